@@ -1,0 +1,213 @@
+#include "util/strict_json.hpp"
+
+#include <limits>
+#include <set>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace tovrin {
+
+namespace {
+
+// Builds the DOM from SAX events so that a repeated key is seen before it is overwritten.
+class StrictSax : public nlohmann::json_sax<Json> {
+public:
+    explicit StrictSax(Json& root) : root_(root) {}
+
+    bool null() override { return put(Json(nullptr)); }
+    bool boolean(bool v) override { return put(Json(v)); }
+    bool number_integer(number_integer_t v) override { return put(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
+    bool string(string_t& v) override { return put(Json(std::move(v))); }
+    bool binary(binary_t&) override { return put(Json(nullptr)); }
+
+    bool start_object(std::size_t) override {
+        Json* slot = place(Json::object());
+        stack_.push_back({slot, {}, {}});
+        return true;
+    }
+    bool key(string_t& k) override {
+        Frame& f = stack_.back();
+        if (!f.keys.insert(k).second) {
+            error_ = fmt::format("duplicate field `{}`", k);
+            return false;
+        }
+        f.pending_key = k;
+        return true;
+    }
+    bool end_object() override {
+        stack_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        Json* slot = place(Json::array());
+        stack_.push_back({slot, {}, {}});
+        return true;
+    }
+    bool end_array() override {
+        stack_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+        std::string what = ex.what();
+        // nlohmann's text is "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
+        auto pos = what.find("] ");
+        if (pos != std::string::npos) what = what.substr(pos + 2);
+        error_ = what.empty() ? fmt::format("invalid JSON at byte {}", position) : what;
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    struct Frame {
+        Json* node;
+        std::set<std::string> keys;
+        std::string pending_key;
+    };
+
+    Json* place(Json v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Frame& f = stack_.back();
+        if (f.node->is_object()) {
+            Json& slot = (*f.node)[f.pending_key];
+            slot = std::move(v);
+            return &slot;
+        }
+        f.node->push_back(std::move(v));
+        return &f.node->back();
+    }
+    bool put(Json v) {
+        place(std::move(v));
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Frame> stack_;
+    std::string error_;
+};
+
+}  // namespace
+
+Json parse_json_strict(std::string_view text) {
+    Json root;
+    StrictSax sax(root);
+    bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
+    if (!ok) throw JsonReadError(sax.error().empty() ? std::string("invalid JSON") : sax.error());
+    return root;
+}
+
+std::string describe_json_value(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
+        case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
+        case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
+        case Json::value_t::number_float: return fmt::format("floating point `{}`", v.dump());
+        case Json::value_t::string: return fmt::format("string {}", v.dump());
+        case Json::value_t::array: return "sequence";
+        case Json::value_t::object: return "map";
+        default: return "value";
+    }
+}
+
+namespace {
+[[noreturn]] void type_error(const Json& v, std::string_view what, std::string_view expected) {
+    throw JsonReadError(fmt::format("invalid type for `{}`: {}, expected {}", what, describe_json_value(v), expected));
+}
+}  // namespace
+
+std::string json_as_text(const Json& v, std::string_view what) {
+    if (!v.is_string()) type_error(v, what, "a string");
+    return v.get<std::string>();
+}
+
+std::int64_t json_as_i64(const Json& v, std::string_view what) {
+    if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
+    if (v.is_number_unsigned()) {
+        auto u = v.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(u);
+        throw JsonReadError(fmt::format("invalid value for `{}`: integer `{}`, expected i64", what, u));
+    }
+    type_error(v, what, "i64");
+}
+
+double json_as_number(const Json& v, std::string_view what) {
+    if (v.is_number_float()) return v.get<double>();
+    if (v.is_number_unsigned()) return static_cast<double>(v.get<std::uint64_t>());
+    if (v.is_number_integer()) return static_cast<double>(v.get<std::int64_t>());
+    type_error(v, what, "f64");
+}
+
+bool json_as_bool(const Json& v, std::string_view what) {
+    if (!v.is_boolean()) type_error(v, what, "a boolean");
+    return v.get<bool>();
+}
+
+RecordReader::RecordReader(const Json& object, std::string_view record_name) : object_(object) {
+    if (!object.is_object()) {
+        throw JsonReadError(fmt::format("invalid type: {}, expected struct {}", describe_json_value(object), record_name));
+    }
+}
+
+const Json* RecordReader::find(std::string_view key) const {
+    auto it = object_.find(key);
+    if (it == object_.end()) return nullptr;
+    return &*it;
+}
+
+bool RecordReader::has(std::string_view key) const {
+    const Json* v = find(key);
+    return v != nullptr && !v->is_null();
+}
+
+const Json& RecordReader::required(std::string_view key) const {
+    const Json* v = find(key);
+    if (v == nullptr) throw JsonReadError(fmt::format("missing field `{}`", key));
+    return *v;
+}
+
+std::string RecordReader::text(std::string_view key) const { return json_as_text(required(key), key); }
+
+std::optional<std::string> RecordReader::opt_text(std::string_view key) const {
+    if (!has(key)) return std::nullopt;
+    return json_as_text(*find(key), key);
+}
+
+std::string RecordReader::text_or(std::string_view key, std::string_view fallback) const {
+    auto v = opt_text(key);
+    return v ? *v : std::string(fallback);
+}
+
+std::int64_t RecordReader::i64(std::string_view key) const { return json_as_i64(required(key), key); }
+
+std::optional<std::int64_t> RecordReader::opt_i64(std::string_view key) const {
+    if (!has(key)) return std::nullopt;
+    return json_as_i64(*find(key), key);
+}
+
+double RecordReader::number(std::string_view key) const { return json_as_number(required(key), key); }
+
+std::optional<double> RecordReader::opt_number(std::string_view key) const {
+    if (!has(key)) return std::nullopt;
+    return json_as_number(*find(key), key);
+}
+
+bool RecordReader::boolean(std::string_view key) const { return json_as_bool(required(key), key); }
+
+std::optional<bool> RecordReader::opt_boolean(std::string_view key) const {
+    if (!has(key)) return std::nullopt;
+    return json_as_bool(*find(key), key);
+}
+
+const Json& RecordReader::value(std::string_view key) const { return required(key); }
+
+std::string to_json_text(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string to_json_text(const SortedJson& v) { return v.dump(-1, ' ', false, SortedJson::error_handler_t::replace); }
+
+}  // namespace tovrin

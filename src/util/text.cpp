@@ -1,0 +1,166 @@
+#include "util/text.hpp"
+
+#include <cstdint>
+
+#include <fmt/format.h>
+
+namespace tovrin {
+
+namespace {
+
+// Decodes one code point at s[i]; returns its length, or 0 when malformed.
+std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    if (b < 0x80) { cp = b; return 1; }
+    if ((b & 0xE0) == 0xC0) { n = 2; cp = b & 0x1F; }
+    else if ((b & 0xF0) == 0xE0) { n = 3; cp = b & 0x0F; }
+    else if ((b & 0xF8) == 0xF0) { n = 4; cp = b & 0x07; }
+    else return 0;
+    if (i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    static const char32_t min_for_len[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < min_for_len[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+bool is_white_space(char32_t c) {
+    switch (c) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+        case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp;
+        std::size_t n = decode(s, i, cp);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::size_t utf8_length(std::string_view s) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp;
+        std::size_t n = decode(s, i, cp);
+        i += n == 0 ? 1 : n;
+        ++count;
+    }
+    return count;
+}
+
+std::string trim(std::string_view s) {
+    std::size_t start = 0;
+    while (start < s.size()) {
+        char32_t cp;
+        std::size_t n = decode(s, start, cp);
+        if (n == 0 || !is_white_space(cp)) break;
+        start += n;
+    }
+    std::size_t end = start;
+    std::size_t i = start;
+    while (i < s.size()) {
+        char32_t cp;
+        std::size_t n = decode(s, i, cp);
+        if (n == 0) { i += 1; end = i; continue; }
+        i += n;
+        if (!is_white_space(cp)) end = i;
+    }
+    return std::string(s.substr(start, end - start));
+}
+
+bool is_blank(std::string_view s) { return trim(s).empty(); }
+
+std::string to_upper_ascii(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+std::string to_lower_ascii(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+bool iequals_ascii(std::string_view a, std::string_view b) { return to_lower_ascii(a) == to_lower_ascii(b); }
+
+std::string percent_decode(std::string_view s) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            int h = hex(s[i + 1]), l = hex(s[i + 2]);
+            if (h >= 0 && l >= 0) {
+                out.push_back(static_cast<char>(h * 16 + l));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+std::string percent_encode(std::string_view s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += fmt::format("%{:02X}", c);
+        }
+    }
+    return out;
+}
+
+std::string quoted(std::string_view s) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp;
+        std::size_t n = decode(s, i, cp);
+        if (n == 0) {
+            out += fmt::format("\\x{:02X}", static_cast<unsigned char>(s[i]));
+            i += 1;
+            continue;
+        }
+        switch (cp) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case 0: out += "\\0"; break;
+            default:
+                if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
+                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
+                } else {
+                    out.append(s.substr(i, n));
+                }
+        }
+        i += n;
+    }
+    out += "\"";
+    return out;
+}
+
+}  // namespace tovrin
