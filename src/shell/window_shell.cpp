@@ -1,0 +1,377 @@
+// run_window_shell: the desktop program after its restart delay. The single-instance guard
+// first, then the start-up sequence, the window with its remembered geometry, the page and the
+// event loop.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/instance_guard.hpp"
+#include "app/startup.hpp"
+
+#if TOVRIN_HAVE_WINDOW
+#include <glib-unix.h>
+
+#include "app/shell_plugins.hpp"
+#include "shell/gtk_shell.hpp"
+#endif
+
+namespace tovrin {
+
+namespace {
+
+// Whether this process was started by restart_app. Read before main, because the restart
+// delay removes the variable as the program's first step.
+const bool g_started_by_restart = std::getenv("TOVRIN_RESTART_DELAY_MS") != nullptr;
+
+[[noreturn]] void fail_to_run(const std::string& error) {
+    std::cerr << "error while running the Tovrin application: " << error << std::endl;
+    std::exit(1);
+}
+
+}  // namespace
+
+#if !TOVRIN_HAVE_WINDOW
+
+int run_window_shell(int, char**) {
+    fail_to_run("this build has no window (GTK 3 and WebKitGTK 4.1 were not found)");
+}
+
+#else
+
+namespace shell {
+
+namespace {
+
+constexpr const char* kPageUri = "tovrin://localhost/index.html";
+constexpr const char* kOrigin = "tovrin://localhost/";
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+}  // namespace
+
+void run_on_main(std::function<void()> fn) {
+    auto* heap = new std::function<void()>(std::move(fn));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+GtkShell::GtkShell(std::unique_ptr<InstanceGuard> guard, std::string test_script)
+    : guard_(std::move(guard)), test_script_(std::move(test_script)) {}
+
+GtkShell::~GtkShell() = default;
+
+void GtkShell::run() {
+    GtkStartupReporter reporter;
+    state_ = setup_app(&reporter);
+    if (!state_) end_process(1);
+
+    dispatcher_ = std::make_unique<Dispatcher>(this);
+    dispatcher_->set_state(state_);
+    state_file_ = state_->dirs.data_dir / kWindowStateFile;
+
+    if (guard_ && guard_->listen_fd() >= 0) g_unix_fd_add(guard_->listen_fd(), G_IO_IN, &GtkShell::on_hand_over, this);
+    g_unix_signal_add(SIGTERM, [](gpointer self) -> gboolean { static_cast<GtkShell*>(self)->end_process(0); }, this);
+    g_unix_signal_add(SIGINT, [](gpointer self) -> gboolean { static_cast<GtkShell*>(self)->end_process(0); }, this);
+
+    build_window();
+    webkit_web_view_load_uri(view_, kPageUri);
+    gtk_main();
+    end_process(0);
+}
+
+void GtkShell::build_window() {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), "Tovrin");
+    gtk_window_set_role(GTK_WINDOW(window_), "main");
+    GdkGeometry hints{};
+    hints.min_width = kWindowMinWidth;
+    hints.min_height = kWindowMinHeight;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    restore_geometry();
+
+    // The page's own data (local storage) beside the local data folder's other contents.
+    const auto& local = state_->dirs.local_data_dir;
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", (local / "webview").c_str(), "base-cache-directory", (local / "webview-cache").c_str(),
+        nullptr);
+    WebKitWebContext* context =
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+    g_object_unref(data);
+    webkit_web_context_register_uri_scheme(
+        context, "tovrin",
+        [](WebKitURISchemeRequest* request, gpointer self) {
+            static_cast<GtkShell*>(self)->handle_scheme_request(request);
+        },
+        this, nullptr);
+    // Secure, so that the page has a secure context (crypto.subtle, module workers, storage).
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                          "tovrin");
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    g_object_unref(context);
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_enable_developer_extras(settings, std::getenv("TOVRIN_DEVTOOLS") != nullptr);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkShell::on_web_process_terminated), this);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(&GtkShell::on_script_dialog), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkShell::on_load_changed), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(&GtkShell::on_load_failed), this);
+
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkShell::on_configure), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkShell::on_window_state), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkShell::on_delete), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    gtk_widget_show_all(window_);
+    if (geometry_.maximized) gtk_window_maximize(GTK_WINDOW(window_));
+    if (geometry_.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void GtkShell::restore_geometry() {
+    std::vector<ScreenRect> areas;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    auto add = [&](GdkMonitor* m) {
+        GdkRectangle r;
+        gdk_monitor_get_workarea(m, &r);
+        areas.push_back({r.x, r.y, r.width, r.height});
+    };
+    if (primary != nullptr) add(primary);
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+        GdkMonitor* m = gdk_display_get_monitor(display, i);
+        if (m != primary) add(m);
+    }
+
+    auto stored = load_window_state(state_file_, "main");
+    if (stored) {
+        geometry_ = clamp_to_monitors(*stored, areas);
+        gtk_window_set_default_size(GTK_WINDOW(window_), geometry_.width, geometry_.height);
+        gtk_window_move(GTK_WINDOW(window_), geometry_.x, geometry_.y);
+        gtk_window_set_decorated(GTK_WINDOW(window_), geometry_.decorated);
+    } else {
+        // First start: 1360 x 900 centred, or the largest size the screen allows.
+        WindowGeometry g;
+        if (!areas.empty()) {
+            g.x = areas[0].x + (areas[0].width - g.width) / 2;
+            g.y = areas[0].y + (areas[0].height - g.height) / 2;
+        }
+        geometry_ = clamp_to_monitors(g, areas);
+        gtk_window_set_default_size(GTK_WINDOW(window_), geometry_.width, geometry_.height);
+        gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+    }
+}
+
+void GtkShell::remember_geometry() {
+    if (window_ == nullptr || geometry_.maximized || geometry_.fullscreen) return;
+    gtk_window_get_size(GTK_WINDOW(window_), &geometry_.width, &geometry_.height);
+    gtk_window_get_position(GTK_WINDOW(window_), &geometry_.x, &geometry_.y);
+}
+
+void GtkShell::save_geometry() {
+    if (window_ == nullptr || state_file_.empty()) return;
+    geometry_.decorated = gtk_window_get_decorated(GTK_WINDOW(window_));
+    geometry_.visible = true;
+    save_window_state(state_file_, "main", geometry_);
+}
+
+gboolean GtkShell::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+    static_cast<GtkShell*>(self)->remember_geometry();
+    return FALSE;
+}
+
+gboolean GtkShell::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    auto* s = static_cast<GtkShell*>(self);
+    s->geometry_.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    s->geometry_.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    return FALSE;
+}
+
+gboolean GtkShell::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* s = static_cast<GtkShell*>(self);
+    s->remember_geometry();
+    s->save_geometry();
+    return FALSE;
+}
+
+void GtkShell::focus_main_window() {
+    if (window_ == nullptr) return;
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    gtk_widget_show(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+}
+
+gboolean GtkShell::on_hand_over(gint, GIOCondition, gpointer self) {
+    auto* s = static_cast<GtkShell*>(self);
+    while (s->guard_->accept_hand_over()) s->focus_main_window();
+    return G_SOURCE_CONTINUE;
+}
+
+void GtkShell::exit_app(int code) {
+    // The caller's answer goes out first; the process then ends without unwinding, so that no
+    // destructor runs while pool threads may still be working.
+    run_on_main([this, code] {
+        g_timeout_add(
+            100,
+            [](gpointer data) -> gboolean {
+                auto* pair = static_cast<std::pair<GtkShell*, int>*>(data);
+                pair->first->end_process(pair->second);
+            },
+            new std::pair<GtkShell*, int>(this, code));
+    });
+}
+
+void GtkShell::end_process(int code) {
+    if (!ending_) {
+        ending_ = true;
+        if (window_ != nullptr && gtk_widget_get_visible(window_)) {
+            remember_geometry();
+            save_geometry();
+        }
+    }
+    if (guard_) guard_->release();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    _exit(code);
+}
+
+gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer self) {
+    auto* s = static_cast<GtkShell*>(self);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;  // responses: the default
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri_c = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string uri = uri_c != nullptr ? uri_c : "";
+    const bool ours = starts_with(uri, kOrigin) || uri == "about:blank" || uri == "about:srcdoc" ||
+                      starts_with(uri, std::string("blob:") + kOrigin) || starts_with(uri, "data:");
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && ours) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    // The opener rule: a link opened in a new window, or clicked with Ctrl or Shift, whose
+    // scheme is http, https, mailto or tel goes to the system's handler. Nothing else leaves.
+    const guint mods = webkit_navigation_action_get_modifiers(action);
+    const bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    const bool modified = (mods & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0 && (mods & (GDK_META_MASK | GDK_MOD1_MASK)) == 0;
+    if ((new_window || (link && modified)) && webkit_navigation_action_is_user_gesture(action) &&
+        opener_url_allowed(uri)) {
+        try {
+            s->opener_.open_url(uri);
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << std::endl;
+        }
+    } else if (!new_window) {
+        std::cerr << "Navigation refused: " << uri << std::endl;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void GtkShell::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                  ? "it crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it exceeded the memory limit"
+                                                                            : "it was terminated";
+    std::cerr << "error while running the Tovrin application: the page's web process ended (" << why << ")"
+              << std::endl;
+    static_cast<GtkShell*>(self)->end_process(1);
+}
+
+gboolean GtkShell::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+    return show_script_dialog(static_cast<GtkShell*>(self)->window(), dialog);
+}
+
+void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto* s = static_cast<GtkShell*>(self);
+    if (event != WEBKIT_LOAD_FINISHED || s->page_loaded_once_) return;
+    s->page_loaded_once_ = true;
+    if (s->test_script_.empty()) return;
+    // A test seam: run the script of TOVRIN_TEST_SCRIPT once (as an async function body) and
+    // print what it answers.
+    webkit_web_view_call_async_javascript_function(
+        view, s->test_script_.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (value == nullptr) {
+                std::cerr << "test script failed: " << (error != nullptr ? error->message : "?") << std::endl;
+                if (error != nullptr) g_error_free(error);
+                return;
+            }
+            char* json = jsc_value_to_json(value, 0);
+            std::cerr << "test script result: " << (json != nullptr ? json : "undefined") << std::endl;
+            g_free(json);
+            g_object_unref(value);
+        },
+        nullptr);
+}
+
+gboolean GtkShell::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+    if (error != nullptr && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
+    if (error != nullptr && g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) return FALSE;
+    std::cerr << "The page " << (uri != nullptr ? uri : "") << " could not be loaded: "
+              << (error != nullptr ? error->message : "unknown error") << std::endl;
+    return FALSE;
+}
+
+}  // namespace shell
+
+int run_window_shell(int argc, char** argv) {
+    // The test seam's script is for this process only, never for one it starts.
+    std::string test_script;
+    if (const char* s = std::getenv("TOVRIN_TEST_SCRIPT")) {
+        test_script = s;
+        unsetenv("TOVRIN_TEST_SCRIPT");
+    }
+
+    // 1. The single-instance guard, before any window or data folder is touched.
+    std::filesystem::path folder;
+    try {
+        folder = instance_guard_folder(resolve_data_dir());
+    } catch (const std::exception&) {
+        folder = instance_guard_folder({});
+    }
+    std::unique_ptr<InstanceGuard> guard;
+    if (!folder.empty()) {
+        guard = std::make_unique<InstanceGuard>(folder, kAppIdentifier);
+        std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+        std::error_code ec;
+        std::string cwd = std::filesystem::current_path(ec).string();
+        // A restarted process may meet its predecessor still ending: wait for the guard
+        // rather than hand over to an instance that is going away.
+        auto wait = g_started_by_restart ? std::chrono::milliseconds(10000) : std::chrono::milliseconds(0);
+        switch (guard->acquire(args, cwd, wait)) {
+            case InstanceGuard::Outcome::Primary:
+                break;
+            case InstanceGuard::Outcome::HandedOver:
+                return 0;
+            case InstanceGuard::Outcome::NoAnswer:
+                fail_to_run("another instance of Tovrin is running but does not answer");
+        }
+    }
+
+    if (!gtk_init_check(&argc, &argv)) fail_to_run("cannot open the display");
+    auto* shell = new shell::GtkShell(std::move(guard), std::move(test_script));
+    shell->run();
+}
+
+#endif
+
+}  // namespace tovrin
