@@ -47,7 +47,11 @@ struct CommandRequest {
     std::string name;
     std::variant<Json, Bytes> payload = Json::object();
     Headers headers;
+    std::map<std::string, std::string> arg_errors;  // argument key -> complaint found while parsing
 };
+
+// Builds a request from a JSON body (duplicate keys are refused when their argument is read).
+CommandRequest json_request(std::string name, std::string_view body_text);
 
 // One reply: JSON text, raw bytes, or an error text.
 struct CommandReply {

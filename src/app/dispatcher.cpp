@@ -55,6 +55,7 @@ const Json& CommandContext::payload_object(std::string_view key) {
 
 const Json* CommandContext::opt_value(std::string_view key) {
     const Json& p = payload_object(key);
+    if (auto e = req_.arg_errors.find(std::string(key)); e != req_.arg_errors.end()) arg_error(key, e->second);
     auto it = p.find(key);
     if (it == p.end() || it->is_null()) return nullptr;
     return &*it;
@@ -62,6 +63,7 @@ const Json* CommandContext::opt_value(std::string_view key) {
 
 const Json& CommandContext::value(std::string_view key) {
     const Json& p = payload_object(key);
+    if (auto e = req_.arg_errors.find(std::string(key)); e != req_.arg_errors.end()) arg_error(key, e->second);
     auto it = p.find(key);
     if (it == p.end()) arg_error(key, fmt::format("command {} missing required key {}", info_.name, key));
     return *it;
@@ -134,6 +136,15 @@ void CommandContext::run_blocking(const std::function<void()>& work) {
         }
     });
     fut.get();
+}
+
+CommandRequest json_request(std::string name, std::string_view body_text) {
+    CommandRequest req;
+    req.name = std::move(name);
+    if (body_text.empty()) return req;
+    Json args = parse_json_args(body_text, req.arg_errors);
+    req.payload = std::move(args);
+    return req;
 }
 
 CommandReply run_command_body(const CommandBody& body, CommandContext& ctx) {

@@ -1,4 +1,8 @@
 // build/tovrin: the desktop application.
 #include "app/startup.hpp"
 
-int main(int argc, char** argv) { return tovrin::run_application(argc, argv); }
+int main(int argc, char** argv) {
+    // The very first step: a restarted process waits for the one it replaces to end.
+    tovrin::honour_restart_delay();
+    return tovrin::run_window_shell(argc, argv);
+}

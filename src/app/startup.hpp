@@ -35,7 +35,8 @@ std::shared_ptr<AppState> setup_app(StartupReporter* reporter);
 // Reads and removes TOVRIN_RESTART_DELAY_MS and sleeps that long (at most 10 s).
 void honour_restart_delay();
 
-// The desktop program's main.
-int run_application(int argc, char** argv);
+// The window layer's main (src/shell): builds the window, runs setup_app from its start-up hook
+// and the event loop; answers the exit code.
+int run_window_shell(int argc, char** argv);
 
 }  // namespace tovrin

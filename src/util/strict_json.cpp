@@ -1,6 +1,7 @@
 #include "util/strict_json.hpp"
 
 #include <limits>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace {
 // Builds the DOM from SAX events so that a repeated key is seen before it is overwritten.
 class StrictSax : public nlohmann::json_sax<Json> {
 public:
-    explicit StrictSax(Json& root) : root_(root) {}
+    explicit StrictSax(Json& root, std::map<std::string, std::string>* arg_errors = nullptr)
+        : root_(root), arg_errors_(arg_errors) {}
 
     bool null() override { return put(Json(nullptr)); }
     bool boolean(bool v) override { return put(Json(v)); }
@@ -30,9 +32,15 @@ public:
     }
     bool key(string_t& k) override {
         Frame& f = stack_.back();
+        if (stack_.size() == 1) top_key_ = k;
         if (!f.keys.insert(k).second) {
-            error_ = fmt::format("duplicate field `{}`", k);
-            return false;
+            std::string msg = fmt::format("duplicate field `{}`", k);
+            if (arg_errors_ == nullptr || stack_[0].node == nullptr || !stack_[0].node->is_object()) {
+                error_ = msg;
+                return false;
+            }
+            // Inside a command's arguments: the argument that holds the repeat is refused when read.
+            arg_errors_->emplace(top_key_, msg);
         }
         f.pending_key = k;
         return true;
@@ -88,8 +96,10 @@ private:
     }
 
     Json& root_;
+    std::map<std::string, std::string>* arg_errors_;
     std::vector<Frame> stack_;
     std::string error_;
+    std::string top_key_;
 };
 
 }  // namespace
@@ -97,6 +107,14 @@ private:
 Json parse_json_strict(std::string_view text) {
     Json root;
     StrictSax sax(root);
+    bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
+    if (!ok) throw JsonReadError(sax.error().empty() ? std::string("invalid JSON") : sax.error());
+    return root;
+}
+
+Json parse_json_args(std::string_view text, std::map<std::string, std::string>& arg_errors) {
+    Json root;
+    StrictSax sax(root, &arg_errors);
     bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
     if (!ok) throw JsonReadError(sax.error().empty() ? std::string("invalid JSON") : sax.error());
     return root;

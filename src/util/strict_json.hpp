@@ -2,6 +2,7 @@
 // A strict JSON reader: duplicate keys are refused, integers must be written as integers,
 // and every complaint names the key it is about.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ public:
 
 // Parses text, refusing duplicate keys at any depth ("duplicate field `k`") and malformed text.
 Json parse_json_strict(std::string_view text);
+
+// Parses a command's argument object. A repeated key inside (or of) a top-level argument does not
+// fail the parse: it is recorded in `arg_errors` under that argument's key, to be refused when the
+// command reads that argument.
+Json parse_json_args(std::string_view text, std::map<std::string, std::string>& arg_errors);
 
 // Describes a value the way type complaints show it: string "x", integer `5`, floating point `1.5` ...
 std::string describe_json_value(const Json& v);

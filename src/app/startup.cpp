@@ -1,0 +1,121 @@
+#include "app/startup.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "commands/backup/pending_wipe.hpp"
+#include "db/open_database.hpp"
+#include "util/file_ops.hpp"
+
+namespace tovrin {
+
+namespace fs = std::filesystem;
+
+void report_startup_failure(StartupReporter* reporter, const std::string& message,
+                            const std::optional<fs::path>& folder) {
+    std::string detail;
+    if (folder) detail = "\n\nData directory:\n" + folder->string();
+    std::cerr << "Tovrin could not start: " << message << std::endl;
+    // An unattended self-test run must never wait for someone to close a dialog.
+    if (std::getenv("TOVRIN_SELFTEST_OUT") != nullptr) return;
+    if (reporter != nullptr) reporter->show_fatal("Tovrin could not start", message + detail);
+}
+
+namespace {
+
+// An absolute base folder from an XDG variable, else HOME plus a fallback.
+fs::path xdg_base(const char* var, const char* home_relative) {
+    const char* v = std::getenv(var);
+    if (v != nullptr && *v != '\0' && fs::path(v).is_absolute()) return fs::path(v);
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0' && fs::path(home).is_absolute()) return fs::path(home) / home_relative;
+    fail("neither {} nor HOME names an absolute folder", var);
+}
+
+}  // namespace
+
+fs::path resolve_data_dir() { return xdg_base("XDG_CONFIG_HOME", ".config") / kAppIdentifier; }
+
+fs::path resolve_local_data_dir() {
+    fs::path local = xdg_base("XDG_DATA_HOME", ".local/share") / kAppIdentifier;
+    std::error_code ec;
+    if (local.lexically_normal() == resolve_data_dir().lexically_normal() ||
+        fs::equivalent(local, resolve_data_dir(), ec)) {
+        fail("it would be the same folder as the application data directory ({})", local.string());
+    }
+    return local;
+}
+
+void honour_restart_delay() {
+    const char* v = std::getenv("TOVRIN_RESTART_DELAY_MS");
+    if (v == nullptr) return;
+    std::string text = v;
+    unsetenv("TOVRIN_RESTART_DELAY_MS");
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return;
+    unsigned long long ms = std::stoull(text);
+    if (ms > 10000) ms = 10000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::shared_ptr<AppState> setup_app(StartupReporter* reporter) {
+    auto fatal = [&](const std::string& message, const std::optional<fs::path>& folder) -> std::shared_ptr<AppState> {
+        report_startup_failure(reporter, message, folder);
+        return nullptr;
+    };
+
+    // 1-2. The application data folder.
+    fs::path data_dir;
+    try {
+        data_dir = resolve_data_dir();
+    } catch (const AppError& e) {
+        return fatal(fmt::format("Could not resolve the application data directory: {}", e.what()), std::nullopt);
+    }
+    std::error_code ec;
+    fs::create_directories(data_dir, ec);
+    if (ec || !fs::is_directory(data_dir)) {
+        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+        return fatal(fmt::format("Could not create the application data directory: {}", io_error_text(ec)), data_dir);
+    }
+    // 3-4. The local data folder.
+    fs::path local_dir;
+    try {
+        local_dir = resolve_local_data_dir();
+    } catch (const AppError& e) {
+        return fatal(fmt::format("Could not resolve the local data directory: {}", e.what()), data_dir);
+    }
+    fs::create_directories(local_dir, ec);
+    if (ec || !fs::is_directory(local_dir)) {
+        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+        return fatal(fmt::format("Could not create the local data directory: {}", io_error_text(ec)), local_dir);
+    }
+    // 5.
+    DataDirs dirs{data_dir, local_dir};
+
+    // 6. A pending reset. A reset that failed part-way keeps its marker and is retried at the
+    // next start; the database is not opened meanwhile, so nothing entered on half-wiped data
+    // could be erased by that retry.
+    WipeOutcome wipe = apply_pending_wipe(dirs);
+    if (wipe.kind == WipeOutcome::Kind::Wiped) {
+        std::cerr << "All data was reset." << std::endl;
+    } else if (wipe.kind == WipeOutcome::Kind::Failed) {
+        std::cerr << "Reset failed, it will be retried on the next start: " << wipe.error << std::endl;
+        return fatal(fmt::format("Reset failed, it will be retried on the next start: {}", wipe.error), data_dir);
+    }
+
+    // 8. The database.
+    db::Connection conn;
+    try {
+        conn = db::open_database(data_dir / "tovrin.db", data_dir / "backups");
+    } catch (const AppError& e) {
+        return fatal(fmt::format("Could not open the database: {}", e.what()), data_dir);
+    }
+
+    // 12. The application state.
+    return std::make_shared<AppState>(dirs, std::move(conn));
+}
+
+}  // namespace tovrin
