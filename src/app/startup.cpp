@@ -9,6 +9,7 @@
 
 #include "commands/backup/pending_wipe.hpp"
 #include "db/open_database.hpp"
+#include "db/stored_image_paths.hpp"
 #include "util/file_ops.hpp"
 
 namespace tovrin {
@@ -112,6 +113,13 @@ std::shared_ptr<AppState> setup_app(StartupReporter* reporter) {
         conn = db::open_database(data_dir / "tovrin.db", data_dir / "backups");
     } catch (const AppError& e) {
         return fatal(fmt::format("Could not open the database: {}", e.what()), data_dir);
+    }
+
+    // 9. Stored image paths in their portable form.
+    try {
+        db::fix_stored_image_paths(conn, data_dir);
+    } catch (const AppError& e) {
+        return fatal(fmt::format("Could not update stored image paths: {}", e.what()), data_dir);
     }
 
     // 12. The application state.

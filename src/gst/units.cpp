@@ -63,7 +63,7 @@ std::optional<std::string> validate_unit(std::string_view text) {
         if (ok) return std::nullopt;
         reason = "a unit may use letters, digits, spaces, . / and - only";
     }
-    return fmt::format("Unit {}: {}", quoted(t), reason);
+    return fmt::format("Unit {}: {}", tovrin::quoted(t), reason);
 }
 
 std::string item_unit_for_storage(std::string_view mode, std::string_view unit) {
