@@ -60,6 +60,7 @@ const EmbeddedFile* find_embedded_file(std::string_view request_path) {
 }
 
 std::string embedded_file_bytes(const EmbeddedFile& file) {
+    if (file.original_size == 0) return {};
     std::string out(file.original_size, '\0');
     std::size_t decoded = out.size();
     auto* dest = reinterpret_cast<std::uint8_t*>(out.data());
