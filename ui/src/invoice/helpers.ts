@@ -1,0 +1,95 @@
+// Money texts in paise, amounts typed by the user, payment modes, the status
+// tag, today's date in India, financial years, save-dialog paths and CSV cells.
+
+import { formatAmount } from './money';
+
+export function paiseText(paise: number): string {
+  if (!Number.isSafeInteger(paise)) throw new Error(`Not an amount in paise: ${paise}`);
+  const abs = Math.abs(paise);
+  return `${paise < 0 ? '-' : ''}${Math.floor(abs / 100)}.${String(abs % 100).padStart(2, '0')}`;
+}
+
+export const formatRupeePaise = (paise: number): string => `₹${formatAmount(paise / 100)}`;
+
+export function paiseEditText(paise: number): string {
+  const p = Math.max(0, Math.round(Number.isFinite(paise) ? paise : 0));
+  return `${Math.floor(p / 100)}.${String(p % 100).padStart(2, '0')}`;
+}
+
+export function parseAmountPaise(text: string): number | null {
+  const t = String(text ?? '').replace(/[₹,\s]/g, '');
+  if (t === '') return 0;
+  const m = /^(\d+)(?:\.(\d{0,2}))?$/.exec(t);
+  if (!m) return null;
+  const frac = (m[2] ?? '').padEnd(2, '0');
+  const paise = Number(m[1]) * 100 + Number(frac);
+  return Number.isSafeInteger(paise) && Number.isSafeInteger(Number(m[1])) ? paise : null;
+}
+
+export const PAYMENT_MODES: ReadonlyArray<{ id: string; label: string }> = [
+  { id: 'bank_transfer', label: 'Bank transfer' },
+  { id: 'upi', label: 'UPI' },
+  { id: 'cash', label: 'Cash' },
+  { id: 'cheque', label: 'Cheque' },
+  { id: 'other', label: 'Other' },
+];
+
+export const paymentModeLabel = (id: string): string => PAYMENT_MODES.find((m) => m.id === id)?.label ?? id;
+
+export type TagColour = 'gray' | 'warm-gray' | 'green' | 'blue' | 'red' | 'cool-gray';
+
+export function invoiceStatusTag(status: string, paymentStatus: string): { label: string; colour: TagColour } {
+  if (status === 'cancelled') return { label: 'Cancelled', colour: 'gray' };
+  if (status === 'draft') return { label: 'Draft', colour: 'warm-gray' };
+  switch (paymentStatus) {
+    case 'paid': return { label: 'Paid', colour: 'green' };
+    case 'partially_paid': return { label: 'Partly paid', colour: 'blue' };
+    case 'overdue': return { label: 'Overdue', colour: 'red' };
+    default: return { label: 'Unpaid', colour: 'cool-gray' };
+  }
+}
+
+/** Today's calendar date at UTC+05:30, whatever the machine's zone. */
+export function todayIst(now: Date = new Date()): string {
+  return new Date(now.getTime() + 330 * 60_000).toISOString().slice(0, 10);
+}
+
+export function monthOfDate(date: string): number | null {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date ?? '');
+  if (!m) return null;
+  const month = Number(m[2]);
+  return month >= 1 && month <= 12 ? month : null;
+}
+
+export function financialYearOf(date: string): number | null {
+  const month = monthOfDate(date);
+  if (month === null) return null;
+  const year = Number(date.slice(0, 4));
+  return month >= 4 ? year : year - 1;
+}
+
+export const financialYearLabel = (startYear: number): string =>
+  `FY ${startYear}-${String((startYear + 1) % 100).padStart(2, '0')}`;
+
+export const currentFinancialYear = (now: Date = new Date()): number => financialYearOf(todayIst(now)) as number;
+
+export function joinExportPath(folder: string, fileName: string): string {
+  if (!folder) return fileName;
+  if (folder.endsWith('/') || folder.endsWith('\\')) return folder + fileName;
+  if (folder.includes('\\') && !folder.includes('/')) return `${folder}\\${fileName}`;
+  return `${folder}/${fileName}`;
+}
+
+/** A text cell: formula guard, then quoting. */
+export function csvTextCell(text: string): string {
+  const guarded = /^[=+\-@\t\r]/.test(text) ? `'${text}` : text;
+  return csvQuote(guarded);
+}
+
+/** An amount cell: quoting only, so a negative amount keeps its minus sign. */
+export const csvAmountCell = (text: string): string => csvQuote(text);
+
+export function csvQuote(cell: string): string {
+  if (/[",\r\n]/.test(cell) || /^\s|\s$/.test(cell)) return `"${cell.replace(/"/g, '""')}"`;
+  return cell;
+}

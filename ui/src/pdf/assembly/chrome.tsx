@@ -1,0 +1,132 @@
+// The page element every template is drawn in, with the chrome all templates
+// share: decoration, the continuation band and the footer with page numbers.
+
+import { Page, View } from '@react-pdf/renderer';
+import { catalogueMetrics } from '../fonts/catalogue';
+import { getMeasurer } from '../fonts/measurer';
+import type { InvoiceDocModel } from '../model/docModel';
+import { roleStyle, type RoleRef } from '../model/typography';
+import { resolveFace } from '../model/userFonts';
+import { AvailableWidthProvider, bid, FitText, RenderTxt, type DecorItem } from '../kit/components';
+import { PlanError } from '../kit/errors';
+import type { PageFrame } from '../kit/frame';
+import { measureRole } from '../kit/measure';
+import type { LayoutLogo, TemplateRecord } from '../templates/types';
+import type { RenderPrefs } from '../model/renderPrefs';
+
+/** The height of one footer line in a role, from the metrics of the font that draws it. */
+export function chromeHeight(role: RoleRef): number {
+  const r = roleStyle(role);
+  const face = resolveFace(r.face);
+  let m: { ascent: number; descent: number; lineGap: number; upm: number } | undefined;
+  try {
+    const font = getMeasurer().fontFor(face, r.weight, Boolean(r.italic));
+    if (font) m = { ascent: font.ascent, descent: font.descent, lineGap: font.lineGap, upm: font.unitsPerEm };
+  } catch {
+    m = undefined;
+  }
+  if (!m) {
+    const c = catalogueMetrics(face, r.weight, r.italic ? 'italic' : 'normal');
+    if (c) m = { ascent: c.ascent, descent: c.descent, lineGap: c.lineGap, upm: c.upm };
+  }
+  if (!m) throw new Error(`chromeHeight: no font metrics for "${face}"`);
+  return Math.ceil(((m.ascent - m.descent + m.lineGap) / m.upm) * r.size) + 1;
+}
+
+const PAGE_LABEL_SAMPLE = 'Page 99 of 99';
+
+export function PageChrome({ model, frame, template }: { model: InvoiceDocModel; frame: PageFrame; template: TemplateRecord }) {
+  const chrome = template.chrome;
+  const role: RoleRef = chrome.role ?? 'footer';
+  const r = roleStyle(role);
+  const inset = chrome.inset ?? 0;
+  const bandInset = chrome.bandInset ?? inset;
+  const color = chrome.color;
+  const bandColor = chrome.bandColor ?? color;
+  const showName = chrome.footerName !== false;
+  const footerText = model.footerText;
+  const needed = chromeHeight(role);
+  if (frame.footerReserve < needed) {
+    throw new PlanError(`footerReserve ${frame.footerReserve} pt is under the ${needed} pt a "${r.size} pt" footer line needs`, 'chrome-reserve');
+  }
+  const left = frame.pad.left + inset;
+  const width = frame.contentWidth - 2 * inset;
+  const bandLeft = frame.pad.left + bandInset;
+  const bandWidth = frame.contentWidth - 2 * bandInset;
+  const continuedW = Math.ceil((measureRole(role, 'continued') + 2) * 100) / 100;
+  const pageW = Math.ceil(measureRole(role, PAGE_LABEL_SAMPLE) + 2);
+  const bottom = chrome.bottom ?? frame.pad.bottom - frame.footerReserve;
+  const bandText = `${model.docTitle} ${model.meta.number} \u00b7 ${model.meta.date}`;
+  const nameRole = { ...r, leading: Math.round(r.size * 1.4 * 10) / 10 };
+  return (
+    <>
+      <View
+        fixed
+        style={{ position: 'absolute', top: Math.max(0, frame.pad.top - frame.continuationReserve), left: bandLeft, width: bandWidth, flexDirection: 'row', alignItems: 'flex-end' }}
+      >
+        <RenderTxt id="chrome-band" role={role} color={bandColor} grow render={({ pageNumber }) => (pageNumber > 1 ? bandText : '')} />
+        {chrome.bandRight === false ? null : (
+          <RenderTxt id="chrome-band" role={role} color={bandColor} align="right" width={continuedW} render={({ pageNumber }) => (pageNumber > 1 ? 'continued' : '')} />
+        )}
+      </View>
+      <View fixed style={{ position: 'absolute', bottom, left, width, flexDirection: 'row', alignItems: 'flex-end' }}>
+        {showName ? (
+          chrome.leftWidth !== undefined ? (
+            <AvailableWidthProvider width={chrome.leftWidth}>
+              <View style={{ width: chrome.leftWidth }}>
+                <FitText role={nameRole} color={color} text={model.supplier.name} />
+              </View>
+            </AvailableWidthProvider>
+          ) : (
+            <RenderTxt role={role} color={color} grow render={() => model.supplier.name} />
+          )
+        ) : null}
+        {footerText ? (
+          <RenderTxt role={role} color={color} align="center" grow render={() => footerText} />
+        ) : chrome.leftWidth !== undefined ? (
+          <View style={{ flexGrow: 1 }} />
+        ) : null}
+        <RenderTxt
+          id="chrome-page"
+          role={role}
+          color={color}
+          align="right"
+          width={pageW}
+          render={({ pageNumber, totalPages }) => (totalPages ? `Page ${pageNumber} of ${totalPages}` : `Page ${pageNumber}`)}
+        />
+      </View>
+    </>
+  );
+}
+
+export function PageFrameElement({ model, frame, template, logo, prefs }: { model: InvoiceDocModel; frame: PageFrame; template: TemplateRecord; logo: LayoutLogo | null; prefs: RenderPrefs }) {
+  const decor: DecorItem[] = [];
+  const underlay = template.decor.underlay?.(frame, model) ?? [];
+  if (template.chrome.rule) {
+    const y = frame.page.height - (frame.pad.bottom - frame.footerReserve) - chromeHeight(template.chrome.role ?? 'footer') - 6.6;
+    decor.push({ x: frame.pad.left, y, width: frame.contentWidth, height: 0.6, style: { backgroundColor: template.chrome.rule } });
+  }
+  decor.push(...(template.decor.everyPage?.(frame, model) ?? []));
+  const Layout = template.Layout;
+  const abs = (it: DecorItem, i: number) => (
+    <View key={i} fixed {...bid('decor')} style={{ position: 'absolute', left: it.x, top: it.y, width: it.width, height: it.height, ...(it.style ?? {}) }}>
+      {it.content}
+    </View>
+  );
+  const style: Record<string, unknown> = {
+    paddingTop: frame.pad.top, paddingRight: frame.pad.right, paddingBottom: frame.pad.bottom, paddingLeft: frame.pad.left,
+    color: template.decor.ink,
+  };
+  if (template.decor.background) style.backgroundColor = template.decor.background;
+  return (
+    <Page size={frame.page.declared as never} style={style as never}>
+      {underlay.map(abs)}
+      {decor.map((it, i) => abs(it, i + underlay.length))}
+      <AvailableWidthProvider width={frame.contentWidth}>
+        <Layout model={model} frame={frame} logo={logo} prefs={prefs} />
+      </AvailableWidthProvider>
+      <PageChrome model={model} frame={frame} template={template} />
+    </Page>
+  );
+}
+

@@ -1,0 +1,114 @@
+// The one entry point from a document model and render preferences to PDF bytes.
+
+import { Document } from '@react-pdf/renderer';
+import type { InvoiceDocModel } from '../model/docModel';
+import type { RenderPrefs } from '../model/renderPrefs';
+import { setActiveScale, DEFAULT_SCALE } from '../model/typography';
+import { jobFontFamilies, withUserFamilies } from '../model/userFonts';
+import { fitLogoBox, placeLogo } from '../kit/logo';
+import { frameFor, type PageFrame } from '../kit/frame';
+import { lookupTemplate } from '../templates/registry';
+import type { LayoutLogo, TemplateRecord } from '../templates/types';
+import { renderCore } from '../audit/renderCore';
+import type { Finding } from '../audit/audit';
+import { PageFrameElement } from './chrome';
+
+/** The renderer's name and version, for the Producer field (checked against the installed package by a test). */
+export const RENDERER_NAME = '@react-pdf/renderer';
+export const RENDERER_VERSION = '4.9.2';
+
+export interface RenderJob {
+  model: InvoiceDocModel;
+  prefs: RenderPrefs;
+}
+
+export interface RenderResult {
+  bytes: Uint8Array;
+  pages: number;
+  issues: Finding[];
+  fingerprint: string;
+}
+
+export function frameForPrefs(prefs: RenderPrefs): PageFrame {
+  return frameFor(prefs, lookupTemplate(prefs.templateId));
+}
+
+/** The invoice date at 00:00:00 UTC; 1970-01-01 when it does not parse. */
+export function documentDate(isoDate: string): Date {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(isoDate ?? '').slice(0, 10));
+  if (m) {
+    const d = new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])));
+    if (d.getUTCFullYear() === Number(m[1]) && d.getUTCMonth() === Number(m[2]) - 1 && d.getUTCDate() === Number(m[3])) return d;
+  }
+  return new Date(Date.UTC(1970, 0, 1));
+}
+
+export function pdfMetadata(model: InvoiceDocModel, template: TemplateRecord) {
+  const date = documentDate(model.meta.isoDate);
+  return {
+    title: model.pdfTitle,
+    author: model.supplier.name,
+    subject: `${model.docTitle} ${model.meta.number} for ${model.client.name}`,
+    keywords: `${model.meta.number}, ${model.client.name}`,
+    creator: `Tovrin ${model.appVersion} (${template.id} v${template.version})`,
+    producer: `Tovrin / ${RENDERER_NAME} ${RENDERER_VERSION}`,
+    language: 'en-IN',
+    creationDate: date,
+    modificationDate: date,
+  };
+}
+
+function layoutLogo(model: InvoiceDocModel, prefs: RenderPrefs, template: TemplateRecord, frame: PageFrame): LayoutLogo | null {
+  const logo = model.logo;
+  const show = template.logo.optIn ? prefs.logo?.show === true : template.logo.defaultOn;
+  if (!logo || !show) return null;
+  const slot = template.logo.slot;
+  if (slot) {
+    const placement = placeLogo(
+      {
+        aspect: logo.aspect,
+        density: logo.density,
+        includesName: prefs.logo?.useWordmark ?? logo.includesName,
+        hasKnockout: Boolean(logo.knockoutDataUri),
+      },
+      slot,
+      1,
+      template.logo.available?.(frame),
+    );
+    const used = placement.slotKind === 'lockup' ? slot.lockup ?? slot.mark : slot.mark;
+    return {
+      dataUri: placement.variant === 'knockout' && logo.knockoutDataUri ? logo.knockoutDataUri : logo.dataUri,
+      w: placement.w,
+      h: placement.h,
+      stacked: false,
+      placement,
+      slotOffset: used ? { x: placement.x - used.x, y: placement.y - used.y } : { x: 0, y: 0 },
+    };
+  }
+  const box = template.logo.box ?? { w: 170, h: 54 };
+  const fit = fitLogoBox(logo.height > 0 ? logo.width / logo.height : 0, box, template.logo.slotWidth?.(frame) ?? frame.contentWidth, template.logo.stackBelowTextWidth ?? 0);
+  return { dataUri: logo.dataUri, w: fit.w, h: fit.h, stacked: fit.stacked };
+}
+
+export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
+  const families = jobFontFamilies(job.prefs.fonts);
+  return withUserFamilies(families, async () => {
+    const template = lookupTemplate(job.prefs.templateId);
+    const frame = frameForPrefs(job.prefs);
+    setActiveScale(template.roles);
+    try {
+      const logo = layoutLogo(job.model, job.prefs, template, frame);
+      const meta = pdfMetadata(job.model, template);
+      const doc = (
+        <Document {...meta}>
+          <PageFrameElement model={job.model} frame={frame} template={template} logo={logo} prefs={job.prefs} />
+        </Document>
+      );
+      const keepOuts = template.decor.keepOuts?.(frame) ?? [];
+      const out = await renderCore(doc, { frame, keepOuts, closingId: 'closing' });
+      return { bytes: out.bytes, pages: out.pages, issues: out.issues, fingerprint: out.fingerprint };
+    } finally {
+      setActiveScale(DEFAULT_SCALE);
+    }
+  });
+}

@@ -1,0 +1,115 @@
+// The renderer's laid-out tree, normalised to page coordinates.
+
+export interface NBox {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+export interface NLine extends NBox {
+  text: string;
+}
+
+export type NodeType = 'view' | 'text' | 'image' | 'svg' | 'link' | 'other';
+
+export interface NNode {
+  type: NodeType;
+  id?: string;
+  box: NBox;
+  fixed: boolean;
+  noWrap: boolean;
+  decor: boolean;
+  abs: boolean;
+  letterSpacing?: number;
+  maxLines?: number;
+  render?: boolean;
+  lines?: NLine[];
+  text?: string;
+  children: NNode[];
+}
+
+export interface NPage {
+  width: number;
+  height: number;
+  nodes: NNode[];
+}
+
+/* eslint-disable @typescript-eslint/no-explicit-any */
+const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+
+const TYPES: Record<string, NodeType> = {
+  VIEW: 'view', TEXT: 'text', TEXT_INSTANCE: 'text', IMAGE: 'image', SVG: 'svg', LINK: 'link',
+};
+
+function textContent(node: any): string {
+  if (node.type === 'TEXT_INSTANCE') return String(node.value ?? '');
+  return (node.children ?? []).map(textContent).join('');
+}
+
+function normalizeNode(raw: any, px: number, py: number, inherited: { fixed: boolean; decor: boolean }, parentHasLines: boolean): NNode | null {
+  const type = TYPES[raw.type] ?? 'other';
+  const b = raw.box ?? {};
+  const x = px + num(b.left);
+  const y = py + num(b.top);
+  const id: string | undefined = raw.props?.bid;
+  const style = raw.style ?? {};
+  const node: NNode = {
+    type,
+    box: { x, y, w: num(b.width), h: num(b.height) },
+    fixed: inherited.fixed || Boolean(raw.props?.fixed),
+    noWrap: raw.props?.wrap === false,
+    decor: inherited.decor || id === 'decor',
+    abs: style.position === 'absolute',
+    children: [],
+  };
+  if (id) node.id = id;
+  if (type === 'text') {
+    const ls = num(style.letterSpacing);
+    if (ls) node.letterSpacing = ls;
+    const ml = num(style.maxLines);
+    if (ml) node.maxLines = ml;
+    const isRender = typeof raw.props?.render === 'function';
+    if (isRender) node.render = true;
+    // The renderer shifts text measured in a variable-width container back by its alignment offset.
+    const ox = x + num(b.paddingLeft) + num(b.borderLeftWidth) - num(raw.alignOffset);
+    const oy = y + num(b.paddingTop) + num(b.borderTopWidth);
+    node.lines = (raw.lines ?? []).map((l: any) => ({
+      x: ox + num(l.box?.x) + num(l.overflowLeft),
+      y: oy + num(l.box?.y),
+      w: Math.max(0, num(l.xAdvance) - num(l.overflowLeft) - num(l.overflowRight)),
+      h: num(l.box?.height) || num(l.height),
+      text: String(l.string ?? ''),
+    }));
+    if (isRender) node.text = (node.lines ?? []).map((l) => l.text).join(' ');
+    else {
+      const t = textContent(raw);
+      node.text = style.textTransform === 'uppercase' ? t.toUpperCase() : t;
+    }
+  }
+  if (type !== 'svg') {
+    const hasLines = type === 'text' && (raw.lines?.length ?? 0) > 0;
+    for (const child of raw.children ?? []) {
+      if (child.type === 'TEXT_INSTANCE') continue;
+      if (type === 'text' && child.type === 'TEXT' && !(child.lines?.length > 0)) continue;
+      const n = normalizeNode(child, x, y, { fixed: node.fixed, decor: node.decor }, hasLines || parentHasLines);
+      if (n) node.children.push(n);
+    }
+  }
+  return node;
+}
+
+export function normalizeLayout(tree: any): NPage[] {
+  if (!tree || typeof tree !== 'object' || !Array.isArray(tree.children)) {
+    throw new Error(`normalizeLayout: not a laid-out document tree (${tree === null ? 'null' : typeof tree})`);
+  }
+  return tree.children.map((page: any) => {
+    const b = page.box ?? {};
+    const nodes: NNode[] = [];
+    for (const child of page.children ?? []) {
+      const n = normalizeNode(child, 0, 0, { fixed: false, decor: false }, false);
+      if (n) nodes.push(n);
+    }
+    return { width: num(b.width), height: num(b.height), nodes };
+  });
+}

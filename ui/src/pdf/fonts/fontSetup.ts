@@ -1,0 +1,231 @@
+// Registration and loading of the catalogue and of user fonts with the PDF
+// renderer's font store, and the start-up check of the catalogue files.
+
+import { Font } from '@react-pdf/renderer';
+import { faceKey, familyFaces, fontCatalogue, isTrueTypeFile } from './catalogue';
+import { createMeasurer, hyphenateWord, setMeasurer, type ParsedFont } from './measurer';
+import {
+  fontKindError, recordUserFamily, recordUserFont, userFamilyKey, userFontByName, userFontSources,
+  isUserFamilyRegistered, SUBSTITUTABLE_FACES_LIST, type UserFont,
+} from '../model/userFonts';
+import type { RenderPrefs } from '../model/renderPrefs';
+
+/** The renderer's font store as this code uses it. */
+export interface RendererFontStore {
+  register(data: { family: string; fonts: Array<{ src: string; fontWeight: number; fontStyle: string }> }): void;
+  registerHyphenationCallback(cb: (word: string) => string[]): void;
+  load(descriptor: { fontFamily: string; fontWeight: number; fontStyle: string }): Promise<void>;
+  getFont(descriptor: { fontFamily: string; fontWeight: number; fontStyle: string }): { data: unknown };
+}
+
+const store = Font as unknown as RendererFontStore;
+
+const state = {
+  catalogueRegistered: false,
+  userFamilies: [] as string[],
+  loaded: new Set<string>(),
+  loadChain: Promise.resolve() as Promise<unknown>,
+};
+
+/** Splits words after a hyphen-minus, the way the planner's line wrapping does. */
+export const hyphenationRule = (word: string): string[] => hyphenateWord(word);
+
+export function registerFonts(basePath: string): void {
+  if (state.catalogueRegistered) return;
+  for (const fam of fontCatalogue.families) {
+    store.register({
+      family: fam.family,
+      fonts: familyFaces(fam).map((f) => ({ src: `${basePath}/${fam.folder}/${f.file}`, fontWeight: f.fontWeight, fontStyle: f.fontStyle })),
+    });
+  }
+  store.registerHyphenationCallback(hyphenationRule);
+  state.catalogueRegistered = true;
+}
+
+interface GlyphCacheFont extends ParsedFont {
+  _glyphs: Record<number, unknown>;
+  getGlyph(id: number): { _decode?: () => { components?: Array<{ glyphID: number }> } | null };
+}
+
+/**
+ * Loads every glyph that serves as a component of a composite glyph through a
+ * code point that maps to it, before any text is laid out, so that subsetting
+ * keeps the text of those glyphs extractable.
+ */
+export function preloadCompositeGlyphs(parsedFont: unknown): void {
+  const font = parsedFont as GlyphCacheFont;
+  if (!font || typeof font.getGlyph !== 'function' || !font._glyphs) return;
+  const components = new Set<number>();
+  const saved = font._glyphs;
+  font._glyphs = {};
+  try {
+    for (let id = 0; id < font.numGlyphs; id += 1) {
+      const decoded = font.getGlyph(id)._decode?.();
+      if (decoded?.components) for (const c of decoded.components) components.add(c.glyphID);
+    }
+  } finally {
+    font._glyphs = saved;
+  }
+  const chosen = new Map<number, number>();
+  const codePoints = [...font.characterSet].sort((a, b) => a - b);
+  for (const cp of codePoints) {
+    if (cp >= 0xe000 && cp <= 0xf8ff) continue;
+    const gid = font.glyphForCodePoint(cp).id;
+    if (components.has(gid) && !chosen.has(gid)) chosen.set(gid, cp);
+  }
+  for (const cp of chosen.values()) font.glyphForCodePoint(cp);
+}
+
+function facesToLoad(): Array<{ family: string; weight: number; style: string }> {
+  const out: Array<{ family: string; weight: number; style: string }> = [];
+  if (state.catalogueRegistered) {
+    for (const fam of fontCatalogue.families) {
+      for (const f of familyFaces(fam)) out.push({ family: fam.family, weight: f.fontWeight, style: f.fontStyle });
+    }
+  }
+  for (const key of state.userFamilies) {
+    for (const s of userFontSources(key)) out.push({ family: key, weight: s.weight, style: s.style });
+  }
+  return out;
+}
+
+export function loadFonts(): Promise<void> {
+  if (!state.catalogueRegistered && state.loaded.size === 0 && state.userFamilies.length === 0) return Promise.resolve();
+  const work = state.loadChain.catch(() => undefined).then(async () => {
+    for (const face of facesToLoad()) {
+      const key = faceKey(face.family, face.weight, face.style);
+      if (state.loaded.has(key)) continue;
+      const descriptor = { fontFamily: face.family, fontWeight: face.weight, fontStyle: face.style };
+      await store.load(descriptor);
+      const parsed = store.getFont(descriptor).data;
+      if (parsed) preloadCompositeGlyphs(parsed);
+      state.loaded.add(key);
+    }
+  });
+  state.loadChain = work;
+  return work;
+}
+
+/** How a user font's bytes become a source the renderer can load. */
+export type UserFontSourceMaker = (contentName: string, bytes: Uint8Array) => string;
+
+let makeUserFontSource: UserFontSourceMaker = (_name, bytes) => {
+  const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: 'font/ttf' }));
+  return url;
+};
+
+export const setUserFontSourceMaker = (maker: UserFontSourceMaker): void => {
+  makeUserFontSource = maker;
+};
+
+export async function registerUserFont(face: string, fonts: readonly UserFont[]): Promise<string> {
+  if (fonts.length === 0) throw new Error(`No font files were given for ${face}`);
+  for (const f of fonts) {
+    const problem = fontKindError(f.bytes);
+    if (problem) throw new Error(problem);
+  }
+  const key = userFamilyKey(face, fonts.map((f) => f.contentName));
+  if (state.userFamilies.includes(key)) return key;
+  recordUserFamily(key, fonts);
+  const srcByName = new Map<string, string>();
+  const sources = userFontSources(key).map((s) => {
+    let src = srcByName.get(s.id);
+    if (!src) {
+      src = makeUserFontSource(s.id, s.bytes);
+      srcByName.set(s.id, src);
+    }
+    return { src, fontWeight: s.weight, fontStyle: s.style };
+  });
+  store.register({ family: key, fonts: sources });
+  state.userFamilies.push(key);
+  await loadFonts();
+  return key;
+}
+
+export async function registerJobFonts(prefs: RenderPrefs, delivered: readonly UserFont[] = []): Promise<void> {
+  for (const f of delivered) recordUserFont(f);
+  for (const face of SUBSTITUTABLE_FACES_LIST) {
+    const list = prefs.fonts?.[face];
+    if (!list || list.length === 0) continue;
+    const fonts = list.map((name) => userFontByName(name));
+    if (fonts.some((f) => !f)) throw new Error(`The font imported for ${face} was not delivered to the renderer`);
+    const key = userFamilyKey(face, list);
+    if (isUserFamilyRegistered(key) && state.userFamilies.includes(key)) continue;
+    await registerUserFont(face, fonts as UserFont[]);
+  }
+}
+
+export type ByteFetcher = (path: string) => Promise<Uint8Array>;
+
+export async function preflightFonts(fetchBytes: ByteFetcher, basePath: string): Promise<string[]> {
+  const problems: string[] = [];
+  for (const fam of fontCatalogue.families) {
+    for (const font of fam.fonts) {
+      const path = `${basePath}/${fam.folder}/${font.file}`;
+      try {
+        const bytes = await fetchBytes(path);
+        if (!isTrueTypeFile(bytes)) problems.push(`${path}: not a TrueType font`);
+        else if (bytes.length <= 10_240) problems.push(`${path}: only ${bytes.length} bytes`);
+      } catch (e) {
+        problems.push(`${path}: ${e instanceof Error ? e.message : String(e)}`);
+      }
+    }
+  }
+  return problems;
+}
+
+export function fontProblemsMessage(problems: readonly string[]): string {
+  const more = problems.length > 3 ? ` (and ${problems.length - 3} more)` : '';
+  return `The PDF fonts could not be loaded, so the invoice cannot be rendered: ${problems.slice(0, 3).join('; ')}${more}. Reinstall the app if this persists.`;
+}
+
+export interface RenderingOptions {
+  base?: string;
+  fetchBytes?: ByteFetcher;
+}
+
+const defaultFetch: ByteFetcher = async (path) => {
+  const response = await fetch(path);
+  if (!response.ok) throw new Error(`HTTP ${response.status}`);
+  return new Uint8Array(await response.arrayBuffer());
+};
+
+let startup: Promise<void> | null = null;
+
+/**
+ * Checks the catalogue files, registers and loads them and installs the
+ * measurer. One start-up at a time; a failed one is forgotten.
+ */
+export function initRendering(options: RenderingOptions = {}): Promise<void> {
+  if (startup) return startup;
+  const base = options.base ?? '/fonts';
+  const fetchBytes = options.fetchBytes ?? defaultFetch;
+  const run = (async () => {
+    const kept = new Map<string, Uint8Array>();
+    const problems = await preflightFonts(async (path) => {
+      const bytes = await fetchBytes(path);
+      kept.set(path, bytes);
+      return bytes;
+    }, base);
+    if (problems.length > 0) throw new Error(fontProblemsMessage(problems));
+    registerFonts(base);
+    await loadFonts();
+    const known = new Set(fontCatalogue.families.flatMap((f) => f.fonts.map((x) => `${f.folder}/${x.file}`)));
+    setMeasurer(createMeasurer((rel) => {
+      const bytes = known.has(rel) ? kept.get(`${base}/${rel}`) : undefined;
+      if (!bytes) throw new Error(`font ${rel} was not preloaded`);
+      return bytes;
+    }));
+  })();
+  startup = run;
+  run.catch(() => {
+    if (startup === run) startup = null;
+  });
+  return run;
+}
+
+export const initBrowserRendering = initRendering;
+
+export const resetBrowserRendering = (): void => {
+  startup = null;
+};

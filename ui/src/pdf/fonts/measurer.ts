@@ -1,0 +1,201 @@
+// Text measuring with the very font files that will be embedded: glyph-by-glyph
+// fallback through a fixed chain of families, greedy line wrapping.
+
+import * as fontkit from 'fontkit';
+import { catalogueFamily, fallbackChain, familyFaces, pickFace } from './catalogue';
+import { setUserFontParser, userFamilyFont } from './userFamilies';
+
+/** The parts of a parsed font the measurer uses (a fontkit font). */
+export interface ParsedFont {
+  unitsPerEm: number;
+  numGlyphs: number;
+  characterSet: number[];
+  hasGlyphForCodePoint(cp: number): boolean;
+  glyphForCodePoint(cp: number): { id: number };
+  layout(text: string, features?: unknown, script?: unknown, language?: unknown, direction?: string): {
+    positions: Array<{ xAdvance: number }>;
+  };
+  ascent: number;
+  descent: number;
+  lineGap: number;
+}
+
+export interface TextStyle {
+  face: string;
+  weight: number;
+  italic?: boolean;
+  size: number;
+  letterSpacing?: number;
+}
+
+export interface Measurer {
+  measureWidth(text: string, face: string, weight: number, italic: boolean | undefined, size: number, letterSpacing?: number): number;
+  wrapLines(text: string, width: number, style: TextStyle): string[];
+  missing(text: string, face?: string): number[];
+  /** The font that draws a family at a weight and style, or none. */
+  fontFor(family: string, weight: number, italic: boolean): ParsedFont | undefined;
+}
+
+export type FontFileReader = (relativePath: string) => Uint8Array;
+
+export const parseFontBytes = (bytes: Uint8Array): ParsedFont => fontkit.create(bytes as Buffer) as unknown as ParsedFont;
+setUserFontParser(parseFontBytes);
+
+const SOFT_HYPHEN = 0xad;
+const NEVER_MISSING = new Set([0xad, 0x200c, 0x200d]);
+
+/** Pieces of a text as line breaking sees them: after a hyphen-minus inside a word, or a word with its spaces. */
+export const BREAK_PIECE = /[^ -]+-(?=[^ ])|[^ ]+ *|^ +/gy;
+
+export function breakPieces(text: string): string[] {
+  const pieces: string[] = [];
+  BREAK_PIECE.lastIndex = 0;
+  let guard = 0;
+  while (BREAK_PIECE.lastIndex < text.length && guard++ <= text.length) {
+    const at = BREAK_PIECE.lastIndex;
+    const m = BREAK_PIECE.exec(text);
+    if (!m || m[0] === '') {
+      // spaces that are not at the start: attach them to the previous piece
+      const rest = /^ +/.exec(text.slice(at));
+      const len = rest ? rest[0].length : 1;
+      if (pieces.length) pieces[pieces.length - 1] += text.slice(at, at + len);
+      else pieces.push(text.slice(at, at + len));
+      BREAK_PIECE.lastIndex = at + len;
+      continue;
+    }
+    pieces.push(m[0]);
+  }
+  return pieces;
+}
+
+/** Splits a word (no spaces) after each hyphen-minus that a character follows, as wrapLines does. */
+export function hyphenateWord(word: string): string[] {
+  if (!word.includes('-')) return [word];
+  const parts = breakPieces(word);
+  return parts.length > 0 ? parts : [word];
+}
+
+export function createMeasurer(reader: FontFileReader): Measurer {
+  const parsed = new Map<string, ParsedFont>();
+  const widthCache = new Map<ParsedFont, Map<string, { units: number; glyphs: number }>>();
+
+  function catalogueFont(family: string, weight: number, italic: boolean): ParsedFont | undefined {
+    const fam = catalogueFamily(family);
+    if (!fam) return undefined;
+    const face = pickFace(familyFaces(fam), weight, italic ? 'italic' : 'normal');
+    if (!face) return undefined;
+    const path = `${fam.folder}/${face.file}`;
+    let font = parsed.get(path);
+    if (!font) {
+      font = parseFontBytes(reader(path));
+      parsed.set(path, font);
+    }
+    return font;
+  }
+
+  function fontFor(family: string, weight: number, italic: boolean): ParsedFont | undefined {
+    const user = userFamilyFont(family, weight, italic);
+    if (user !== 'not-a-user-family') return user ?? undefined;
+    return catalogueFont(family, weight, italic);
+  }
+
+  const chainCache = new Map<string, ParsedFont[]>();
+  function fontsOf(face: string, weight: number, italic: boolean): ParsedFont[] {
+    const key = `${face}|${weight}|${italic}`;
+    let list = chainCache.get(key);
+    if (!list) {
+      list = fallbackChain(face).map((f) => fontFor(f, weight, italic)).filter((f): f is ParsedFont => f !== undefined);
+      if (!face.startsWith('user:')) chainCache.set(key, list);
+    }
+    return list;
+  }
+
+  function runs(text: string, fonts: ParsedFont[]): Array<[ParsedFont, string]> {
+    const out: Array<[ParsedFont, string]> = [];
+    let current: ParsedFont | undefined;
+    let buf = '';
+    for (const ch of text) {
+      const cp = ch.codePointAt(0) as number;
+      let font: ParsedFont;
+      if (cp === SOFT_HYPHEN && current) font = current;
+      else font = fonts.find((f) => f.hasGlyphForCodePoint(cp)) ?? fonts[fonts.length - 1];
+      if (font !== current && buf) {
+        out.push([current as ParsedFont, buf]);
+        buf = '';
+      }
+      current = font;
+      buf += ch;
+    }
+    if (buf && current) out.push([current, buf]);
+    return out;
+  }
+
+  function runUnits(font: ParsedFont, text: string): { units: number; glyphs: number } {
+    let cache = widthCache.get(font);
+    if (!cache) {
+      cache = new Map();
+      widthCache.set(font, cache);
+    }
+    let hit = cache.get(text);
+    if (!hit) {
+      const layout = font.layout(text, undefined, undefined, undefined, 'ltr');
+      let units = 0;
+      for (const p of layout.positions) units += p.xAdvance;
+      hit = { units, glyphs: layout.positions.length };
+      cache.set(text, hit);
+    }
+    return hit;
+  }
+
+  function measureWidth(text: string, face: string, weight: number, italic = false, size: number, letterSpacing = 0): number {
+    if (!text) return 0;
+    const fonts = fontsOf(face, weight, italic);
+    if (fonts.length === 0) throw new Error(`no font for ${face}`);
+    let width = 0;
+    for (const [font, run] of runs(text, fonts)) {
+      const { units, glyphs } = runUnits(font, run);
+      width += (units * size) / font.unitsPerEm + glyphs * letterSpacing;
+    }
+    return width;
+  }
+
+  function wrapLines(text: string, width: number, style: TextStyle): string[] {
+    const measure = (t: string) => measureWidth(t, style.face, style.weight, style.italic ?? false, style.size, style.letterSpacing ?? 0);
+    const lines: string[] = [];
+    let line = '';
+    for (const piece of breakPieces(text)) {
+      if (line === '' || measure((line + piece).replace(/\s+$/, '')) <= width + 0.000001) {
+        line += piece;
+        continue;
+      }
+      lines.push(line.replace(/\s+$/, ''));
+      line = piece;
+    }
+    if (line !== '') lines.push(line.replace(/\s+$/, ''));
+    return lines;
+  }
+
+  function missing(text: string, face = 'IBM Plex Sans'): number[] {
+    const fonts = fontsOf(face, 400, false);
+    const out: number[] = [];
+    for (const ch of text) {
+      const cp = ch.codePointAt(0) as number;
+      if (NEVER_MISSING.has(cp) || out.includes(cp)) continue;
+      if (!fonts.some((f) => f.hasGlyphForCodePoint(cp))) out.push(cp);
+    }
+    return out;
+  }
+
+  return { measureWidth, wrapLines, missing, fontFor };
+}
+
+let installed: Measurer | null = null;
+
+export const setMeasurer = (m: Measurer | null): void => {
+  installed = m;
+};
+
+export function getMeasurer(): Measurer {
+  if (!installed) throw new Error('No text measurer installed; call setMeasurer(createMeasurer(...)) first');
+  return installed;
+}

@@ -1,0 +1,368 @@
+// The layout kit's components: text that fits, shrinks, cuts or breaks by
+// measuring with the embedded fonts, rows planned over their width, padded
+// boxes, page-break helpers, decoration blocks and the items table.
+
+import { createContext, useContext, type ReactNode } from 'react';
+import { Text, View } from '@react-pdf/renderer';
+import { fallbackChain } from '../fonts/catalogue';
+import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/typography';
+import { resolveFace } from '../model/userFonts';
+import { chunkText } from '../model/text';
+import { planColumns, type ColumnSpec } from './columns';
+import { ellipsize, fitTextSize, measureRole, cellLines, type Cell } from './measure';
+
+type Style = Record<string, unknown>;
+
+const WidthContext = createContext<number | null>(null);
+
+export function AvailableWidthProvider({ width, children }: { width: number; children?: ReactNode }) {
+  return <WidthContext.Provider value={width}>{children}</WidthContext.Provider>;
+}
+
+export function useAvailableWidth(): number {
+  const w = useContext(WidthContext);
+  if (w === null) throw new Error('useAvailableWidth outside an AvailableWidthProvider (the page frame provides the root)');
+  return w;
+}
+
+/** Block identifiers travel as a prop the layout tree keeps; the audit reads it. */
+export const bid = (id: string | undefined): Record<string, unknown> => (id ? { bid: id } : {});
+
+export interface TxtProps {
+  role: RoleRef;
+  children?: string;
+  face?: string;
+  family?: string;
+  weight?: number;
+  italic?: boolean;
+  size?: number;
+  color?: string;
+  align?: 'left' | 'right' | 'center';
+  width?: number;
+  grow?: boolean;
+  maxLines?: number;
+  style?: Style;
+  id?: string;
+}
+
+/** The renderer style of a role (font chain, size, spacing, caps). */
+export function roleFontStyle(role: Role, o: { face?: string; family?: string; weight?: number; italic?: boolean; size?: number } = {}): Style {
+  const size = o.size ?? role.size;
+  const family = o.family ?? resolveFace(o.face ?? role.face);
+  const spacing = roleLetterSpacing(role, size);
+  const style: Style = {
+    fontFamily: fallbackChain(family),
+    fontSize: size,
+    fontWeight: o.weight ?? role.weight,
+    fontStyle: (o.italic ?? role.italic) ? 'italic' : 'normal',
+  };
+  if (spacing) style.letterSpacing = spacing;
+  if (role.caps) style.textTransform = 'uppercase';
+  return style;
+}
+
+export function Txt(p: TxtProps) {
+  const role = roleStyle(p.role);
+  if (role.leading === undefined) throw new Error('Txt needs a role with a leading; use RenderTxt for render-prop text');
+  const style: Style = { ...roleFontStyle(role, p), lineHeight: `${role.leading}pt` };
+  if (p.color) style.color = p.color;
+  if (p.align) style.textAlign = p.align;
+  if (p.width !== undefined) style.width = p.width;
+  if (p.grow) style.flexGrow = 1;
+  if (p.maxLines) {
+    style.maxLines = p.maxLines;
+    style.textOverflow = 'ellipsis';
+  }
+  return (
+    <Text {...bid(p.id)} style={{ ...style, ...(p.style ?? {}) } as never}>
+      {p.children ?? ''}
+    </Text>
+  );
+}
+
+export interface RenderTxtProps extends Omit<TxtProps, 'children' | 'maxLines'> {
+  render: (info: { pageNumber: number; totalPages: number }) => string;
+  fixed?: boolean;
+}
+
+export function RenderTxt(p: RenderTxtProps) {
+  const role = roleStyle(p.role);
+  const style: Style = { ...roleFontStyle(role, p) };
+  if (p.color) style.color = p.color;
+  if (p.align) style.textAlign = p.align;
+  if (p.width !== undefined) style.width = p.width;
+  if (p.grow) style.flexGrow = 1;
+  return (
+    <Text
+      {...bid(p.id)}
+      fixed={p.fixed}
+      style={{ ...style, ...(p.style ?? {}) } as never}
+      render={({ pageNumber, totalPages }) => p.render({ pageNumber, totalPages: totalPages ?? 0 })}
+    />
+  );
+}
+
+export interface FitTextProps extends Omit<TxtProps, 'children' | 'maxLines'> {
+  text: string;
+  minSize?: number;
+}
+
+/** One line fitted into its width: shrunk in 0.25 pt steps, else cut with "…". */
+export function FitText(p: FitTextProps) {
+  const avail = useContext(WidthContext);
+  const width = p.width ?? avail ?? 0;
+  const fit = fitTextSize(p.text, p.role, width, p.minSize, p);
+  const text = fit.fits ? p.text : ellipsize(p.text, p.role, width, fit.size, p);
+  return <Txt {...p} size={fit.size} maxLines={fit.fits ? undefined : 1}>{text}</Txt>;
+}
+
+export interface ChunkedTextProps extends Omit<TxtProps, 'children' | 'maxLines'> {
+  text: string;
+  fill?: boolean;
+  minSize?: number;
+}
+
+/** The longest chunk length at which every chunk of the text fits the width. */
+export function chunkPlan(text: string, role: RoleRef, width: number, size: number, o: TxtProps | ChunkedTextProps): string[] {
+  for (let n = Array.from(text).length; n >= 1; n -= 1) {
+    const chunks = chunkText(text, n);
+    if (chunks.every((c) => measureRole(role, c, { ...o, size }) <= width + 0.000001)) return chunks;
+  }
+  return Array.from(text);
+}
+
+/** Texts without spaces: fitted on one line, else broken only after punctuation. */
+export function ChunkedText(p: ChunkedTextProps) {
+  const avail = useContext(WidthContext);
+  const width = p.width ?? avail ?? 0;
+  const fit = fitTextSize(p.text, p.role, width, p.minSize, p);
+  if (fit.fits) {
+    return <Txt {...p} size={fit.size} width={p.fill || p.align ? width : p.width}>{p.text}</Txt>;
+  }
+  const chunks = chunkPlan(p.text, p.role, width, fit.size, p);
+  const justify = p.align === 'right' ? 'flex-end' : p.align === 'center' ? 'center' : 'flex-start';
+  return (
+    <View {...bid(p.id)} style={{ width, flexDirection: 'row', flexWrap: 'wrap', justifyContent: justify, ...(p.style ?? {}) }}>
+      {chunks.map((c, i) => (
+        <Txt key={i} {...p} id={undefined} style={undefined} width={undefined} size={fit.size}>{c}</Txt>
+      ))}
+    </View>
+  );
+}
+
+export function widestWord(text: string, role: RoleRef, o: TxtProps | ChunkedTextProps = { role }): number {
+  let w = 0;
+  for (const word of text.split(' ')) if (word) w = Math.max(w, measureRole(role, word, o));
+  return w;
+}
+
+/** Ordinary wrapped text; a word wider than the width makes it a ChunkedText. */
+export function FlowText(p: Omit<ChunkedTextProps, 'fill'>) {
+  const avail = useContext(WidthContext);
+  const width = p.width ?? avail ?? 0;
+  if (widestWord(p.text, p.role, p) > width + 0.000001) return <ChunkedText {...p} fill={Boolean(p.align)} />;
+  return <Txt {...p}>{p.text}</Txt>;
+}
+
+/** A Txt whose letter spacing is compensated at its edges. */
+export function SpacedText(p: TxtProps) {
+  const role = roleStyle(p.role);
+  const spacing = roleLetterSpacing(role, p.size ?? role.size);
+  const margins = p.align === 'right' ? { marginRight: -spacing } : { marginLeft: spacing / 2, marginRight: -spacing / 2 };
+  return <Txt {...p} style={{ ...margins, ...(p.style ?? {}) }} />;
+}
+
+export interface RowProps {
+  cols: ColumnSpec[];
+  gap?: number;
+  width?: number;
+  stackBelow?: number;
+  align?: 'flex-start' | 'flex-end' | 'center' | 'stretch';
+  style?: Style;
+  id?: string;
+  wrap?: boolean;
+  children: ReactNode[];
+}
+
+export function Row(p: RowProps) {
+  const avail = useContext(WidthContext);
+  const width = p.width ?? avail ?? 0;
+  const kids = p.children;
+  if (kids.length !== p.cols.length) throw new Error(`Row: ${kids.length} children for ${p.cols.length} column specs`);
+  const gap = p.gap ?? 0;
+  const plan = planColumns(width, p.cols, gap);
+  const stack = !plan.ok || (p.stackBelow !== undefined && width < p.stackBelow);
+  const wrapProps = p.wrap === false ? { wrap: false } : {};
+  if (stack) {
+    return (
+      <View {...bid(p.id)} {...wrapProps} style={{ width, ...(p.style ?? {}) }}>
+        {kids.map((k, i) => (
+          <View key={i} style={{ width, marginTop: i > 0 ? gap : 0 }}>
+            <AvailableWidthProvider width={width}>{k}</AvailableWidthProvider>
+          </View>
+        ))}
+      </View>
+    );
+  }
+  return (
+    <View {...bid(p.id)} {...wrapProps} style={{ width, flexDirection: 'row', alignItems: p.align ?? 'flex-start', ...(p.style ?? {}) }}>
+      {kids.map((k, i) => (
+        <View key={i} style={{ width: plan.widths[i], marginLeft: i > 0 ? gap : 0 }}>
+          <AvailableWidthProvider width={plan.widths[i]}>{k}</AvailableWidthProvider>
+        </View>
+      ))}
+    </View>
+  );
+}
+
+type SidesInput = number | { top?: number; right?: number; bottom?: number; left?: number };
+
+export interface PaddedBoxProps {
+  pad: SidesInput;
+  borderLeft?: number;
+  borderRight?: number;
+  style?: Style;
+  id?: string;
+  wrap?: boolean;
+  children?: ReactNode;
+}
+
+export function PaddedBox(p: PaddedBoxProps) {
+  const avail = useContext(WidthContext) ?? 0;
+  const s = typeof p.pad === 'number' ? { top: p.pad, right: p.pad, bottom: p.pad, left: p.pad } : p.pad;
+  const inner = Math.max(0, avail - (s.left ?? 0) - (s.right ?? 0) - (p.borderLeft ?? 0) - (p.borderRight ?? 0));
+  return (
+    <View
+      {...bid(p.id)}
+      {...(p.wrap === false ? { wrap: false } : {})}
+      style={{
+        paddingTop: s.top ?? 0, paddingRight: s.right ?? 0, paddingBottom: s.bottom ?? 0, paddingLeft: s.left ?? 0,
+        borderLeftWidth: p.borderLeft ?? 0, borderRightWidth: p.borderRight ?? 0, ...(p.style ?? {}),
+      }}
+    >
+      <AvailableWidthProvider width={inner}>{p.children}</AvailableWidthProvider>
+    </View>
+  );
+}
+
+/** Moves the next block to a new page unless `height` of what follows fits. */
+export function KeepWithNext({ height }: { height: number }) {
+  return <View minPresenceAhead={height} style={{ height: 0 }} />;
+}
+
+/** Grows over the free height of its page, so the closing block after it ends at the bottom. */
+export function ClosingSpacer({ height }: { height: number }) {
+  return <View minPresenceAhead={height} style={{ flexGrow: 1 }} />;
+}
+
+export interface DecorItem {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  content?: ReactNode;
+  style?: Style;
+}
+
+/** Decoration at absolute page positions, converted to the block's own origin. */
+export function DecorBlock({ items, origin }: { items: DecorItem[]; origin: { x: number; y: number } }) {
+  return (
+    <View {...bid('decor')} wrap={false} style={{ position: 'relative', height: 0 }}>
+      {items.map((it, i) => (
+        <View
+          key={i}
+          {...bid('decor')}
+          style={{ position: 'absolute', left: it.x - origin.x, top: it.y - origin.y, width: it.width, height: it.height, ...(it.style ?? {}) }}
+        >
+          {it.content}
+        </View>
+      ))}
+    </View>
+  );
+}
+
+export interface ItemsTableProps {
+  columns: ColumnSpec[];
+  gap?: number;
+  width?: number;
+  header: Cell[];
+  rows: Cell[][];
+  roles: { head: RoleRef; body: RoleRef };
+  align: Array<'left' | 'right' | 'center'>;
+  headAlign?: Array<'left' | 'right' | 'center'>;
+  padX?: number;
+  padY?: number;
+  headPadY?: number;
+  padLeft?: number[];
+  padRight?: number[];
+  border?: number;
+  headBorder?: number;
+  borderColor?: string;
+  headColor?: string | string[];
+  headerStyle?: Style;
+  rowStyle?: Style | ((index: number) => Style);
+  tail?: ReactNode;
+  tailH?: number;
+}
+
+export function ItemsTable(t: ItemsTableProps) {
+  const avail = useContext(WidthContext) ?? 0;
+  const width = t.width ?? avail;
+  const gap = t.gap ?? 0;
+  const { widths } = planColumns(width, t.columns, gap);
+  const padX = t.padX ?? 0;
+  const padY = t.padY ?? 4;
+  const headPadY = t.headPadY ?? padY;
+  const border = t.border ?? 0;
+  const headBorder = t.headBorder ?? border;
+  const borderColor = t.borderColor ?? '#000000';
+  const cells = (row: Cell[], head: boolean) =>
+    row.map((cell, i) => {
+      const textWidth = Math.max(0, widths[i] - 2 * padX - (t.padLeft?.[i] ?? 0) - (t.padRight?.[i] ?? 0));
+      const color = head ? (Array.isArray(t.headColor) ? t.headColor[i] : t.headColor) : undefined;
+      const align = head ? (t.headAlign ?? t.align)[i] : t.align[i];
+      return (
+        <View
+          key={i}
+          style={{
+            width: widths[i], marginLeft: i > 0 ? gap : 0,
+            paddingTop: head ? headPadY : padY, paddingBottom: head ? headPadY : padY,
+            paddingLeft: padX + (t.padLeft?.[i] ?? 0), paddingRight: padX + (t.padRight?.[i] ?? 0),
+          }}
+        >
+          {cellLines(cell).map((line, j) => (
+            <Txt key={j} role={line.role ?? (head ? t.roles.head : t.roles.body)} color={color} align={align} width={textWidth}>
+              {line.text}
+            </Txt>
+          ))}
+        </View>
+      );
+    });
+  const last = t.rows.length - 1;
+  return (
+    <View style={{ width }}>
+      <View
+        {...bid('tbl-head')}
+        fixed
+        style={{ flexDirection: 'row', borderBottomWidth: headBorder, borderBottomColor: borderColor, ...(t.headerStyle ?? {}) }}
+      >
+        {cells(t.header, true)}
+      </View>
+      {t.rows.map((row, i) => (
+        <View
+          key={i}
+          {...bid(`tbl-row-${i}`)}
+          wrap={false}
+          {...(i === last && t.tailH ? { minPresenceAhead: t.tailH } : {})}
+          style={{
+            flexDirection: 'row', borderBottomWidth: border, borderBottomColor: borderColor,
+            ...(typeof t.rowStyle === 'function' ? t.rowStyle(i) : t.rowStyle ?? {}),
+          }}
+        >
+          {cells(row, false)}
+        </View>
+      ))}
+      {t.tail}
+    </View>
+  );
+}

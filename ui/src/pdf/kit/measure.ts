@@ -1,0 +1,212 @@
+// Text measures and the items-table planner: every height planned here is the
+// height the renderer lays out (the renderer breaks lines the same way).
+
+import { getMeasurer, type TextStyle } from '../fonts/measurer';
+import { roleLetterSpacing, roleMinSize, roleStyle, type Role, type RoleRef } from '../model/typography';
+import { resolveFace } from '../model/userFonts';
+import { planColumns, type ColumnSpec } from './columns';
+import { PlanError } from './errors';
+
+export interface TextOverrides {
+  family?: string;
+  face?: string;
+  weight?: number;
+  italic?: boolean;
+  size?: number;
+}
+
+export const applyCaps = (role: RoleRef, text: string): string => (roleStyle(role).caps ? text.toUpperCase() : text);
+
+/** The resolved drawing style of a role. */
+export function roleTextStyle(role: RoleRef, o: TextOverrides = {}): TextStyle {
+  const r = roleStyle(role);
+  const size = o.size ?? r.size;
+  return {
+    face: o.family ?? resolveFace(o.face ?? r.face),
+    weight: o.weight ?? r.weight,
+    italic: o.italic ?? r.italic ?? false,
+    size,
+    letterSpacing: roleLetterSpacing(r, size),
+  };
+}
+
+export function measureRole(role: RoleRef, text: string, o: TextOverrides = {}): number {
+  const s = roleTextStyle(role, o);
+  return getMeasurer().measureWidth(applyCaps(role, text), s.face, s.weight, s.italic, s.size, s.letterSpacing);
+}
+
+export function widestWordTexts(texts: readonly string[], role: RoleRef, limit = 72): string[] {
+  return texts.map((text) => {
+    if (measureRole(role, text) <= limit) return text;
+    const words = text.split(/\s+/).filter(Boolean);
+    if (words.length === 0) return text;
+    let best = words[0];
+    let bestW = measureRole(role, best);
+    for (const w of words.slice(1)) {
+      const width = measureRole(role, w);
+      if (width > bestW) {
+        best = w;
+        bestW = width;
+      }
+    }
+    return best;
+  });
+}
+
+const hundredths = (x: number) => Math.round(x * 100) / 100;
+
+export function fitTextSize(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}): { size: number; fits: boolean } {
+  const r = roleStyle(role);
+  const start = o.size ?? r.size;
+  const least = minSize !== undefined ? Math.min(start, minSize) : Math.min(start, roleMinSize(r));
+  let size = start;
+  for (;;) {
+    if (measureRole(role, text, { ...o, size }) <= width + 0.000001) return { size, fits: true };
+    if (size <= least) return { size: least, fits: false };
+    size = Math.max(least, hundredths(size - 0.25));
+  }
+}
+
+export function ellipsize(text: string, role: RoleRef, width: number, size: number, o: TextOverrides = {}): string {
+  const cps = Array.from(text);
+  const fits = (n: number) => measureRole(role, cps.slice(0, n).join('').replace(/\s+$/, '') + '…', { ...o, size }) <= width + 0.000001;
+  let lo = 0;
+  let hi = cps.length;
+  if (!fits(0)) return '…';
+  while (lo < hi) {
+    const mid = Math.ceil((lo + hi) / 2);
+    if (fits(mid)) lo = mid;
+    else hi = mid - 1;
+  }
+  return cps.slice(0, lo).join('').replace(/\s+$/, '') + '…';
+}
+
+export function wrapRole(text: string, role: RoleRef, width: number, o: TextOverrides = {}): string[] {
+  return getMeasurer().wrapLines(applyCaps(role, text), Math.max(1, width), roleTextStyle(role, o));
+}
+
+export const lineCount = (text: string, role: RoleRef, width: number, o: TextOverrides = {}): number =>
+  Math.max(1, wrapRole(text, role, width, o).length);
+
+export function textHeight(text: string, role: RoleRef, width: number, o: TextOverrides = {}): number {
+  const r = roleStyle(role);
+  if (r.leading === undefined) throw new Error('textHeight needs a role with a leading');
+  return lineCount(text, role, width, o) * r.leading;
+}
+
+export interface CellLine {
+  text: string;
+  role?: RoleRef;
+}
+export type Cell = string | CellLine | Array<string | CellLine>;
+
+export const cellLines = (cell: Cell): CellLine[] =>
+  (Array.isArray(cell) ? cell : [cell]).map((c) => (typeof c === 'string' ? { text: c } : c));
+
+export function cellHeight(cell: Cell, role: RoleRef, width: number): { height: number; lines: number } {
+  let height = 0;
+  let lines = 0;
+  for (const line of cellLines(cell)) {
+    const r: Role = roleStyle(line.role ?? role);
+    if (r.leading === undefined) throw new PlanError('table roles need a leading', 'invalid-plan');
+    if (/[\n\t]/.test(line.text)) throw new PlanError('table cells must not contain \\n or \\t', 'invalid-plan');
+    const n = lineCount(line.text, r, width);
+    lines += n;
+    height += n * r.leading;
+  }
+  return { height, lines };
+}
+
+export interface TablePlanInput {
+  columns: ColumnSpec[];
+  gap?: number;
+  width: number;
+  header: Cell[];
+  rows: Cell[][];
+  roles: { head: RoleRef; body: RoleRef };
+  padX?: number;
+  padY?: number;
+  headPadY?: number;
+  padLeft?: number[];
+  padRight?: number[];
+  border?: number;
+  headBorder?: number;
+  headerTailH?: number;
+  tailH?: number;
+  contentHeight?: number;
+  /** Describes a row in a message (for example by its first words). */
+  rowLabel?: (index: number) => string;
+}
+
+export interface TablePlan {
+  widths: number[];
+  textWidths: number[];
+  headH: number;
+  rowHeights: number[];
+  firstRowH: number;
+  rowLines: number[];
+}
+
+export function planItemsTable(t: TablePlanInput): TablePlan {
+  const n = t.columns.length;
+  if (t.header.length !== n) throw new PlanError(`${t.header.length} header cells for ${n} columns`, 'invalid-plan');
+  if (t.rows.length === 0) throw new PlanError('an items table needs at least one row', 'invalid-plan');
+  for (const row of t.rows) if (row.length !== n) throw new PlanError(`row has ${row.length} cells for ${n} columns`, 'invalid-plan');
+  const { widths } = planColumns(t.width, t.columns, t.gap ?? 0);
+  const padX = t.padX ?? 0;
+  const padY = t.padY ?? 4;
+  const headPadY = t.headPadY ?? padY;
+  const border = t.border ?? 0;
+  const headBorder = t.headBorder ?? border;
+  const textWidths = widths.map((w, i) => Math.max(0, w - 2 * padX - (t.padLeft?.[i] ?? 0) - (t.padRight?.[i] ?? 0)));
+  const rowMeasure = (cells: Cell[], role: RoleRef) => {
+    let height = 0;
+    let lines = 0;
+    cells.forEach((c, i) => {
+      const m = cellHeight(c, role, textWidths[i]);
+      height = Math.max(height, m.height);
+      lines = Math.max(lines, m.lines);
+    });
+    return { height, lines };
+  };
+  const head = rowMeasure(t.header, t.roles.head);
+  const headH = head.height + 2 * headPadY + headBorder + (t.headerTailH ?? 0);
+  const rowLines: number[] = [];
+  const rowHeights = t.rows.map((cells) => {
+    const m = rowMeasure(cells, t.roles.body);
+    rowLines.push(m.lines);
+    return m.height + 2 * padY + border;
+  });
+  if (t.contentHeight !== undefined) {
+    // A row that cannot fit on a page under the repeated header can never be
+    // placed; say which line it is instead of failing somewhere in layout.
+    const room = t.contentHeight - headH;
+    rowHeights.forEach((h, i) => {
+      if (h > room + 0.000001) {
+        const label = t.rowLabel ? t.rowLabel(i) : `row ${i + 1}`;
+        throw new PlanError(
+          `${label} is ${h.toFixed(1)} pt tall and cannot fit on one page under the table header (${room.toFixed(1)} pt); shorten its text`,
+          'row-too-tall',
+        );
+      }
+    });
+  }
+  if (t.tailH !== undefined && t.contentHeight !== undefined) {
+    const last = rowHeights[rowHeights.length - 1];
+    if (t.tailH > t.contentHeight - headH - last + 0.000001) {
+      throw new PlanError(
+        `totals tail ${t.tailH} pt cannot share a ${t.contentHeight} pt page with the header (${headH}) and the last row (${last})`,
+        'tail-too-tall',
+      );
+    }
+  }
+  return { widths, textWidths, headH, rowHeights, firstRowH: rowHeights[0], rowLines };
+}
+
+export const tableGuardHeight = (a: number, firstRowH: number, bodyLeading: number): number => a + Math.min(firstRowH, 3 * bodyLeading);
+
+export const gridBorderWidths = (columns: number, width: number): number[] =>
+  Array.from({ length: columns }, (_, i) => (i === 0 ? 2 * width : width));
+
+export const innerRuleWidths = (columns: number, width: number): number[] =>
+  Array.from({ length: columns }, (_, i) => (i < columns - 1 ? width : 0));

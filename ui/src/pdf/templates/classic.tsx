@@ -1,0 +1,367 @@
+// "classic": the default template, a sober black-on-white layout in the
+// default typography scale. Planned first (gaps, columns, totals and closing
+// heights), then laid out with the kit and the GST blocks.
+
+import { Image, View } from '@react-pdf/renderer';
+import type { InvoiceDocModel } from '../model/docModel';
+import { DEFAULT_SCALE, type Scale } from '../model/typography';
+import type { PageFrame } from '../kit/frame';
+import { planColumns, type ColumnSpec } from '../kit/columns';
+import {
+  AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, SpacedText, Txt,
+} from '../kit/components';
+import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell } from '../kit/measure';
+import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory, TaxRows } from '../gst/blocks';
+import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
+
+export const CLASSIC_COLORS = {
+  ink: '#161616',
+  secondary: '#393939',
+  label: '#525252',
+  lightRule: '#e0e0e0',
+  cancel: '#a2191f',
+} as const;
+
+const M = {
+  metaWidth: 192,
+  headerGap: 24,
+  metaLabel: 66,
+  totalsWidth: 250,
+  totalsAmount: 130,
+  signatory: 200,
+  closingGap: 16,
+  tableGap: 4,
+  cellPadY: 6,
+  rowRule: 0.6,
+  headRule: 1.4,
+  totalsPadY: 2.5,
+  totalRule: 1.4,
+  logoGap: 14,
+  logoStackGap: 8,
+  logoBox: { w: 170, h: 54 },
+  logoLeastText: 160,
+} as const;
+
+export const CLASSIC_GAPS = {
+  dividerTop: [16, 8],
+  dividerBottom: [16, 8],
+  table: [22, 12],
+  totals: [12, 6],
+  words: [12, 6],
+  notes: [14, 8],
+  closing: [34, 18],
+} as const;
+
+export type GapName = keyof typeof CLASSIC_GAPS;
+
+export function classicGaps(frame: PageFrame): Record<GapName, number> {
+  const room = Object.values(CLASSIC_GAPS).reduce((s, [n, l]) => s + (n - l), 0);
+  const factor = Math.min(1, Math.max(0, frame.heightDeficit) / room);
+  const out = {} as Record<GapName, number>;
+  for (const [name, [nominal, least]] of Object.entries(CLASSIC_GAPS)) {
+    out[name as GapName] = Math.round((nominal - factor * (nominal - least)) * 100) / 100;
+  }
+  return out;
+}
+
+const CANCELLED_LINE = 'This invoice has been cancelled.';
+
+export interface ClassicPlan {
+  gaps: Record<GapName, number>;
+  hsn: boolean;
+  columns: ColumnSpec[];
+  qtyWidth: number;
+  header: Cell[];
+  rows: Cell[][];
+  align: Array<'left' | 'right'>;
+  padRight: number[];
+  totalsH: number;
+  table: ReturnType<typeof planItemsTable>;
+  guardH: number;
+  payWidth: number;
+  payH: number;
+  closingH: number;
+}
+
+export function planClassic(model: InvoiceDocModel, frame: PageFrame): ClassicPlan {
+  const W = frame.contentWidth;
+  const gaps = classicGaps(frame);
+  const hsnCol = HsnSac(model);
+  const hsn = hsnCol !== null;
+  const fixedSum = 28 + (hsn ? 62 : 0) + 92 + 88 + M.tableGap * (hsn ? 5 : 4);
+  const upper = Math.min(84, Math.max(40, W - fixedSum - 160));
+  const qtyTexts = widestWordTexts(model.items.map((it) => it.qtyText), 'tableBody', upper);
+  const need = Math.ceil(Math.max(measureRole('tableHead', 'Qty'), ...qtyTexts.map((t) => measureRole('tableBody', t))));
+  const qtyWidth = Math.min(upper, Math.max(40, need + 2));
+
+  const columns: ColumnSpec[] = [{ fixed: 28 }, { fill: true, min: 160 }];
+  const header: Cell[] = ['S.No', 'Description'];
+  const align: Array<'left' | 'right'> = ['left', 'left'];
+  if (hsn) {
+    columns.push({ fixed: 62 });
+    header.push(hsnCol.header);
+    align.push('left');
+  }
+  columns.push({ fixed: 92 }, { fixed: qtyWidth }, { fixed: 88 });
+  header.push('Unit price', 'Qty', 'Amount');
+  align.push('right', 'right', 'right');
+  const padRight = columns.map((_, i) => (i === 1 ? 6 : 0));
+  const rows: Cell[][] = model.items.map((it, i) => {
+    const cells: Cell[] = [String(it.sno), it.descriptionLines];
+    if (hsn) cells.push(hsnCol.values[i]);
+    cells.push(it.rateText ?? '—', it.qtyText, it.amountText);
+    return cells;
+  });
+
+  const body = DEFAULT_SCALE.body.leading as number;
+  const taxRowCount = model.totals.taxRows.length;
+  const totalsRows = 1 + (model.totals.discountText ? 1 : 0) + (model.totals.taxableText ? 1 : 0) + taxRowCount;
+  let totalsH = gaps.totals + totalsRows * (body + 2 * M.totalsPadY) + (4 + M.totalRule + 6 + (DEFAULT_SCALE.h2.leading as number));
+  if (model.amountInWords) totalsH += gaps.words + gstMeasures.amountInWords(model, W, { role: 'body' });
+  if (model.reverseCharge) totalsH += 4 + gstMeasures.reverseCharge(model, W, 'small');
+  totalsH += 1;
+
+  const table = planItemsTable({
+    columns, gap: M.tableGap, width: W, header, rows, roles: { head: 'tableHead', body: 'tableBody' },
+    padY: M.cellPadY, border: M.rowRule, padRight, tailH: totalsH, contentHeight: frame.contentHeight,
+    rowLabel: (i) => `Line ${i + 1} ("${(model.items[i]?.descriptionLines[0] ?? '').slice(0, 40)}")`,
+  });
+  const guardH = tableGuardHeight(table.headH + M.headRule + 1, table.firstRowH, DEFAULT_SCALE.tableBody.leading as number);
+
+  const payWidth = planColumns(W, [{ fill: true }, { fixed: M.signatory }], M.closingGap).widths[0];
+  let payH = 0;
+  if (model.bank) {
+    payH = (DEFAULT_SCALE.label.leading as number) + 3 + textHeight(model.bank.accountName, 'bodyStrong', payWidth);
+    for (const line of model.bank.lines) payH += textHeight(bankLineText(line), 'body', payWidth);
+  }
+  const sigH = gstMeasures.signatureHeight(model, M.signatory);
+  let closingH = gaps.closing + Math.max(payH, sigH);
+  if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, 'small', W);
+  closingH += 1.5;
+  return { gaps, hsn, columns, qtyWidth, header, rows, align, padRight, totalsH, table, guardH, payWidth, payH, closingH };
+}
+
+const bankLineText = ([label, value]: [string, string]): string => (label === 'Bank' ? value : `${label}: ${value}`);
+
+function SupplierText({ model }: { model: InvoiceDocModel }) {
+  const s = model.supplier;
+  return (
+    <View>
+      <FlowText role="h1" text={s.name} style={{ marginBottom: 3 }} />
+      {s.addressLines.map((line, i) => (
+        <FlowText key={i} role="body" color={CLASSIC_COLORS.secondary} text={line} />
+      ))}
+      {s.email ? <ChunkedText role="body" color={CLASSIC_COLORS.secondary} text={s.email} /> : null}
+      {s.phone ? <ChunkedText role="body" color={CLASSIC_COLORS.secondary} text={s.phone} /> : null}
+      {s.pan ? <ChunkedText role="body" color={CLASSIC_COLORS.secondary} text={`PAN: ${s.pan}`} /> : null}
+      <Gstin model={model} party="supplier" color={CLASSIC_COLORS.secondary} />
+    </View>
+  );
+}
+
+function SupplierBlock({ model, logo, width }: { model: InvoiceDocModel; logo: LayoutLogo | null; width: number }) {
+  if (!logo) return <SupplierText model={model} />;
+  const image = <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain' } as never} />;
+  if (logo.stacked) {
+    return (
+      <View>
+        <View style={{ marginBottom: M.logoStackGap, alignItems: 'flex-start' }}>{image}</View>
+        <SupplierText model={model} />
+      </View>
+    );
+  }
+  const textWidth = Math.max(0, width - logo.w - M.logoGap);
+  return (
+    <View style={{ flexDirection: 'row' }}>
+      <View style={{ width: logo.w, marginRight: M.logoGap }}>{image}</View>
+      <View style={{ width: textWidth }}>
+        <AvailableWidthProvider width={textWidth}>
+          <SupplierText model={model} />
+        </AvailableWidthProvider>
+      </View>
+    </View>
+  );
+}
+
+function CancelledStamp() {
+  const w = Math.ceil((measureRole('label', 'Cancelled') + 2) * 100) / 100;
+  return (
+    <View style={{ alignSelf: 'flex-end', borderWidth: 0.8, borderColor: CLASSIC_COLORS.cancel, paddingVertical: 2.5, paddingHorizontal: 6, marginBottom: 8 }}>
+      <Txt role="label" color={CLASSIC_COLORS.cancel} width={w}>Cancelled</Txt>
+    </View>
+  );
+}
+
+function MetaBlock({ model }: { model: InvoiceDocModel }) {
+  const rows: Array<[string, string]> = [[model.meta.numberLabel, model.meta.number], ['Date', model.meta.date]];
+  if (model.meta.dueDate) rows.push(['Due Date', model.meta.dueDate]);
+  return (
+    <View {...bid('meta')}>
+      <View {...bid('doc-title')} style={{ marginBottom: 8 }}>
+        <SpacedText role="title" align="right">{model.docTitle}</SpacedText>
+      </View>
+      {model.cancelled ? <CancelledStamp /> : null}
+      {rows.map(([label, value], i) => (
+        <Row key={i} cols={[{ fixed: M.metaLabel }, { fill: true }]}>
+          <Txt role="body" color={CLASSIC_COLORS.label}>{label}</Txt>
+          <FitText role="bodyStrong" align="right" text={value} />
+        </Row>
+      ))}
+    </View>
+  );
+}
+
+function TotalsRow({ label, amount }: { label: string; amount: string }) {
+  return (
+    <Row cols={[{ fill: true }, { fixed: M.totalsAmount }]} style={{ paddingVertical: M.totalsPadY }}>
+      <Txt role="body">{label}</Txt>
+      <Txt role="body" align="right">{amount}</Txt>
+    </Row>
+  );
+}
+
+function TotalsBlock({ model, plan }: { model: InvoiceDocModel; plan: ClassicPlan }) {
+  const t = model.totals;
+  return (
+    <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>
+      <Row cols={[{ fill: true }, { fixed: M.totalsWidth }]}>
+        <View />
+        <View>
+          <TotalsRow label="Subtotal" amount={t.subtotalText} />
+          {t.discountText ? <TotalsRow label="Discount" amount={`- ${t.discountText}`} /> : null}
+          {t.taxableText ? <TotalsRow label="Taxable value" amount={t.taxableText} /> : null}
+          <TaxRows model={model} amountWidth={M.totalsAmount} rowStyle={{ paddingVertical: M.totalsPadY }} />
+          <Row
+            cols={[{ fill: true }, { fixed: M.totalsAmount }]}
+            style={{ marginTop: 4, borderTopWidth: M.totalRule, borderTopColor: CLASSIC_COLORS.ink, paddingTop: 6 }}
+          >
+            <Txt role="h2">Total</Txt>
+            <Txt role="h2" align="right">{t.totalText}</Txt>
+          </Row>
+        </View>
+      </Row>
+      {model.amountInWords ? <AmountInWords model={model} style={{ paddingTop: plan.gaps.words }} /> : null}
+      {model.reverseCharge ? <ReverseCharge model={model} role="small" color={CLASSIC_COLORS.secondary} style={{ paddingTop: 4 }} /> : null}
+    </View>
+  );
+}
+
+function Notes({ model, gap }: { model: InvoiceDocModel; gap: number }) {
+  const [first, ...rest] = model.notesLines;
+  if (first === undefined) return null;
+  return (
+    <View style={{ paddingTop: gap }}>
+      <View wrap={false}>
+        <Txt role="label" color={CLASSIC_COLORS.label} style={{ marginBottom: 3 }}>Notes</Txt>
+        <FlowText role="body" text={first} />
+      </View>
+      {rest.map((line, i) => (
+        <View key={i} wrap={false}>
+          <FlowText role="body" text={line} />
+        </View>
+      ))}
+    </View>
+  );
+}
+
+function PayTo({ model }: { model: InvoiceDocModel }) {
+  if (!model.bank) return <View />;
+  return (
+    <View>
+      <Txt role="label" color={CLASSIC_COLORS.label} style={{ marginBottom: 3 }}>Pay To</Txt>
+      <FlowText role="bodyStrong" text={model.bank.accountName} />
+      {model.bank.lines.map((line, i) => (
+        <FlowText key={i} role="body" text={bankLineText(line)} />
+      ))}
+    </View>
+  );
+}
+
+function ClassicLayout({ model, frame, logo }: LayoutProps) {
+  const plan = planClassic(model, frame);
+  const W = frame.contentWidth;
+  const supplierWidth = W - M.metaWidth - M.headerGap;
+  return (
+    <View style={{ width: W, flexGrow: 1 }}>
+      <Row id="header" wrap={false} cols={[{ fill: true }, { fixed: M.metaWidth }]} gap={M.headerGap}>
+        <View {...bid('supplier')}>
+          <SupplierBlock model={model} logo={logo} width={supplierWidth} />
+        </View>
+        <MetaBlock model={model} />
+      </Row>
+      <View style={{ marginTop: plan.gaps.dividerTop, marginBottom: plan.gaps.dividerBottom, borderTopWidth: 1, borderTopColor: CLASSIC_COLORS.lightRule }} />
+      <Row id="client" wrap={false} cols={[{ frac: 0.5 }, { frac: 0.5 }]} gap={M.headerGap} style={{ marginBottom: plan.gaps.table }}>
+        <View>
+          <Txt role="label" color={CLASSIC_COLORS.label} style={{ marginBottom: 3 }}>Billed To</Txt>
+          <FlowText role="bodyStrong" text={model.client.name} />
+          {model.client.addressLines.map((line, i) => (
+            <FlowText key={i} role="body" text={line} />
+          ))}
+          <Gstin model={model} party="client" />
+          <PlaceOfSupply model={model} />
+        </View>
+        {model.client.poNumber ? (
+          <View>
+            <Txt role="label" color={CLASSIC_COLORS.label}>PO Number</Txt>
+            <ChunkedText role="bodyStrong" text={model.client.poNumber} />
+          </View>
+        ) : (
+          <View />
+        )}
+      </Row>
+      <KeepWithNext height={plan.guardH} />
+      <ItemsTable
+        columns={plan.columns}
+        gap={M.tableGap}
+        header={plan.header}
+        rows={plan.rows}
+        roles={{ head: 'tableHead', body: 'tableBody' }}
+        align={plan.align}
+        padY={M.cellPadY}
+        padRight={plan.padRight}
+        border={M.rowRule}
+        borderColor={CLASSIC_COLORS.lightRule}
+        headColor={CLASSIC_COLORS.label}
+        headerStyle={{ borderTopWidth: M.headRule, borderTopColor: CLASSIC_COLORS.ink, borderBottomColor: CLASSIC_COLORS.ink }}
+        tail={<TotalsBlock model={model} plan={plan} />}
+        tailH={plan.totalsH}
+      />
+      <Notes model={model} gap={plan.gaps.notes} />
+      <ClosingSpacer height={plan.closingH} />
+      <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+        <Row cols={[{ fill: true }, { fixed: M.signatory }]} gap={M.closingGap}>
+          <PayTo model={model} />
+          <Signatory model={model} width={M.signatory} align="right" />
+        </Row>
+        {model.cancelled ? (
+          <Txt role="small" color={CLASSIC_COLORS.cancel} style={{ marginTop: 10 }}>{CANCELLED_LINE}</Txt>
+        ) : null}
+      </View>
+    </View>
+  );
+}
+
+const CLASSIC_ROLES: Scale = { ...DEFAULT_SCALE };
+
+export const classicTemplate: TemplateRecord = {
+  id: 'classic',
+  name: 'Tovrin Standard',
+  family: 'classic',
+  logoMode: 'default on',
+  faces: [],
+  thumbnail: '/templates/classic.png',
+  version: 1,
+  roles: CLASSIC_ROLES,
+  margins: { top: 40, right: 40, bottom: 24, left: 40 },
+  marginFloor: { top: 36, right: 36, bottom: 24, left: 36 },
+  decor: { ink: CLASSIC_COLORS.ink },
+  chrome: { color: '#6f6f6f', rule: CLASSIC_COLORS.lightRule, leftWidth: 170, reserve: 24, role: 'footer' },
+  logo: {
+    optIn: false,
+    defaultOn: true,
+    box: M.logoBox,
+    slotWidth: (frame) => frame.contentWidth - M.metaWidth - M.headerGap,
+    stackBelowTextWidth: M.logoLeastText,
+  },
+  Layout: ClassicLayout,
+};

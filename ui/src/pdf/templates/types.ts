@@ -1,0 +1,76 @@
+// The record every template provides.
+
+import type { ReactElement } from 'react';
+import type { InvoiceDocModel } from '../model/docModel';
+import type { RenderPrefs } from '../model/renderPrefs';
+import type { RoleRef, Scale } from '../model/typography';
+import type { PageFrame, Sides } from '../kit/frame';
+import type { Box, LogoSlot, PlacedLogo } from '../kit/logo';
+import type { DecorItem } from '../kit/components';
+
+export type TemplateFamily = 'classic' | 'neutral' | 'ledger' | 'band' | 'northline' | 'standalone';
+
+export interface CatalogueEntry {
+  id: string;
+  name: string;
+  family: TemplateFamily;
+  badge?: string;
+  logoMode: 'default on' | 'opt-in';
+  faces: string[];
+  thumbnail: string;
+}
+
+export interface LayoutLogo {
+  dataUri: string;
+  w: number;
+  h: number;
+  stacked: boolean;
+  placement?: PlacedLogo;
+  slotOffset?: { x: number; y: number };
+}
+
+export interface LayoutProps {
+  model: InvoiceDocModel;
+  frame: PageFrame;
+  logo: LayoutLogo | null;
+  prefs: RenderPrefs;
+}
+
+export interface TemplateChrome {
+  reserve?: number;
+  role?: RoleRef;
+  color?: string;
+  rule?: string | null;
+  inset?: number;
+  bandInset?: number;
+  footerName?: boolean;
+  leftWidth?: number;
+  bandColor?: string;
+  bandRight?: boolean;
+  bottom?: number;
+}
+
+export interface TemplateRecord extends CatalogueEntry {
+  version: number;
+  roles: Scale;
+  margins: Sides;
+  marginFloor: Sides;
+  decor: {
+    ink: string;
+    background?: string;
+    everyPage?: (frame: PageFrame, model: InvoiceDocModel) => DecorItem[];
+    underlay?: (frame: PageFrame, model: InvoiceDocModel) => DecorItem[];
+    keepOuts?: (frame: PageFrame) => Array<Box & { page?: number }>;
+  };
+  chrome: TemplateChrome;
+  logo: {
+    optIn: boolean;
+    defaultOn: boolean;
+    slot?: LogoSlot;
+    available?: (frame: PageFrame) => { w: number; h: number };
+    box?: { w: number; h: number };
+    slotWidth?: (frame: PageFrame) => number;
+    stackBelowTextWidth?: number;
+  };
+  Layout: (props: LayoutProps) => ReactElement;
+}
