@@ -9,6 +9,7 @@ import { roleStyle, type RoleRef } from '../model/typography';
 import { resolveFace } from '../model/userFonts';
 import { AvailableWidthProvider, bid, FitText, RenderTxt, type DecorItem } from '../kit/components';
 import { PlanError } from '../kit/errors';
+import { RenderGuard } from '../kit/renderGuard';
 import type { PageFrame } from '../kit/frame';
 import { measureRole } from '../kit/measure';
 import type { LayoutLogo, TemplateRecord } from '../templates/types';
@@ -122,10 +123,12 @@ export function PageFrameElement({ model, frame, template, logo, prefs }: { mode
     <Page size={frame.page.declared as never} style={style as never}>
       {underlay.map(abs)}
       {decor.map((it, i) => abs(it, i + underlay.length))}
-      <AvailableWidthProvider width={frame.contentWidth}>
-        <Layout model={model} frame={frame} logo={logo} prefs={prefs} />
-      </AvailableWidthProvider>
-      <PageChrome model={model} frame={frame} template={template} />
+      <RenderGuard>
+        <AvailableWidthProvider width={frame.contentWidth}>
+          <Layout model={model} frame={frame} logo={logo} prefs={prefs} />
+        </AvailableWidthProvider>
+        <PageChrome model={model} frame={frame} template={template} />
+      </RenderGuard>
     </Page>
   );
 }

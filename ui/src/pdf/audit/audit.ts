@@ -69,6 +69,23 @@ function walk(nodes: NNode[], parent: NNode | null, out: Walked[]): Walked[] {
 
 const stripInvisible = (s: string): string => s.replace(/[\s\u00ad\u2028\u2029\u2060]/g, '');
 
+/** Whether the drawn lines show the text, allowing hyphens drawn at soft-hyphen breaks. */
+function drawsText(text: string, lines: string[]): boolean {
+  const want = stripInvisible(text);
+  const got = stripInvisible(lines.join(' '));
+  if (want === got) return true;
+  if (!text.includes('\u00ad')) return false;
+  const perLine = lines.map((l) => stripInvisible(l));
+  let i = 0;
+  for (let k = 0; k < perLine.length; k += 1) {
+    let line = perLine[k];
+    if (k < perLine.length - 1 && line.endsWith('-') && want.slice(i, i + line.length) !== line) line = line.slice(0, -1);
+    if (want.slice(i, i + line.length) !== line) return false;
+    i += line.length;
+  }
+  return i === want.length;
+}
+
 export function layoutAudit(pages: NPage[], frame: PageFrame, settings: AuditSettings = {}): Finding[] {
   const findings: Finding[] = [];
   const firstPageIds = settings.firstPageIds ?? ['chrome-band'];
@@ -127,7 +144,7 @@ export function layoutAudit(pages: NPage[], frame: PageFrame, settings: AuditSet
         }
         if (!node.render) {
           const drawn = (node.lines ?? []).map((l) => l.text).join(' ');
-          if (stripInvisible(node.text ?? '') !== stripInvisible(drawn)) {
+          if (!drawsText(node.text ?? '', (node.lines ?? []).map((l) => l.text))) {
             const ellipsis = drawn.includes('…') && !(node.text ?? '').includes('…');
             findings.push({
               code: 'text-truncated', severity: node.maxLines ? 'warn' : 'error', page: pageNo, box: node.box,

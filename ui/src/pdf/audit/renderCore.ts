@@ -3,6 +3,7 @@
 import { cloneElement, type ReactElement } from 'react';
 import { pdf } from '@react-pdf/renderer';
 import { loadFonts } from '../fonts/fontSetup';
+import { resetRenderError, takeRenderError } from '../kit/renderGuard';
 import type { PageFrame } from '../kit/frame';
 import { layoutAudit, type AuditSettings, type Finding } from './audit';
 import { layoutFingerprint } from './fingerprint';
@@ -32,7 +33,15 @@ export async function renderCore(doc: ReactElement<{ onRender?: OnRender }>, set
       callerOnRender?.(params);
     },
   });
-  const blob = await pdf(element as never).toBlob();
+  resetRenderError();
+  let blob: Blob;
+  try {
+    blob = await pdf(element as never).toBlob();
+  } catch (e) {
+    throw takeRenderError() ?? e;
+  }
+  const renderError = takeRenderError();
+  if (renderError) throw renderError;
   if (!tree) throw new Error('renderCore: onRender never delivered a layout tree; the root element must be a <Document> or forward onRender to one');
   const bytes = new Uint8Array(await blob.arrayBuffer());
   const layout = normalizeLayout(tree);

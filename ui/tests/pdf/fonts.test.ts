@@ -1,0 +1,164 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { fallbackChain, familyFaces, catalogueFamily, fontCatalogue, pickFace } from '../../src/pdf/fonts/catalogue';
+import { breakPieces, hyphenateWord, type Measurer } from '../../src/pdf/fonts/measurer';
+import { fontProblemsMessage, preflightFonts, registerUserFont } from '../../src/pdf/fonts/fontSetup';
+import { NODE_FONTS_DIR } from '../../src/pdf/fonts/nodeFonts';
+import { widestWordTexts } from '../../src/pdf/kit/measure';
+import { fontKindError, userFamilyKey } from '../../src/pdf/model/userFonts';
+import { fonts } from './setup';
+
+let m: Measurer;
+beforeAll(async () => {
+  m = await fonts();
+});
+
+const plexNormal = familyFaces(catalogueFamily('IBM Plex Sans')!);
+
+describe('font catalogue', () => {
+  it('holds 11 families and 33 TrueType files with the catalogue names', () => {
+    expect(fontCatalogue.families).toHaveLength(11);
+    const files = fontCatalogue.families.flatMap((f) => f.fonts.map((x) => `${f.folder}/${x.file}`));
+    expect(files).toHaveLength(33);
+    expect(files).toContain('jost/Jost-Regular.ttf');
+    expect(files).toContain('ibm-plex-mono/IBMPlexMono-Italic.ttf');
+    for (const f of fontCatalogue.families) expect(f.fonts.every((x) => x.fsType === 0)).toBe(true);
+    expect(catalogueFamily('Jost')!.fonts[0].hasRupee).toBe(false);
+    expect(catalogueFamily('Inter')!.fonts[0].upm).toBe(2048);
+  });
+
+  it('lists each family fallback chain without repeating the family', () => {
+    expect(fallbackChain('Jost')).toEqual(['Jost', 'IBM Plex Sans', 'Noto Sans Devanagari', 'Noto Sans Kannada']);
+    expect(fallbackChain('IBM Plex Sans')).toEqual(['IBM Plex Sans', 'Noto Sans Devanagari', 'Noto Sans Kannada']);
+  });
+
+  it.each([
+    [400, 400], [450, 500], [350, 300], [800, 700], [100, 300],
+  ])('pickFace among IBM Plex Sans normal faces: %d gives %d', (wanted, got) => {
+    expect(pickFace(plexNormal, wanted, 'normal')?.fontWeight).toBe(got);
+  });
+
+  it('picks user faces by the CSS rule whatever the registration order', () => {
+    const faces = (ws: number[]) => ws.map((fontWeight) => ({ fontWeight, fontStyle: 'normal' }));
+    expect(pickFace(faces([300, 100]), 400, 'normal')?.fontWeight).toBe(300);
+    expect(pickFace(faces([100, 300]), 400, 'normal')?.fontWeight).toBe(300);
+    expect(pickFace(faces([800, 600]), 450, 'normal')?.fontWeight).toBe(600);
+    expect(pickFace(faces([400]), 400, 'italic')).toBeUndefined();
+  });
+
+  it('gives italic requests a synthetic italic when the family has none', () => {
+    const poppins = familyFaces(catalogueFamily('Poppins')!);
+    expect(pickFace(poppins, 600, 'italic')).toEqual({ file: 'Poppins-SemiBold.ttf', fontWeight: 600, fontStyle: 'italic' });
+    expect(pickFace(plexNormal, 400, 'italic')?.file).toBe('IBMPlexSans-Italic.ttf');
+  });
+});
+
+describe('text measuring', () => {
+  it('falls back glyph by glyph', () => {
+    const jostText = m.measureWidth('Fee ', 'Jost', 400, false, 10);
+    const rupeeInPlex = m.measureWidth('₹', 'IBM Plex Sans', 400, false, 10);
+    expect(m.measureWidth('Fee ₹', 'Jost', 400, false, 10)).toBeCloseTo(jostText + rupeeInPlex, 6);
+    expect(m.missing('₹ fee', 'Jost')).toEqual([]);
+    const dev = 'नमस्ते';
+    expect(m.measureWidth(dev, 'Jost', 400, false, 10)).toBeCloseTo(m.measureWidth(dev, 'Noto Sans Devanagari', 400, false, 10), 6);
+    expect(m.missing(`a\u{1F600}b\u00ad\u200d\u{1F600}`)).toEqual([0x1f600]);
+  });
+
+  it('keeps a soft hyphen in the font of the letter before it', () => {
+    const a = m.measureWidth('ab\u00adc', 'Jost', 400, false, 10);
+    const b = m.measureWidth('ab\u00adc', 'IBM Plex Sans', 400, false, 10);
+    expect(a).not.toBeCloseTo(b, 3);
+  });
+
+  it('measures letter spacing once per glyph', () => {
+    expect(m.measureWidth('', 'IBM Plex Sans', 400, false, 10)).toBe(0);
+    const plain = m.measureWidth('abc', 'IBM Plex Sans', 400, false, 10);
+    expect(m.measureWidth('abc', 'IBM Plex Sans', 400, false, 10, 1)).toBeCloseTo(plain + 3, 9);
+  });
+
+  it('wraps greedily at spaces and after hyphens', () => {
+    const style = { face: 'IBM Plex Sans', weight: 400, size: 10 };
+    const wk = m.measureWidth('well-known', 'IBM Plex Sans', 400, false, 10);
+    const well = m.measureWidth('well-', 'IBM Plex Sans', 400, false, 10);
+    expect(m.wrapLines('well-known words', wk + 1, style)).toEqual(['well-known', 'words']);
+    expect(m.wrapLines('well-known words', well + 1, style)).toEqual(['well-', 'known', 'words']);
+    expect(m.wrapLines('extraordinarily', 10, style)).toEqual(['extraordinarily']);
+    expect(m.wrapLines('a- b', m.measureWidth('a-', 'IBM Plex Sans', 400, false, 10) + 0.5, style)).toEqual(['a-', 'b']);
+    expect(m.wrapLines('a\u00a0b c', 1, style)).toEqual(['a\u00a0b', 'c']);
+  });
+
+  it('cuts pieces the way the renderer hyphenates words', () => {
+    expect(breakPieces('well-known words')).toEqual(['well-', 'known ', 'words']);
+    expect(breakPieces('a- b')).toEqual(['a- ', 'b']);
+    expect(hyphenateWord('co-op-run')).toEqual(['co-', 'op-', 'run']);
+    expect(hyphenateWord('end-')).toEqual(['end-']);
+    expect(hyphenateWord('plain')).toEqual(['plain']);
+  });
+
+  it('counts a too-wide quantity text by its widest word', () => {
+    expect(widestWordTexts(['1 hr'], 'tableBody')).toEqual(['1 hr']);
+    const long = '1234567.125 hours for site survey work';
+    expect(widestWordTexts([long], 'tableBody')).toEqual(['1234567.125']);
+    const oneWord = 'x'.repeat(40);
+    expect(widestWordTexts([oneWord], 'tableBody')).toEqual([oneWord]);
+  });
+});
+
+describe('font start-up checks', () => {
+  const real = (p: string) => new Uint8Array(readFileSync(p));
+
+  it('reports small, foreign and missing files, three at most', async () => {
+    const bad = new Map<string, Uint8Array | Error>([
+      ['/f/jost/Jost-Regular.ttf', new Uint8Array(10_240).fill(0).map((v, i) => (i === 1 ? 1 : v))],
+      ['/f/jost/Jost-Bold.ttf', new TextEncoder().encode('wOF2aaaaaaaaaaaaaa')],
+      ['/f/inter/Inter-Regular.ttf', new Error('HTTP 404')],
+      ['/f/inter/Inter-Bold.ttf', new Error('HTTP 500')],
+      ['/f/lustria/Lustria-Regular.ttf', new Error('gone')],
+    ]);
+    const ok = new Uint8Array(10_241);
+    ok[1] = 1;
+    const problems = await preflightFonts(async (path) => {
+      const v = bad.get(path);
+      if (v instanceof Error) throw v;
+      return v ?? ok;
+    }, '/f');
+    expect(problems).toContain('/f/jost/Jost-Regular.ttf: only 10240 bytes');
+    expect(problems).toContain('/f/jost/Jost-Bold.ttf: not a TrueType font');
+    expect(problems).toContain('/f/inter/Inter-Regular.ttf: HTTP 404');
+    expect(problems).toHaveLength(5);
+    const msg = fontProblemsMessage(problems);
+    expect(msg).toMatch(/^The PDF fonts could not be loaded, so the invoice cannot be rendered: .+ \(and 2 more\)\. Reinstall the app if this persists\.$/);
+    expect(msg.split('; ')).toHaveLength(3);
+  });
+
+  it('accepts the shipped files', async () => {
+    expect(await preflightFonts(async (p) => real(p), NODE_FONTS_DIR)).toEqual([]);
+  });
+
+  it('registers a user family once per set of files', async () => {
+    const bytes = real(join(NODE_FONTS_DIR, 'jost/Jost-Regular.ttf'));
+    const font = { face: 'Now', weight: 400, italic: false, contentName: 'ab'.repeat(32), bytes };
+    const paths: string[] = [];
+    const { setUserFontSourceMaker } = await import('../../src/pdf/fonts/fontSetup');
+    const { writeFileSync, mkdtempSync } = await import('node:fs');
+    const { tmpdir } = await import('node:os');
+    setUserFontSourceMaker((name, b) => {
+      const dir = mkdtempSync(join(tmpdir(), 'tovrin-userfont-'));
+      const p = join(dir, `${name.slice(0, 16)}.ttf`);
+      writeFileSync(p, b);
+      paths.push(p);
+      return p;
+    });
+    const key = await registerUserFont('Now', [font]);
+    expect(key).toBe(userFamilyKey('Now', [font.contentName]));
+    expect(key).toBe('user:Now:abababab');
+    expect(await registerUserFont('Now', [font])).toBe(key);
+    expect(paths).toHaveLength(1);
+    await expect(registerUserFont('Gotham', [])).rejects.toThrow('No font files were given for Gotham');
+    await expect(registerUserFont('Gotham', [{ ...font, bytes: new TextEncoder().encode('wOFF....') }])).rejects.toThrow('A WOFF file must be converted');
+    expect(fontKindError(new TextEncoder().encode('ttcf'))).toBe('Font collections (.ttc) are not supported. Use a single TTF or OTF file.');
+    expect(fontKindError(new TextEncoder().encode('OTTO'))).toBeNull();
+    expect(fontKindError(new Uint8Array(2))).toBe('This is not a TrueType or OpenType font file.');
+  });
+});

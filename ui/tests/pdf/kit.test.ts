@@ -1,0 +1,165 @@
+import { beforeAll, describe, expect, it } from 'vitest';
+import { planColumns } from '../../src/pdf/kit/columns';
+import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
+import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
+import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
+import { ellipsize, fitTextSize, measureRole, planItemsTable, tableGuardHeight } from '../../src/pdf/kit/measure';
+import { classicGaps, planClassic } from '../../src/pdf/templates/classic';
+import { classicTemplate } from '../../src/pdf/templates/classic';
+import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
+import { fixtureInvoice } from '../../src/pdf/fixtures/selftestFixtures';
+import { fonts } from './setup';
+
+beforeAll(fonts);
+
+const err = (fn: () => unknown) => {
+  try {
+    fn();
+  } catch (e) {
+    return e as Error & { code?: string };
+  }
+  throw new Error('expected a failure');
+};
+
+describe('planColumns', () => {
+  it('plans fixed, fill and fraction columns', () => {
+    expect(planColumns(100, [{ fixed: 30 }, { fill: true }, { fixed: 30 }], 5).widths).toEqual([30, 30, 30]);
+    expect(planColumns(100, [{ frac: 0.5 }, { frac: 0.5 }], 10).widths).toEqual([45, 45]);
+    expect(planColumns(100.01, [{ frac: 1 / 3 }, { frac: 1 / 3 }, { frac: 1 / 3 }]).widths.reduce((a, b) => a + b)).toBeCloseTo(100.01, 9);
+    const p = planColumns(150, [{ fill: true, min: 160 }]);
+    expect([p.ok, p.short]).toEqual([false, [0]]);
+  });
+
+  it.each([
+    [() => planColumns(100, [{ fixed: 60 }, { fixed: 50 }]), 'fixed-exceeds-total', 'fixed columns (110 pt) plus gaps exceed the total 100 pt'],
+    [() => planColumns(100, [{ fill: true }, { fill: true }]), 'multiple-fill', 'at most one fill column is allowed'],
+    [() => planColumns(-1, [{ fill: true }]), 'invalid-spec', 'invalid total -1'],
+    [() => planColumns(100, [{ frac: 1.5 }]), 'invalid-spec', 'invalid fraction 1.5'],
+    [() => planColumns(100, [{ fixed: 40 }, { frac: 0.9 }, { frac: 0.5 }]), 'fixed-exceeds-total', 'fixed and fractional columns exceed the total'],
+  ])('refuses impossible plans (%#)', (fn, code, message) => {
+    const e = err(fn);
+    expect(e).toBeInstanceOf(ColumnsError);
+    expect([e.code, e.message]).toEqual([code, message]);
+  });
+});
+
+describe('page frame', () => {
+  it('frames A4 and LETTER with the template margins', () => {
+    const letter = frameFor({ pageSize: 'LETTER', margins: 'template' }, classicTemplate);
+    expect([letter.contentWidth, letter.widthGain, letter.heightDeficit]).toEqual([532, 16.72, 49.89]);
+    const a4 = frameFor({ pageSize: 'A4', margins: 'template' }, classicTemplate);
+    expect([a4.contentWidth, a4.widthGain, a4.heightDeficit, a4.pad.bottom]).toEqual([515.28, 0, 0, 48]);
+    expect(a4.page.declared).toEqual([595.28, 841.89]);
+  });
+
+  it('raises preset margins to the template floor', () => {
+    const t = { ...classicTemplate, marginFloor: { top: 0, right: 0, bottom: 0, left: 40 } };
+    expect(frameFor({ pageSize: 'A4', margins: 'narrow' }, t).margins).toEqual({ top: 36, right: 36, bottom: 36, left: 40 });
+    expect(buildPageFrame(PAGE_SIZES.A4, { top: 10, right: 10, bottom: 10, left: 10 }, 20).contentHeight).toBe(801.89);
+  });
+
+  it('compresses classic gaps on LETTER only', () => {
+    const a4 = classicGaps(frameFor({ pageSize: 'A4', margins: 'template' }, classicTemplate));
+    const letter = classicGaps(frameFor({ pageSize: 'LETTER', margins: 'template' }, classicTemplate));
+    expect(a4.closing).toBe(34);
+    expect(letter.closing).toBeCloseTo(20.7, 1);
+    expect(letter.table).toBeCloseTo(13.69, 2);
+  });
+});
+
+describe('logo placement', () => {
+  const slot = { page: { w: 595.5, h: 842.25 }, lockup: { x: 0, y: 0, w: 100, h: 30 }, markDensity: 0, lockupDensity: 0.4, anchor: 'left' as const, vAlign: 'top' as const, darkSurface: false, textOnly: false };
+
+  it('keeps a wide logo inside its box when raising it to 14 pt', () => {
+    expect(placeLogo({ aspect: 10 }, slot)).toMatchObject({ w: 100, h: 10, variant: 'print', slotKind: 'lockup' });
+  });
+
+  it('shrinks inkier logos to at most 0.7', () => {
+    const p = placeLogo({ aspect: 2, density: 1.6 }, slot);
+    expect(p.h).toBeCloseTo(30 * 0.7, 9);
+  });
+
+  it('uses knockout or chip on dark surfaces and refuses empty slots', () => {
+    const dark = logoSlotFor('slate-band')!;
+    expect(placeLogo({ aspect: 3, hasKnockout: true, includesName: true }, dark).variant).toBe('knockout');
+    const chip = placeLogo({ aspect: 3, includesName: false }, dark);
+    expect([chip.variant, chip.slotKind, chip.chip?.w]).toEqual(['chip', 'mark', chip.w + 8]);
+    expect(() => placeLogo({}, { ...slot, lockup: undefined })).toThrow('slot has neither a mark nor a lockup box');
+    expect(logoSlotFor('classic')).toBeUndefined();
+    expect(logoSlotFor('constructor')).toBeUndefined();
+  });
+
+  it('stacks the classic logo when too little text width is left', () => {
+    expect(fitLogoBox(3, { w: 170, h: 54 }, 400, 160)).toEqual({ w: 162, h: 54, stacked: false });
+    expect(fitLogoBox(3, { w: 170, h: 54 }, 299.28, 160).stacked).toBe(true);
+    expect(fitLogoBox(3, { w: 170, h: 54 }, 250, 160).stacked).toBe(true);
+  });
+});
+
+describe('fitting text', () => {
+  it('shrinks in quarter points and cuts with an ellipsis', () => {
+    const text = 'Invoice number ST/2026-001';
+    const width = measureRole('body', text) - 2;
+    const fit = fitTextSize(text, 'body', width);
+    expect(fit.fits).toBe(true);
+    expect(fit.size).toBeLessThan(9.5);
+    expect(fit.size).toBeGreaterThanOrEqual(8.55);
+    expect(Math.round(fit.size * 4)).toBe(fit.size * 4);
+    const tight = fitTextSize(text, 'body', width / 2);
+    expect(tight).toEqual({ size: 8.55, fits: false });
+    const cut = ellipsize(text, 'body', width / 2, tight.size);
+    expect(cut.endsWith('…')).toBe(true);
+    expect(measureRole('body', cut, { size: 8.55 })).toBeLessThanOrEqual(width / 2);
+    expect(ellipsize(text, 'body', 1, 8.55)).toBe('…');
+  });
+});
+
+describe('items table plan', () => {
+  const table = (rows: string[][], extra: object = {}) =>
+    planItemsTable({ columns: [{ fixed: 30 }, { fill: true }], width: 300, header: ['No', 'Text'], rows, roles: { head: 'tableHead', body: 'tableBody' }, padY: 6, border: 0.6, ...extra });
+
+  it('measures rows from their wrapped lines', () => {
+    const p = table([['1', 'short'], ['2', 'word '.repeat(80)]]);
+    expect(p.rowHeights[0]).toBeCloseTo(13.8 + 12.6, 9);
+    expect(p.rowLines[1]).toBeGreaterThan(1);
+    expect(p.headH).toBeCloseTo(10 + 12.6, 9);
+    expect(tableGuardHeight(p.headH + 2.4, p.rowHeights[1], 13.8)).toBeCloseTo(p.headH + 2.4 + 41.4, 9);
+  });
+
+  it.each([
+    [{ header: ['x'] }, '1 header cells for 2 columns'],
+    [{ rows: [] }, 'an items table needs at least one row'],
+    [{ rows: [['1']] }, 'row has 1 cells for 2 columns'],
+    [{ rows: [['1', 'a\tb']] }, 'table cells must not contain \\n or \\t'],
+  ])('refuses malformed tables (%#)', (extra, message) => {
+    const e = err(() => table([['1', 'a']], extra));
+    expect(e).toBeInstanceOf(PlanError);
+    expect([e.code, e.message]).toEqual(['invalid-plan', message]);
+  });
+
+  it('refuses totals that cannot share a page with the header and the last row', () => {
+    const e = err(() => table([['1', 'a']], { tailH: 700, contentHeight: 720 }));
+    expect(e.code).toBe('tail-too-tall');
+    expect(e.message).toMatch(/^totals tail 700 pt cannot share a 720 pt page with the header \(.+\) and the last row \(.+\)$/);
+  });
+
+  it('names a row that is taller than a page instead of looping in layout', () => {
+    const e = err(() => table([['1', 'a'], ['2', 'many words here '.repeat(400)]], { contentHeight: 700 }));
+    expect(e.code).toBe('row-too-tall');
+    expect(e.message).toMatch(/^row 2 is \d+\.\d pt tall and cannot fit on one page under the table header/);
+  });
+
+  it('plans the classic quantity column and the HSN column', () => {
+    const frame = frameFor({ pageSize: 'A4', margins: 'template' }, classicTemplate);
+    const inv = fixtureInvoice('X', 3, true);
+    const withHsn = planClassic(buildInvoiceDocModel({ invoice: inv }), frame);
+    const without = planClassic(buildInvoiceDocModel({ invoice: { ...inv, items: inv.items.map((i) => ({ ...i, hsnSac: '' })) } }), frame);
+    expect(withHsn.columns).toHaveLength(6);
+    expect(without.columns).toHaveLength(5);
+    expect(without.table.widths[1] - withHsn.table.widths[1]).toBeCloseTo(66, 9);
+    expect(without.qtyWidth).toBe(40);
+    const long = { ...inv, items: [{ ...inv.items[0], quantity: 1234567.1234, unit: 'hour' }] };
+    expect(planClassic(buildInvoiceDocModel({ invoice: long }), frame).qtyWidth).toBeGreaterThan(40);
+    expect(planClassic(buildInvoiceDocModel({ invoice: long }), frame).qtyWidth).toBeLessThanOrEqual(84);
+  });
+});

@@ -1,0 +1,73 @@
+// The renderer must break lines exactly as the planner does, or every planned
+// height is wrong. Renders a corpus of texts in several roles and widths and
+// compares the laid-out lines and heights with wrapLines.
+import { beforeAll, describe, expect, it } from 'vitest';
+import { Document, Page, View } from '@react-pdf/renderer';
+import { renderCore } from '../../src/pdf/audit/renderCore';
+import { AvailableWidthProvider, Txt } from '../../src/pdf/kit/components';
+import { wrapRole } from '../../src/pdf/kit/measure';
+import { roleStyle, type RoleName } from '../../src/pdf/model/typography';
+import type { NNode } from '../../src/pdf/audit/normalize';
+import { fonts } from './setup';
+
+beforeAll(fonts);
+
+const WORDS = [
+  'invoice', 'well-known', 'module', 'delivery', 'review', '₹1,200.00', 'per', 'hour', 'co-op', 'session', 'GSTIN:', '29ABCDE1234F1ZW',
+  'Bengaluru', 'Koramangala', 'of', 'a', 'and', 'state-of-the-art', 'x', '12.5', 'km', 'Workshop', 'नमस्ते', 'Straße', 'naïve',
+  'AVAILABILITY', 'WAVE', 'Tax', 'payable', 'reverse-charge', 'e-mail', 'accounts@selftest-studio.example', '(9%)', '—', 'Total:',
+];
+
+function corpus(count: number): Array<{ text: string; role: RoleName; width: number }> {
+  let seed = 12345;
+  const rnd = () => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed / 2147483648;
+  };
+  const roles: RoleName[] = ['body', 'bodyStrong', 'tableBody', 'tableHead', 'small', 'label', 'h2', 'fine'];
+  return Array.from({ length: count }, (_, i) => {
+    const n = 3 + Math.floor(rnd() * 22);
+    const words = Array.from({ length: n }, () => WORDS[Math.floor(rnd() * WORDS.length)]);
+    return { text: words.join(' '), role: roles[i % roles.length], width: Math.round((40 + rnd() * 260) * 100) / 100 };
+  });
+}
+
+function texts(nodes: NNode[], out: NNode[] = []): NNode[] {
+  for (const n of nodes) {
+    if (n.type === 'text' && n.id?.startsWith('p-')) out.push(n);
+    texts(n.children, out);
+  }
+  return out;
+}
+
+describe('line-breaking parity with the planner', () => {
+  it('lays out the planner lines and heights for 160 paragraphs', async () => {
+    const items = corpus(160);
+    const doc = (
+      <Document>
+        <Page size={[2000, 30000]} style={{ padding: 20 }}>
+          <AvailableWidthProvider width={1960}>
+            {items.map((it, i) => (
+              <View key={i} style={{ width: it.width, marginBottom: 4 }}>
+                <Txt id={`p-${i}`} role={it.role}>{it.text}</Txt>
+              </View>
+            ))}
+          </AvailableWidthProvider>
+        </Page>
+      </Document>
+    );
+    const out = await renderCore(doc);
+    const nodes = texts(out.layout.flatMap((p) => p.nodes));
+    expect(nodes).toHaveLength(items.length);
+    const mismatches: string[] = [];
+    nodes.forEach((node) => {
+      const it = items[Number(node.id!.slice(2))];
+      const planned = wrapRole(it.text, it.role, it.width);
+      const laid = (node.lines ?? []).map((l) => l.text.replace(/\s+$/, ''));
+      if (JSON.stringify(planned) !== JSON.stringify(laid)) mismatches.push(`${node.id} ${it.role} ${it.width}: ${JSON.stringify(planned)} vs ${JSON.stringify(laid)}`);
+      const height = planned.length * (roleStyle(it.role).leading as number);
+      if (Math.abs(node.box.h - height) > 0.01) mismatches.push(`${node.id}: planned ${height} pt, laid out ${node.box.h} pt`);
+    });
+    expect(mismatches).toEqual([]);
+  });
+});
