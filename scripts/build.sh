@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds everything: the front end (ui/dist) and the core into build/ (and, with --asan, build-asan/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS="${JOBS:-$(nproc)}"
+
+bash scripts/install-deps.sh
+
+if [ -f ui/package.json ]; then
+  (cd ui && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; } && npm run build)
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$JOBS"
+
+if [ "${1:-}" = "--asan" ]; then
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON -DTOVRIN_BENCH=OFF >/dev/null
+  cmake --build build-asan -j"$JOBS"
+fi

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds everything (installing what it needs) and starts Tovrin.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+exec ./build/tovrin "$@"
