@@ -1,0 +1,215 @@
+// @vitest-environment jsdom
+import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { App } from './App';
+import { RootErrorBoundary } from './RootErrorBoundary';
+import { ToastProvider, useToast, type ToastApi } from './ToastProvider';
+import { createToastStore } from './toastStore';
+
+function settings(over: Record<string, unknown> = {}) {
+  return { theme: 'g10', onboarded: true, vendorName: 'Asha Studio', ...over };
+}
+
+function answerWith(handler: (command: string, body: unknown) => unknown) {
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async (url: string, init: RequestInit) => {
+      const command = decodeURIComponent(url.replace(/^.*\/ipc\//, ''));
+      try {
+        const result = await handler(command, init.body ? JSON.parse(init.body as string) : undefined);
+        return new Response(JSON.stringify(result ?? null), {
+          status: 200,
+          headers: { 'content-type': 'application/json' },
+        });
+      } catch (e) {
+        return new Response(String(e), { status: 400 });
+      }
+    }),
+  );
+}
+
+function renderApp() {
+  return render(
+    <RootErrorBoundary>
+      <ToastProvider>
+        <App />
+      </ToastProvider>
+    </RootErrorBoundary>,
+  );
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  document.documentElement.className = '';
+  window.matchMedia ??= ((q: string) => ({
+    matches: false,
+    media: q,
+    addListener() {},
+    removeListener() {},
+    addEventListener() {},
+    removeEventListener() {},
+    onchange: null,
+    dispatchEvent: () => false,
+  })) as unknown as typeof window.matchMedia;
+});
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+describe('notices', () => {
+  it('keeps at most five, dropping the oldest at once', () => {
+    const store = createToastStore();
+    for (let i = 1; i <= 6; i++) store.add('error', `n${i}`);
+    expect(store.getSnapshot().map((t) => t.title)).toEqual(['n2', 'n3', 'n4', 'n5', 'n6']);
+    expect(store.getSnapshot()[4].id).toBe(6);
+  });
+
+  it('closes success notices after 5 s while errors stay until closed', () => {
+    vi.useFakeTimers();
+    const store = createToastStore();
+    store.add('success', 'Saved');
+    const err = store.add('error', 'Could not save', 'disk full');
+    vi.advanceTimersByTime(4999);
+    expect(store.getSnapshot()).toHaveLength(2);
+    vi.advanceTimersByTime(1);
+    expect(store.getSnapshot().map((t) => t.title)).toEqual(['Could not save']);
+    vi.advanceTimersByTime(60_000);
+    expect(store.getSnapshot()).toHaveLength(1);
+    store.dismiss(err);
+    expect(store.getSnapshot()).toHaveLength(0);
+  });
+
+  it('renders notices in the labelled region with alert and status roles', async () => {
+    let toast: ToastApi | null = null;
+    function Grab() {
+      toast = useToast();
+      return null;
+    }
+    render(
+      <ToastProvider>
+        <Grab />
+      </ToastProvider>,
+    );
+    act(() => {
+      toast!.error('Could not load invoices', 'database is locked');
+      toast!.success('Saved');
+    });
+    const region = screen.getByRole('region', { name: 'Notifications' });
+    expect(region.className).toBe('tovrin-toasts');
+    expect(screen.getByRole('alert').textContent).toContain('database is locked');
+    expect(screen.getByRole('status').textContent).toContain('Saved');
+  });
+
+  it('refuses useToast outside the provider', () => {
+    function Lonely() {
+      useToast();
+      return null;
+    }
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    expect(() => render(<Lonely />)).toThrow('useToast must be used inside <ToastProvider>');
+  });
+});
+
+describe('App', () => {
+  it('paints the stored theme first, then the settings theme, and stores it', async () => {
+    localStorage.setItem('tovrin.theme', 'g100');
+    let release: () => void = () => {};
+    const gate = new Promise<void>((r) => (release = r));
+    answerWith(async (command) => {
+      if (command === 'get_settings') {
+        await gate;
+        return settings({ theme: 'g10' });
+      }
+      return null;
+    });
+    renderApp();
+    await waitFor(() => expect(document.documentElement.classList.contains('cds--g100')).toBe(true));
+    expect(screen.getByText('Loading Tovrin')).toBeTruthy();
+    release();
+    await screen.findByRole('navigation', { name: 'Tovrin navigation' });
+    expect(document.documentElement.classList.contains('cds--g10')).toBe(true);
+    expect(document.documentElement.classList.contains('cds--g100')).toBe(false);
+    expect(document.documentElement.getAttribute('data-carbon-theme')).toBe('g10');
+    expect(localStorage.getItem('tovrin.theme')).toBe('g10');
+  });
+
+  it('treats an unknown settings theme as light', async () => {
+    answerWith(() => settings({ theme: 'dark' }));
+    renderApp();
+    await screen.findByRole('button', { name: 'Switch to dark theme' });
+    expect(localStorage.getItem('tovrin.theme')).toBe('g10');
+  });
+
+  it('shows only the first-run setup until onboarding is done', async () => {
+    answerWith((command, body) => {
+      if (command === 'get_settings') return settings({ onboarded: false });
+      if (command === 'save_settings') return (body as { settings: unknown }).settings;
+      return null;
+    });
+    renderApp();
+    const proceed = await screen.findByRole('button', { name: 'Continue' });
+    expect(screen.queryByRole('banner')).toBeNull();
+    expect(screen.queryByRole('navigation', { name: 'Tovrin navigation' })).toBeNull();
+    act(() => proceed.click());
+    await screen.findByRole('navigation', { name: 'Tovrin navigation' });
+  });
+
+  it('replaces everything with the start error when the settings cannot be loaded', async () => {
+    answerWith(() => {
+      throw 'Could not open the database';
+    });
+    renderApp();
+    await screen.findByText('Could not start Tovrin');
+    expect(screen.getByText('Could not open the database')).toBeTruthy();
+    expect(screen.queryByRole('navigation')).toBeNull();
+  });
+
+  it('saves the switched theme and keeps it on screen when saving fails', async () => {
+    const saved: unknown[] = [];
+    answerWith((command, body) => {
+      if (command === 'get_settings') return settings();
+      if (command === 'save_settings') {
+        saved.push(body);
+        throw 'database is locked';
+      }
+      return null;
+    });
+    renderApp();
+    const toDark = await screen.findByRole('button', { name: 'Switch to dark theme' });
+    act(() => toDark.click());
+    await screen.findByText('Could not save the theme');
+    expect(screen.getByRole('alert').textContent).toContain('database is locked');
+    expect(saved).toEqual([{ settings: settings({ theme: 'g100' }) }]);
+    expect(screen.getByRole('button', { name: 'Switch to light theme' })).toBeTruthy();
+    expect(document.documentElement.classList.contains('cds--g100')).toBe(true);
+  });
+
+  it('marks Invoices current and keeps the kept-mounted views hidden', async () => {
+    answerWith(() => settings());
+    renderApp();
+    const invoices = await screen.findByRole('link', { name: 'Invoices' });
+    act(() => invoices.click());
+    await waitFor(() => expect(invoices.getAttribute('aria-current')).toBe('page'));
+    expect(screen.getByRole('link', { name: 'New invoice' }).getAttribute('aria-current')).toBeNull();
+  });
+});
+
+describe('RootErrorBoundary', () => {
+  it('shows the reload page and logs the error', () => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    function Boom(): never {
+      throw new Error('bad\nthing');
+    }
+    render(
+      <RootErrorBoundary>
+        <Boom />
+      </RootErrorBoundary>,
+    );
+    expect(screen.getByText('Something went wrong')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Reload Tovrin' })).toBeTruthy();
+    expect(log.mock.calls.some((c) => c[0] === 'Tovrin UI error:')).toBe(true);
+  });
+});
