@@ -7,7 +7,7 @@ import { getMeasurer } from '../fonts/measurer';
 import type { InvoiceDocModel } from '../model/docModel';
 import { roleStyle, type RoleRef } from '../model/typography';
 import { resolveFace } from '../model/userFonts';
-import { AvailableWidthProvider, bid, FitText, RenderTxt, type DecorItem } from '../kit/components';
+import { AvailableWidthProvider, bid, FitText, RenderTxt, Txt, type DecorItem } from '../kit/components';
 import { PlanError } from '../kit/errors';
 import { RenderGuard } from '../kit/renderGuard';
 import type { PageFrame } from '../kit/frame';
@@ -83,7 +83,7 @@ export function PageChrome({ model, frame, template }: { model: InvoiceDocModel;
           )
         ) : null}
         {footerText ? (
-          <RenderTxt role={role} color={color} align="center" grow render={() => footerText} />
+          <Txt role={nameRole} color={color} align="center" grow>{footerText}</Txt>
         ) : chrome.leftWidth !== undefined ? (
           <View style={{ flexGrow: 1 }} />
         ) : null}

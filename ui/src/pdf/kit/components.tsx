@@ -321,6 +321,20 @@ export function ItemsTable(t: ItemsTableProps) {
       const textWidth = Math.max(0, widths[i] - 2 * padX - (t.padLeft?.[i] ?? 0) - (t.padRight?.[i] ?? 0));
       const color = head ? (Array.isArray(t.headColor) ? t.headColor[i] : t.headColor) : undefined;
       const align = head ? (t.headAlign ?? t.align)[i] : t.align[i];
+      const box = {
+        width: widths[i], marginLeft: i > 0 ? gap : 0,
+        paddingTop: head ? headPadY : padY, paddingBottom: head ? headPadY : padY,
+        paddingLeft: padX + (t.padLeft?.[i] ?? 0), paddingRight: padX + (t.padRight?.[i] ?? 0),
+      };
+      const lines = cellLines(cell);
+      if (lines.length === 1) {
+        // One line of text: the padded cell is the text node itself (fewer nodes to lay out).
+        return (
+          <Txt key={i} role={lines[0].role ?? (head ? t.roles.head : t.roles.body)} color={color} align={align} style={box}>
+            {lines[0].text}
+          </Txt>
+        );
+      }
       return (
         <View
           key={i}
