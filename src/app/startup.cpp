@@ -7,9 +7,13 @@
 
 #include <fmt/format.h>
 
+#include "commands/backup/auto_backup.hpp"
 #include "commands/backup/pending_wipe.hpp"
+#include "commands/backup/restore_install.hpp"
 #include "db/open_database.hpp"
 #include "db/stored_image_paths.hpp"
+#include "logo/derive_missing_logo.hpp"
+#include "util/clock.hpp"
 #include "util/file_ops.hpp"
 
 namespace tovrin {
@@ -107,6 +111,16 @@ std::shared_ptr<AppState> setup_app(StartupReporter* reporter) {
         return fatal(fmt::format("Reset failed, it will be retried on the next start: {}", wipe.error), data_dir);
     }
 
+    // 7. A staged restore: installed behind a safety copy, or rolled back; never fatal.
+    {
+        backup::RestoreOutcome restore = backup::apply_pending_restore(dirs, now());
+        if (restore.kind == backup::RestoreOutcome::Kind::Restored) {
+            std::cerr << "Backup restored; the previous data is in " << restore.text << std::endl;
+        } else if (restore.kind == backup::RestoreOutcome::Kind::Failed) {
+            std::cerr << "Backup restore failed: " << restore.text << std::endl;
+        }
+    }
+
     // 8. The database.
     db::Connection conn;
     try {
@@ -121,6 +135,16 @@ std::shared_ptr<AppState> setup_app(StartupReporter* reporter) {
     } catch (const AppError& e) {
         return fatal(fmt::format("Could not update stored image paths: {}", e.what()), data_dir);
     }
+
+    // 10. Logo images for a logo stored before they were derived; a failure is only reported.
+    try {
+        logo::derive_missing_logo(conn, data_dir);
+    } catch (const std::exception& e) {
+        std::cerr << "Could not derive the logo images: " << e.what() << std::endl;
+    }
+
+    // 11. The automatic backup thread (not in self-test mode), with connections of its own.
+    backup::start_auto_backup(dirs);
 
     // 12. The application state.
     return std::make_shared<AppState>(dirs, std::move(conn));
