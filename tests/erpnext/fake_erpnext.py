@@ -316,18 +316,29 @@ class ControlHandler(BaseHTTPRequestHandler):
         self._reply({"ok": True})
 
 
+class QuietServer(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that gave up (time-out tests) leaves a broken pipe behind: not news.
+        exc = sys.exc_info()[1]
+        if isinstance(exc, (BrokenPipeError, ConnectionResetError, ssl.SSLError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cert")
     ap.add_argument("--key")
     args = ap.parse_args()
-    site = ThreadingHTTPServer(("127.0.0.1", 0), SiteHandler)
+    site = QuietServer(("127.0.0.1", 0), SiteHandler)
     site.daemon_threads = True
     if args.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(args.cert, args.key)
         site.socket = ctx.wrap_socket(site.socket, server_side=True)
-    control = ThreadingHTTPServer(("127.0.0.1", 0), ControlHandler)
+    control = QuietServer(("127.0.0.1", 0), ControlHandler)
     control.daemon_threads = True
     threading.Thread(target=control.serve_forever, daemon=True).start()
     threading.Thread(target=site.serve_forever, daemon=True).start()
