@@ -23,11 +23,19 @@ inline SystemTime utc(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int
 
 class InvoiceDb : public ::testing::Test {
 protected:
-    void SetUp() override {
-        db::Connection c = db::open_database(dir_.path() / "tovrin.db", dir_.path() / "backups");
-        state_ = std::make_shared<AppState>(DataDirs{dir_.path(), dir_.path() / "local"}, std::move(c));
+    void SetUp() override { open_fresh(); }
+
+    // A new, empty data folder and database in place of the current ones.
+    void open_fresh() {
+        dispatcher_.set_state(nullptr);
+        state_.reset();
+        dir_ = std::make_unique<TempDir>();
+        db::Connection c = db::open_database(dir_->path() / "tovrin.db", dir_->path() / "backups");
+        state_ = std::make_shared<AppState>(DataDirs{dir_->path(), dir_->path() / "local"}, std::move(c));
         dispatcher_.set_state(state_);
     }
+
+    const std::filesystem::path& data_dir() const { return dir_->path(); }
     void TearDown() override { set_clock_for_tests({}); }
 
     void set_now(SystemTime t) {
@@ -82,7 +90,7 @@ protected:
         });
     }
 
-    TempDir dir_;
+    std::unique_ptr<TempDir> dir_;
     std::shared_ptr<AppState> state_;
     Dispatcher dispatcher_{nullptr, 1, 1};
 };

@@ -9,6 +9,7 @@
 #include "app/command_layer.hpp"
 #include "commands/invoice/invoice_record.hpp"
 #include "commands/invoice/payment_status.hpp"
+#include "gst/money.hpp"
 #include "util/clock.hpp"
 #include "util/text.hpp"
 
@@ -50,7 +51,7 @@ Json read_invoice_list_row(const db::Row& r, const std::string& today) {
     j["status"] = r.text(6);
     j["createdAt"] = r.text(7);
     j["poNumber"] = r.text(8);
-    const std::int64_t total_paise = paise_of_stored_rupees(total);
+    const std::int64_t total_paise = gst::rupees_to_paise(total);
     PaymentSummary s = payment_status(j["status"].get_ref<const std::string&>(), total_paise, r.i64(9), r.i64(10),
                                       j["dueDate"].get_ref<const std::string&>(), today);
     j["totalPaise"] = total_paise;
@@ -101,10 +102,10 @@ Json list_invoice_ledger(db::Connection& c) {
             codes.erase(it);
         }
         j["hsnSac"] = std::move(hsn);
-        j["taxablePaise"] = saturating_sub(paise_of_stored_rupees(r.real(4)), paise_of_stored_rupees(r.real(5)));
-        j["cgstPaise"] = paise_of_stored_rupees(r.real(6));
-        j["sgstPaise"] = paise_of_stored_rupees(r.real(7));
-        j["igstPaise"] = paise_of_stored_rupees(r.real(8));
+        j["taxablePaise"] = saturating_sub(gst::rupees_to_paise(r.real(4)), gst::rupees_to_paise(r.real(5)));
+        j["cgstPaise"] = gst::rupees_to_paise(r.real(6));
+        j["sgstPaise"] = gst::rupees_to_paise(r.real(7));
+        j["igstPaise"] = gst::rupees_to_paise(r.real(8));
         j["reverseCharge"] = r.boolean(9);
         rows.push_back(std::move(j));
     }

@@ -1,10 +1,8 @@
 #include "commands/invoice/invoice_record.hpp"
 
-#include <cmath>
-#include <limits>
-
 #include "app/command_layer.hpp"
 #include "commands/invoice/payment_status.hpp"
+#include "gst/money.hpp"
 #include "util/clock.hpp"
 
 namespace tovrin::invoice {
@@ -76,14 +74,6 @@ Json read_invoice_row(const db::Row& r) {
 
 }  // namespace
 
-std::int64_t paise_of_stored_rupees(double rupees) {
-    if (std::isnan(rupees)) return 0;
-    double p = std::round(rupees * 100.0);  // halves away from zero
-    if (p >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-    if (p < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(p);
-}
-
 Json read_invoice_item_row(const db::Row& r) {
     Json j = Json::object();
     j["id"] = r.i64(0);
@@ -111,7 +101,7 @@ Json load_invoice(db::Connection& c, std::int64_t id, const std::string& today) 
     auto [paid, tds] = c.query_row(
         kPaymentSums, [](const db::Row& r) { return std::pair{r.i64(0), r.i64(1)}; }, id);
 
-    const std::int64_t total_paise = paise_of_stored_rupees(inv["total"].get<double>());
+    const std::int64_t total_paise = gst::rupees_to_paise(inv["total"].get<double>());
     PaymentSummary s = payment_status(inv["status"].get_ref<const std::string&>(), total_paise, paid, tds,
                                       inv["dueDate"].get_ref<const std::string&>(), today);
 

@@ -20,7 +20,4 @@ Json load_invoice(db::Connection& c, std::int64_t id, const std::string& today);
 // amount, sort_order, hsn_sac (in that order).
 Json read_invoice_item_row(const db::Row& row);
 
-// A stored rupee amount in paise: x 100, rounded half away from zero, saturating; NaN gives 0.
-std::int64_t paise_of_stored_rupees(double rupees);
-
 }  // namespace tovrin::invoice

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/command_layer.hpp"
-#include "commands/invoice/invoice_record.hpp"
+#include "gst/money.hpp"
 #include "util/clock.hpp"
 #include "util/text.hpp"
 
@@ -84,7 +84,7 @@ Json record_payment(db::Connection& c, const PaymentInput& in) {
     const std::int64_t settled = c.query_row(
         "SELECT COALESCE(SUM(amount_paise + tds_paise), 0) FROM payments WHERE invoice_id = ?1",
         [](const db::Row& r) { return r.i64(0); }, in.invoice_id);
-    const Int128 outstanding = static_cast<Int128>(paise_of_stored_rupees(invoice->second)) - settled;
+    const Int128 outstanding = static_cast<Int128>(gst::rupees_to_paise(invoice->second)) - settled;
     const std::int64_t payment = in.amount_paise + in.tds_paise;  // both within 10^11
     if (payment > outstanding) {
         const std::int64_t shown = outstanding > 0 ? static_cast<std::int64_t>(outstanding) : 0;
