@@ -36,6 +36,15 @@ export function chromeHeight(role: RoleRef): number {
 
 const PAGE_LABEL_SAMPLE = 'Page 99 of 99';
 
+/** A footer that is drawn needs a reserve at least one footer line high. */
+export function checkChromeReserve(frame: PageFrame, template: TemplateRecord): void {
+  const role: RoleRef = template.chrome.role ?? 'footer';
+  const needed = chromeHeight(role);
+  if (frame.footerReserve < needed) {
+    throw new PlanError(`footerReserve ${frame.footerReserve} pt is under the ${needed} pt a "${roleStyle(role).size} pt" footer line needs`, 'chrome-reserve');
+  }
+}
+
 export function PageChrome({ model, frame, template }: { model: InvoiceDocModel; frame: PageFrame; template: TemplateRecord }) {
   const chrome = template.chrome;
   const role: RoleRef = chrome.role ?? 'footer';
@@ -46,10 +55,7 @@ export function PageChrome({ model, frame, template }: { model: InvoiceDocModel;
   const bandColor = chrome.bandColor ?? color;
   const showName = chrome.footerName !== false;
   const footerText = model.footerText;
-  const needed = chromeHeight(role);
-  if (frame.footerReserve < needed) {
-    throw new PlanError(`footerReserve ${frame.footerReserve} pt is under the ${needed} pt a "${r.size} pt" footer line needs`, 'chrome-reserve');
-  }
+  checkChromeReserve(frame, template);
   const left = frame.pad.left + inset;
   const width = frame.contentWidth - 2 * inset;
   const bandLeft = frame.pad.left + bandInset;
@@ -100,7 +106,7 @@ export function PageChrome({ model, frame, template }: { model: InvoiceDocModel;
   );
 }
 
-export function PageFrameElement({ model, frame, template, logo, prefs }: { model: InvoiceDocModel; frame: PageFrame; template: TemplateRecord; logo: LayoutLogo | null; prefs: RenderPrefs }) {
+export function PageFrameElement({ model, frame, template, logo, prefs, plan }: { model: InvoiceDocModel; frame: PageFrame; template: TemplateRecord; logo: LayoutLogo | null; prefs: RenderPrefs; plan?: unknown }) {
   const decor: DecorItem[] = [];
   const underlay = template.decor.underlay?.(frame, model) ?? [];
   if (template.chrome.rule) {
@@ -125,7 +131,7 @@ export function PageFrameElement({ model, frame, template, logo, prefs }: { mode
       {decor.map((it, i) => abs(it, i + underlay.length))}
       <RenderGuard>
         <AvailableWidthProvider width={frame.contentWidth}>
-          <Layout model={model} frame={frame} logo={logo} prefs={prefs} />
+          <Layout model={model} frame={frame} logo={logo} prefs={prefs} plan={plan} />
         </AvailableWidthProvider>
         <PageChrome model={model} frame={frame} template={template} />
       </RenderGuard>

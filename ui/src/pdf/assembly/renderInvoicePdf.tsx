@@ -11,7 +11,7 @@ import { lookupTemplate } from '../templates/registry';
 import type { LayoutLogo, TemplateRecord } from '../templates/types';
 import { renderCore } from '../audit/renderCore';
 import type { Finding } from '../audit/audit';
-import { PageFrameElement } from './chrome';
+import { checkChromeReserve, PageFrameElement } from './chrome';
 
 /** The renderer's name and version, for the Producer field (checked against the installed package by a test). */
 export const RENDERER_NAME = '@react-pdf/renderer';
@@ -97,11 +97,14 @@ export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
     const frame = frameForPrefs(job.prefs);
     setActiveScale(template.roles);
     try {
+      // Planning happens before layout, so its errors end the render with their own text.
+      const plan = template.plan?.(job.model, frame);
+      checkChromeReserve(frame, template);
       const logo = layoutLogo(job.model, job.prefs, template, frame);
       const meta = pdfMetadata(job.model, template);
       const doc = (
         <Document {...meta}>
-          <PageFrameElement model={job.model} frame={frame} template={template} logo={logo} prefs={job.prefs} />
+          <PageFrameElement model={job.model} frame={frame} template={template} logo={logo} prefs={job.prefs} plan={plan} />
         </Document>
       );
       const keepOuts = template.decor.keepOuts?.(frame) ?? [];

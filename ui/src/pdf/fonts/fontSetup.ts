@@ -30,8 +30,21 @@ const state = {
 /** Splits words after a hyphen-minus, the way the planner's line wrapping does. */
 export const hyphenationRule = (word: string): string[] => hyphenateWord(word);
 
+/**
+ * The renderer loads a font from a file path (Node) or from an absolute URL;
+ * on a page or in a worker a root-relative base such as "/fonts" is resolved
+ * against the page's address.
+ */
+export function fontSourceBase(basePath: string): string {
+  const loc = (globalThis as { location?: { href: string } }).location;
+  const inNode = typeof process !== 'undefined' && Boolean(process.versions?.node);
+  if (!loc || inNode || /^[a-z][\w+.-]*:/i.test(basePath) || !basePath.startsWith('/')) return basePath;
+  return new URL(basePath, loc.href).href.replace(/\/$/, '');
+}
+
 export function registerFonts(basePath: string): void {
   if (state.catalogueRegistered) return;
+  basePath = fontSourceBase(basePath);
   for (const fam of fontCatalogue.families) {
     store.register({
       family: fam.family,

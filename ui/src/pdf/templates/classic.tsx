@@ -277,8 +277,8 @@ function PayTo({ model }: { model: InvoiceDocModel }) {
   );
 }
 
-function ClassicLayout({ model, frame, logo }: LayoutProps) {
-  const plan = planClassic(model, frame);
+function ClassicLayout({ model, frame, logo, plan: planned }: LayoutProps) {
+  const plan = (planned as ClassicPlan | undefined) ?? planClassic(model, frame);
   const W = frame.contentWidth;
   const supplierWidth = W - M.metaWidth - M.headerGap;
   return (
@@ -363,5 +363,6 @@ export const classicTemplate: TemplateRecord = {
     slotWidth: (frame) => frame.contentWidth - M.metaWidth - M.headerGap,
     stackBelowTextWidth: M.logoLeastText,
   },
+  plan: planClassic,
   Layout: ClassicLayout,
 };

@@ -34,6 +34,8 @@ export interface LayoutProps {
   frame: PageFrame;
   logo: LayoutLogo | null;
   prefs: RenderPrefs;
+  /** The template's page plan, made before layout (see TemplateRecord.plan). */
+  plan?: unknown;
 }
 
 export interface TemplateChrome {
@@ -72,5 +74,7 @@ export interface TemplateRecord extends CatalogueEntry {
     slotWidth?: (frame: PageFrame) => number;
     stackBelowTextWidth?: number;
   };
+  /** Plans the page before anything is drawn; its errors fail the render with their text. */
+  plan?: (model: InvoiceDocModel, frame: PageFrame) => unknown;
   Layout: (props: LayoutProps) => ReactElement;
 }
