@@ -154,4 +154,53 @@ void DialogAnswerQueue::clear() {
     answers_.clear();
 }
 
+Json answer_plugin_headless(std::string_view name, const Json& args, DialogAnswerQueue& dialogs, Opener& opener) {
+    auto command = find_plugin_command(name);
+    if (!command) throw AppError(acl_refusal(name));
+    auto text_arg = [&](const char* key) -> std::string {
+        auto it = args.find(key);
+        if (it == args.end() || !it->is_string()) {
+            fail("invalid args `{}` for command `{}`: command {} missing required key {}", key, name, name, key);
+        }
+        return it->get<std::string>();
+    };
+    switch (*command) {
+        case PluginCommand::DialogOpen:
+        case PluginCommand::DialogSave:
+        case PluginCommand::DialogMessage:
+            return dialogs.pop(name);
+        case PluginCommand::OpenerOpenUrl: {
+            std::string url = text_arg("url");
+            if (!opener_url_allowed(url)) fail("Not allowed to open url {}", url);
+            opener.open_url(url);
+            return nullptr;
+        }
+        case PluginCommand::OpenerOpenPath: {
+            std::string path = text_arg("path");
+            auto allowed = opener_path_allowed(path, opener_path_scopes());
+            if (!allowed) fail("Not allowed to open path {}", path);
+            opener.open_path(*allowed);
+            return nullptr;
+        }
+        case PluginCommand::OpenerRevealItemInDir: {
+            std::vector<std::string> paths;
+            if (auto it = args.find("paths"); it != args.end() && it->is_array()) {
+                for (const auto& p : *it) {
+                    if (p.is_string()) paths.push_back(p.get<std::string>());
+                }
+            } else {
+                paths.push_back(text_arg("path"));
+            }
+            auto scopes = opener_path_scopes();
+            for (const auto& p : paths) {
+                auto allowed = opener_path_allowed(p, scopes);
+                if (!allowed) fail("Not allowed to open path {}", p);
+                opener.reveal_path(*allowed);
+            }
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace tovrin

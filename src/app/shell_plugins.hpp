@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell_services.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin {
@@ -63,5 +64,10 @@ private:
     std::mutex m_;
     std::deque<Json> answers_;
 };
+
+// Answers a plugin command without a window (the test host): the dialogs take the next queued
+// answer, the opener checks its allow-lists and hands the target to `opener`. Throws AppError
+// with the command's error text ("Command {} not allowed by ACL" for names not granted).
+Json answer_plugin_headless(std::string_view name, const Json& args, DialogAnswerQueue& dialogs, Opener& opener);
 
 }  // namespace tovrin

@@ -12,6 +12,8 @@
 #include <openssl/rand.h>
 
 #include "app/command_layer.hpp"
+#include "app/embedded_assets.hpp"
+#include "app/shell_plugins.hpp"
 #include "app/startup.hpp"
 #include "host/loop_thread.hpp"
 #include "util/text.hpp"
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
     dispatcher->set_state(state);
     auto loop = std::make_unique<LoopThread>();
 
+    DialogAnswerQueue dialogs;
     const char* fixed = std::getenv("TOVRIN_HOST_TOKEN");
     const std::string token = fixed != nullptr && *fixed != '\0' ? std::string(fixed) : random_token();
 
@@ -110,6 +113,18 @@ int main(int argc, char** argv) {
             return;
         }
         std::string name = percent_decode(req.matches[1].str());
+        // The shell's own commands: dialogs answered from the tests' queue, the opener logged.
+        if (is_plugin_command(name)) {
+            try {
+                Json args = req.body.empty() ? Json::object() : parse_json_strict(req.body);
+                res.set_content(to_json_text(answer_plugin_headless(name, args, dialogs, shell.opener())),
+                                "application/json");
+            } catch (const std::exception& e) {
+                res.status = 400;
+                res.set_content(e.what(), "text/plain; charset=utf-8");
+            }
+            return;
+        }
         CommandRequest call;
         std::string content_type = req.get_header_value("Content-Type");
         try {
@@ -153,6 +168,47 @@ int main(int argc, char** argv) {
                 res.status = 400;
                 res.set_content(reply.text, "text/plain; charset=utf-8");
                 break;
+        }
+    });
+
+    // Tests queue the answers of the dialog commands here: {"answers": [...]} appends them in
+    // order, {"clear": true} empties the queue first. Host only; needs the token.
+    svr.Post("/test/dialog", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value("x-tovrin-token") != token) {
+            res.status = 403;
+            res.set_content("Forbidden", "text/plain; charset=utf-8");
+            return;
+        }
+        try {
+            Json body = parse_json_strict(req.body);
+            if (!body.is_object()) throw AppError("expected an object with \"answers\"");
+            if (auto c = body.find("clear"); c != body.end() && c->is_boolean() && c->get<bool>()) dialogs.clear();
+            if (auto a = body.find("answers"); a != body.end()) {
+                if (!a->is_array()) throw AppError("\"answers\" must be a list");
+                for (const auto& answer : *a) dialogs.push(answer);
+            }
+            res.set_content("null", "application/json");
+        } catch (const std::exception& e) {
+            res.status = 400;
+            res.set_content(e.what(), "text/plain; charset=utf-8");
+        }
+    });
+
+    // The front end's files, as the window serves them.
+    svr.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
+        const EmbeddedFile* file = find_embedded_file(req.path);
+        if (file == nullptr) {
+            res.status = 404;
+            res.set_content("Not found", "text/plain; charset=utf-8");
+            return;
+        }
+        try {
+            std::string type(mime_type_for_path(file->path));
+            if (type == "text/html" || type == "text/css" || type == "text/javascript") type += "; charset=utf-8";
+            res.set_content(embedded_file_bytes(*file), type);
+        } catch (const std::exception& e) {
+            res.status = 500;
+            res.set_content(e.what(), "text/plain; charset=utf-8");
         }
     });
 
