@@ -316,9 +316,17 @@ PendingRestore stage_restore(const fs::path& path, const DataDirs& dirs, SystemT
     // Names, walked by index.
     std::vector<std::string> names(static_cast<std::size_t>(count));
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* n = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
-        if (n == nullptr) throw AppError(archive_error(z));
-        names[static_cast<std::size_t>(i)] = lossy_utf8(n);
+        // The stored bytes when they are text (control characters stay visible to the name
+        // check); otherwise the reader's conversion of the legacy code page.
+        const char* raw = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (raw == nullptr) throw AppError(archive_error(z));
+        if (is_valid_utf8(raw)) {
+            names[static_cast<std::size_t>(i)] = raw;
+        } else {
+            const char* n = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
+            if (n == nullptr) throw AppError(archive_error(z));
+            names[static_cast<std::size_t>(i)] = lossy_utf8(n);
+        }
     }
 
     // 6-8. The manifest.

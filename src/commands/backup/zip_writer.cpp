@@ -20,7 +20,6 @@ constexpr std::uint16_t kVersionNeeded = 45;           // ZIP64
 constexpr std::uint16_t kVersionMadeBy = (3 << 8) | 45;  // Unix, 4.5
 constexpr std::uint16_t kDosTime = 0x0000;             // 00:00:00
 constexpr std::uint16_t kDosDate = 0x0021;             // 1980-01-01
-constexpr std::uint32_t kExternalAttributes = 0100644u << 16;
 constexpr std::uint16_t kUtf8Flag = 1u << 11;
 constexpr std::uint32_t kMax32 = 0xFFFFFFFFu;
 constexpr std::uint16_t kMax16 = 0xFFFFu;
@@ -138,6 +137,7 @@ void ZipWriter::start_entry(std::string_view name, ZipEntryOptions options) {
     e.method = options.method;
     e.crc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
     e.header_offset = offset_;
+    e.unix_mode = options.unix_mode;
 
     Bytes h;
     h.u32(kLocalHeaderSig);
@@ -251,7 +251,7 @@ void ZipWriter::finish() {
         h.u16(0);  // comment
         h.u16(0);  // disk
         h.u16(0);  // internal attributes
-        h.u32(kExternalAttributes);
+        h.u32(e.unix_mode << 16);
         h.u32(big_o ? kMax32 : static_cast<std::uint32_t>(e.header_offset));
         h.text(e.name);
         emit(h.data(), h.size());

@@ -25,7 +25,8 @@ enum class ZipMethod : std::uint16_t { Stored = 0, Deflate = 8 };
 
 struct ZipEntryOptions {
     ZipMethod method = ZipMethod::Stored;
-    int level = 6;  // Deflate only
+    int level = 6;                   // Deflate only
+    std::uint32_t unix_mode = 0100644;  // a regular file without stated permissions
 };
 
 class ZipWriter {
@@ -53,6 +54,7 @@ private:
         std::uint64_t compressed = 0;
         std::uint64_t uncompressed = 0;
         std::uint64_t header_offset = 0;
+        std::uint32_t unix_mode = 0100644;
     };
 
     void end_entry();
