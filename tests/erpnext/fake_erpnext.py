@@ -224,7 +224,7 @@ class SiteHandler(BaseHTTPRequestHandler):
             filters = json.loads(q["filters"]) if "filters" in q else []
             rows = [d for d in docs if all(matches_filter(d, f) for f in filters)]
             if q.get("order_by") == "name asc":
-                rows.sort(key=lambda d: d.get("name", ""))
+                rows.sort(key=lambda d: str(d.get("name", "")))
             limit = int(q.get("limit_page_length", "20"))
             if limit:
                 rows = rows[:limit]
