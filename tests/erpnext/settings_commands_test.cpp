@@ -154,7 +154,8 @@ TEST(ErpnextSettings, UnreadableSecretsLoadAsNoSecretAndStayUnchanged) {
 
     // A tampered value.
     std::string tampered = column;
-    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == 'A' ? 'B' : 'A';
+    const std::size_t at = kAesGcmPrefix.size() + 24;  // inside the ciphertext
+    tampered[at] = tampered[at] == 'A' ? 'B' : 'A';
     app.set_secret_column(tampered);
     EXPECT_EQ(app.call("erpnext_get_config")["apiSecretSet"], false);
     EXPECT_EQ(app.stored_secret_column(), tampered);
