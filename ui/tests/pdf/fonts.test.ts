@@ -136,25 +136,24 @@ describe('font start-up checks', () => {
     expect(await preflightFonts(async (p) => real(p), NODE_FONTS_DIR)).toEqual([]);
   });
 
-  it('registers a user family once per set of files', async () => {
-    const bytes = real(join(NODE_FONTS_DIR, 'jost/Jost-Regular.ttf'));
+  it('registers a user family once per set of files and draws the face with it', async () => {
+    const { registerJobFonts } = await import('../../src/pdf/fonts/fontSetup');
+    const { jobFontFamilies, resolveFace, withUserFamilies } = await import('../../src/pdf/model/userFonts');
+    const bytes = real(join(NODE_FONTS_DIR, 'lustria/Lustria-Regular.ttf'));
     const font = { face: 'Now', weight: 400, italic: false, contentName: 'ab'.repeat(32), bytes };
-    const paths: string[] = [];
-    const { setUserFontSourceMaker } = await import('../../src/pdf/fonts/fontSetup');
-    const { writeFileSync, mkdtempSync } = await import('node:fs');
-    const { tmpdir } = await import('node:os');
-    setUserFontSourceMaker((name, b) => {
-      const dir = mkdtempSync(join(tmpdir(), 'tovrin-userfont-'));
-      const p = join(dir, `${name.slice(0, 16)}.ttf`);
-      writeFileSync(p, b);
-      paths.push(p);
-      return p;
-    });
     const key = await registerUserFont('Now', [font]);
     expect(key).toBe(userFamilyKey('Now', [font.contentName]));
     expect(key).toBe('user:Now:abababab');
     expect(await registerUserFont('Now', [font])).toBe(key);
-    expect(paths).toHaveLength(1);
+    const families = jobFontFamilies({ Now: [font.contentName] });
+    expect(families?.get('Now')).toBe(key);
+    const asUser = await withUserFamilies(families, async () => resolveFace('Now'));
+    expect(asUser).toBe(key);
+    expect(resolveFace('Now')).toBe('Jost');
+    expect(m.measureWidth('Fee', key, 400, false, 10)).toBeCloseTo(m.measureWidth('Fee', 'Lustria', 400, false, 10), 9);
+    expect(m.measureWidth('Fee', key, 700, true, 10)).toBeCloseTo(m.measureWidth('Fee', 'Lustria', 400, false, 10), 9);
+    expect(() => jobFontFamilies({ Gotham: ['cd'.repeat(32), 'ef'.repeat(32)] })).toThrow('The font imported for Gotham is not loaded in the renderer (2 file(s) missing).');
+    await expect(registerJobFonts({ version: 1, templateId: 'classic', pageSize: 'A4', margins: 'template', fonts: { Gotham: ['cd'.repeat(32)] } })).rejects.toThrow('The font imported for Gotham was not delivered to the renderer');
     await expect(registerUserFont('Gotham', [])).rejects.toThrow('No font files were given for Gotham');
     await expect(registerUserFont('Gotham', [{ ...font, bytes: new TextEncoder().encode('wOFF....') }])).rejects.toThrow('A WOFF file must be converted');
     expect(fontKindError(new TextEncoder().encode('ttcf'))).toBe('Font collections (.ttc) are not supported. Use a single TTF or OTF file.');

@@ -120,15 +120,35 @@ export function loadFonts(): Promise<void> {
 }
 
 /** How a user font's bytes become a source the renderer can load. */
-export type UserFontSourceMaker = (contentName: string, bytes: Uint8Array) => string;
+export type UserFontSourceMaker = (contentName: string, bytes: Uint8Array) => string | Promise<string>;
 
-let makeUserFontSource: UserFontSourceMaker = (_name, bytes) => {
-  const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: 'font/ttf' }));
-  return url;
+function base64(bytes: Uint8Array): string {
+  let bin = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(bin);
+}
+
+/**
+ * In a page or worker the renderer's store loads fonts by URL and cannot read
+ * object URLs, so the bytes travel as a data URL. In a plain script runtime the
+ * font is written to a new temporary folder and its path is the source.
+ */
+const defaultUserFontSource: UserFontSourceMaker = async (contentName, bytes) => {
+  const inNode = typeof process !== 'undefined' && Boolean(process.versions?.node);
+  if (!inNode) return `data:font/ttf;base64,${base64(bytes)}`;
+  const fs = await import('node:fs');
+  const os = await import('node:os');
+  const path = await import('node:path');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tovrin-userfont-'));
+  const file = path.join(dir, `${contentName.slice(0, 16)}.ttf`);
+  fs.writeFileSync(file, bytes);
+  return file;
 };
 
-export const setUserFontSourceMaker = (maker: UserFontSourceMaker): void => {
-  makeUserFontSource = maker;
+let makeUserFontSource: UserFontSourceMaker = defaultUserFontSource;
+
+export const setUserFontSourceMaker = (maker: UserFontSourceMaker | null): void => {
+  makeUserFontSource = maker ?? defaultUserFontSource;
 };
 
 export async function registerUserFont(face: string, fonts: readonly UserFont[]): Promise<string> {
@@ -141,14 +161,15 @@ export async function registerUserFont(face: string, fonts: readonly UserFont[])
   if (state.userFamilies.includes(key)) return key;
   recordUserFamily(key, fonts);
   const srcByName = new Map<string, string>();
-  const sources = userFontSources(key).map((s) => {
+  const sources: Array<{ src: string; fontWeight: number; fontStyle: string }> = [];
+  for (const s of userFontSources(key)) {
     let src = srcByName.get(s.id);
     if (!src) {
-      src = makeUserFontSource(s.id, s.bytes);
+      src = await makeUserFontSource(s.id, s.bytes);
       srcByName.set(s.id, src);
     }
-    return { src, fontWeight: s.weight, fontStyle: s.style };
-  });
+    sources.push({ src, fontWeight: s.weight, fontStyle: s.style });
+  }
   store.register({ family: key, fonts: sources });
   state.userFamilies.push(key);
   await loadFonts();
