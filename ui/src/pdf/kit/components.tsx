@@ -9,7 +9,7 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { chunkText } from '../model/text';
 import { planColumns, type ColumnSpec } from './columns';
-import { ellipsize, fitTextSize, measureRole, cellLines, type Cell } from './measure';
+import { ellipsize, fitTextSize, measureRole, cellLines, gridBorderWidths, innerRuleWidths, type Cell } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -301,6 +301,13 @@ export interface ItemsTableProps {
   headColor?: string | string[];
   headerStyle?: Style;
   rowStyle?: Style | ((index: number) => Style);
+  headCellStyle?: Style[];
+  grid?: { width: number; color: string; headerColor?: string; headerEdge?: string };
+  innerRules?: { width: number; color: string; headerColor?: string };
+  pill?: { inset: number; indent?: number };
+  bleed?: { left: number; width: number; bg: string };
+  headerTail?: ReactNode;
+  headerTailH?: number;
   tail?: ReactNode;
   tailH?: number;
 }
@@ -309,25 +316,54 @@ export function ItemsTable(t: ItemsTableProps) {
   const avail = useContext(WidthContext) ?? 0;
   const width = t.width ?? avail;
   const gap = t.gap ?? 0;
-  const { widths } = planColumns(width, t.columns, gap);
+  const inset = t.pill?.inset ?? 0;
+  const indent = t.pill?.indent ?? 0;
+  const { widths } = planColumns(width - 2 * inset, t.columns, gap);
   const padX = t.padX ?? 0;
   const padY = t.padY ?? 4;
   const headPadY = t.headPadY ?? padY;
   const border = t.border ?? 0;
   const headBorder = t.headBorder ?? border;
   const borderColor = t.borderColor ?? '#000000';
+  const n = t.columns.length;
+  const gridWidths = t.grid ? gridBorderWidths(n, t.grid.width) : null;
+  const ruleWidths = t.innerRules ? innerRuleWidths(n, t.innerRules.width) : null;
   const cells = (row: Cell[], head: boolean) =>
     row.map((cell, i) => {
-      const textWidth = Math.max(0, widths[i] - 2 * padX - (t.padLeft?.[i] ?? 0) - (t.padRight?.[i] ?? 0));
       const color = head ? (Array.isArray(t.headColor) ? t.headColor[i] : t.headColor) : undefined;
       const align = head ? (t.headAlign ?? t.align)[i] : t.align[i];
-      const box = {
+      const box: Style = {
         width: widths[i], marginLeft: i > 0 ? gap : 0,
         paddingTop: head ? headPadY : padY, paddingBottom: head ? headPadY : padY,
         paddingLeft: padX + (t.padLeft?.[i] ?? 0), paddingRight: padX + (t.padRight?.[i] ?? 0),
       };
+      let ownBorders = 0;
+      if (t.grid && gridWidths) {
+        const g = t.grid;
+        const colour = head ? g.headerColor ?? g.color : g.color;
+        box.borderRightWidth = g.width;
+        box.borderRightColor = head && i === n - 1 ? g.headerEdge ?? colour : colour;
+        ownBorders = g.width;
+        if (i === 0) {
+          box.borderLeftWidth = g.width;
+          box.borderLeftColor = head ? g.headerEdge ?? colour : colour;
+          ownBorders = gridWidths[0];
+        }
+        if (head) {
+          box.borderTopWidth = g.width;
+          box.borderTopColor = g.headerEdge ?? colour;
+        }
+        box.alignSelf = 'stretch';
+      } else if (t.innerRules && ruleWidths && ruleWidths[i] > 0) {
+        box.borderRightWidth = ruleWidths[i];
+        box.borderRightColor = head ? t.innerRules.headerColor ?? t.innerRules.color : t.innerRules.color;
+        ownBorders = ruleWidths[i];
+        box.alignSelf = 'stretch';
+      }
+      if (head && t.headCellStyle?.[i]) Object.assign(box, t.headCellStyle[i]);
+      const textWidth = Math.max(0, widths[i] - 2 * padX - (t.padLeft?.[i] ?? 0) - (t.padRight?.[i] ?? 0) - ownBorders);
       const lines = cellLines(cell);
-      if (lines.length === 1) {
+      if (lines.length === 1 && ownBorders === 0) {
         // One line of text: the padded cell is the text node itself (fewer nodes to lay out).
         return (
           <Txt key={i} role={lines[0].role ?? (head ? t.roles.head : t.roles.body)} color={color} align={align} style={box}>
@@ -336,15 +372,8 @@ export function ItemsTable(t: ItemsTableProps) {
         );
       }
       return (
-        <View
-          key={i}
-          style={{
-            width: widths[i], marginLeft: i > 0 ? gap : 0,
-            paddingTop: head ? headPadY : padY, paddingBottom: head ? headPadY : padY,
-            paddingLeft: padX + (t.padLeft?.[i] ?? 0), paddingRight: padX + (t.padRight?.[i] ?? 0),
-          }}
-        >
-          {cellLines(cell).map((line, j) => (
+        <View key={i} style={box as never}>
+          {lines.map((line, j) => (
             <Txt key={j} role={line.role ?? (head ? t.roles.head : t.roles.body)} color={color} align={align} width={textWidth}>
               {line.text}
             </Txt>
@@ -352,30 +381,40 @@ export function ItemsTable(t: ItemsTableProps) {
         </View>
       );
     });
+  const band = (content: ReactNode[], style: Style, extra: Record<string, unknown>, key?: number) =>
+    t.pill ? (
+      <View key={key} {...extra} style={{ marginLeft: indent, paddingLeft: inset, paddingRight: inset, ...style }}>
+        <View style={{ flexDirection: 'row' }}>{content}</View>
+      </View>
+    ) : (
+      <View key={key} {...extra} style={{ flexDirection: 'row', ...style }}>
+        {content}
+      </View>
+    );
+  const headRow = band(cells(t.header, true), { borderBottomWidth: headBorder, borderBottomColor: borderColor, ...(t.headerStyle ?? {}) }, bid('tbl-head'));
   const last = t.rows.length - 1;
+  const wrapped = t.headerTail !== undefined || t.bleed !== undefined;
   return (
     <View style={{ width }}>
-      <View
-        {...bid('tbl-head')}
-        fixed
-        style={{ flexDirection: 'row', borderBottomWidth: headBorder, borderBottomColor: borderColor, ...(t.headerStyle ?? {}) }}
-      >
-        {cells(t.header, true)}
-      </View>
-      {t.rows.map((row, i) => (
-        <View
-          key={i}
-          {...bid(`tbl-row-${i}`)}
-          wrap={false}
-          {...(i === last && t.tailH ? { minPresenceAhead: t.tailH } : {})}
-          style={{
-            flexDirection: 'row', borderBottomWidth: border, borderBottomColor: borderColor,
-            ...(typeof t.rowStyle === 'function' ? t.rowStyle(i) : t.rowStyle ?? {}),
-          }}
-        >
-          {cells(row, false)}
+      {wrapped ? (
+        <View fixed>
+          {t.bleed ? (
+            <View style={{ position: 'absolute', left: -t.bleed.left, top: 0, bottom: t.headerTailH ?? 0, width: t.bleed.width, backgroundColor: t.bleed.bg }} />
+          ) : null}
+          {headRow}
+          {t.headerTail ?? null}
         </View>
-      ))}
+      ) : (
+        <View fixed>{headRow}</View>
+      )}
+      {t.rows.map((row, i) =>
+        band(
+          cells(row, false),
+          { borderBottomWidth: border, borderBottomColor: borderColor, ...(typeof t.rowStyle === 'function' ? t.rowStyle(i) : t.rowStyle ?? {}) },
+          { ...bid(`tbl-row-${i}`), wrap: false, ...(i === last && t.tailH ? { minPresenceAhead: t.tailH } : {}) },
+          i,
+        ),
+      )}
       {t.tail}
     </View>
   );
