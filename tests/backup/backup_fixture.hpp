@@ -45,7 +45,7 @@ inline std::map<std::string, std::string> tree(const fs::path& root) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(root, ec))) return out;
     for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
-        auto rel = fs::relative(it->path(), root).string();
+        auto rel = it->path().lexically_relative(root).string();
         if (it->is_symlink()) out[rel] = "->" + fs::read_symlink(it->path()).string();
         else if (it->is_directory()) out[rel + "/"] = "";
         else out[rel] = get_file(it->path());
