@@ -66,6 +66,9 @@ AxisKernel make_kernel(std::uint32_t in, std::uint32_t out) {
     return k;
 }
 
+// Four channels of one pixel (GCC and Clang vector extension; plain SSE2 on x86-64).
+typedef float Pixel4 __attribute__((vector_size(16)));
+
 inline std::uint8_t to_byte(float v) {
     v += 0.5f;
     if (!(v > 0.0f)) return 0;
@@ -73,51 +76,47 @@ inline std::uint8_t to_byte(float v) {
     return static_cast<std::uint8_t>(v);
 }
 
-// Horizontal pass: every source row to out_width pixels, premultiplying on the way.
-void horizontal_pass(const RgbaView& src, const AxisKernel& k, std::uint32_t out_width, bool premultiply,
-                     std::uint8_t* dst) {
-    std::vector<float> row(static_cast<std::size_t>(src.width) * 4);
-    const std::size_t dst_stride = static_cast<std::size_t>(out_width) * 4;
-    for (std::uint32_t y = 0; y < src.height; ++y) {
-        const std::uint8_t* s = src.data + src.stride * y;
+// One source row as floats, premultiplied when asked.
+void load_row(const std::uint8_t* s, std::uint32_t width, bool premultiply, Pixel4* row) {
+    for (std::uint32_t x = 0; x < width; ++x, s += 4) {
         if (premultiply) {
-            for (std::size_t x = 0; x < src.width; ++x) {
-                const unsigned a = s[x * 4 + 3];
-                for (int c = 0; c < 3; ++c) row[x * 4 + c] = static_cast<float>((s[x * 4 + c] * a + 127) / 255);
-                row[x * 4 + 3] = static_cast<float>(a);
-            }
+            const unsigned a = s[3];
+            row[x] = Pixel4{static_cast<float>((s[0] * a + 127) / 255), static_cast<float>((s[1] * a + 127) / 255),
+                            static_cast<float>((s[2] * a + 127) / 255), static_cast<float>(a)};
         } else {
-            for (std::size_t i = 0; i < row.size(); ++i) row[i] = s[i];
-        }
-        std::uint8_t* d = dst + dst_stride * y;
-        for (std::uint32_t i = 0; i < out_width; ++i) {
-            const float* w = &k.weights[i * k.taps];
-            const float* p = &row[static_cast<std::size_t>(k.first[i]) * 4];
-            float acc[4] = {0, 0, 0, 0};
-            for (std::uint32_t t = 0; t < k.count[i]; ++t, p += 4) {
-                for (int c = 0; c < 4; ++c) acc[c] += w[t] * p[c];
-            }
-            for (int c = 0; c < 4; ++c) d[i * 4 + c] = to_byte(acc[c]);
+            row[x] = Pixel4{static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2]),
+                            static_cast<float>(s[3])};
         }
     }
 }
 
-// Vertical pass: rows of `width` pixels from src (in_height rows) to out_height rows.
-void vertical_pass(const std::uint8_t* src, std::uint32_t width, const AxisKernel& k, std::uint32_t out_height,
-                   std::uint8_t* dst) {
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    std::vector<float> acc(stride);
-    for (std::uint32_t j = 0; j < out_height; ++j) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        const float* w = &k.weights[j * k.taps];
+// The vertical kernel turned around: for every source row, the output rows it feeds and the
+// weight it has in each.
+struct RowContributions {
+    std::vector<std::uint32_t> begin;  // per source row, into `to` and `weight`; one extra at the end
+    std::vector<std::uint32_t> to;
+    std::vector<float> weight;
+};
+
+RowContributions invert(const AxisKernel& k, std::uint32_t in) {
+    RowContributions rc;
+    std::vector<std::uint32_t> count(in + 1, 0);
+    for (std::size_t j = 0; j < k.first.size(); ++j)
+        for (std::uint32_t t = 0; t < k.count[j]; ++t) ++count[k.first[j] + t];
+    rc.begin.assign(in + 1, 0);
+    for (std::uint32_t r = 0; r < in; ++r) rc.begin[r + 1] = rc.begin[r] + count[r];
+    rc.to.resize(rc.begin[in]);
+    rc.weight.resize(rc.begin[in]);
+    std::vector<std::uint32_t> fill(rc.begin.begin(), rc.begin.end() - 1);
+    for (std::size_t j = 0; j < k.first.size(); ++j) {
         for (std::uint32_t t = 0; t < k.count[j]; ++t) {
-            const std::uint8_t* s = src + stride * (k.first[j] + t);
-            const float wt = w[t];
-            for (std::size_t x = 0; x < stride; ++x) acc[x] += wt * static_cast<float>(s[x]);
+            const std::uint32_t r = k.first[j] + t;
+            rc.to[fill[r]] = static_cast<std::uint32_t>(j);
+            rc.weight[fill[r]] = k.weights[j * k.taps + t];
+            ++fill[r];
         }
-        std::uint8_t* d = dst + stride * j;
-        for (std::size_t x = 0; x < stride; ++x) d[x] = to_byte(acc[x]);
     }
+    return rc;
 }
 
 void unpremultiply(RgbaImage& img) {
@@ -132,15 +131,42 @@ void unpremultiply(RgbaImage& img) {
 
 }  // namespace
 
+// Each source row is read once: filtered horizontally into a row of the new width, then added
+// with its vertical weights into the output rows it feeds. The accumulators hold the whole
+// output in floats (at most 1200 x 1200 pixels here), so no intermediate image of the source's
+// height is kept.
 RgbaImage resample_lanczos3(const RgbaView& src, std::uint32_t out_width, std::uint32_t out_height, bool premultiply) {
     const AxisKernel kh = make_kernel(src.width, out_width);
     const AxisKernel kv = make_kernel(src.height, out_height);
-    // The intermediate holds every source row at the new width.
-    auto middle = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(out_width) * 4 * src.height);
-    horizontal_pass(src, kh, out_width, premultiply, middle.get());
+    const RowContributions feeds = invert(kv, src.height);
+
+    std::vector<Pixel4> acc(static_cast<std::size_t>(out_width) * out_height, Pixel4{0, 0, 0, 0});
+    std::vector<Pixel4> row(src.width);
+    std::vector<Pixel4> filtered(out_width);
+    for (std::uint32_t y = 0; y < src.height; ++y) {
+        if (feeds.begin[y] == feeds.begin[y + 1]) continue;
+        load_row(src.data + src.stride * y, src.width, premultiply, row.data());
+        for (std::uint32_t i = 0; i < out_width; ++i) {
+            const float* w = &kh.weights[i * kh.taps];
+            const Pixel4* p = &row[kh.first[i]];
+            Pixel4 sum{0, 0, 0, 0};
+            for (std::uint32_t t = 0; t < kh.count[i]; ++t) sum += w[t] * p[t];
+            // Rounded to 8 bits between the passes, as the common resamplers do.
+            filtered[i] = Pixel4{static_cast<float>(to_byte(sum[0])), static_cast<float>(to_byte(sum[1])),
+                                 static_cast<float>(to_byte(sum[2])), static_cast<float>(to_byte(sum[3]))};
+        }
+        for (std::uint32_t f = feeds.begin[y]; f < feeds.begin[y + 1]; ++f) {
+            Pixel4* out = &acc[static_cast<std::size_t>(feeds.to[f]) * out_width];
+            const float w = feeds.weight[f];
+            for (std::uint32_t i = 0; i < out_width; ++i) out[i] += w * filtered[i];
+        }
+    }
+
     RgbaImage out = allocate_rgba(out_width, out_height);
-    vertical_pass(middle.get(), out_width, kv, out_height, out.pixels.get());
-    middle.reset();
+    std::uint8_t* d = out.pixels.get();
+    for (const Pixel4& p : acc) {
+        for (int c = 0; c < 4; ++c) *d++ = to_byte(p[c]);
+    }
     if (premultiply) unpremultiply(out);
     return out;
 }
