@@ -29,20 +29,24 @@ try {
   async function time(fn) {
     for (let i = 0; i < WARMUP; i += 1) await fn();
     const samples = [];
+    const cpu = [];
     for (let i = 0; i < runs; i += 1) {
+      const c0 = process.cpuUsage();
       const t0 = performance.now();
       await fn();
       samples.push(performance.now() - t0);
+      const c = process.cpuUsage(c0);
+      cpu.push((c.user + c.system) / 1000);
     }
-    return { median: median(samples), min: Math.min(...samples), max: Math.max(...samples) };
+    return { median: median(samples), min: Math.min(...samples), max: Math.max(...samples), cpu: median(cpu) };
   }
 
   console.log(`node ${process.version}, ${WARMUP} warm-up runs, median of ${runs}`);
   for (const f of selfTestFixtures()) {
     const kit = await time(() => renderInvoicePdf({ model: f.model, prefs: f.prefs }));
     const plain = await time(() => renderPlain(f.model, f.prefs.pageSize));
-    const fmt = (t) => `${t.median.toFixed(1)} ms (min ${t.min.toFixed(1)}, max ${t.max.toFixed(1)})`;
-    console.log(`${f.id}: renderer ${fmt(kit)}; plain document ${fmt(plain)}; ratio ${(kit.median / plain.median).toFixed(2)}x`);
+    const fmt = (t) => `${t.median.toFixed(1)} ms (min ${t.min.toFixed(1)}, max ${t.max.toFixed(1)}, process CPU ${t.cpu.toFixed(1)} ms)`;
+    console.log(`${f.id}: renderer ${fmt(kit)}; plain document ${fmt(plain)}; ratio ${(kit.median / plain.median).toFixed(2)}x (by CPU time ${(kit.cpu / plain.cpu).toFixed(2)}x)`);
   }
 } finally {
   await server.close();
