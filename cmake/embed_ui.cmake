@@ -7,6 +7,11 @@ set(TOVRIN_UI_DIST "${CMAKE_SOURCE_DIR}/ui/dist" CACHE PATH "The front end's bui
 add_executable(tovrin_embed_ui ${CMAKE_SOURCE_DIR}/cmake/embed_ui_tool.cpp)
 target_compile_options(tovrin_embed_ui PRIVATE ${TOVRIN_WARNINGS})
 target_link_libraries(tovrin_embed_ui PRIVATE PkgConfig::BROTLI)
+if(TOVRIN_SANITIZE)
+  # A build tool: no need to run it instrumented (that only makes every build slower).
+  target_compile_options(tovrin_embed_ui PRIVATE -fno-sanitize=all)
+  target_link_options(tovrin_embed_ui PRIVATE -fno-sanitize=all)
+endif()
 
 set(TOVRIN_UI_GENERATED "${CMAKE_BINARY_DIR}/ui_assets/embedded_ui_files.cpp")
 add_custom_target(tovrin_ui_embed

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         if (!fs::exists(blob)) {
             std::string packed(BrotliEncoderMaxCompressedSize(bytes.size()) + 64, '\0');
             std::size_t packed_size = packed.size();
-            if (!BrotliEncoderCompress(11, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+            if (!BrotliEncoderCompress(9, 22, BROTLI_MODE_GENERIC, bytes.size(),
                                        reinterpret_cast<const std::uint8_t*>(bytes.data()), &packed_size,
                                        reinterpret_cast<std::uint8_t*>(packed.data()))) {
                 std::cerr << "tovrin_embed_ui: could not compress " << f.string() << "\n";
