@@ -6,7 +6,7 @@ import { Document, Page, View } from '@react-pdf/renderer';
 import { renderCore } from '../../src/pdf/audit/renderCore';
 import { AvailableWidthProvider, Txt } from '../../src/pdf/kit/components';
 import { wrapRole } from '../../src/pdf/kit/measure';
-import { roleStyle, type RoleName } from '../../src/pdf/model/typography';
+import { roleStyle, type Role, type RoleName } from '../../src/pdf/model/typography';
 import type { NNode } from '../../src/pdf/audit/normalize';
 import { fonts } from './setup';
 
@@ -16,15 +16,19 @@ const WORDS = [
   'invoice', 'well-known', 'module', 'delivery', 'review', '₹1,200.00', 'per', 'hour', 'co-op', 'session', 'GSTIN:', '29ABCDE1234F1ZW',
   'Bengaluru', 'Koramangala', 'of', 'a', 'and', 'state-of-the-art', 'x', '12.5', 'km', 'Workshop', 'नमस्ते', 'Straße', 'naïve',
   'AVAILABILITY', 'WAVE', 'Tax', 'payable', 'reverse-charge', 'e-mail', 'accounts@selftest-studio.example', '(9%)', '—', 'Total:',
+  'fee₹100', 'abc₹-def', 'नमस्ते-world', 'x\u00ady',
 ];
 
-function corpus(count: number): Array<{ text: string; role: RoleName; width: number }> {
+const JOST: Role = { face: 'Now', weight: 400, size: 10, leading: 14 };
+const DEVANAGARI: Role = { face: 'Noto Sans Devanagari', weight: 700, size: 9, leading: 13, tracking: 0.05 };
+
+function corpus(count: number): Array<{ text: string; role: RoleName | Role; width: number }> {
   let seed = 12345;
   const rnd = () => {
     seed = (seed * 1103515245 + 12345) % 2147483648;
     return seed / 2147483648;
   };
-  const roles: RoleName[] = ['body', 'bodyStrong', 'tableBody', 'tableHead', 'small', 'label', 'h2', 'fine'];
+  const roles: Array<RoleName | Role> = ['body', 'bodyStrong', 'tableBody', 'tableHead', 'small', 'label', 'h2', 'fine', JOST, DEVANAGARI];
   return Array.from({ length: count }, (_, i) => {
     const n = 3 + Math.floor(rnd() * 22);
     const words = Array.from({ length: n }, () => WORDS[Math.floor(rnd() * WORDS.length)]);
@@ -41,8 +45,8 @@ function texts(nodes: NNode[], out: NNode[] = []): NNode[] {
 }
 
 describe('line-breaking parity with the planner', () => {
-  it('lays out the planner lines and heights for 160 paragraphs', async () => {
-    const items = corpus(160);
+  it('lays out the planner lines and heights for 300 paragraphs', async () => {
+    const items = corpus(300);
     const doc = (
       <Document>
         <Page size={[2000, 30000]} style={{ padding: 20 }}>
@@ -62,9 +66,10 @@ describe('line-breaking parity with the planner', () => {
     const mismatches: string[] = [];
     nodes.forEach((node) => {
       const it = items[Number(node.id!.slice(2))];
-      const planned = wrapRole(it.text, it.role, it.width);
-      const laid = (node.lines ?? []).map((l) => l.text.replace(/\s+$/, ''));
-      if (JSON.stringify(planned) !== JSON.stringify(laid)) mismatches.push(`${node.id} ${it.role} ${it.width}: ${JSON.stringify(planned)} vs ${JSON.stringify(laid)}`);
+      // soft hyphens are not drawn: compare the visible text
+      const planned = wrapRole(it.text, it.role, it.width).map((l) => l.replace(/\u00ad/g, ''));
+      const laid = (node.lines ?? []).map((l) => l.text.replace(/\s+$/, '').replace(/\u00ad/g, ''));
+      if (JSON.stringify(planned) !== JSON.stringify(laid)) mismatches.push(`${node.id} ${typeof it.role === 'string' ? it.role : it.role.face} ${it.width}: ${JSON.stringify(planned)} vs ${JSON.stringify(laid)}`);
       const height = planned.length * (roleStyle(it.role).leading as number);
       if (Math.abs(node.box.h - height) > 0.01) mismatches.push(`${node.id}: planned ${height} pt, laid out ${node.box.h} pt`);
     });

@@ -2,6 +2,7 @@
 // fallback through a fixed chain of families, greedy line wrapping.
 
 import * as fontkit from 'fontkit';
+import { getScript } from 'unicode-properties';
 import { catalogueFamily, fallbackChain, familyFaces, pickFace } from './catalogue';
 import { setUserFontParser, userFamilyFont } from './userFamilies';
 
@@ -42,6 +43,21 @@ export const parseFontBytes = (bytes: Uint8Array): ParsedFont => fontkit.create(
 setUserFontParser(parseFontBytes);
 
 const SOFT_HYPHEN = 0xad;
+const SCRIPTLESS = new Set(['Common', 'Inherited', 'Unknown']);
+
+/** UTF-16 offsets at which a new script run starts (never 0). */
+export function scriptRunStarts(text: string): Set<number> {
+  const starts = new Set<number>();
+  let last = 'Unknown';
+  for (let i = 0; i < text.length; i += 1) {
+    const script = getScript(text.charCodeAt(i));
+    if (script !== last && !SCRIPTLESS.has(script)) {
+      if (i > 0) starts.add(i);
+      last = script;
+    }
+  }
+  return starts;
+}
 const NEVER_MISSING = new Set([0xad, 0x200c, 0x200d]);
 
 /** Pieces of a text as line breaking sees them: after a hyphen-minus inside a word, or a word with its spaces. */
@@ -111,20 +127,26 @@ export function createMeasurer(reader: FontFileReader): Measurer {
   }
 
   function runs(text: string, fonts: ParsedFont[]): Array<[ParsedFont, string]> {
+    // A run ends where the font changes and, as the renderer itemizes text,
+    // where a new script starts (characters common to all scripts join the run
+    // they are in), so that every run is shaped the way it will be drawn.
+    const starts = scriptRunStarts(text);
     const out: Array<[ParsedFont, string]> = [];
     let current: ParsedFont | undefined;
     let buf = '';
+    let index = 0;
     for (const ch of text) {
       const cp = ch.codePointAt(0) as number;
       let font: ParsedFont;
       if (cp === SOFT_HYPHEN && current) font = current;
       else font = fonts.find((f) => f.hasGlyphForCodePoint(cp)) ?? fonts[fonts.length - 1];
-      if (font !== current && buf) {
+      if ((font !== current || starts.has(index)) && buf) {
         out.push([current as ParsedFont, buf]);
         buf = '';
       }
       current = font;
       buf += ch;
+      index += ch.length;
     }
     if (buf && current) out.push([current, buf]);
     return out;
@@ -159,11 +181,46 @@ export function createMeasurer(reader: FontFileReader): Measurer {
     return width;
   }
 
+  /**
+   * Pieces as the renderer breaks them: it hyphenates the part of a word in
+   * each run (font or script) on its own, so within a run the pieces are those
+   * of breakPieces, and at a run boundary inside a word a line may break only
+   * when the run ends with a hyphen-minus.
+   */
+  function linePieces(text: string, style: TextStyle): string[] {
+    const fonts = fontsOf(style.face, style.weight, style.italic ?? false);
+    const all = runs(text, fonts);
+    if (all.length <= 1) return breakPieces(text);
+    const cuts: number[] = [];
+    let s = 0;
+    for (const [, runText] of all) {
+      const e = s + runText.length;
+      let at = s;
+      for (const piece of breakPieces(runText)) {
+        at += piece.length;
+        if (at < e) cuts.push(at);
+      }
+      if (e < text.length) {
+        const before = text[e - 1];
+        if (before === ' ' || (before === '-' && text[e] !== ' ')) cuts.push(e);
+      }
+      s = e;
+    }
+    const pieces: string[] = [];
+    let from = 0;
+    for (const cut of cuts) {
+      pieces.push(text.slice(from, cut));
+      from = cut;
+    }
+    pieces.push(text.slice(from));
+    return pieces.filter((p) => p !== '');
+  }
+
   function wrapLines(text: string, width: number, style: TextStyle): string[] {
     const measure = (t: string) => measureWidth(t, style.face, style.weight, style.italic ?? false, style.size, style.letterSpacing ?? 0);
     const lines: string[] = [];
     let line = '';
-    for (const piece of breakPieces(text)) {
+    for (const piece of linePieces(text, style)) {
       if (line === '' || measure((line + piece).replace(/\s+$/, '')) <= width + 0.000001) {
         line += piece;
         continue;

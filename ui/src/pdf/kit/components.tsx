@@ -9,7 +9,7 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { chunkText } from '../model/text';
 import { planColumns, type ColumnSpec } from './columns';
-import { ellipsize, fitTextSize, measureRole, cellLines, gridBorderWidths, innerRuleWidths, type Cell } from './measure';
+import { ellipsize, fitTextSize, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -75,7 +75,7 @@ export function Txt(p: TxtProps) {
   }
   return (
     <Text {...bid(p.id)} style={{ ...style, ...(p.style ?? {}) } as never}>
-      {p.children ?? ''}
+      {withoutSoftHyphens(p.children ?? '')}
     </Text>
   );
 }

@@ -17,6 +17,13 @@ export interface TextOverrides {
 
 export const applyCaps = (role: RoleRef, text: string): string => (roleStyle(role).caps ? text.toUpperCase() : text);
 
+/**
+ * The text as the renderer draws it: upper-cased for caps roles and without
+ * soft hyphens (which the renderer drops; they are never break points here).
+ */
+export const drawnText = (role: RoleRef, text: string): string => applyCaps(role, text).replace(/\u00ad/g, '');
+export const withoutSoftHyphens = (text: string): string => text.replace(/\u00ad/g, '');
+
 /** The resolved drawing style of a role. */
 export function roleTextStyle(role: RoleRef, o: TextOverrides = {}): TextStyle {
   const r = roleStyle(role);
@@ -32,7 +39,7 @@ export function roleTextStyle(role: RoleRef, o: TextOverrides = {}): TextStyle {
 
 export function measureRole(role: RoleRef, text: string, o: TextOverrides = {}): number {
   const s = roleTextStyle(role, o);
-  return getMeasurer().measureWidth(applyCaps(role, text), s.face, s.weight, s.italic, s.size, s.letterSpacing);
+  return getMeasurer().measureWidth(drawnText(role, text), s.face, s.weight, s.italic, s.size, s.letterSpacing);
 }
 
 export function widestWordTexts(texts: readonly string[], role: RoleRef, limit = 72): string[] {
@@ -81,8 +88,15 @@ export function ellipsize(text: string, role: RoleRef, width: number, size: numb
   return cps.slice(0, lo).join('').replace(/\s+$/, '') + '…';
 }
 
+/**
+ * The renderer's line breaker lets a line exceed its box by this much (its box
+ * widths pass through single precision); planning with the same allowance keeps
+ * planned and drawn lines equal.
+ */
+export const RENDERER_LINE_SLACK = 0.01;
+
 export function wrapRole(text: string, role: RoleRef, width: number, o: TextOverrides = {}): string[] {
-  return getMeasurer().wrapLines(applyCaps(role, text), Math.max(1, width), roleTextStyle(role, o));
+  return getMeasurer().wrapLines(drawnText(role, text), Math.max(1, width) + RENDERER_LINE_SLACK - 0.000001, roleTextStyle(role, o));
 }
 
 export const lineCount = (text: string, role: RoleRef, width: number, o: TextOverrides = {}): number =>
