@@ -43,7 +43,7 @@ try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => console.error('page error:', e.message));
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => window.ready === true, null, { timeout: 60_000 });
+    await page.waitForFunction(() => window.ready === true, null, { timeout: 120_000 });
     inBrowser = await page.evaluate(() => window.renderCheck());
   } finally {
     await browser.close();
@@ -62,7 +62,7 @@ try {
       const b = inBrowser.find((x) => x.id === f.id);
       const same = b && b.fingerprint === node.fingerprint && b.pages === node.pages && b.errors.length === 0;
       if (!same) failed = true;
-      console.log(`${f.id}: browser ${b?.pages} page(s) in ${b?.ms} ms, ${b?.errors.length} error(s), fingerprint ${b?.fingerprint}; node ${node.fingerprint}: ${same ? 'same' : 'DIFFERENT'}`);
+      console.log(`${f.id}: browser ${b?.pages} page(s) in ${b?.ms} ms warm, ${b?.errors.length} error(s), fingerprint ${b?.fingerprint}; node ${node.fingerprint}: ${same ? 'same' : 'DIFFERENT'}`);
     }
   } finally {
     await vite.close();

@@ -8,6 +8,8 @@ async function run() {
   await initBrowserRendering({ base: '/fonts' });
   const out = [];
   for (const f of selfTestFixtures()) {
+    // two warm-up renders, then the timed one
+    for (let i = 0; i < 2; i += 1) await renderInvoicePdf({ model: f.model, prefs: f.prefs });
     const t0 = performance.now();
     const r = await renderInvoicePdf({ model: f.model, prefs: f.prefs });
     out.push({

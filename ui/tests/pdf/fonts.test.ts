@@ -28,6 +28,18 @@ describe('font catalogue', () => {
     expect(catalogueFamily('Inter')!.fonts[0].upm).toBe(2048);
   });
 
+  it('matches the shipped font folder file for file', async () => {
+    const { createHash } = await import('node:crypto');
+    const manifest = JSON.parse(readFileSync(join(NODE_FONTS_DIR, 'manifest.json'), 'utf8'));
+    expect(manifest).toEqual(fontCatalogue);
+    for (const fam of fontCatalogue.families) {
+      expect(readFileSync(join(NODE_FONTS_DIR, fam.folder, 'OFL.txt'), 'utf8')).toContain('SIL Open Font License');
+      for (const f of fam.fonts) {
+        expect(createHash('sha256').update(readFileSync(join(NODE_FONTS_DIR, fam.folder, f.file))).digest('hex')).toBe(f.sha256);
+      }
+    }
+  });
+
   it('lists each family fallback chain without repeating the family', () => {
     expect(fallbackChain('Jost')).toEqual(['Jost', 'IBM Plex Sans', 'Noto Sans Devanagari', 'Noto Sans Kannada']);
     expect(fallbackChain('IBM Plex Sans')).toEqual(['IBM Plex Sans', 'Noto Sans Devanagari', 'Noto Sans Kannada']);

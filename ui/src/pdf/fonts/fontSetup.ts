@@ -130,20 +130,10 @@ function base64(bytes: Uint8Array): string {
 
 /**
  * In a page or worker the renderer's store loads fonts by URL and cannot read
- * object URLs, so the bytes travel as a data URL. In a plain script runtime the
- * font is written to a new temporary folder and its path is the source.
+ * object URLs, so the bytes travel as a data URL. (Node installs its own maker,
+ * see nodeFonts.ts.)
  */
-const defaultUserFontSource: UserFontSourceMaker = async (contentName, bytes) => {
-  const inNode = typeof process !== 'undefined' && Boolean(process.versions?.node);
-  if (!inNode) return `data:font/ttf;base64,${base64(bytes)}`;
-  const fs = await import('node:fs');
-  const os = await import('node:os');
-  const path = await import('node:path');
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tovrin-userfont-'));
-  const file = path.join(dir, `${contentName.slice(0, 16)}.ttf`);
-  fs.writeFileSync(file, bytes);
-  return file;
-};
+const defaultUserFontSource: UserFontSourceMaker = (_contentName, bytes) => `data:font/ttf;base64,${base64(bytes)}`;
 
 let makeUserFontSource: UserFontSourceMaker = defaultUserFontSource;
 
