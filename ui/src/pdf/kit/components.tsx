@@ -2,7 +2,7 @@
 // measuring with the embedded fonts, rows planned over their width, padded
 // boxes, page-break helpers, decoration blocks and the items table.
 
-import { createContext, useContext, type ReactNode } from 'react';
+import { cloneElement, createContext, isValidElement, useContext, type ReactNode } from 'react';
 import { Text, View } from '@react-pdf/renderer';
 import { fallbackChain } from '../fonts/catalogue';
 import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/typography';
@@ -206,11 +206,18 @@ export function Row(p: RowProps) {
   }
   return (
     <View {...bid(p.id)} {...wrapProps} style={{ width, flexDirection: 'row', alignItems: p.align ?? 'flex-start', ...(p.style ?? {}) }}>
-      {kids.map((k, i) => (
-        <View key={i} style={{ width: plan.widths[i], marginLeft: i > 0 ? gap : 0 }}>
-          <AvailableWidthProvider width={plan.widths[i]}>{k}</AvailableWidthProvider>
-        </View>
-      ))}
+      {kids.map((k, i) => {
+        const margin = i > 0 ? gap : 0;
+        // A plain text column is laid out at its planned width without a wrapper box.
+        if (isValidElement<TxtProps>(k) && (k.type === Txt || k.type === FitText) && k.props.width === undefined) {
+          return cloneElement(k, { key: i, width: plan.widths[i], style: { marginLeft: margin, ...(k.props.style ?? {}) } });
+        }
+        return (
+          <View key={i} style={{ width: plan.widths[i], marginLeft: margin }}>
+            <AvailableWidthProvider width={plan.widths[i]}>{k}</AvailableWidthProvider>
+          </View>
+        );
+      })}
     </View>
   );
 }
