@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/command_layer.hpp"
-#include "commands/invoice/invoice_record.hpp"
+#include "commands/invoice/json_record.hpp"
 #include "commands/invoice/payment_status.hpp"
 #include "gst/money.hpp"
 #include "util/clock.hpp"
@@ -17,21 +17,31 @@ namespace tovrin::invoice {
 
 namespace {
 
-// Payments are summed once per invoice inside the query, not per row.
-constexpr const char* kListQuery =
-    "SELECT i.id, i.number, i.invoice_date, i.due_date, i.client_name, i.total, i.status, i.created_at, i.po_number, "
-    "COALESCE(p.paid, 0), COALESCE(p.tds, 0) "
-    "FROM invoices i "
-    "LEFT JOIN (SELECT invoice_id, SUM(amount_paise) AS paid, SUM(tds_paise) AS tds FROM payments GROUP BY invoice_id) p "
-    "ON p.invoice_id = i.id "
-    "ORDER BY i.id DESC";
+// Payments are summed in one pass over the payments table, then matched to the invoices by id:
+// two statements whatever the number of invoices, and no index look-up per invoice.
+constexpr const char* kPaymentSumsQuery = "SELECT invoice_id, amount_paise, tds_paise FROM payments";
 
-constexpr const char* kLedgerCodesQuery =
-    "SELECT invoice_id, hsn_sac FROM invoice_items ORDER BY invoice_id, sort_order, id";
+constexpr const char* kListQuery =
+    "SELECT id, number, invoice_date, due_date, client_name, total, status, created_at, po_number "
+    "FROM invoices ORDER BY id DESC";
+
+// All lines at once, in table order; sorted into line order here.
+constexpr const char* kLedgerLinesQuery = "SELECT invoice_id, sort_order, id, hsn_sac FROM invoice_items";
 
 constexpr const char* kLedgerQuery =
     "SELECT id, client_gstin, place_of_supply_state_code, doc_type, subtotal, discount, cgst_amount, sgst_amount, "
     "igst_amount, reverse_charge FROM invoices ORDER BY id DESC";
+
+struct Sums {
+    std::int64_t paid = 0;
+    std::int64_t tds = 0;
+};
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (!__builtin_add_overflow(a, b, &out)) return out;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
 
 std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
     std::int64_t out = 0;
@@ -39,75 +49,110 @@ std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
     return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
-Json read_invoice_list_row(const db::Row& r, const std::string& today) {
-    Json j = Json::object();
-    j["id"] = r.i64(0);
-    j["number"] = r.text(1);
-    j["invoiceDate"] = r.text(2);
-    j["dueDate"] = r.text(3);
-    j["clientName"] = r.text(4);
-    const double total = r.real(5);
-    j["total"] = total;
-    j["status"] = r.text(6);
-    j["createdAt"] = r.text(7);
-    j["poNumber"] = r.text(8);
-    const std::int64_t total_paise = gst::rupees_to_paise(total);
-    PaymentSummary s = payment_status(j["status"].get_ref<const std::string&>(), total_paise, r.i64(9), r.i64(10),
-                                      j["dueDate"].get_ref<const std::string&>(), today);
-    j["totalPaise"] = total_paise;
-    j["paidPaise"] = s.paid_paise;
-    j["tdsPaise"] = s.tds_paise;
-    j["balancePaise"] = s.balance_paise;
-    j["paymentStatus"] = std::move(s.status);
-    return j;
+std::unordered_map<std::int64_t, Sums> payment_sums(db::Connection& c) {
+    std::unordered_map<std::int64_t, Sums> sums;
+    db::Statement st = c.prepare(kPaymentSumsQuery);
+    while (st.step()) {
+        db::Row r = st.row();
+        Sums& s = sums[r.i64(0)];
+        s.paid = saturating_add(s.paid, r.i64(1));
+        s.tds = saturating_add(s.tds, r.i64(2));
+    }
+    return sums;
+}
+
+struct LedgerLine {
+    std::int64_t invoice_id;
+    std::int64_t sort_order;
+    std::int64_t id;
+    std::string code;  // trimmed
+};
+
+// Lines newest invoice first (the ledger's order), each invoice's lines in line order.
+std::vector<LedgerLine> ledger_lines(db::Connection& c) {
+    std::vector<LedgerLine> lines;
+    db::Statement st = c.prepare(kLedgerLinesQuery);
+    while (st.step()) {
+        db::Row r = st.row();
+        lines.push_back({r.i64(0), r.i64(1), r.i64(2), trim(r.text(3))});
+    }
+    std::sort(lines.begin(), lines.end(), [](const LedgerLine& a, const LedgerLine& b) {
+        if (a.invoice_id != b.invoice_id) return a.invoice_id > b.invoice_id;
+        if (a.sort_order != b.sort_order) return a.sort_order < b.sort_order;
+        return a.id < b.id;
+    });
+    return lines;
 }
 
 }  // namespace
 
 Json list_invoices(db::Connection& c, const std::string& today) {
+    const auto sums = payment_sums(c);
     Json rows = Json::array();
     db::Statement st = c.prepare(kListQuery);
-    while (st.step()) rows.push_back(read_invoice_list_row(st.row(), today));
+    while (st.step()) {
+        db::Row r = st.row();
+        const std::int64_t id = r.i64(0);
+        const double total = r.real(5);
+        const std::string status = r.text(6);
+        const std::string due_date = r.text(3);
+        const std::int64_t total_paise = gst::rupees_to_paise(total);
+        Sums paid;
+        if (auto it = sums.find(id); it != sums.end()) paid = it->second;
+        PaymentSummary s = payment_status(status, total_paise, paid.paid, paid.tds, due_date, today);
+        rows.push_back(JsonRecord(14)
+                           .add("id", id)
+                           .add("number", r.text(1))
+                           .add("invoiceDate", r.text(2))
+                           .add("dueDate", due_date)
+                           .add("clientName", r.text(4))
+                           .add("total", total)
+                           .add("status", status)
+                           .add("createdAt", r.text(7))
+                           .add("poNumber", r.text(8))
+                           .add("totalPaise", total_paise)
+                           .add("paidPaise", s.paid_paise)
+                           .add("tdsPaise", s.tds_paise)
+                           .add("balancePaise", s.balance_paise)
+                           .add("paymentStatus", std::move(s.status))
+                           .take());
+    }
     return rows;
 }
 
 Json list_invoice_ledger(db::Connection& c) {
-    // Distinct, non-empty codes per invoice in line order, from one pass over all lines.
-    std::unordered_map<std::int64_t, std::vector<std::string>> codes;
-    {
-        db::Statement st = c.prepare(kLedgerCodesQuery);
-        while (st.step()) {
-            db::Row r = st.row();
-            auto& list = codes[r.i64(0)];
-            std::string code = trim(r.text(1));
-            if (!code.empty() && std::find(list.begin(), list.end(), code) == list.end()) {
-                list.push_back(std::move(code));
-            }
-        }
-    }
+    const std::vector<LedgerLine> lines = ledger_lines(c);
+    auto line = lines.begin();
 
     Json rows = Json::array();
     db::Statement st = c.prepare(kLedgerQuery);
     while (st.step()) {
         db::Row r = st.row();
         const std::int64_t id = r.i64(0);
-        Json j = Json::object();
-        j["id"] = id;
-        j["clientGstin"] = r.text(1);
-        j["placeOfSupplyCode"] = r.text(2);
-        j["docType"] = r.text(3);
-        Json hsn = Json::array();
-        if (auto it = codes.find(id); it != codes.end()) {
-            for (auto& code : it->second) hsn.push_back(std::move(code));
-            codes.erase(it);
+        // Both walk the invoice ids downwards: skip lines of invoices that have no row, then
+        // take this invoice's distinct non-empty codes in line order.
+        while (line != lines.end() && line->invoice_id > id) ++line;
+        std::vector<std::string_view> codes;
+        for (; line != lines.end() && line->invoice_id == id; ++line) {
+            if (!line->code.empty() && std::find(codes.begin(), codes.end(), line->code) == codes.end()) {
+                codes.push_back(line->code);
+            }
         }
-        j["hsnSac"] = std::move(hsn);
-        j["taxablePaise"] = saturating_sub(gst::rupees_to_paise(r.real(4)), gst::rupees_to_paise(r.real(5)));
-        j["cgstPaise"] = gst::rupees_to_paise(r.real(6));
-        j["sgstPaise"] = gst::rupees_to_paise(r.real(7));
-        j["igstPaise"] = gst::rupees_to_paise(r.real(8));
-        j["reverseCharge"] = r.boolean(9);
-        rows.push_back(std::move(j));
+        Json hsn = Json::array();
+        for (auto code : codes) hsn.push_back(std::string(code));
+        rows.push_back(JsonRecord(10)
+                           .add("id", id)
+                           .add("clientGstin", r.text(1))
+                           .add("placeOfSupplyCode", r.text(2))
+                           .add("docType", r.text(3))
+                           .add("hsnSac", std::move(hsn))
+                           .add("taxablePaise",
+                                saturating_sub(gst::rupees_to_paise(r.real(4)), gst::rupees_to_paise(r.real(5))))
+                           .add("cgstPaise", gst::rupees_to_paise(r.real(6)))
+                           .add("sgstPaise", gst::rupees_to_paise(r.real(7)))
+                           .add("igstPaise", gst::rupees_to_paise(r.real(8)))
+                           .add("reverseCharge", r.boolean(9))
+                           .take());
     }
     return rows;
 }
