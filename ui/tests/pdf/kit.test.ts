@@ -162,4 +162,14 @@ describe('items table plan', () => {
     expect(planClassic(buildInvoiceDocModel({ invoice: long }), frame).qtyWidth).toBeGreaterThan(40);
     expect(planClassic(buildInvoiceDocModel({ invoice: long }), frame).qtyWidth).toBeLessThanOrEqual(84);
   });
+
+  it('makes a cancelled invoice closing block 10 pt and one small line taller', () => {
+    const frame = frameFor({ pageSize: 'A4', margins: 'template' }, classicTemplate);
+    const inv = fixtureInvoice('X', 3, true);
+    const issued = planClassic(buildInvoiceDocModel({ invoice: inv }), frame);
+    const cancelled = planClassic(buildInvoiceDocModel({ invoice: { ...inv, status: 'cancelled' } }), frame);
+    expect(cancelled.closingH - issued.closingH).toBeCloseTo(10 + 12, 9);
+    const letter = planClassic(buildInvoiceDocModel({ invoice: inv }), frameFor({ pageSize: 'LETTER', margins: 'template' }, classicTemplate));
+    expect(issued.closingH - letter.closingH).toBeCloseTo(34 - letter.gaps.closing, 9);
+  });
 });
