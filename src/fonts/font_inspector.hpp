@@ -55,8 +55,8 @@ InspectedFont inspect_font_bytes(ByteSpan bytes);
 // "The font expands to more than the 16 MB limit".
 std::vector<std::uint8_t> decode_woff(ByteSpan woff);
 
-// The chosen Unicode subtable of a "cmap" table; `table` is the whole "cmap" table, which
-// bounds every read of the lookups below.
+// The chosen Unicode subtable of a "cmap" table; `table` views the whole "cmap" table (which
+// must outlive it) and bounds every read of the lookups below.
 struct CmapSubtable {
     ByteSpan table;
     std::uint64_t offset = 0;

@@ -67,6 +67,9 @@ std::error_code PosixProcessLauncher::launch(const std::vector<std::string>& arg
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Nothing of ours beyond standard output and error reaches the program (a long-lived
+    // application holding the single-instance socket or the database would outlive us with it).
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // A new process group, so that a terminal's signals to this program do not reach it.

@@ -25,7 +25,8 @@ public:
     virtual std::error_code launch(const std::vector<std::string>& argv, std::function<void(int)> on_exit) = 0;
 };
 
-// posix_spawnp with standard input from /dev/null, then a detached thread that waits for the child.
+// posix_spawnp with standard input from /dev/null and no other inherited descriptors, then a
+// detached thread that waits for the child.
 class PosixProcessLauncher : public ProcessLauncher {
 public:
     std::error_code launch(const std::vector<std::string>& argv, std::function<void(int)> on_exit) override;

@@ -1,5 +1,9 @@
 #include "util/desktop_opener.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -115,14 +119,21 @@ TEST(PosixProcessLauncher, StartsAndReaps) {
         codes.push_back(code);
         cv.notify_all();
     };
+    // A descriptor of ours without close-on-exec must not reach the program.
+    int original = ::open("/dev/null", O_RDONLY);
+    int fd = ::fcntl(original, F_DUPFD, 60);
+    ::close(original);
+    ASSERT_GE(fd, 60);
     ASSERT_FALSE(launcher.launch({"true"}, record));
     ASSERT_FALSE(launcher.launch({"sh", "-c", "exit 3"}, record));
+    ASSERT_FALSE(launcher.launch({"sh", "-c", "test -e /proc/self/fd/" + std::to_string(fd) + " && exit 7; exit 5"}, record));
     {
         std::unique_lock<std::mutex> l(m);
-        ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(20), [&] { return codes.size() == 2; }));
+        ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(20), [&] { return codes.size() == 3; }));
     }
+    ::close(fd);
     std::sort(codes.begin(), codes.end());
-    EXPECT_EQ(codes, (std::vector<int>{0, 3}));
+    EXPECT_EQ(codes, (std::vector<int>{0, 3, 5}));
     EXPECT_EQ(launcher.launch({"/nonexistent/tovrin-no-such-program"}, record),
               std::make_error_code(std::errc::no_such_file_or_directory));
     EXPECT_TRUE(launcher.launch({}, record));

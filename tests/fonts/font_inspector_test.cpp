@@ -303,7 +303,8 @@ TEST(FontCmap, GlyphLookup) {
     // idDelta arithmetic is modulo 65536: a delta that wraps to 0 is "no glyph".
     Bytes wrap = cmap_format4({{0x30, 0x30, 5}});
     put16(wrap, 14 + 4 + 2 + 4 + 0, (0x10000 - 0x30) & 0xFFFF);  // idDelta of segment 0
-    auto sw = select_cmap_subtable(cmap_table({{3, 1, wrap}}));
+    Bytes wrap_table = cmap_table({{3, 1, wrap}});  // the subtable is a view into its table
+    auto sw = select_cmap_subtable(wrap_table);
     EXPECT_FALSE(cmap_has_glyph(*sw, 0x30));
 
     Bytes t12 = cmap_table({{3, 10, cmap_format12({{0x20, 0x7E, 3}, {0x1F600, 0x1F600, 200}, {0x2000, 0x2000, 0}})}});
@@ -317,7 +318,8 @@ TEST(FontCmap, GlyphLookup) {
     // A group count larger than the table: reads stop at the table's end.
     Bytes big = cmap_format12({{0x20, 0x21, 1}});
     big[12] = 0xFF;
-    auto sb = select_cmap_subtable(cmap_table({{3, 10, big}}));
+    Bytes big_table = cmap_table({{3, 10, big}});
+    auto sb = select_cmap_subtable(big_table);
     EXPECT_TRUE(cmap_has_glyph(*sb, 0x21));
     EXPECT_FALSE(cmap_has_glyph(*sb, 0x22));
 }
