@@ -1,7 +1,6 @@
 // The image asset store: names, atomic never-overwriting writes, path resolution that stays
 // inside the store, and the four asset commands.
 #include <fstream>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,19 @@ const std::vector<std::uint8_t> kJpeg = {0xFF, 0xD8, 0xFF, 0xE0, 9};
 void write(const fs::path& p, const std::vector<std::uint8_t>& b) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// "assets/{prefix}{32 lower-case hex digits}.{ext}"
+bool is_store_name(const std::string& path, const std::string& prefix, const std::string& ext) {
+    std::string head = "assets/" + prefix;
+    std::string tail = "." + ext;
+    if (path.size() != head.size() + 32 + tail.size()) return false;
+    if (path.compare(0, head.size(), head) != 0 || path.compare(path.size() - tail.size(), tail.size(), tail) != 0) return false;
+    for (std::size_t i = head.size(); i < head.size() + 32; ++i) {
+        char c = path[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
 }
 
 std::string error_of(const std::function<void()>& f) {
@@ -66,12 +78,12 @@ TEST(AssetStore, InterruptedWriteLeavesNoFileUnderTheFinalName) {
 TEST(AssetStore, StoreImageNamesByKindAndRandomId) {
     test::TempDir dir;
     std::string p = store_asset_image(dir.path(), "Signature", kPng);
-    EXPECT_TRUE(std::regex_match(p, std::regex("assets/signature-[0-9a-f]{32}\\.png"))) << p;
+    EXPECT_TRUE(is_store_name(p, "signature-", "png")) << p;
     EXPECT_EQ(read_file_bytes(dir.path() / p), kPng);
     std::string j = store_asset_image(dir.path(), "my/sig. Ü_x-1", kJpeg);
-    EXPECT_TRUE(std::regex_match(j, std::regex("assets/mysig_x-1-[0-9a-f]{32}\\.jpg"))) << j;
+    EXPECT_TRUE(is_store_name(j, "mysig_x-1-", "jpg")) << j;
     std::string empty = store_asset_image(dir.path(), "///", kPng);
-    EXPECT_TRUE(std::regex_match(empty, std::regex("assets/-[0-9a-f]{32}\\.png"))) << empty;
+    EXPECT_TRUE(is_store_name(empty, "-", "png")) << empty;
     EXPECT_NE(store_asset_image(dir.path(), "a", kPng), store_asset_image(dir.path(), "a", kPng));
 }
 
@@ -148,7 +160,7 @@ TEST_F(AssetCommands, ImportRefusesOtherFormatsAndWritesNothing) {
 
 TEST_F(AssetCommands, SaveBytes) {
     Json stored = app.ok("save_asset_bytes", {{"kind", "logo"}, {"fileName", "ignored.png"}, {"dataBase64", base64_encode(kJpeg)}});
-    EXPECT_TRUE(std::regex_match(stored.get<std::string>(), std::regex("assets/logo-[0-9a-f]{32}\\.jpg")));
+    EXPECT_TRUE(is_store_name(stored.get<std::string>(), "logo-", "jpg"));
     EXPECT_EQ(read_file_bytes(data() / stored.get<std::string>()), kJpeg);
     EXPECT_EQ(app.err("save_asset_bytes", {{"kind", "logo"}, {"fileName", "x"}, {"dataBase64", "@@@"}}), "Invalid base64 data");
     EXPECT_EQ(app.err("save_asset_bytes", {{"kind", "logo"}, {"dataBase64", ""}}),
