@@ -2,7 +2,7 @@
 // ui/node_modules), against build/tovrin-host on a temporary HOME.
 // Run: node --test e2e/   (TOVRIN_HOST=path/to/tovrin-host to use another build)
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -60,7 +60,10 @@ async function command(name, args = {}) {
   return JSON.parse(text);
 }
 
+const SKIP = !existsSync(CHROMIUM) ? `${CHROMIUM} is not installed` : false;
+
 before(async () => {
+  if (SKIP) return;
   await startHost();
   // Past the first-run gate, so that the header is shown.
   const settings = await command('get_settings');
@@ -88,7 +91,7 @@ after(async () => {
 
 const pageUrl = () => `${base}?token=${token}`;
 
-describe('front-end frame', () => {
+describe('front-end frame', { skip: SKIP }, () => {
   it('loads the frame from the embedded files', async () => {
     const page = await context.newPage();
     const errors = [];

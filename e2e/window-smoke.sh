@@ -102,7 +102,7 @@ if wait_for_window "Tovrin" 60; then
   geometry=""
   for ((i = 0; i < 50; i++)); do
     geometry="$(xwininfo -name Tovrin 2>/dev/null | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{if (w) print w "x" h "+" x "+" y}')"
-    [ "${geometry%%+*}" = "1360x900" ] && break
+    [ "$geometry" = "1360x900+120+50" ] && break
     sleep 0.1
   done
   # The screen is 1600x1000: centred means at (120, 50).
@@ -128,11 +128,11 @@ else
 fi
 
 # --- 2. A second start hands over and exits 0 while the first stays up.
-start=$(date +%s)
+start=$(date +%s%N)
 timeout 20 "$BIN" 2>"$ROOT/second.err" >/dev/null
 rc=$?
-took=$(($(date +%s) - start))
-if [ "$rc" -eq 0 ] && [ "$took" -le 5 ]; then pass "a second start exits 0 (${took}s)"; else failed "second start: exit $rc after ${took}s"; cat "$ROOT/second.err"; fi
+took=$((($(date +%s%N) - start) / 1000000))
+if [ "$rc" -eq 0 ] && [ "$took" -le 5000 ]; then pass "a second start exits 0 (${took} ms)"; else failed "second start: exit $rc after ${took} ms"; cat "$ROOT/second.err"; fi
 if kill -0 "$FIRST" 2>/dev/null; then pass "the first instance is still running"; else failed "the first instance ended"; fi
 kill "$FIRST" 2>/dev/null
 wait "$FIRST" 2>/dev/null

@@ -170,7 +170,11 @@ void GtkShell::restore_geometry() {
         }
         geometry_ = clamp_to_monitors(g, areas);
         gtk_window_set_default_size(GTK_WINDOW(window_), geometry_.width, geometry_.height);
-        gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+        if (areas.empty()) {
+            gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+        } else {
+            gtk_window_move(GTK_WINDOW(window_), geometry_.x, geometry_.y);
+        }
     }
 }
 
