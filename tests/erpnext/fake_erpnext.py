@@ -60,16 +60,31 @@ def frappe_error(status, exc_type, message):
     return status, "application/json", json.dumps(body).encode(), {}
 
 
-def matches_filter(doc, flt):
-    if len(flt) == 4:  # child table: ["Dynamic Link", field, "=", value]
-        child, field, _op, value = flt
-        rows = doc.get("links", []) if child == "Dynamic Link" else doc.get(child, [])
-        return any(r.get(field) == value for r in rows)
-    field, _op, value = flt
-    have = doc.get(field)
+# Child tables as they appear inside a document.
+CHILD_TABLES = {"Dynamic Link": "links", "Payment Entry Reference": "references"}
+
+
+def compare(have, op, value):
     if isinstance(value, (int, float)) and isinstance(have, bool):
         have = int(have)
-    return have == value
+    if op == "=":
+        return have == value
+    if op == "!=":
+        return have != value
+    if op == "<":
+        return have is not None and have < value
+    if op == ">":
+        return have is not None and have > value
+    raise ValueError("operator " + op)
+
+
+def matches_filter(doc, flt):
+    if len(flt) == 4:  # child table: [child doctype, field, op, value]
+        child, field, op, value = flt
+        rows = doc.get(CHILD_TABLES.get(child, child), [])
+        return any(compare(r.get(field), op, value) for r in rows)
+    field, op, value = flt
+    return compare(doc.get(field, 0 if field == "docstatus" else None), op, value)
 
 
 class SiteHandler(BaseHTTPRequestHandler):
@@ -113,6 +128,9 @@ class SiteHandler(BaseHTTPRequestHandler):
         if rule is not None:
             if rule.get("hang"):
                 time.sleep(float(rule["hang"]))
+            if rule.get("process"):
+                # The site does the work, then the answer is lost on the way back.
+                self._route(method, path, dict(query), query, body)
             if rule.get("drop"):
                 self.close_connection = True
                 try:
@@ -185,6 +203,27 @@ class SiteHandler(BaseHTTPRequestHandler):
             if doctype == "Sales Invoice":
                 fields.append({"fieldname": "naming_series", "options": s["naming_series_options"]})
             return self._json({"docs": [{"name": doctype, "fields": fields}]})
+        if name == "erpnext.accounts.doctype.payment_entry.payment_entry.get_payment_entry":
+            args = dict(q)
+            if body:
+                args.update(json.loads(body))
+            amount = args.get("party_amount")
+            if isinstance(amount, str):
+                # Versions whose method has no type hints hand the text straight to abs().
+                return frappe_error(500, "TypeError", "bad operand type for abs(): 'str'")
+            invoice = next((d for d in SITE.docs.get("Sales Invoice", []) if d.get("name") == args.get("dn")), None)
+            if invoice is None:
+                return frappe_error(404, "DoesNotExistError", "Sales Invoice {} not found".format(args.get("dn")))
+            draft = {
+                "__islocal": 1, "__unsaved": 1, "doctype": "Payment Entry", "payment_type": "Receive",
+                "party_type": "Customer", "party": invoice.get("customer"), "paid_from": "Debtors - AC",
+                "paid_to": args.get("bank_account"), "paid_amount": amount, "received_amount": amount,
+                "references": [{"reference_doctype": "Sales Invoice", "reference_name": invoice["name"],
+                                "allocated_amount": amount}],
+                "deductions": [{"account": "Write Off - AC", "amount": 0.5}],
+            }
+            draft.update(SITE.settings.get("payment_draft_override", {}))
+            return self._json({"message": draft})
         if name == "upload_file" and method == "POST":
             return self._upload(body)
         return frappe_error(404, "DoesNotExistError", "Method {} not found".format(name))
