@@ -79,6 +79,16 @@ TEST(DecodePng, ExpandsEveryLayoutToRgba) {
     img = decode_png(test::png_raw(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {{0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00, 0x7F, 0x7F}}));
     EXPECT_EQ(pixel_of(img, 0, 0), (Px{255, 128, 0, 127}));
 
+    // Interlaced (Adam7) rows come out in place.
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (std::uint8_t y = 0; y < 9; ++y) {
+        rows.emplace_back();
+        for (std::uint8_t x = 0; x < 11; ++x) rows.back().insert(rows.back().end(), {x, y, static_cast<std::uint8_t>(x * y)});
+    }
+    img = decode_png(test::png_raw(11, 9, PNG_COLOR_TYPE_RGB, 8, rows, {}, {}, true));
+    EXPECT_EQ(pixel_of(img, 10, 8), (Px{10, 8, 80, 255}));
+    EXPECT_EQ(pixel_of(img, 3, 5), (Px{3, 5, 15, 255}));
+
     // RGB gets alpha 255.
     img = decode_png(test::png_raw(1, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3}}));
     EXPECT_EQ(pixel_of(img, 0, 0), (Px{1, 2, 3, 255}));

@@ -36,13 +36,13 @@ void png_warning_cb(png_structp, png_const_charp) {}
 // The test writer lets libpng errors unwind as exceptions; every input here is well formed.
 ImageBytes png_raw(std::uint32_t width, std::uint32_t height, int color_type, int bit_depth,
                    const std::vector<std::vector<std::uint8_t>>& rows, const std::vector<std::uint8_t>& palette,
-                   const std::vector<std::uint8_t>& trns) {
+                   const std::vector<std::uint8_t>& trns, bool interlaced) {
     ImageBytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_cb, png_warning_cb);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, png_write_cb, png_flush_cb);
-    png_set_IHDR(png, info, width, height, bit_depth, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, bit_depth, color_type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> pal;
     for (std::size_t i = 0; i + 2 < palette.size(); i += 3) pal.push_back({palette[i], palette[i + 1], palette[i + 2]});
     if (!pal.empty()) png_set_PLTE(png, info, pal.data(), static_cast<int>(pal.size()));
@@ -61,7 +61,9 @@ ImageBytes png_raw(std::uint32_t width, std::uint32_t height, int color_type, in
         }
     }
     png_write_info(png, info);
-    for (const auto& r : rows) png_write_row(png, r.data());
+    std::vector<png_bytep> row_ptrs;
+    for (const auto& r : rows) row_ptrs.push_back(const_cast<png_bytep>(r.data()));
+    png_write_image(png, row_ptrs.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;

@@ -29,10 +29,11 @@ struct TestImage {
 ImageBytes png_rgba(const TestImage& img, bool with_alpha = true);
 
 // A PNG written with raw rows of any libpng colour type and bit depth; `rows` holds the packed
-// row bytes. `palette` (RGB triples) and `trns` are written when not empty.
+// row bytes. `palette` (RGB triples) and `trns` are written when not empty; `interlaced` writes
+// the seven-pass (Adam7) layout.
 ImageBytes png_raw(std::uint32_t width, std::uint32_t height, int color_type, int bit_depth,
                    const std::vector<std::vector<std::uint8_t>>& rows, const std::vector<std::uint8_t>& palette = {},
-                   const std::vector<std::uint8_t>& trns = {});
+                   const std::vector<std::uint8_t>& trns = {}, bool interlaced = false);
 
 // A PNG with only a valid header chunk for the given size (no image data): enough for the
 // size check that comes before decoding.
