@@ -113,6 +113,12 @@ TEST(ErpnextSettings, SecretStaysBoundToItsSite) {
               "The server address changed: enter the API secret again.");
     EXPECT_EQ(app.error_of("erpnext_load_options", save_args({{"baseUrl", "https://attacker.example"}, {"apiKey", "k"}})),
               "The server address changed: enter the API secret again.");
+    EXPECT_EQ(app.error_of("erpnext_push_payment", {{"paymentId", 1}}),
+              "ERPNext is not set up yet: enter the address, API key and API secret in Settings.");
+    // Even an address changed behind the settings' back does not receive it.
+    app.exec("UPDATE erpnext_config SET base_url = 'https://attacker.example' WHERE id = 1");
+    EXPECT_EQ(app.error_of("erpnext_push_payment", {{"paymentId", 1}}),
+              "ERPNext is not set up yet: enter the address, API key and API secret in Settings.");
     // The site it was entered for is fine again.
     EXPECT_EQ(app.call("erpnext_save_config", save_args({{"baseUrl", "erp.example"}, {"apiKey", "k"}}))["apiSecretSet"], true);
 }
