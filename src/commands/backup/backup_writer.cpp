@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "db/open_database.hpp"
 #include "db/sqlite.hpp"
 #include "util/app_error.hpp"
 #include "util/digest.hpp"
@@ -72,11 +73,6 @@ std::int64_t read_user_version(db::Connection& c) {
 bool has_tables(db::Connection& c) {
     return c.query_row("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%')",
                        [](const db::Row& r) { return r.boolean(0); });
-}
-
-// VACUUM INTO with the target bound as a parameter (the engine takes an expression there).
-void snapshot_into(db::Connection& c, const fs::path& target) {
-    c.execute("VACUUM INTO ?1", path_text(target));
 }
 
 constexpr std::string_view kFolders[] = {"assets", "archive", "fonts"};
@@ -264,7 +260,7 @@ BackupResult write_backup_archive(const DataDirs& dirs, const fs::path& dest, Sy
             fail("The database is from a newer version of Tovrin (version {}), so it cannot be backed up", live_version);
         }
         try {
-            snapshot_into(c, snapshot.path());
+            db::vacuum_into(c, snapshot.path());  // the path is bound, never quoted into the SQL
         } catch (const db::DbError& e) {
             fail("Could not snapshot the database: {}", e.what());
         }
