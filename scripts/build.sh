@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
+# The toolkit's install step would otherwise try to report usage over the network.
+export IBM_TELEMETRY_DISABLED=true
 
 bash scripts/install-deps.sh
 
