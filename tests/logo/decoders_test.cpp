@@ -43,10 +43,12 @@ TEST(SniffImageKind, JudgesByMagicAlone) {
     EXPECT_EQ(sniff_image_kind(ImageBytes(png.begin(), png.begin() + 7)), std::nullopt);
     EXPECT_EQ(sniff_image_kind(ImageBytes{0xFF, 0xD8, 0xFF}), ImageKind::Jpeg);
     EXPECT_EQ(sniff_image_kind(ImageBytes{0xFF, 0xD8}), std::nullopt);
-    const std::string_view webp("RIFF\x10\0\0\0WEBP", 12);
+    static constexpr char kWebp[] = "RIFF\x10\0\0\0WEBP";
+    const std::string_view webp(kWebp, sizeof kWebp - 1);
     EXPECT_EQ(sniff_image_kind(ImageBytes(webp.begin(), webp.end())), ImageKind::WebP);
     EXPECT_EQ(sniff_image_kind(ImageBytes(webp.begin(), webp.end() - 1)), std::nullopt);
-    const std::string_view gif("GIF89a\x01\0\x01\0", 10);
+    static constexpr char kGif[] = "GIF89a\x01\0\x01\0";
+    const std::string_view gif(kGif, sizeof kGif - 1);
     EXPECT_EQ(sniff_image_kind(ImageBytes(gif.begin(), gif.end())), std::nullopt);
 }
 
@@ -214,7 +216,8 @@ TEST(DecodeWebp, LosslessWithAlphaAndRefusals) {
     put_le(0, 2);
     EXPECT_EQ(error_of(ImageKind::WebP, anim), "Could not read the image: animated WebP images are not supported");
 
-    const std::string_view junk("RIFF\x20\0\0\0WEBPVP8 junkjunkjunk", 31);
+    static constexpr char kJunk[] = "RIFF\x20\0\0\0WEBPVP8 junkjunkjunk";
+    const std::string_view junk(kJunk, sizeof kJunk - 1);
     EXPECT_THAT(error_of(ImageKind::WebP, ImageBytes(junk.begin(), junk.end())), StartsWith("Could not read the image: "));
 
     EXPECT_EQ(error_of(ImageKind::WebP, test::webp_lossless(TestImage(8193, 1))),
