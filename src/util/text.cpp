@@ -1,49 +1,18 @@
 #include "util/text.hpp"
 
+#include "util/utf8_codec.hpp"
+
 #include <cstdint>
 
 #include <fmt/format.h>
 
 namespace tovrin {
 
-namespace {
-
-// Decodes one code point at s[i]; returns its length, or 0 when malformed.
-std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    if (b < 0x80) { cp = b; return 1; }
-    if ((b & 0xE0) == 0xC0) { n = 2; cp = b & 0x1F; }
-    else if ((b & 0xF0) == 0xE0) { n = 3; cp = b & 0x0F; }
-    else if ((b & 0xF8) == 0xF0) { n = 4; cp = b & 0x07; }
-    else return 0;
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static const char32_t min_for_len[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min_for_len[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
-bool is_white_space(char32_t c) {
-    switch (c) {
-        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-        case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp;
-        std::size_t n = decode(s, i, cp);
+        std::size_t n = utf8_decode_at(s, i, cp);
         if (n == 0) return false;
         i += n;
     }
@@ -54,7 +23,7 @@ std::size_t utf8_length(std::string_view s) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp;
-        std::size_t n = decode(s, i, cp);
+        std::size_t n = utf8_decode_at(s, i, cp);
         i += n == 0 ? 1 : n;
         ++count;
     }
@@ -65,18 +34,18 @@ std::string trim(std::string_view s) {
     std::size_t start = 0;
     while (start < s.size()) {
         char32_t cp;
-        std::size_t n = decode(s, start, cp);
-        if (n == 0 || !is_white_space(cp)) break;
+        std::size_t n = utf8_decode_at(s, start, cp);
+        if (n == 0 || !is_unicode_white_space(cp)) break;
         start += n;
     }
     std::size_t end = start;
     std::size_t i = start;
     while (i < s.size()) {
         char32_t cp;
-        std::size_t n = decode(s, i, cp);
+        std::size_t n = utf8_decode_at(s, i, cp);
         if (n == 0) { i += 1; end = i; continue; }
         i += n;
-        if (!is_white_space(cp)) end = i;
+        if (!is_unicode_white_space(cp)) end = i;
     }
     return std::string(s.substr(start, end - start));
 }
@@ -137,7 +106,7 @@ std::string quoted(std::string_view s) {
     std::string out = "\"";
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp;
-        std::size_t n = decode(s, i, cp);
+        std::size_t n = utf8_decode_at(s, i, cp);
         if (n == 0) {
             out += fmt::format("\\x{:02X}", static_cast<unsigned char>(s[i]));
             i += 1;
