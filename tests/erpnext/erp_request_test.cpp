@@ -374,3 +374,34 @@ TEST(ErpClientBuild, ExtraCaPemSections) {
               "The extra CA certificate is not valid PEM.");
     EXPECT_EQ(msg("no sections at all"), "The extra CA certificate field holds no certificate.");
 }
+
+TEST_F(ErpRequestTest, FakeSiteDocumentRoutesForPushes) {
+    Json si = {{"name", "INV/001"}, {"customer", "Acme"},
+               {"items", Json::array({{{"qty", 2.5}, {"rate", 100.0}}})},
+               {"taxes", Json::array({{{"rate", 9.0}}, {{"rate", 9.0}}})}};
+    auto created = erp_request(client, HttpMethod::post, {"api", "v2", "document", "Sales Invoice"}, {}, si, false);
+    ASSERT_TRUE(std::holds_alternative<Json>(created)) << error_of(created).message;
+    EXPECT_EQ(response_doc_name(std::get<Json>(created)), "INV/001");
+    EXPECT_EQ(std::get<Json>(created)["data"]["grand_total"], 295.0);
+    ErpError dup = error_of(erp_request(client, HttpMethod::post, {"api", "v2", "document", "Sales Invoice"}, {}, si, false));
+    EXPECT_EQ(dup.kind, ErpErrorKind::duplicate);
+    EXPECT_EQ(dup.status, 409);
+    auto submitted = erp_request(client, HttpMethod::post,
+                                 {"api", "v2", "document", "Sales Invoice", "INV/001", "method", "submit"}, {},
+                                 Json::object(), false);
+    EXPECT_EQ(std::get<Json>(submitted)["data"]["docstatus"], 1);
+
+    site.settings({{"grand_total_delta", 0.05}});
+    auto series = erp_request(client, HttpMethod::post, {"api", "resource", "Sales Invoice"}, {},
+                              Json{{"remarks", "Tovrin invoice INV/002"}, {"items", si["items"]}}, false);
+    std::string name = std::get<Json>(series)["data"]["name"].get<std::string>();
+    EXPECT_EQ(std::get<Json>(series)["data"]["grand_total"], 250.05);
+    auto found = list_documents(client, "Sales Invoice", {"name", "remarks"},
+                                Json::array({Json::array({"remarks", "like", "Tovrin invoice INV/002%"}),
+                                             Json::array({"docstatus", "!=", 2})}),
+                                "creation asc");
+    ASSERT_EQ(std::get<std::vector<Json>>(found).size(), 1u);
+    auto run = erp_request(client, HttpMethod::post, {"api", "resource", "Sales Invoice", name}, {},
+                           Json{{"run_method", "submit"}}, false);
+    EXPECT_EQ(std::get<Json>(run)["data"]["docstatus"], 1);
+}

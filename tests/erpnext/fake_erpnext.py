@@ -5,8 +5,15 @@ It listens on 127.0.0.1 (port 0: the system picks) and prints one line
 "PORT <site port> CONTROL <control port>" on standard output once both servers listen.
 
 The site speaks the small part of the Frappe REST API the core uses: token authorisation,
-/api/method/... calls, /api/resource/<doctype>[/<name>] reads, creates and updates, file uploads.
-Documents live in memory. Every request to the site is logged.
+/api/method/... calls (logged user, versions, getdoctype, upload_file, get_payment_entry),
+/api/resource/<doctype>[/<name>] lists (filters with =, !=, <, >, like and child tables),
+reads, creates (409 DuplicateEntryError on a taken name), updates and {"run_method": "submit"},
+and the newer /api/v2/document/<doctype>[/<name>[/method/submit]] routes. Documents live in
+memory; a created Sales Invoice gets a grand_total. Every request to the site is logged.
+
+Settings beyond the token and user: versions, doctype_fields (fields a list may ask for),
+naming_series_options, grand_total_delta (rupees added to computed totals), submit_docstatus
+(what a submit leaves, normally 1), payment_draft_override (members merged into the draft).
 
 The control server (plain HTTP, no authorisation) lets a test shape the site:
   POST /reset                    forget documents, rules, log and settings
@@ -18,7 +25,10 @@ The control server (plain HTTP, no authorisation) lets a test shape the site:
 A rule answers matching site requests before the normal routes:
   {"method": "GET", "path": "/api/resource/Price List", "prefix": false,
    "times": 1 (-1: always), "status": 503, "body": "...", "json": {...},
-   "content_type": "...", "headers": {"Retry-After": "2"}, "hang": 0.0, "drop": false}
+   "content_type": "...", "headers": {"Retry-After": "2"}, "hang": 0.0, "drop": false,
+   "process": false}
+"drop" closes the connection without an answer; with "process" the site first does the work
+(a lost answer).
 """
 import argparse
 import email.parser
@@ -75,6 +85,11 @@ def compare(have, op, value):
         return have is not None and have < value
     if op == ">":
         return have is not None and have > value
+    if op == "like":
+        pattern = str(value)
+        if pattern.endswith("%"):
+            return isinstance(have, str) and have.startswith(pattern[:-1])
+        return have == pattern
     raise ValueError("operator " + op)
 
 
@@ -85,6 +100,15 @@ def matches_filter(doc, flt):
         return any(compare(r.get(field), op, value) for r in rows)
     field, op, value = flt
     return compare(doc.get(field, 0 if field == "docstatus" else None), op, value)
+
+
+def sales_invoice_total(doc):
+    """Net total less discount plus each tax row's rate; the setting grand_total_delta (rupees)
+    stands in for a site that rounds differently."""
+    net = sum(float(i.get("qty", 0)) * float(i.get("rate", 0)) for i in doc.get("items", []))
+    net -= float(doc.get("discount_amount", 0) or 0)
+    taxes = sum(net * float(t.get("rate", 0)) / 100.0 for t in doc.get("taxes", []))
+    return round(net + taxes + float(SITE.settings.get("grand_total_delta", 0)), 2)
 
 
 class SiteHandler(BaseHTTPRequestHandler):
@@ -111,6 +135,8 @@ class SiteHandler(BaseHTTPRequestHandler):
         body = self._body()
         parsed = urllib.parse.urlsplit(self.path)
         path = urllib.parse.unquote(parsed.path)
+        # Segments are decoded one by one, so a document name holding "/" stays one segment.
+        self._segments = [urllib.parse.unquote(seg) for seg in parsed.path.split("/")]
         query = urllib.parse.parse_qsl(parsed.query, keep_blank_values=True)
         entry = {
             "method": method,
@@ -179,7 +205,9 @@ class SiteHandler(BaseHTTPRequestHandler):
         with SITE.lock:
             if not self._authorised():
                 return frappe_error(401, "AuthenticationError", "Invalid API key or secret")
-            parts = path.split("/")[2:]
+            parts = self._segments[2:]
+            if len(parts) >= 3 and parts[0] == "v2" and parts[1] == "document":
+                return self._document_v2(method, parts[2], parts[3:], body)
             if parts and parts[0] == "method" and len(parts) == 2:
                 return self._method(method, parts[1], q, body)
             if parts and parts[0] == "resource" and len(parts) in (2, 3):
@@ -251,6 +279,48 @@ class SiteHandler(BaseHTTPRequestHandler):
         SITE.docs.setdefault("File", []).append(doc)
         return self._json({"message": doc})
 
+    def _create(self, doctype, data):
+        docs = SITE.docs.setdefault(doctype, [])
+        new_name = data.get("name")
+        if not new_name:
+            SITE.counter += 1
+            new_name = "{}-{:05d}".format(doctype.upper().replace(" ", "-"), SITE.counter)
+        if any(d.get("name") == new_name for d in docs):
+            return None, new_name
+        doc = dict(data)
+        doc["name"] = new_name
+        doc.setdefault("docstatus", 0)
+        if doctype == "Sales Invoice":
+            doc["grand_total"] = sales_invoice_total(doc)
+        docs.append(doc)
+        return doc, new_name
+
+    def _submit(self, doctype, name):
+        doc = next((d for d in SITE.docs.get(doctype, []) if d.get("name") == name), None)
+        if doc is None:
+            return frappe_error(404, "DoesNotExistError", "{} {} not found".format(doctype, name))
+        doc["docstatus"] = SITE.settings.get("submit_docstatus", 1)
+        return self._json({"data": doc})
+
+    def _document_v2(self, method, doctype, rest, body):
+        """The newer document API: create with a chosen name, read, and run submit."""
+        if method == "POST" and not rest:
+            doc, name = self._create(doctype, json.loads(body or b"{}"))
+            if doc is None:
+                payload = {"errors": [{"type": "DuplicateEntryError",
+                                       "message": "{} {} already exists".format(doctype, name)}]}
+                return 409, "application/json", json.dumps(payload).encode(), {}
+            return self._json({"data": doc})
+        if method == "GET" and len(rest) == 1:
+            doc = next((d for d in SITE.docs.get(doctype, []) if d.get("name") == rest[0]), None)
+            if doc is None:
+                payload = {"errors": [{"type": "DoesNotExistError", "message": "{} {} not found".format(doctype, rest[0])}]}
+                return 404, "application/json", json.dumps(payload).encode(), {}
+            return self._json({"data": doc})
+        if method == "POST" and len(rest) == 3 and rest[1] == "method" and rest[2] == "submit":
+            return self._submit(doctype, rest[0])
+        return frappe_error(404, "DoesNotExistError", "No such route")
+
     def _resource(self, method, doctype, name, q, body):
         docs = SITE.docs.setdefault(doctype, [])
         if method == "GET" and name is None:
@@ -278,17 +348,12 @@ class SiteHandler(BaseHTTPRequestHandler):
         except ValueError:
             return frappe_error(417, "ValidationError", "Body is not JSON")
         if method == "POST" and name is None:
-            new_name = data.get("name")
-            if not new_name:
-                SITE.counter += 1
-                new_name = "{}-{:05d}".format(doctype.upper().replace(" ", "-"), SITE.counter)
-            if any(d.get("name") == new_name for d in docs):
+            doc, new_name = self._create(doctype, data)
+            if doc is None:
                 return frappe_error(409, "DuplicateEntryError", "{} {} already exists".format(doctype, new_name))
-            doc = dict(data)
-            doc["name"] = new_name
-            doc.setdefault("docstatus", 0)
-            docs.append(doc)
             return self._json({"data": doc})
+        if method == "POST" and name is not None and data.get("run_method") == "submit":
+            return self._submit(doctype, name)
         if method == "PUT" and name is not None:
             if found is None:
                 return frappe_error(404, "DoesNotExistError", "{} {} not found".format(doctype, name))
