@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "util/desktop_opener.hpp"
 #include "app/command_layer.hpp"
 #include "app/instance_guard.hpp"
 #include "app/shell_services.hpp"
@@ -40,13 +41,6 @@ private:
     bool done_ = false;
 };
 using PageReplyPtr = std::shared_ptr<PageReply>;
-
-class GtkOpener : public Opener {
-public:
-    void open_path(const std::filesystem::path& path) override;
-    void reveal_path(const std::filesystem::path& path) override;
-    void open_url(const std::string& url) override;
-};
 
 class GtkStartupReporter : public StartupReporter {
 public:
@@ -97,7 +91,7 @@ private:
     std::string test_script_;
     std::shared_ptr<AppState> state_;
     std::unique_ptr<Dispatcher> dispatcher_;
-    GtkOpener opener_;
+    DesktopOpener opener_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     WindowGeometry geometry_;
