@@ -20,6 +20,10 @@ TEST(PushInputs, ClientsSavedDeletedOrNeverSaved) {
         EXPECT_FALSE(saved.erpnext_address.has_value());
         EXPECT_TRUE(is_registered_client(saved));
 
+        // Payment terms are optional on a client; a client saved without them is still pushed.
+        c.execute("INSERT INTO clients (id, name, created_at) VALUES (6, 'No terms', 'x')");
+        EXPECT_EQ(load_client_row(c, Json{{"clientId", 6}}).payment_terms_days, 0);
+
         PushClient deleted = load_client_row(c, Json{{"clientId", 9}, {"clientName", "Gone"}, {"clientGstin", "na"}});
         EXPECT_FALSE(deleted.saved());
         EXPECT_EQ(deleted.name, "Gone");

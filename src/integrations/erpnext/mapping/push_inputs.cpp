@@ -80,7 +80,7 @@ PushClient load_client_row(db::Connection& c, const Json& invoice) {
                 p.pincode = r.text(9);
                 p.gst_category = r.text(10);
                 p.default_notes = r.text(11);
-                p.payment_terms_days = r.i64(12);
+                p.payment_terms_days = r.opt_i64(12).value_or(0);  // a client saved without terms
                 p.erpnext_customer = non_blank_text(r.opt_text(13));
                 p.erpnext_address = non_blank_text(r.opt_text(14));
                 return p;
