@@ -10,6 +10,7 @@
 #include "util/app_error.hpp"
 #include "util/digest.hpp"
 #include "util/text.hpp"
+#include "util/utf8_codec.hpp"
 
 namespace tovrin::fonts {
 
@@ -54,24 +55,6 @@ bool starts_with(ByteSpan b, const char* sig) { return b.size() >= 4 && std::mem
 
 // ---- text ----------------------------------------------------------------------------------
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Bytes as UTF-8 text, every malformed sequence replaced by U+FFFD (maximal subparts).
 std::string utf8_lossy(ByteSpan b) {
     std::string out;
@@ -98,7 +81,7 @@ std::string utf8_lossy(ByteSpan b) {
                 needed = 3;
                 cp = c & 0x07;
             } else {
-                append_utf8(out, 0xFFFD);
+                utf8_append(out, 0xFFFD);
             }
             continue;
         }
@@ -107,7 +90,7 @@ std::string utf8_lossy(ByteSpan b) {
             needed = seen = 0;
             lower = 0x80;
             upper = 0xBF;
-            append_utf8(out, 0xFFFD);
+            utf8_append(out, 0xFFFD);
             continue;  // the byte is looked at again as the start of a sequence
         }
         ++i;
@@ -115,12 +98,12 @@ std::string utf8_lossy(ByteSpan b) {
         upper = 0xBF;
         cp = (cp << 6) | (c & 0x3F);
         if (++seen == needed) {
-            append_utf8(out, cp);
+            utf8_append(out, cp);
             cp = 0;
             needed = seen = 0;
         }
     }
-    if (needed != 0) append_utf8(out, 0xFFFD);
+    if (needed != 0) utf8_append(out, 0xFFFD);
     return out;
 }
 
@@ -134,16 +117,16 @@ std::string utf16be_to_utf8(ByteSpan b) {
             if (i + 1 < n) {
                 char32_t l = static_cast<char32_t>((b[2 * i + 2] << 8) | b[2 * i + 3]);
                 if (l >= 0xDC00 && l <= 0xDFFF) {
-                    append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (l - 0xDC00));
+                    utf8_append(out, 0x10000 + ((u - 0xD800) << 10) + (l - 0xDC00));
                     ++i;
                     continue;
                 }
             }
-            append_utf8(out, 0xFFFD);
+            utf8_append(out, 0xFFFD);
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            append_utf8(out, 0xFFFD);
+            utf8_append(out, 0xFFFD);
         } else {
-            append_utf8(out, u);
+            utf8_append(out, u);
         }
     }
     return out;
@@ -520,7 +503,7 @@ std::string lookup_font_name(ByteSpan t, std::uint16_t name_id) {
         }
         if (rank >= best_rank) continue;
         if (rank == 2) {
-            for (std::uint8_t c : raw) append_utf8(text, c);
+            for (std::uint8_t c : raw) utf8_append(text, c);
         } else {
             text = utf16be_to_utf8(raw);
         }
