@@ -194,7 +194,16 @@ int main(int argc, char** argv) {
         }
     });
 
-    // The front end's files, as the window serves them.
+    // The front end's files, as the window serves them. TOVRIN_HOST_UI_DIR names a front-end build
+    // folder to serve instead, so a changed front end can be tried without relinking the host.
+    const char* ui_dir = std::getenv("TOVRIN_HOST_UI_DIR");
+    if (ui_dir != nullptr && *ui_dir != '\0') {
+        svr.set_mount_point("/", ui_dir);
+        for (const char* ext : {"js", "mjs", "css", "html", "json", "ttf", "woff", "woff2", "png", "svg", "txt", "map", "wasm"}) {
+            std::string type(mime_type_for_path(std::string("x.") + ext));
+            svr.set_file_extension_and_mimetype_mapping(ext, type);
+        }
+    }
     svr.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
         const EmbeddedFile* file = find_embedded_file(req.path);
         if (file == nullptr) {
