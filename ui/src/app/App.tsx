@@ -1,17 +1,19 @@
 import { InlineNotification, Loading, Theme } from '@carbon/react';
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { ClientsScreen } from '../screens/ClientsScreen';
 import { FirstRunSetup } from '../screens/FirstRunSetup';
 import { InvoiceDetailScreen } from '../screens/InvoiceDetailScreen';
 import { InvoiceEditor } from '../screens/InvoiceEditor';
 import { InvoicesScreen } from '../screens/InvoicesScreen';
-import { SettingsScreen, requestSettingsTab } from '../screens/SettingsScreen';
+import { SettingsScreen } from '../screens/SettingsScreen';
 import { api } from './api';
-import { AppShell, type ViewId } from './AppShell';
+import { AppShell } from './AppShell';
 import { errorMessage } from './bridge';
+import type { Settings } from './records';
+import { onSettingsChanged } from './settingsChanges';
 import { applyTheme, normalizeTheme, readStoredTheme, toggledTheme } from './theme';
 import { useToast } from './ToastProvider';
-import type { Settings } from './types';
+import { NavigateContext, SettingsContext, type SettingsAccess, type View } from './view';
 
 
 export function App() {
@@ -19,25 +21,41 @@ export function App() {
   const [settings, setSettings] = useState<Settings | null>(null);
   const [loading, setLoading] = useState(true);
   const [loadError, setLoadError] = useState<string | null>(null);
-  const [view, setView] = useState<ViewId>('new');
-  const [invoiceId, setInvoiceId] = useState<number | null>(null);
-  const [draftToOpen, setDraftToOpen] = useState<number | null>(null);
+  const [view, setView] = useState<View>({ screen: 'new' });
 
-  const loadSettings = useCallback(async () => {
+  useEffect(() => {
+    let live = true;
+    api.getSettings().then(
+      (s) => {
+        if (!live) return;
+        setSettings(s);
+        setLoadError(null);
+        setLoading(false);
+      },
+      (e) => {
+        if (!live) return;
+        setLoadError(errorMessage(e));
+        setLoading(false);
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  // Later reads replace the record; a failure keeps the record held and says so.
+  const reloadSettings = useCallback(async (): Promise<Settings | null> => {
     try {
       const s = await api.getSettings();
       setSettings(s);
-      setLoadError(null);
+      return s;
     } catch (e) {
-      setLoadError(errorMessage(e));
-    } finally {
-      setLoading(false);
+      toast.error('Could not read the settings again', errorMessage(e));
+      return null;
     }
-  }, []);
+  }, [toast]);
 
-  useEffect(() => {
-    void loadSettings();
-  }, [loadSettings]);
+  useEffect(() => onSettingsChanged(() => void reloadSettings()), [reloadSettings]);
 
   const theme = settings ? normalizeTheme(settings.theme) : readStoredTheme();
   useEffect(() => {
@@ -55,14 +73,11 @@ export function App() {
     }
   }, [settings, toast]);
 
-  const reloadSettings = useCallback(() => {
-    void loadSettings();
-  }, [loadSettings]);
-
-  const openSettings = useCallback(() => {
-    requestSettingsTab('integrations');
-    setView('settings');
-  }, []);
+  const openSettings = useCallback(() => setView({ screen: 'settings', tab: 'integrations' }), []);
+  const settingsAccess = useMemo<SettingsAccess | null>(
+    () => (settings ? { settings, reloadSettings } : null),
+    [settings, reloadSettings],
+  );
 
   let content;
   if (loading) {
@@ -89,58 +104,60 @@ export function App() {
         settings={settings}
         onDone={(saved) => {
           setSettings(saved);
-          setView('new');
+          setView({ screen: 'new' });
         }}
       />
     );
   } else {
+    const screen = view.screen;
+    const reload = () => void reloadSettings();
     content = (
-      <AppShell view={view} onNavigate={setView} theme={theme} onToggleTheme={toggleTheme}>
+      <AppShell view={screen} onNavigate={(id) => setView({ screen: id })} theme={theme} onToggleTheme={toggleTheme}>
         <InvoiceEditor
           settings={settings}
-          onSettingsChanged={reloadSettings}
-          active={view === 'new'}
-          onNew={() => setView('new')}
-          draftToOpen={draftToOpen}
-          onDraftOpened={() => setDraftToOpen(null)}
+          onSettingsChanged={reload}
+          active={screen === 'new'}
+          onNew={() => setView({ screen: 'new' })}
+          draftToOpen={view.screen === 'new' ? (view.draftId ?? null) : null}
+          onDraftOpened={() => setView({ screen: 'new' })}
           theme={theme}
           onToggleTheme={toggleTheme}
         />
-        <div hidden={view !== 'invoices'}>
+        <div hidden={screen !== 'invoices'}>
           <InvoicesScreen
             settings={settings}
-            active={view === 'invoices'}
+            active={screen === 'invoices'}
             onOpenSettings={openSettings}
-            onOpenInvoice={(id) => {
-              setInvoiceId(id);
-              setView('invoice');
-            }}
+            onOpenInvoice={(id) => setView({ screen: 'invoice', id })}
           />
         </div>
-        {view === 'invoice' && invoiceId !== null && (
+        {view.screen === 'invoice' && (
           <InvoiceDetailScreen
-            key={invoiceId}
-            invoiceId={invoiceId}
+            key={view.id}
+            invoiceId={view.id}
             settings={settings}
-            onBack={() => setView('invoices')}
+            onBack={() => setView({ screen: 'invoices' })}
             onOpenSettings={openSettings}
-            onOpenDraft={(draftId) => {
-              setDraftToOpen(draftId);
-              setView('new');
-            }}
+            onOpenDraft={(draftId) => setView({ screen: 'new', draftId })}
           />
         )}
-        <div hidden={view !== 'clients'}>
-          <ClientsScreen active={view === 'clients'} />
+        <div hidden={screen !== 'clients'}>
+          <ClientsScreen active={screen === 'clients'} />
         </div>
-        {view === 'settings' && <SettingsScreen settings={settings} onSaved={reloadSettings} />}
+        {view.screen === 'settings' && <SettingsScreen requestedTab={view.tab} />}
       </AppShell>
     );
   }
 
   return (
     <Theme theme={theme} className="tovrin-theme">
-      {content}
+      <NavigateContext.Provider value={setView}>
+        {settingsAccess ? (
+          <SettingsContext.Provider value={settingsAccess}>{content}</SettingsContext.Provider>
+        ) : (
+          content
+        )}
+      </NavigateContext.Provider>
     </Theme>
   );
 }

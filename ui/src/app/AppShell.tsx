@@ -10,10 +10,13 @@ import {
 import { Asleep, Light } from '@carbon/icons-react';
 import type { ReactNode } from 'react';
 import type { ThemeId } from './theme';
+import type { ViewId } from './view';
 
-export type ViewId = 'new' | 'invoices' | 'invoice' | 'clients' | 'settings';
+/** The views the navigation reaches directly (one invoice is reached from the list). */
+export type NavId = Exclude<ViewId, 'invoice'>;
 
-export const NAV_ITEMS: ReadonlyArray<{ id: ViewId; label: string }> = [
+
+export const NAV_ITEMS: ReadonlyArray<{ id: NavId; label: string }> = [
   { id: 'new', label: 'New invoice' },
   { id: 'invoices', label: 'Invoices' },
   { id: 'clients', label: 'Clients' },
@@ -22,7 +25,7 @@ export const NAV_ITEMS: ReadonlyArray<{ id: ViewId; label: string }> = [
 
 export interface AppShellProps {
   view: ViewId;
-  onNavigate: (view: ViewId) => void;
+  onNavigate: (view: NavId) => void;
   theme: ThemeId;
   onToggleTheme: () => void;
   children: ReactNode;

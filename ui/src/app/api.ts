@@ -4,75 +4,110 @@
 // answers are written out below.
 import { invoke } from './bridge';
 import { COMMANDS, methodName } from './commands';
-import type { ImportFontOptions, Settings } from './types';
+import type {
+  ArchiveStatus,
+  BackupResult,
+  BackupStatus,
+  BankAccount,
+  BankAccountInput,
+  Client,
+  ClientInput,
+  Draft,
+  DraftListRow,
+  ErpnextConfig,
+  ErpnextConfigInput,
+  ErpnextConnectionResult,
+  ErpnextInvoicePushResult,
+  ErpnextOptions,
+  ErpnextPaymentPushResult,
+  ErpnextSyncStatus,
+  FontInfo,
+  FontRemoval,
+  ImportFontOptions,
+  Invoice,
+  InvoiceInput,
+  InvoiceLedgerRow,
+  InvoiceListRow,
+  ItemPreset,
+  ItemPresetInput,
+  LogoPaths,
+  Series,
+  Settings,
+  RenderPrefs,
+  Payment,
+  PaymentInput,
+  PendingRestore,
+  UserFont,
+} from './records';
+import { notifySettingsChanged } from './settingsChanges';
 
 /* eslint-disable @typescript-eslint/no-explicit-any */
-type Json = any;
 
 export interface TovrinApi {
   getSettings(): Promise<Settings>;
   saveSettings(settings: Settings): Promise<Settings>;
-  listBanks(): Promise<Json[]>;
-  saveBank(bank: Json): Promise<Json>;
+  listBanks(): Promise<BankAccount[]>;
+  saveBank(bank: BankAccountInput): Promise<BankAccount>;
   deleteBank(id: number): Promise<null>;
-  getActiveSeries(): Promise<Json | null>;
-  listSeries(): Promise<Json[]>;
-  startNewSeries(prefix: string, padding: number): Promise<Json>;
-  listClients(): Promise<Json[]>;
-  saveClient(client: Json): Promise<Json>;
+  getActiveSeries(): Promise<Series | null>;
+  listSeries(): Promise<Series[]>;
+  startNewSeries(prefix: string, padding: number): Promise<Series>;
+  listClients(): Promise<Client[]>;
+  saveClient(client: ClientInput): Promise<Client>;
   deleteClient(id: number): Promise<null>;
-  listItemPresets(): Promise<Json[]>;
-  saveItemPreset(preset: Json): Promise<Json>;
+  listItemPresets(): Promise<ItemPreset[]>;
+  saveItemPreset(preset: ItemPresetInput): Promise<ItemPreset>;
   deleteItemPreset(id: number): Promise<null>;
   peekNextInvoiceNumber(): Promise<string>;
-  issueInvoice(input: Json, renderPrefs: Json): Promise<Json>;
-  cancelInvoice(id: number, reason: string): Promise<Json>;
-  listInvoices(): Promise<Json[]>;
-  listInvoiceLedger(): Promise<Json[]>;
-  getInvoice(id: number): Promise<Json>;
-  recordPayment(input: Json): Promise<Json>;
-  listPayments(invoiceId: number): Promise<Json[]>;
+  issueInvoice(input: InvoiceInput, renderPrefs: RenderPrefs): Promise<Invoice>;
+  cancelInvoice(id: number, reason: string): Promise<Invoice>;
+  listInvoices(): Promise<InvoiceListRow[]>;
+  listInvoiceLedger(): Promise<InvoiceLedgerRow[]>;
+  getInvoice(id: number): Promise<Invoice>;
+  recordPayment(input: PaymentInput): Promise<Payment>;
+  listPayments(invoiceId: number): Promise<Payment[]>;
   deletePayment(id: number): Promise<null>;
-  saveDraft(id: number | null, payload: Json): Promise<number>;
-  listDrafts(): Promise<Json[]>;
-  getDraft(id: number): Promise<Json>;
+  saveDraft(id: number | null, payload: Draft): Promise<number>;
+  listDrafts(): Promise<DraftListRow[]>;
+  getDraft(id: number): Promise<Draft>;
   deleteDraft(id: number): Promise<null>;
   importAsset(sourcePath: string, kind: string): Promise<string>;
   saveAssetBytes(kind: string, fileName: string, dataBase64: string): Promise<string>;
-  importLogo(sourcePath: string): Promise<Json>;
-  saveLogoBytes(fileName: string, dataBase64: string): Promise<Json>;
+  importLogo(sourcePath: string): Promise<LogoPaths>;
+  saveLogoBytes(fileName: string, dataBase64: string): Promise<LogoPaths>;
   ensureLogoDerived(): Promise<Settings>;
   removeLogo(): Promise<Settings>;
   readAssetDataUri(path: string): Promise<string>;
   removeAsset(path: string): Promise<null>;
+  /** Answers the SHA-256 under which the PDF is archived. */
   archivePdf(invoiceId: number, bytes: Uint8Array, fingerprint: string): Promise<string>;
   readArchive(invoiceId: number): Promise<Uint8Array>;
-  archiveStatus(invoiceId: number): Promise<Json>;
-  inspectFont(bytes: Uint8Array): Promise<Json>;
-  importFont(bytes: Uint8Array, options: ImportFontOptions): Promise<Json>;
-  listUserFonts(includeHidden?: boolean): Promise<Json[]>;
+  archiveStatus(invoiceId: number): Promise<ArchiveStatus>;
+  inspectFont(bytes: Uint8Array): Promise<FontInfo>;
+  importFont(bytes: Uint8Array, options: ImportFontOptions): Promise<UserFont>;
+  listUserFonts(includeHidden?: boolean): Promise<UserFont[]>;
   getUserFontBytes(sha256: string): Promise<Uint8Array>;
-  removeUserFont(id: number): Promise<Json>;
+  removeUserFont(id: number): Promise<FontRemoval>;
   writeExportFile(path: string, bytes: Uint8Array): Promise<string>;
   getLastExportDir(): Promise<string>;
   revealInFolder(path: string): Promise<null>;
   openFile(path: string): Promise<null>;
-  createBackup(dest: string): Promise<Json>;
-  restoreBackup(path: string): Promise<Json>;
+  createBackup(dest: string): Promise<BackupResult>;
+  restoreBackup(path: string): Promise<PendingRestore>;
   cancelPendingRestore(): Promise<null>;
-  getBackupStatus(): Promise<Json>;
+  getBackupStatus(): Promise<BackupStatus>;
   setAutoBackup(enabled: boolean): Promise<boolean>;
   restartApp(): Promise<null>;
   resetAllData(): Promise<null>;
-  erpnextGetConfig(): Promise<Json>;
-  erpnextSaveConfig(config: Json): Promise<Json>;
-  erpnextTestConnection(config: Json): Promise<Json>;
-  erpnextLoadOptions(config: Json): Promise<Json>;
-  erpnextPushInvoice(id: number, submit?: boolean | null): Promise<Json>;
-  erpnextPushInvoices(ids: number[], submit?: boolean | null): Promise<Json[]>;
-  erpnextPushPayment(paymentId: number): Promise<Json>;
-  erpnextSyncStatus(id: number): Promise<Json>;
-  erpnextSyncStatuses(): Promise<Json[]>;
+  erpnextGetConfig(): Promise<ErpnextConfig>;
+  erpnextSaveConfig(config: ErpnextConfigInput): Promise<ErpnextConfig>;
+  erpnextTestConnection(config: ErpnextConfigInput): Promise<ErpnextConnectionResult>;
+  erpnextLoadOptions(config: ErpnextConfigInput): Promise<ErpnextOptions>;
+  erpnextPushInvoice(id: number, submit?: boolean | null): Promise<ErpnextInvoicePushResult>;
+  erpnextPushInvoices(ids: number[], submit?: boolean | null): Promise<ErpnextInvoicePushResult[]>;
+  erpnextPushPayment(paymentId: number): Promise<ErpnextPaymentPushResult>;
+  erpnextSyncStatus(id: number): Promise<ErpnextSyncStatus>;
+  erpnextSyncStatuses(): Promise<ErpnextSyncStatus[]>;
   erpnextOpenUrl(id: number): Promise<string>;
 }
 
@@ -105,6 +140,13 @@ const special: Partial<Record<keyof TovrinApi, (...args: any[]) => Promise<unkno
     invoke('erpnext_push_invoices', { ids, submit: submit ?? null }),
 };
 
+/**
+ * Commands that change what the settings record holds (its default bank account, its logo) or
+ * what screens show beside it (the active series): after each succeeds the frame reads the
+ * record again, so that no screen writes an outdated copy back whole.
+ */
+const CHANGES_SETTINGS: readonly (keyof TovrinApi)[] = ['saveBank', 'deleteBank', 'startNewSeries', 'removeLogo'];
+
 function buildApi(): TovrinApi {
   const api: Record<string, unknown> = {};
   for (const spec of COMMANDS) {
@@ -122,6 +164,14 @@ function buildApi(): TovrinApi {
         payload[key] = args[i];
       });
       return invoke(spec.name, payload);
+    };
+  }
+  for (const method of CHANGES_SETTINGS) {
+    const call = api[method] as (...args: unknown[]) => Promise<unknown>;
+    api[method] = async (...args: unknown[]) => {
+      const answer = await call(...args);
+      notifySettingsChanged();
+      return answer;
     };
   }
   return api as unknown as TovrinApi;

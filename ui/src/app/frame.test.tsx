@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { api } from './api';
 import { App } from './App';
 import { RootErrorBoundary } from './RootErrorBoundary';
 import { ToastProvider, useToast, type ToastApi } from './ToastProvider';
@@ -194,6 +195,56 @@ describe('App', () => {
     act(() => invoices.click());
     await waitFor(() => expect(invoices.getAttribute('aria-current')).toBe('page'));
     expect(screen.getByRole('link', { name: 'New invoice' }).getAttribute('aria-current')).toBeNull();
+  });
+});
+
+describe('the frame\'s settings record', () => {
+  it.each([
+    ['saveBank', () => api.saveBank({ id: null, label: '', bankName: 'B', accountName: '', accountNo: '1', branch: '', ifsc: '', isDefault: true })],
+    ['deleteBank', () => api.deleteBank(1)],
+    ['startNewSeries', () => api.startNewSeries('A-', 3)],
+    ['removeLogo', () => api.removeLogo()],
+  ])('is read again after %s, so the theme switch writes the current record back', async (_name, call) => {
+    let stored = settings({ defaultBankId: 1, logoPath: 'assets/logo.png' });
+    const saved: unknown[] = [];
+    answerWith((command, body) => {
+      if (command === 'get_settings') return stored;
+      if (command === 'save_settings') {
+        saved.push((body as { settings: unknown }).settings);
+        return (body as { settings: unknown }).settings;
+      }
+      if (command === 'start_new_series') return { id: 2, prefix: 'A-', padding: 3, nextNumber: 1, isActive: true, createdAt: '', nextInvoiceNumber: 'A-001' };
+      return null;
+    });
+    renderApp();
+    const toDark = await screen.findByRole('button', { name: 'Switch to dark theme' });
+    stored = settings({ defaultBankId: 7, logoPath: null });
+    await act(async () => {
+      await call();
+    });
+    await waitFor(() => expect(fetch).toHaveBeenCalledTimes(3));
+    act(() => toDark.click());
+    await waitFor(() => expect(saved).toHaveLength(1));
+    expect(saved[0]).toEqual(settings({ theme: 'g100', defaultBankId: 7, logoPath: null }));
+  });
+
+  it('keeps the record and says so when reading it again fails', async () => {
+    let fail = false;
+    answerWith((command) => {
+      if (command === 'get_settings') {
+        if (fail) throw 'database is locked';
+        return settings();
+      }
+      return null;
+    });
+    renderApp();
+    await screen.findByRole('navigation', { name: 'Tovrin navigation' });
+    fail = true;
+    await act(async () => {
+      await api.deleteBank(3);
+    });
+    await screen.findByText('Could not read the settings again');
+    expect(screen.getByRole('navigation', { name: 'Tovrin navigation' })).toBeTruthy();
   });
 });
 

@@ -2,7 +2,7 @@ import { Button } from '@carbon/react';
 import { useState } from 'react';
 import { api } from '../app/api';
 import { errorMessage } from '../app/bridge';
-import type { Settings } from '../app/types';
+import type { Settings } from '../app/records';
 
 export interface FirstRunSetupProps {
   settings: Settings;

@@ -1,4 +1,4 @@
-import type { Settings } from '../app/types';
+import type { Settings } from '../app/records';
 import { Placeholder } from './Placeholder';
 
 export interface InvoiceDetailScreenProps {

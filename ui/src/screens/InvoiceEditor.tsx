@@ -1,4 +1,4 @@
-import type { Settings } from '../app/types';
+import type { Settings } from '../app/records';
 import type { ThemeId } from '../app/theme';
 import { Placeholder } from './Placeholder';
 

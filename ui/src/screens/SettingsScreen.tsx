@@ -1,23 +1,9 @@
-import type { Settings } from '../app/types';
+import type { SettingsTab } from '../app/view';
 import { Placeholder } from './Placeholder';
 
 export interface SettingsScreenProps {
-  settings: Settings;
-  onSaved: () => void;
-}
-
-let requestedTab: string | null = null;
-
-/** Asks the settings screen to open on a tab the next time it is shown. */
-export function requestSettingsTab(tab: string): void {
-  requestedTab = tab;
-}
-
-/** The tab asked for, once. */
-export function takeRequestedSettingsTab(): string | null {
-  const tab = requestedTab;
-  requestedTab = null;
-  return tab;
+  /** A tab another screen asked to open, once. */
+  requestedTab?: SettingsTab;
 }
 
 export function SettingsScreen(_props: SettingsScreenProps) {
