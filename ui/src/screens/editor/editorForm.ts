@@ -1,0 +1,168 @@
+// The editor's form rules: a fresh form, picking a client or a preset, the checks before issuing
+// and the invoice input sent to the core.
+
+import { addDays, todayLocal } from '../../invoice/dates';
+import { BLANK_LINE, expectedTaxType } from '../../invoice/preview';
+import type { FormLine, InvoiceForm, Settings } from '../../invoice/types';
+import { isValidUnit } from '../../invoice/units';
+import { gstinError } from '../../invoice/validators';
+import type { Client } from '../clients/clientRecord';
+import type { ItemPreset } from '../clients/presetRecord';
+
+type EditorSettings = Pick<
+  Settings,
+  'paymentTermsDays' | 'vendorStateCode' | 'defaultHsnSac' | 'defaultTaxRate' | 'defaultBankId' | 'signaturePath' | 'gstRegistration'
+>;
+
+export const blankLine = (settings: Pick<Settings, 'defaultHsnSac'>): FormLine => ({ ...BLANK_LINE, hsnSac: settings.defaultHsnSac ?? '' });
+
+export function freshForm(settings: EditorSettings, today: string = todayLocal()): InvoiceForm {
+  return {
+    invoiceDate: today,
+    dueDate: addDays(today, settings.paymentTermsDays),
+    clientId: null,
+    clientName: '',
+    clientAddress: '',
+    clientGstin: '',
+    poNumber: '',
+    placeOfSupply: settings.vendorStateCode,
+    saveClient: false,
+    items: [blankLine(settings)],
+    discount: 0,
+    taxRate: settings.defaultTaxRate,
+    reverseCharge: false,
+    bankId: settings.defaultBankId,
+    signaturePath: settings.signaturePath,
+    notes: '',
+  };
+}
+
+/** A new invoice date moves the due date by the settings' terms (not the client's). */
+export const withInvoiceDate = (form: InvoiceForm, date: string, settings: Pick<Settings, 'paymentTermsDays'>): InvoiceForm => ({
+  ...form,
+  invoiceDate: date,
+  dueDate: addDays(date, settings.paymentTermsDays),
+});
+
+export function withClient(form: InvoiceForm, client: Client): InvoiceForm {
+  const next: InvoiceForm = {
+    ...form,
+    clientId: client.id,
+    clientName: client.name,
+    clientAddress: client.address,
+    clientGstin: client.gstin,
+    poNumber: client.poNumber,
+  };
+  if (client.stateCode) next.placeOfSupply = client.stateCode;
+  if (form.notes.trim() === '' && client.defaultNotes) next.notes = client.defaultNotes;
+  if (client.paymentTermsDays !== null && client.paymentTermsDays !== undefined) {
+    next.dueDate = addDays(form.invoiceDate, client.paymentTermsDays);
+  }
+  return next;
+}
+
+/** Saved clients whose name or GSTIN contains the typed text. */
+export function matchingClients(clients: readonly Client[], typed: string): Client[] {
+  const q = typed.trim().toLowerCase();
+  if (q === '') return [...clients];
+  return clients.filter((c) => c.name.toLowerCase().includes(q) || c.gstin.toLowerCase().includes(q));
+}
+
+export function lineFromPreset(preset: ItemPreset, settings: Pick<Settings, 'defaultHsnSac'>): FormLine {
+  const rupees = preset.ratePaise / 100;
+  return {
+    description: preset.description,
+    mode: preset.mode,
+    unit: preset.unit,
+    quantity: 1,
+    rate: preset.mode === 'rate' ? rupees : 0,
+    amount: preset.mode === 'fixed' ? rupees : 0,
+    sortOrder: 0,
+    hsnSac: preset.hsnSac || settings.defaultHsnSac || '',
+  };
+}
+
+const isEmptyLine = (l: FormLine): boolean => l.description.trim() === '' && !l.amount && !l.rate;
+
+/** A preset replaces the single empty line of a fresh form; otherwise it is appended. */
+export function withPreset(form: InvoiceForm, preset: ItemPreset, settings: Pick<Settings, 'defaultHsnSac'>): InvoiceForm {
+  const line = lineFromPreset(preset, settings);
+  const items = form.items.length === 1 && isEmptyLine(form.items[0]) ? [line] : [...form.items, line];
+  return { ...form, items };
+}
+
+/** What stops "Issue & export" before anything is sent, in the order the user should fix it. */
+export function issueBlocker(form: InvoiceForm, invalidQuantities: number): string | null {
+  const gstin = gstinError(form.clientGstin);
+  if (gstin) return `Client GSTIN: ${gstin}`;
+  if (invalidQuantities > 0) return 'A quantity is not a number. Fix the line items marked in red.';
+  if (form.items.some((l) => l.mode === 'rate' && !isValidUnit(l.unit))) {
+    return 'A line item has no valid unit. Pick one, or type a custom unit.';
+  }
+  return null;
+}
+
+export interface InvoiceInputRecord {
+  invoiceDate: string;
+  dueDate: string;
+  clientId: number | null;
+  clientName: string;
+  clientAddress: string;
+  clientGstin: string;
+  poNumber: string;
+  placeOfSupplyStateCode: string;
+  discount: number;
+  taxType: string;
+  taxRate: number;
+  reverseCharge: boolean;
+  bankAccountId: number | null;
+  signaturePath: string | null;
+  notes: string;
+  saveClient: boolean;
+  draftId: number | null;
+  items: FormLine[];
+}
+
+export function invoiceInputOf(form: InvoiceForm, settings: Pick<Settings, 'gstRegistration' | 'vendorStateCode'>, draftId: number | null): InvoiceInputRecord {
+  const registered = settings.gstRegistration !== 'unregistered';
+  return {
+    invoiceDate: form.invoiceDate,
+    dueDate: form.dueDate,
+    clientId: form.clientId,
+    clientName: form.clientName,
+    clientAddress: form.clientAddress,
+    clientGstin: form.clientGstin,
+    poNumber: form.poNumber,
+    placeOfSupplyStateCode: form.placeOfSupply,
+    discount: form.discount,
+    taxType: expectedTaxType(settings, form.placeOfSupply),
+    taxRate: form.taxRate,
+    reverseCharge: registered && form.reverseCharge,
+    bankAccountId: form.bankId,
+    signaturePath: form.signaturePath,
+    notes: form.notes,
+    saveClient: form.saveClient,
+    draftId,
+    items: form.items.map((l, i) => ({ ...l, sortOrder: i })),
+  };
+}
+
+/** A number field's entry: empty or not a number counts as 0. */
+export function numberEntry(text: string | number): number {
+  const x = typeof text === 'number' ? text : Number(String(text).trim());
+  return Number.isFinite(x) && String(text).trim() !== '' ? x : 0;
+}
+
+export const draftsHintText = (count: number): string => `You have ${count} unfinished draft${count === 1 ? '' : 's'}`;
+
+const timeFormat = new Intl.DateTimeFormat('en-GB', { hour: '2-digit', minute: '2-digit', hour12: false });
+const dateFormat = new Intl.DateTimeFormat('en-GB', { day: '2-digit', month: '2-digit', year: 'numeric' });
+
+export const saveTimeText = (d: Date): string => timeFormat.format(d);
+
+/** "Last edited" of the drafts list: dd/mm/yyyy HH:MM, or the text unchanged when it is not a time. */
+export function draftTimeText(text: string): string {
+  const d = new Date(text);
+  if (Number.isNaN(d.getTime())) return text;
+  return `${dateFormat.format(d)} ${timeFormat.format(d)}`;
+}
