@@ -1,0 +1,93 @@
+// The PDF viewer and rasteriser behind the preview, the flatten and the diagnostics: open PDF
+// bytes, draw a page into a canvas, cancel a drawing. Archived PDFs may come from a restored
+// backup, so every document is opened with evaluation of its content switched off, and embedded
+// fonts are drawn as outlines rather than installed as page fonts.
+
+import * as pdfjs from 'pdfjs-dist';
+import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
+import pdfWorkerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
+
+export type PdfDoc = PDFDocumentProxy;
+export type PdfPage = PDFPageProxy;
+
+let workerConfigured = false;
+
+function configureWorker(): void {
+  if (workerConfigured) return;
+  workerConfigured = true;
+  if (!pdfjs.GlobalWorkerOptions.workerSrc) pdfjs.GlobalWorkerOptions.workerSrc = pdfWorkerUrl;
+}
+
+/** Opens a copy of the bytes, so the caller's bytes stay usable. */
+export async function openPdf(bytes: Uint8Array): Promise<PdfDoc> {
+  configureWorker();
+  const task = pdfjs.getDocument({
+    data: bytes.slice(),
+    isEvalSupported: false,
+    disableFontFace: true,
+    useSystemFonts: false,
+    enableXfa: false,
+  });
+  return task.promise;
+}
+
+export async function closePdf(doc: PdfDoc | null | undefined): Promise<void> {
+  if (!doc) return;
+  try {
+    await doc.destroy();
+  } catch {
+    /* already closed */
+  }
+}
+
+const running = new Map<unknown, RenderTask>();
+
+export function cancelPageRender(key: unknown): void {
+  const task = running.get(key);
+  if (task) {
+    running.delete(key);
+    task.cancel();
+  }
+}
+
+export const isRenderCancelled = (e: unknown): boolean =>
+  e instanceof Error && (e.name === 'RenderingCancelledException' || /cancell?ed/i.test(e.message));
+
+/**
+ * Draws a page at a scale into a canvas sized to the page's viewport (each side rounded up). A
+ * drawing still running for the same key (by default the canvas) is cancelled first.
+ */
+export async function renderPageToCanvas(
+  page: PdfPage,
+  canvas: HTMLCanvasElement | OffscreenCanvas,
+  scale: number,
+  key: unknown = canvas,
+  intent: 'display' | 'print' = 'display',
+  background?: string,
+): Promise<void> {
+  cancelPageRender(key);
+  const viewport = page.getViewport({ scale });
+  canvas.width = Math.ceil(viewport.width);
+  canvas.height = Math.ceil(viewport.height);
+  const ctx = canvas.getContext('2d') as CanvasRenderingContext2D | null;
+  if (!ctx) throw new Error('the canvas has no 2D context');
+  const task = page.render({ canvasContext: ctx, viewport, intent, ...(background ? { background } : {}) });
+  running.set(key, task);
+  try {
+    await task.promise;
+  } finally {
+    if (running.get(key) === task) running.delete(key);
+  }
+}
+
+/** The page's size in points (its viewport at scale 1). */
+export function pageSizePt(page: PdfPage): { width: number; height: number } {
+  const v = page.getViewport({ scale: 1 });
+  return { width: v.width, height: v.height };
+}
+
+/** The text of a page, its items joined by spaces. */
+export async function pageText(page: PdfPage): Promise<string> {
+  const content = await page.getTextContent();
+  return content.items.map((it) => ('str' in it ? it.str : '')).join(' ');
+}

@@ -1,0 +1,14 @@
+// The render client as the screens use it: one job at a time, the newest render wins.
+
+import type { AssembleJob, AssembleOutput, RenderJob, RenderOutput } from './messages';
+
+export type RenderMode = 'worker' | 'main';
+
+export interface RenderClient {
+  readonly mode: RenderMode;
+  render(job: RenderJob): Promise<RenderOutput>;
+  assemble(job: AssembleJob): Promise<AssembleOutput>;
+  dispose(): void;
+}
+
+export const DEFAULT_RENDER_TIMEOUT_MS = 45_000;
