@@ -80,9 +80,13 @@ export function joinExportPath(folder: string, fileName: string): string {
   return `${folder}/${fileName}`;
 }
 
+// Spreadsheets skip leading spaces before they look for a formula sign, and some read the
+// full-width equals sign as "=", so both count as the start of a formula.
+const FORMULA_START = /^(?:[\t\r]|\s*[=+\-@\uFF1D])/;
+
 /** A text cell: formula guard, then quoting. */
 export function csvTextCell(text: string): string {
-  const guarded = /^[=+\-@\t\r]/.test(text) ? `'${text}` : text;
+  const guarded = FORMULA_START.test(text) ? `'${text}` : text;
   return csvQuote(guarded);
 }
 
@@ -93,3 +97,10 @@ export function csvQuote(cell: string): string {
   if (/[",\r\n]/.test(cell) || /^\s|\s$/.test(cell)) return `"${cell.replace(/"/g, '""')}"`;
   return cell;
 }
+
+/** A whole CSV file: byte-order mark, cells joined by commas, CR LF after every row. */
+export const csvFile = (rows: readonly (readonly string[])[]): string =>
+  `\uFEFF${rows.map((cells) => `${cells.join(',')}\r\n`).join('')}`;
+
+/** A piece of a file name: every run of characters other than A–Z, a–z, 0–9, ".", "_" and "-" becomes "-". */
+export const fileNamePart = (text: string): string => text.replace(/[^A-Za-z0-9._-]+/g, '-');

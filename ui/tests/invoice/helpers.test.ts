@@ -191,4 +191,13 @@ describe('paths, tags and CSV cells', () => {
     expect(csvTextCell(' padded')).toBe('" padded"');
     expect(csvAmountCell('-12.50')).toBe('-12.50');
   });
+
+  it.each([
+    ['  =1+1', "'  =1+1"],
+    ['\u00a0@cmd', "'\u00a0@cmd"],
+    ['\uFF1DSUM(A1)', "'\uFF1DSUM(A1)"],
+    ['\tx', "'\tx"],
+    ['a=b', 'a=b'],
+    ['  plain', '"  plain"'],
+  ])('guards %j as a formula after leading spaces', (text, cell) => expect(csvTextCell(text)).toBe(cell));
 });
