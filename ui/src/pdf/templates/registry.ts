@@ -1,6 +1,7 @@
 // The template catalogue and lookup. Templates not drawn yet render as "classic".
 
 import { classicTemplate } from './classic';
+import { crimsonGridTemplate, tangerineLedgerTemplate } from './ledger';
 import type { CatalogueEntry, TemplateRecord } from './types';
 
 const entry = (id: string, name: string, family: CatalogueEntry['family'], logoMode: CatalogueEntry['logoMode'], faces: string[] = [], badge?: string): CatalogueEntry => ({
@@ -31,6 +32,8 @@ export const FAMILY_LABELS: Readonly<Record<CatalogueEntry['family'], string>> =
 /** Drawn templates by id; the later templates add themselves here. */
 const REGISTRY: Record<string, TemplateRecord> = Object.create(null);
 REGISTRY.classic = classicTemplate;
+// Ledger, band and standalone templates.
+for (const t of [crimsonGridTemplate, tangerineLedgerTemplate]) REGISTRY[t.id] = t;
 
 export function registerTemplate(t: TemplateRecord): void {
   REGISTRY[t.id] = t;

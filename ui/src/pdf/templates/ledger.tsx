@@ -1,0 +1,435 @@
+// The ledger family ("crimson-grid", "tangerine-ledger"): a title and brand
+// header, meta lines, supplier and client side by side, a fully gridded items
+// table with an accent header, a gridded totals box with the notes beside it
+// when they are short, and the payment method and signatory at the foot.
+
+import { Image, View } from '@react-pdf/renderer';
+import type { InvoiceDocModel } from '../model/docModel';
+import type { Scale } from '../model/typography';
+import type { PageFrame, Sides } from '../kit/frame';
+import { logoSlotFor } from '../kit/logo';
+import type { ColumnSpec } from '../kit/columns';
+import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
+import { lineCount, measureRole, type Cell } from '../kit/measure';
+import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import {
+  checkTail, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
+  CANCELLED_LINE,
+} from './pagePlan';
+import { CancelledLine, CancelledStamp, Lines, planTable, stampHeight, Table, type TableSpec } from './parts';
+import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
+
+export interface LedgerVariant {
+  id: 'crimson-grid' | 'tangerine-ledger';
+  accent: string;
+  ink: string;
+  onAccent: string;
+  /** Title on the left (crimson) or the right (tangerine). */
+  titleSide: 'left' | 'right';
+  brandMax: number;
+  headerRule: boolean;
+  supplierFrac: number;
+  partiesGap: number;
+  totalsLabelMin: number;
+  totalsValueMin: number;
+  totalFilled: boolean;
+  secondary: string;
+}
+
+const poppins = 'Poppins';
+
+function ledgerRoles(text: string): Scale {
+  return {
+    title: { face: poppins, weight: 700, size: 28, leading: 34, tracking: 0.04, caps: true, minSize: 16.8 },
+    brand: { face: poppins, weight: 600, size: 13, leading: 17, minSize: 9 },
+    label: { face: text, weight: 600, size: 9.5, leading: 14 },
+    heading: { face: text, weight: 600, size: 8, leading: 11.5, tracking: 0.06, caps: true },
+    body: { face: text, weight: 400, size: 8.5, leading: 13 },
+    bodyStrong: { face: text, weight: 600, size: 8.5, leading: 13 },
+    small: { face: text, weight: 400, size: 8, leading: 12 },
+    fine: { face: text, weight: 400, size: 7, leading: 10 },
+    tableHead: { face: text, weight: 600, size: 8.5, leading: 12 },
+    tableBody: { face: text, weight: 400, size: 8.5, leading: 12.5 },
+    total: { face: text, weight: 700, size: 9.5, leading: 13.5 },
+    footer: { face: text, weight: 400, size: 7 },
+  };
+}
+
+const GRID = 0.75;
+const CELL_PAD_X = 6;
+const CELL_PAD_Y = 5;
+const TOTALS_PAD_Y = 4;
+const META_GAP = 2.2;
+const BRAND_GAP = 8;
+const SIGNATURE_W = 200;
+
+export const LEDGER_GAPS = {
+  meta: [16, 6],
+  parties: [18, 8],
+  table: [22, 10],
+  totals: [12, 6],
+  notes: [14, 8],
+  closing: [28, 14],
+} as const;
+type LedgerGap = keyof typeof LEDGER_GAPS;
+
+const TOTALS_SAMPLE_LABELS = ['Sub-Total', 'Discount', 'Taxable value', 'UTGST @ 14%'];
+
+interface Brand {
+  logo: LayoutLogo | null;
+  name: string | null;
+  nameW: number;
+  width: number;
+  height: number;
+}
+
+export interface LedgerPlan {
+  gaps: Record<LedgerGap, number>;
+  brand: Brand;
+  titleW: number;
+  headerH: number;
+  metaLines: string[];
+  supplierW: number;
+  table: TableSpec;
+  headH: number;
+  labelW: number;
+  valueW: number;
+  notesBeside: boolean;
+  notesW: number;
+  tailH: number;
+  guardH: number;
+  closingH: number;
+  payW: number;
+  sigW: number;
+}
+
+function metaLines(model: InvoiceDocModel): string[] {
+  const lines = [`${numberLabel(model, 'Invoice Number')}: ${model.meta.number}`, `Invoice Date: ${model.meta.date}`];
+  if (model.meta.dueDate) lines.push(`Due Date: ${model.meta.dueDate}`);
+  if (model.client.poNumber) lines.push(`PO No: ${model.client.poNumber}`);
+  return lines;
+}
+
+const supplierTexts = (model: InvoiceDocModel): string[] => {
+  const s = model.supplier;
+  return [...s.addressLines, s.phone, s.email, s.pan ? `PAN: ${s.pan}` : ''].filter(Boolean);
+};
+
+function planBrand(model: InvoiceDocModel, logo: LayoutLogo | null, showsName: boolean, maxW: number): Brand {
+  const name = logo && showsName ? null : model.supplier.name;
+  const logoPart = logo ? logo.w + (name ? BRAND_GAP : 0) : 0;
+  let nameW = 0;
+  if (name) nameW = Math.max(40, Math.min(Math.ceil(measureRole('brand', name)) + 1, maxW - logoPart));
+  const nameH = name ? lineCount(name, 'brand', nameW) * lead('brand') : 0;
+  return { logo, name, nameW, width: logoPart + nameW, height: Math.max(logo ? logo.h : 0, nameH) };
+}
+
+export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean): LedgerPlan {
+  const W = frame.contentWidth;
+  const brand = planBrand(model, logo, showsName, Math.floor(v.brandMax * W));
+  const titleW = Math.max(40, W - brand.width - 16);
+  const headerH = Math.max(lead('title'), brand.height) + (v.headerRule ? 1.5 : 0);
+  const meta = metaLines(model);
+  const metaH = (model.cancelled ? stampHeight(lead('heading')) + 6 : 0) + meta.length * lead('body') + (meta.length - 1) * META_GAP;
+
+  const supplierW = Math.round(W * v.supplierFrac * 100) / 100;
+  const clientW = W - supplierW - v.partiesGap;
+  const supplierH = linesHeight([model.supplier.name], 'label', supplierW) + linesHeight(supplierTexts(model), 'body', supplierW) + gstMeasures.gstinLines(model) * lead('body');
+  const clientH = lead('heading') + 3 + linesHeight([model.client.name], 'bodyStrong', clientW) + linesHeight(model.client.addressLines, 'body', clientW)
+    + gstMeasures.gstinLines(model, 'client') * lead('body') + gstMeasures.placeOfSupplyLines(model, 'body', clientW) * lead('body');
+  const partiesH = Math.max(supplierH, clientH);
+
+  // Columns: every number column gets its need first; the description takes the rest.
+  const pad = 2 * CELL_PAD_X + GRID + 1;
+  const hsn = HsnSac(model);
+  const rateW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Unit Price', 'tableHead', 72, pad);
+  const qtyW = qtyColumn(model, 'tableBody', 'Qty', 'tableHead', 40, pad);
+  const amountW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'Amount', 'tableHead', 80, pad);
+  const hsnW = hsn ? numberColumn(hsn.values, 'tableBody', hsn.header, 'tableHead', 56, pad) : 0;
+  const columns: ColumnSpec[] = [{ fill: true, min: 100 }];
+  const header: Cell[] = ['Item & Description'];
+  const align: Array<'left' | 'right'> = ['left'];
+  if (hsn) {
+    columns.push({ fixed: hsnW });
+    header.push(hsn.header);
+    align.push('left');
+  }
+  columns.push({ fixed: rateW }, { fixed: qtyW }, { fixed: amountW });
+  header.push('Unit Price', 'Qty', 'Amount');
+  align.push('right', 'right', 'right');
+  const rateText = rateW - 2 * CELL_PAD_X - GRID;
+  const rows: Cell[][] = model.items.map((it, i) => {
+    const rate: Cell = it.priceText === undefined ? '—'
+      : it.rateShort && measureRole('tableBody', it.rateShort) <= rateText ? it.rateShort
+        : [it.priceText, { text: it.perText ?? '', role: 'fine' }];
+    const cells: Cell[] = [it.descriptionLines];
+    if (hsn) cells.push(hsn.values[i]);
+    cells.push(rate, it.qtyText, it.amountText);
+    return cells;
+  });
+  const table: TableSpec = {
+    columns, width: W, header, rows, roles: { head: 'tableHead', body: 'tableBody' }, align,
+    padX: CELL_PAD_X, padY: CELL_PAD_Y, border: GRID, borderColor: v.ink, headColor: v.onAccent,
+    headerStyle: { backgroundColor: v.accent }, grid: { width: GRID, color: v.ink, headerColor: v.ink, headerEdge: v.ink },
+  };
+  const tp = planTable(table);
+
+  // Totals box: values get their need first, the labels what is left of the box's limit.
+  const t = model.totals;
+  const amounts = [t.subtotalText, t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((r) => r.amountText)];
+  const boxPad = 2 * CELL_PAD_X + GRID + 1;
+  const valueW = Math.max(v.totalsValueMin, Math.ceil(Math.max(widest(amounts, 'body'), measureRole('total', t.totalText)) + boxPad));
+  const labels = [...TOTALS_SAMPLE_LABELS, ...t.taxRows.map(taxAt)];
+  const labelNeed = Math.max(v.totalsLabelMin, Math.ceil(Math.max(widest(labels, 'body'), measureRole('total', 'Total')) + boxPad));
+  const labelW = Math.max(60, Math.min(labelNeed, Math.floor(0.55 * W + 40) - valueW));
+  const boxRows = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const boxH = boxRows * (lead('body') + 2 * TOTALS_PAD_Y + GRID) + lead('total') + 2 * TOTALS_PAD_Y + GRID + GRID;
+  const notesW = W - labelW - valueW - 16;
+  const notesH = model.notesLines.length ? lead('heading') + 3 + linesHeight(model.notesLines, 'small', notesW) : 0;
+  const notesBeside = model.notesLines.length > 0 && notesW >= 140 && notesH <= 110;
+  const notesFullH = model.notesLines.length && !notesBeside ? lead('heading') + 3 + linesHeight(model.notesLines, 'small', W) : 0;
+  const wordsH = gstMeasures.amountInWords(model, W, { role: 'small' });
+  const rcH = gstMeasures.reverseCharge(model, W, 'small');
+  const tailBody = Math.max(boxH, notesBeside ? notesH : 0) + (wordsH ? 10 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
+
+  const sigW = Math.min(SIGNATURE_W, Math.floor(W * 0.4));
+  const payW = W - sigW - 24;
+  const payLines = payToLines(model);
+  const payH = model.bank ? lead('heading') + 3 + linesHeight(payLines, 'small', payW) : 0;
+  const sigH = lead('heading') + 3 + gstMeasures.signatureHeight(model, sigW, { ruleWidth: 0.75 });
+  const closingBody = Math.max(payH, sigH) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+
+  const rowsH = tp.rowHeights.reduce((s, h) => s + h, 0);
+  const specs: Record<LedgerGap, readonly [number, number]> = { ...LEDGER_GAPS };
+  if (!notesFullH) specs.notes = [0, 0];
+  const fit = fitOnePage(specs, headerH + metaH + partiesH + tp.headH + rowsH + tailBody + notesFullH + closingBody, closingBody, frame);
+  const gaps = fit.gaps;
+  const tailH = gaps.totals + tailBody;
+  checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
+  return {
+    gaps, brand, titleW, headerH, metaLines: meta, supplierW, table, headH: tp.headH, labelW, valueW, notesBeside, notesW, tailH,
+    guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), closingH: gaps.closing + closingBody, payW, sigW,
+  };
+}
+
+function BrandBlock({ brand, align }: { brand: Brand; align: 'left' | 'right' }) {
+  const logo = brand.logo ? (
+    <Image src={brand.logo.dataUri} style={{ width: brand.logo.w, height: brand.logo.h, objectFit: 'contain' } as never} />
+  ) : null;
+  const name = brand.name ? <Txt role="brand" width={brand.nameW} align={align}>{brand.name}</Txt> : null;
+  return (
+    <View {...bid('supplier')} style={{ width: brand.width, height: brand.height, flexDirection: 'row', alignItems: 'center' }}>
+      {align === 'right' ? name : logo}
+      {logo && name ? <View style={{ width: BRAND_GAP }} /> : null}
+      {align === 'right' ? logo : name}
+    </View>
+  );
+}
+
+function TotalsCell({ text, role, width, color, bg, first }: { text: string; role: string; width: number; color?: string; bg?: string; first?: boolean }) {
+  return (
+    <View
+      style={{
+        width, paddingVertical: TOTALS_PAD_Y, paddingHorizontal: CELL_PAD_X, borderRightWidth: GRID, borderLeftWidth: first ? GRID : 0,
+        borderBottomWidth: GRID, borderColor: '#000000', backgroundColor: bg,
+      }}
+    >
+      <FitText role={role} color={color} align={first ? 'left' : 'right'} width={width - 2 * CELL_PAD_X - GRID * (first ? 2 : 1)} text={text} />
+    </View>
+  );
+}
+
+function LedgerTotals({ v, model, plan }: { v: LedgerVariant; model: InvoiceDocModel; plan: LedgerPlan }) {
+  const t = model.totals;
+  const rows: Array<[string, string]> = [['Sub-Total', t.subtotalText]];
+  if (t.discountText) rows.push(['Discount', `- ${t.discountText}`]);
+  if (t.taxableText) rows.push(['Taxable value', t.taxableText]);
+  for (const r of t.taxRows) rows.push([taxAt(r), r.amountText]);
+  const W = plan.table.width;
+  const box = (
+    <View style={{ width: plan.labelW + plan.valueW, borderTopWidth: GRID, borderTopColor: v.ink }}>
+      {rows.map(([label, amount], i) => (
+        <View key={i} style={{ flexDirection: 'row' }}>
+          <TotalsCell text={label} role="body" width={plan.labelW} first />
+          <TotalsCell text={amount} role="body" width={plan.valueW} />
+        </View>
+      ))}
+      <View style={{ flexDirection: 'row' }}>
+        <TotalsCell text="Total" role="total" width={plan.labelW} first color={v.totalFilled ? v.onAccent : undefined} bg={v.totalFilled ? v.accent : undefined} />
+        <TotalsCell text={t.totalText} role="total" width={plan.valueW} color={v.totalFilled ? v.onAccent : undefined} bg={v.totalFilled ? v.accent : undefined} />
+      </View>
+    </View>
+  );
+  return (
+    <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>
+      <View style={{ flexDirection: 'row', width: W }}>
+        <View style={{ width: W - plan.labelW - plan.valueW }}>
+          {plan.notesBeside ? <NotesBlock model={model} width={plan.notesW} /> : null}
+        </View>
+        {box}
+      </View>
+      {model.amountInWords ? <AmountInWords model={model} role="small" style={{ paddingTop: 10 }} /> : null}
+      {model.reverseCharge ? <ReverseCharge model={model} role="small" color={v.secondary} style={{ paddingTop: 4 }} /> : null}
+    </View>
+  );
+}
+
+function NotesBlock({ model, width }: { model: InvoiceDocModel; width: number }) {
+  const [first, ...rest] = model.notesLines;
+  return (
+    <View style={{ width }}>
+      <View wrap={false}>
+        <Txt role="heading" style={{ marginBottom: 3 }}>Notes / Terms:</Txt>
+        <FlowText role="small" width={width} text={first} />
+      </View>
+      {rest.map((line, i) => (
+        <View key={i} wrap={false}>
+          <FlowText role="small" width={width} text={line} />
+        </View>
+      ))}
+    </View>
+  );
+}
+
+function makeLayout(v: LedgerVariant) {
+  return function LedgerLayout({ model, frame, logo, prefs }: LayoutProps) {
+    const plan = planLedger(v, model, frame, logo, logoShowsName(model, prefs));
+    const W = frame.contentWidth;
+    const title = (
+      <View {...bid('doc-title')} style={{ width: plan.titleW }}>
+        <FitText role="title" color={v.id === 'crimson-grid' ? v.accent : v.ink} align={v.titleSide} width={plan.titleW} text={model.docTitle} />
+      </View>
+    );
+    const brand = <BrandBlock brand={plan.brand} align={v.titleSide === 'left' ? 'right' : 'left'} />;
+    const s = model.supplier;
+    return (
+      <View style={{ width: W, flexGrow: 1 }}>
+        <View wrap={false} style={{ width: W }}>
+          <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-end', paddingBottom: v.headerRule ? 4 : 0 }}>
+            {v.titleSide === 'left' ? title : brand}
+            {v.titleSide === 'left' ? brand : title}
+          </View>
+          {v.headerRule ? <View style={{ height: 1.5, backgroundColor: v.accent, marginTop: -2.5 }} /> : null}
+          <View {...bid('meta')} style={{ marginTop: plan.gaps.meta, alignItems: v.titleSide === 'left' ? 'flex-start' : 'flex-end' }}>
+            {model.cancelled ? <CancelledStamp role="heading" align={v.titleSide} style={{ marginBottom: 6 }} /> : null}
+            {plan.metaLines.map((line, i) => (
+              <FlowText key={i} role="body" align={v.titleSide} width={W} text={line} style={{ marginTop: i > 0 ? META_GAP : 0 }} />
+            ))}
+          </View>
+          <Row cols={[{ fixed: plan.supplierW }, { fill: true }]} gap={v.partiesGap} style={{ marginTop: plan.gaps.parties }}>
+            <View>
+              <FlowText role="label" text={s.name} />
+              <Lines texts={s.addressLines} role="body" color={v.secondary} />
+              <Lines texts={[s.phone, s.email, s.pan ? `PAN: ${s.pan}` : '']} role="body" color={v.secondary} chunked />
+              <Gstin model={model} color={v.secondary} />
+            </View>
+            <View>
+              <Txt role="heading" color={v.accent} style={{ marginBottom: 3 }}>Bill to</Txt>
+              <FlowText role="bodyStrong" text={model.client.name} />
+              <Lines texts={model.client.addressLines} role="body" color={v.secondary} />
+              <Gstin model={model} party="client" color={v.secondary} />
+              <PlaceOfSupply model={model} color={v.secondary} />
+            </View>
+          </Row>
+        </View>
+        <View style={{ height: plan.gaps.table }} />
+        <KeepWithNext height={plan.guardH} />
+        <Table spec={plan.table} tail={<LedgerTotals v={v} model={model} plan={plan} />} tailH={plan.tailH} />
+        {model.notesLines.length && !plan.notesBeside ? (
+          <View style={{ paddingTop: plan.gaps.notes }}>
+            <NotesBlock model={model} width={W} />
+          </View>
+        ) : null}
+        <ClosingSpacer height={plan.closingH} />
+        <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+          <Row cols={[{ fill: true }, { fixed: plan.sigW }]} gap={24}>
+            {model.bank ? (
+              <View>
+                <Txt role="heading" color={v.accent} style={{ marginBottom: 3 }}>Payment method</Txt>
+                <Lines texts={payToLines(model)} role="small" />
+              </View>
+            ) : (
+              <View />
+            )}
+            <View>
+              <Txt role="heading" color={v.accent} style={{ marginBottom: 3 }}>Authorised signatory</Txt>
+              <Signatory model={model} width={plan.sigW} align="left" rule={{ width: 0.75, color: v.ink }} />
+            </View>
+          </Row>
+          <CancelledLine role="small" show={model.cancelled} />
+        </View>
+      </View>
+    );
+  };
+}
+
+const CRIMSON: LedgerVariant = {
+  id: 'crimson-grid', accent: '#A00000', ink: '#000000', onAccent: '#FFFFFF', titleSide: 'left', brandMax: 0.4, headerRule: true,
+  supplierFrac: 0.4804, partiesGap: 16, totalsLabelMin: 96, totalsValueMin: 100, totalFilled: false, secondary: '#333333',
+};
+const TANGERINE: LedgerVariant = {
+  id: 'tangerine-ledger', accent: '#FF5F2F', ink: '#000000', onAccent: '#FFFFFF', titleSide: 'right', brandMax: 0.5, headerRule: false,
+  supplierFrac: 0.4453, partiesGap: 12.1, totalsLabelMin: 100, totalsValueMin: 105, totalFilled: true, secondary: '#333333',
+};
+
+const CRIMSON_BAND = { height: 63, textTop: 13, color: '#EFEDDF', width: 420 };
+
+/** The supplier's e-mail and phone, joined by a bar with two spaces on each side (empty without both). */
+export const crimsonBandText = (model: InvoiceDocModel): string => [model.supplier.email, model.supplier.phone].filter(Boolean).join('  |  ');
+
+const sides = (top: number, right: number, bottom: number, left: number): Sides => ({ top, right, bottom, left });
+
+export const crimsonGridTemplate: TemplateRecord = {
+  id: 'crimson-grid', name: 'Crimson Grid', family: 'ledger', logoMode: 'default on', faces: [], thumbnail: '/templates/crimson-grid.png',
+  version: 1,
+  roles: ledgerRoles(poppins),
+  margins: sides(53, 59.55, 26, 59.55),
+  marginFloor: sides(36, 36, 26, 36),
+  decor: {
+    ink: CRIMSON.ink,
+    everyPage: (frame, model) => {
+      const pw = frame.page.width;
+      const top = frame.page.height - CRIMSON_BAND.height;
+      const text = crimsonBandText(model);
+      const w = Math.min(CRIMSON_BAND.width, pw - 2 * frame.pad.left);
+      return [
+        { x: 0, y: top, width: pw, height: CRIMSON_BAND.height, style: { backgroundColor: CRIMSON.accent } },
+        ...(text
+          ? [{
+              x: (pw - w) / 2, y: top + CRIMSON_BAND.textTop, width: w, height: 14,
+              content: <FitText role="small" color={CRIMSON_BAND.color} align="center" width={w} text={text} />,
+            }]
+          : []),
+      ];
+    },
+  },
+  chrome: { reserve: 53, bottom: 14, color: CRIMSON_BAND.color, bandColor: '#6f6f6f', leftWidth: 140, rule: null },
+  logo: { optIn: false, defaultOn: true, slot: logoSlotFor('crimson-grid') },
+  Layout: makeLayout(CRIMSON),
+};
+
+const TAB = { top: { w: 35.1, h: 230.5 }, bottom: { w: 35.3, h: 218.55 }, radius: 17.5 };
+
+export const tangerineLedgerTemplate: TemplateRecord = {
+  id: 'tangerine-ledger', name: 'Tangerine Ledger', family: 'ledger', logoMode: 'default on', faces: [], thumbnail: '/templates/tangerine-ledger.png',
+  version: 1,
+  roles: { ...ledgerRoles('Inter'), title: ledgerRoles(poppins).title, brand: ledgerRoles(poppins).brand },
+  margins: sides(46, 59.55, 60, 59.55),
+  marginFloor: sides(36, 45, 36, 45),
+  decor: {
+    ink: TANGERINE.ink,
+    everyPage: (frame) => [
+      {
+        x: frame.page.width - TAB.top.w, y: 0, width: TAB.top.w, height: TAB.top.h,
+        style: { backgroundColor: TANGERINE.accent, borderBottomLeftRadius: TAB.radius },
+      },
+      {
+        x: 0, y: frame.page.height - TAB.bottom.h, width: TAB.bottom.w, height: TAB.bottom.h,
+        style: { backgroundColor: TANGERINE.accent, borderTopRightRadius: TAB.radius },
+      },
+    ],
+  },
+  chrome: { reserve: 16, color: '#6f6f6f', leftWidth: 140, rule: null },
+  logo: { optIn: false, defaultOn: true, slot: logoSlotFor('tangerine-ledger') },
+  Layout: makeLayout(TANGERINE),
+};

@@ -1,0 +1,126 @@
+// Page planning shared by the ledger, band and standalone templates: named
+// vertical gaps compressed so that an invoice that overflows one page by no
+// more than its gaps can give stays on one page, the table guard, the totals
+// tail check, and the text measures the planners add up.
+
+import type { InvoiceDocModel, TaxLine } from '../model/docModel';
+import type { RenderPrefs } from '../model/renderPrefs';
+import { roleStyle, type RoleRef } from '../model/typography';
+import type { PageFrame } from '../kit/frame';
+import { PlanError } from '../kit/errors';
+import { lineCount, measureRole, widestWordTexts } from '../kit/measure';
+
+/** A named gap: its nominal and its least value, in points. */
+export type GapSpec = readonly [nominal: number, least: number];
+export type GapSpecs = Readonly<Record<string, GapSpec>>;
+
+const hundredths = (x: number): number => Math.round(x * 100) / 100;
+
+export interface OnePageFit<G extends string> {
+  gaps: Record<G, number>;
+  /** Points taken off the gaps in all. */
+  amount: number;
+  /** The estimate with nominal gaps, and what it overflows the content height by. */
+  estimate: number;
+  overflow: number;
+}
+
+/**
+ * Compresses the gaps by the larger of the frame's height deficit and the
+ * overflow of the estimate, when that overflow lies within the gaps' room;
+ * else by the overflow without the closing block when that lies within the
+ * room (the closing block then starts page 2 on its own); else by the deficit
+ * alone. `fixed` is the estimated height of everything but the gaps.
+ */
+export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>, fixed: number, closingH: number, frame: PageFrame): OnePageFit<G> {
+  const entries = Object.entries(specs) as Array<[G, GapSpec]>;
+  const room = entries.reduce((s, [, [n, l]]) => s + Math.max(0, n - l), 0);
+  const estimate = fixed + entries.reduce((s, [, [n]]) => s + n, 0);
+  const overflow = estimate - frame.contentHeight;
+  const withoutClosing = overflow - closingH;
+  let amount = 0;
+  if (overflow > 0 && overflow <= room) amount = overflow;
+  else if (overflow > room && withoutClosing > 0 && withoutClosing <= room) amount = withoutClosing;
+  amount = Math.max(amount, Math.max(0, frame.heightDeficit));
+  const factor = room > 0 ? Math.min(1, amount / room) : 0;
+  const gaps = {} as Record<G, number>;
+  for (const [name, [n, l]] of entries) gaps[name] = hundredths(n - factor * Math.max(0, n - l));
+  return { gaps, amount, estimate, overflow };
+}
+
+/** Header + 1 + the first row (at most 40 % of the page), + the tail when the table has one row. */
+export function guardHeight(headH: number, firstRowH: number, frame: PageFrame, tailH: number, rows: number): number {
+  return hundredths(headH + 1 + Math.min(firstRowH, 0.4 * frame.contentHeight) + (rows === 1 ? tailH : 0));
+}
+
+/** The totals tail must share a page with the header and the last row. */
+export function checkTail(tailH: number, headH: number, lastRowH: number, frame: PageFrame): void {
+  if (tailH > frame.contentHeight - headH - lastRowH + 0.000001) {
+    throw new PlanError(
+      `totals tail ${tailH} pt cannot share a ${frame.contentHeight} pt page with the header (${headH}) and the last row (${lastRowH})`,
+      'tail-too-tall',
+    );
+  }
+}
+
+export const lead = (role: RoleRef): number => roleStyle(role).leading ?? 0;
+
+/** The height of texts drawn one under the other, each wrapped at the width. */
+export function linesHeight(texts: readonly string[], role: RoleRef, width: number): number {
+  let h = 0;
+  for (const t of texts) if (t) h += lineCount(t, role, width) * lead(role);
+  return h;
+}
+
+/** The height of a one-line text drawn by ChunkedText (it may break after punctuation at its least size). */
+export function chunkedHeight(text: string, role: RoleRef, width: number): number {
+  if (!text) return 0;
+  return lineCount(text, role, width) * lead(role);
+}
+
+/** A number column's width: the least width, or the widest of its texts and its header + padding, rounded up. */
+export function numberColumn(texts: readonly string[], role: RoleRef, header: string, headRole: RoleRef, least: number, pad: number): number {
+  let w = 0;
+  for (const t of texts) w = Math.max(w, measureRole(role, t));
+  for (const word of header.split(' ')) if (word) w = Math.max(w, measureRole(headRole, word));
+  return Math.max(least, Math.ceil(w + pad));
+}
+
+/** The quantity column by the widest-word rule. */
+export function qtyColumn(model: InvoiceDocModel, role: RoleRef, header: string, headRole: RoleRef, least: number, pad: number): number {
+  return numberColumn(widestWordTexts(model.items.map((it) => it.qtyText), role), role, header, headRole, least, pad);
+}
+
+export const widest = (texts: readonly string[], role: RoleRef): number => texts.reduce((w, t) => Math.max(w, t ? measureRole(role, t) : 0), 0);
+
+/** Tax line labels: "CGST @ 9%", "CGST 9% :" and "CGST 9%". */
+export const taxAt = (l: TaxLine): string => (l.rateText ? `${l.label} @ ${l.rateText}` : l.label);
+export const taxSpaceColon = (l: TaxLine): string => (l.rateText ? `${l.label} ${l.rateText} :` : `${l.label} :`);
+export const taxSpace = (l: TaxLine): string => (l.rateText ? `${l.label} ${l.rateText}` : l.label);
+
+/** The bank name, then "Account Name: " and the account name; every other pair "label: value". */
+export function payToLines(model: InvoiceDocModel): string[] {
+  const bank = model.bank;
+  if (!bank) return [];
+  const out: string[] = [];
+  const account = `Account Name: ${bank.accountName}`;
+  const hasBank = bank.lines.some(([label]) => label === 'Bank');
+  if (!hasBank) out.push(account);
+  for (const [label, value] of bank.lines) {
+    if (label === 'Bank') out.push(value, account);
+    else out.push(`${label}: ${value}`);
+  }
+  return out;
+}
+
+/** The supplier name is not repeated beside a logo that already shows it. */
+export function logoShowsName(model: InvoiceDocModel, prefs: RenderPrefs): boolean {
+  return prefs.logo?.useWordmark ?? model.logo?.includesName ?? false;
+}
+
+/** Label of the invoice number: the standard label in the template's words, any other as it stands. */
+export const numberLabel = (model: InvoiceDocModel, standard: string): string =>
+  model.meta.numberLabel === 'Invoice No.' ? standard : model.meta.numberLabel;
+
+export const CANCEL_RED = '#a2191f';
+export const CANCELLED_LINE = 'This invoice has been cancelled.';

@@ -1,0 +1,75 @@
+// Small pieces the ledger, band and standalone templates share: stacked text
+// lines, the cancelled stamp and line, and one table description that both the
+// planner and the drawn table read, so planned and drawn heights agree.
+
+import type { ReactNode } from 'react';
+import { View } from '@react-pdf/renderer';
+import type { RoleRef } from '../model/typography';
+import { ChunkedText, FlowText, ItemsTable, Txt, type ItemsTableProps } from '../kit/components';
+import { gridBorderWidths, innerRuleWidths, measureRole, planItemsTable, type TablePlan } from '../kit/measure';
+import type { PageFrame } from '../kit/frame';
+import { CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+
+type Align = 'left' | 'right' | 'center';
+type Style = Record<string, unknown>;
+
+/** Texts one under the other; `chunked` for texts without spaces (e-mail, phone). */
+export function Lines({ texts, role, color, align, chunked, style }: { texts: Array<string | undefined | false>; role: RoleRef; color?: string; align?: Align; chunked?: boolean; style?: Style }) {
+  const shown = texts.filter((t): t is string => Boolean(t));
+  if (shown.length === 0) return null;
+  return (
+    <View style={style as never}>
+      {shown.map((t, i) =>
+        chunked ? (
+          <ChunkedText key={i} role={role} color={color} align={align} fill={Boolean(align)} text={t} />
+        ) : (
+          <FlowText key={i} role={role} color={color} align={align} text={t} />
+        ),
+      )}
+    </View>
+  );
+}
+
+/** "Cancelled" in a thin red box, as wide as the word needs + 2. */
+export function CancelledStamp({ role, align = 'right', style }: { role: RoleRef; align?: 'left' | 'right'; style?: Style }) {
+  const w = Math.ceil((measureRole(role, 'Cancelled') + 2) * 100) / 100;
+  return (
+    <View style={{ alignSelf: align === 'right' ? 'flex-end' : 'flex-start', borderWidth: 0.8, borderColor: CANCEL_RED, paddingVertical: 2, paddingHorizontal: 6, ...(style ?? {}) }}>
+      <Txt role={role} color={CANCEL_RED} width={w}>Cancelled</Txt>
+    </View>
+  );
+}
+
+/** The stamp's height: the role's leading + padding + border. */
+export const stampHeight = (leading: number): number => leading + 4 + 1.6;
+
+export function CancelledLine({ role, show, gap = 10 }: { role: RoleRef; show: boolean; gap?: number }) {
+  if (!show) return null;
+  return <Txt role={role} color={CANCEL_RED} style={{ marginTop: gap }}>{CANCELLED_LINE}</Txt>;
+}
+
+/** Everything the items table needs, read by the planner and the drawn table alike. */
+export type TableSpec = Omit<ItemsTableProps, 'tail' | 'tailH' | 'headerTail'> & { width: number };
+
+/** Plans the table; the cell borders of a grid or inner rules narrow the text as they do when drawn. */
+export function planTable(spec: TableSpec): TablePlan {
+  const n = spec.columns.length;
+  const borders = spec.grid ? gridBorderWidths(n, spec.grid.width) : spec.innerRules ? innerRuleWidths(n, spec.innerRules.width) : null;
+  const padRight = borders ? borders.map((b, i) => b + (spec.padRight?.[i] ?? 0)) : spec.padRight;
+  const inset = spec.pill?.inset ?? 0;
+  return planItemsTable({
+    columns: spec.columns, gap: spec.gap, width: spec.width - 2 * inset, header: spec.header, rows: spec.rows, roles: spec.roles,
+    padX: spec.padX, padY: spec.padY, headPadY: spec.headPadY, padLeft: spec.padLeft, padRight, border: spec.border,
+    headBorder: spec.headBorder, headerTailH: spec.headerTailH,
+  });
+}
+
+/** Row heights of a plan made at one vertical padding, moved to another. */
+export const repad = (h: number, from: number, to: number): number => h - 2 * from + 2 * to;
+
+export function Table({ spec, tail, tailH, headerTail }: { spec: TableSpec; tail: ReactNode; tailH: number; headerTail?: ReactNode }) {
+  return <ItemsTable {...spec} tail={tail} tailH={tailH} headerTail={headerTail} />;
+}
+
+/** The page frame's bottom of the wrap area, in page coordinates. */
+export const contentBottom = (frame: PageFrame): number => frame.page.height - frame.pad.bottom;
