@@ -142,7 +142,7 @@ export function App() {
           />
         )}
         <div hidden={screen !== 'clients'}>
-          <ClientsScreen active={screen === 'clients'} />
+          <ClientsScreen active={screen === 'clients'} tab={view.screen === 'clients' ? view.tab : undefined} />
         </div>
         {view.screen === 'settings' && <SettingsScreen requestedTab={view.tab} />}
       </AppShell>

@@ -1,9 +1,10 @@
-import { Placeholder } from './Placeholder';
+import { ClientsPage, type ClientsTab } from './clients/ClientsPage';
 
 export interface ClientsScreenProps {
   active: boolean;
+  tab?: ClientsTab;
 }
 
-export function ClientsScreen(_props: ClientsScreenProps) {
-  return <Placeholder title="Clients" />;
+export function ClientsScreen({ active, tab }: ClientsScreenProps) {
+  return <ClientsPage active={active} tab={tab} />;
 }

@@ -6,7 +6,7 @@ import {
   addressToSave, clientChecks, clientForSave, clientFormFor, deleteClientText, formatClientAddress,
   parsePaymentTerms, placeText, splitFreeTextAddress, TERMS_NOT_A_NUMBER,
 } from './clientForm';
-import type { Client } from './clientRecord';
+import type { ClientInput as Client } from '../../app/records';
 
 interface AddressCase {
   name: string; addressLine1: string; addressLine2: string; city: string; stateCode: string; pincode: string; address: string; stored: string;

@@ -4,7 +4,7 @@
 
 import { clientGstinError } from '../../invoice/validators';
 import { GST_CATEGORY_LABELS, stateName } from '../../invoice/states';
-import type { Client } from './clientRecord';
+import type { ClientInput as Client } from '../../app/records';
 
 export interface AddressLines {
   addressLine1: string;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { blankPreset } from '../../invoice/preview';
 import { presetCanSave, presetForSave, presetTypeText, rupeesTextToPaise } from './presetForm';
-import type { ItemPreset } from './presetRecord';
+import type { ItemPresetInput as ItemPreset } from '../../app/records';
 
 const preset = (over: Partial<ItemPreset> = {}): ItemPreset => ({ ...blankPreset(), ...over });
 

@@ -1,7 +1,7 @@
 // The item preset dialog's money, checks and record, and the list's type column.
 
 import { isValidUnit, unitPer } from '../../invoice/units';
-import type { ItemPreset } from './presetRecord';
+import type { ItemPresetInput as ItemPreset } from '../../app/records';
 
 /**
  * Rupees typed as decimal text → paise, rounded to the nearest whole paise with halves upwards,

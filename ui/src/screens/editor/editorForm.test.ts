@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { blankClient, blankPreset } from '../../invoice/preview';
 import type { InvoiceForm, Settings } from '../../invoice/types';
-import type { Client } from '../clients/clientRecord';
-import type { ItemPreset } from '../clients/presetRecord';
+import type { Client } from '../../app/records';
+import type { ItemPreset } from '../../app/records';
 import {
   draftTimeText, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, numberEntry, withClient,
   withInvoiceDate, withPreset,
@@ -16,7 +16,7 @@ const settings = {
 } as Settings;
 const fresh = (): InvoiceForm => freshForm(settings, '2026-03-25');
 const preset = (over: Partial<ItemPreset>): ItemPreset => ({ ...blankPreset(), id: 1, ...over });
-const client = (over: Partial<Client>): Client => ({ ...blankClient(), id: 5, name: 'Acme', ...over });
+const client = (over: Partial<Client>): Client => ({ ...blankClient(), id: 5, name: 'Acme', invoiceCount: 0, ...over });
 
 describe('form', () => {
   it('a fresh form takes the settings; a new date moves the due date by the settings terms', () => {

@@ -6,8 +6,8 @@ import { BLANK_LINE, expectedTaxType } from '../../invoice/preview';
 import type { FormLine, InvoiceForm, Settings } from '../../invoice/types';
 import { isValidUnit } from '../../invoice/units';
 import { gstinError } from '../../invoice/validators';
-import type { Client } from '../clients/clientRecord';
-import type { ItemPreset } from '../clients/presetRecord';
+import type { Client } from '../../app/records';
+import type { ItemPreset } from '../../app/records';
 
 type EditorSettings = Pick<
   Settings,

@@ -1,0 +1,148 @@
+// Add or edit a saved client. Checks run as the user types; the address text is composed from
+// the lines the way the core composes it.
+
+import { InlineNotification, Modal, Select, SelectItem, Stack, TextArea, TextInput } from '@carbon/react';
+import { useEffect, useMemo, useState } from 'react';
+import { api } from '../../app/api';
+import { errorMessage } from '../../app/bridge';
+import { useToast } from '../../app/ToastProvider';
+import { useRestoreFocus } from '../../app/useRestoreFocus';
+import { blankClient } from '../../invoice/preview';
+import { GST_CATEGORY_LABELS, STATES } from '../../invoice/states';
+import { clientChecks, clientForSave, clientFormFor, termsText } from './clientForm';
+import type { ClientInput as Client } from '../../app/records';
+
+export interface ClientModalProps {
+  open: boolean;
+  /** The client to edit; null for a new one. */
+  client: Client | null;
+  onClose: () => void;
+  onSaved: (client: Client) => void;
+}
+
+type FieldEvent = { target: { value: string } };
+
+export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps) {
+  const toast = useToast();
+  const start = useMemo(() => clientFormFor(client ?? blankClient()), [client]);
+  const [form, setForm] = useState<Client>(start.form);
+  const [terms, setTerms] = useState(termsText(start.form.paymentTermsDays));
+  const [saving, setSaving] = useState(false);
+  const [attempted, setAttempted] = useState(false);
+  useRestoreFocus(open);
+
+  useEffect(() => {
+    if (!open) return;
+    setForm(start.form);
+    setTerms(termsText(start.form.paymentTermsDays));
+    setSaving(false);
+    setAttempted(false);
+  }, [open, start]);
+
+  const checks = clientChecks(form, terms, attempted);
+  const set = (patch: Partial<Client>) => setForm((f) => ({ ...f, ...patch }));
+  const text = (key: keyof Client) => (e: FieldEvent) => set({ [key]: e.target.value } as Partial<Client>);
+
+  async function save() {
+    setAttempted(true);
+    if (checks.blocking !== null) return;
+    setSaving(true);
+    try {
+      const stored = (await api.saveClient(clientForSave(form, terms))) as Client;
+      toast.success(form.id === null ? 'Client added' : 'Client updated', stored.name);
+      onSaved(stored);
+    } catch (e) {
+      toast.error('Could not save client', errorMessage(e));
+      setSaving(false);
+    }
+  }
+
+  return (
+    <Modal
+      open={open}
+      size="md"
+      modalHeading={form.id === null || form.id === undefined ? 'New client' : 'Edit client'}
+      primaryButtonText={saving ? 'Saving…' : 'Save client'}
+      secondaryButtonText="Cancel"
+      primaryButtonDisabled={saving}
+      onRequestSubmit={() => void save()}
+      onRequestClose={onClose}
+      preventCloseOnClickOutside
+      selectorPrimaryFocus="#client-name"
+    >
+      <Stack gap={5}>
+        {start.split ? (
+          <InlineNotification
+            kind="info"
+            lowContrast
+            hideCloseButton
+            title="Address split automatically"
+            subtitle="This client has a free-text address. Check the lines below before saving."
+          />
+        ) : null}
+        <TextInput
+          id="client-name"
+          labelText="Client name"
+          value={form.name}
+          onChange={text('name')}
+          invalid={checks.shown.name !== undefined}
+          invalidText={checks.shown.name}
+        />
+        <Select id="client-category" labelText="GST category" value={form.gstCategory} onChange={text('gstCategory')}>
+          {Object.entries(GST_CATEGORY_LABELS).map(([id, label]) => (
+            <SelectItem key={id} value={id} text={label} />
+          ))}
+        </Select>
+        <TextInput
+          id="client-gstin"
+          labelText="GSTIN (optional)"
+          value={form.gstin}
+          onChange={(e: FieldEvent) => set({ gstin: e.target.value.toUpperCase() })}
+          invalid={checks.shown.gstin !== undefined}
+          invalidText={checks.shown.gstin}
+        />
+        <TextInput id="client-line1" labelText="Address line 1" value={form.addressLine1} onChange={text('addressLine1')} />
+        <TextInput id="client-line2" labelText="Address line 2" value={form.addressLine2} onChange={text('addressLine2')} />
+        <div className="tovrin-field-row">
+          <TextInput id="client-city" labelText="City" value={form.city} onChange={text('city')} />
+          <Select id="client-state" labelText="State (also the default place of supply)" value={form.stateCode} onChange={text('stateCode')}>
+            <SelectItem value="" text="Not set" />
+            {STATES.map((s) => (
+              <SelectItem key={s.code} value={s.code} text={`${s.code} — ${s.name}`} />
+            ))}
+          </Select>
+          <TextInput
+            id="client-pincode"
+            labelText="Pincode"
+            inputMode="numeric"
+            maxLength={6}
+            value={form.pincode}
+            onChange={text('pincode')}
+            invalid={checks.shown.pincode !== undefined}
+            invalidText={checks.shown.pincode}
+          />
+        </div>
+        <div className="tovrin-field-row">
+          <TextInput id="client-po" labelText="Default PO number (optional)" value={form.poNumber} onChange={text('poNumber')} />
+          <TextInput
+            id="client-terms"
+            labelText="Payment terms (days, blank = default)"
+            inputMode="numeric"
+            value={terms}
+            onChange={(e: FieldEvent) => setTerms(e.target.value)}
+            invalid={checks.shown.terms !== undefined}
+            invalidText={checks.shown.terms}
+          />
+        </div>
+        <TextArea
+          id="client-notes"
+          labelText="Default notes / payment terms text"
+          helperText="Copied into the invoice notes when this client is picked and the notes are empty."
+          rows={3}
+          value={form.defaultNotes}
+          onChange={text('defaultNotes')}
+        />
+      </Stack>
+    </Modal>
+  );
+}

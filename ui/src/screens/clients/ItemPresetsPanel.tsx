@@ -1,0 +1,206 @@
+// The "Item presets" tab: saved line items that the editor adds in one click.
+
+import {
+  Button, Loading, Modal, NumberInput, Select, SelectItem, Stack, Table, TableBody, TableCell, TableHead, TableHeader,
+  TableRow, TextInput,
+} from '@carbon/react';
+import { Add } from '@carbon/icons-react';
+import { useCallback, useEffect, useState } from 'react';
+import { api } from '../../app/api';
+import { errorMessage } from '../../app/bridge';
+import { useToast } from '../../app/ToastProvider';
+import { useRestoreFocus } from '../../app/useRestoreFocus';
+import { UnitSelect } from '../../invoice/components/UnitSelect';
+import { blankPreset } from '../../invoice/preview';
+import { formatRupeePaise } from '../../invoice/helpers';
+import { paiseToRupeesText, presetCanSave, presetDescriptionError, presetForSave, presetTypeText, rupeesTextToPaise } from './presetForm';
+import type { ItemPresetInput as ItemPreset } from '../../app/records';
+
+export interface ItemPresetsPanelProps {
+  /** Whether the Clients screen is the current view. */
+  active: boolean;
+}
+
+type FieldEvent = { target: { value: string } };
+
+export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
+  const toast = useToast();
+  const [presets, setPresets] = useState<ItemPreset[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [editing, setEditing] = useState<ItemPreset | null>(null);
+  const [amountText, setAmountText] = useState('0');
+  const [deleting, setDeleting] = useState<ItemPreset | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [attempted, setAttempted] = useState(false);
+  useRestoreFocus(editing !== null);
+  useRestoreFocus(deleting !== null);
+
+  const load = useCallback(async () => {
+    try {
+      setPresets((await api.listItemPresets()) as ItemPreset[]);
+    } catch (e) {
+      toast.error('Could not load item presets', errorMessage(e));
+    } finally {
+      setLoading(false);
+    }
+  }, [toast]);
+
+  useEffect(() => {
+    if (active) void load();
+  }, [active, load]);
+
+  function openEditor(preset: ItemPreset) {
+    setAttempted(false);
+    setEditing({ ...preset });
+    setAmountText(paiseToRupeesText(preset.ratePaise));
+  }
+
+  async function save() {
+    if (!editing) return;
+    setAttempted(true);
+    if (!presetCanSave(editing)) return;
+    setBusy(true);
+    const record = presetForSave(editing);
+    try {
+      await api.saveItemPreset(record);
+      toast.success(editing.id === null ? 'Preset added' : 'Preset updated', record.description);
+      setEditing(null);
+      void load();
+    } catch (e) {
+      toast.error('Could not save preset', errorMessage(e));
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  async function confirmDelete() {
+    if (!deleting || deleting.id === null) return;
+    setBusy(true);
+    try {
+      await api.deleteItemPreset(deleting.id);
+      toast.success('Preset deleted', deleting.description);
+      setDeleting(null);
+      void load();
+    } catch (e) {
+      toast.error('Could not delete preset', errorMessage(e));
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  if (loading) return <Loading description="Loading item presets" withOverlay={false} small />;
+
+  const descriptionError = editing && attempted ? presetDescriptionError(editing) : null;
+  return (
+    <div className="tovrin-presets">
+      <div className="tovrin-presets__bar">
+        <p className="tovrin-muted">Saved line items you can add to an invoice in one click.</p>
+        <Button renderIcon={Add} onClick={() => openEditor({ ...blankPreset() })}>
+          Add preset
+        </Button>
+      </div>
+      {presets.length === 0 ? (
+        <p className="tovrin-empty-note">No item presets yet.</p>
+      ) : (
+        <Table aria-label="Item presets">
+          <TableHead>
+            <TableRow>
+              <TableHeader>Description</TableHeader>
+              <TableHeader>HSN/SAC</TableHeader>
+              <TableHeader>Type</TableHeader>
+              <TableHeader>Amount</TableHeader>
+              <TableHeader>Actions</TableHeader>
+            </TableRow>
+          </TableHead>
+          <TableBody>
+            {presets.map((p) => (
+              <TableRow key={p.id}>
+                <TableCell>{p.description}</TableCell>
+                <TableCell>{p.hsnSac || '—'}</TableCell>
+                <TableCell>{presetTypeText(p)}</TableCell>
+                <TableCell>{formatRupeePaise(p.ratePaise)}</TableCell>
+                <TableCell>
+                  <span className="tovrin-row-actions">
+                    <Button kind="ghost" size="sm" onClick={() => openEditor(p)}>
+                      Edit
+                    </Button>
+                    <Button kind="ghost" size="sm" onClick={() => setDeleting(p)}>
+                      Delete
+                    </Button>
+                  </span>
+                </TableCell>
+              </TableRow>
+            ))}
+          </TableBody>
+        </Table>
+      )}
+      <Modal
+        open={editing !== null}
+        size="sm"
+        modalHeading={editing?.id !== null && editing?.id !== undefined ? 'Edit item preset' : 'New item preset'}
+        primaryButtonText={busy ? 'Saving…' : 'Save preset'}
+        secondaryButtonText="Cancel"
+        primaryButtonDisabled={busy}
+        onRequestSubmit={() => void save()}
+        onRequestClose={() => setEditing(null)}
+        preventCloseOnClickOutside
+        selectorPrimaryFocus="#preset-description"
+      >
+        {editing ? (
+          <Stack gap={5}>
+            <TextInput
+              id="preset-description"
+              labelText="Description"
+              value={editing.description}
+              onChange={(e: FieldEvent) => setEditing({ ...editing, description: e.target.value })}
+              invalid={descriptionError !== null}
+              invalidText={descriptionError ?? undefined}
+            />
+            <TextInput
+              id="preset-hsn"
+              labelText="HSN/SAC (optional)"
+              value={editing.hsnSac}
+              onChange={(e: FieldEvent) => setEditing({ ...editing, hsnSac: e.target.value })}
+            />
+            <Select id="preset-mode" labelText="Type" value={editing.mode} onChange={(e: FieldEvent) => setEditing({ ...editing, mode: e.target.value })}>
+              <SelectItem value="fixed" text="Fixed amount" />
+              <SelectItem value="rate" text="Rate × quantity" />
+            </Select>
+            {editing.mode === 'rate' ? (
+              <UnitSelect id="preset-unit" value={editing.unit} onChange={(unit) => setEditing({ ...editing, unit })} />
+            ) : null}
+            <NumberInput
+              id="preset-amount"
+              label={editing.mode === 'rate' ? 'Rate (₹)' : 'Amount (₹)'}
+              min={0}
+              step={1}
+              allowEmpty
+              hideSteppers
+              value={amountText}
+              onChange={(e: { target: EventTarget | null }, state: { value: number | string }) => {
+                // The typed text, not the parsed number: amounts are rounded from their decimals.
+                const target = e.target as HTMLInputElement | null;
+                const text = target instanceof HTMLInputElement ? target.value : String(state.value);
+                setAmountText(text);
+                setEditing({ ...editing, ratePaise: rupeesTextToPaise(text) });
+              }}
+            />
+          </Stack>
+        ) : null}
+      </Modal>
+      <Modal
+        open={deleting !== null}
+        danger
+        size="xs"
+        modalHeading="Delete item preset"
+        primaryButtonText={busy ? 'Deleting…' : 'Delete'}
+        secondaryButtonText="Cancel"
+        primaryButtonDisabled={busy}
+        onRequestSubmit={() => void confirmDelete()}
+        onRequestClose={() => setDeleting(null)}
+      >
+        <p>{deleting ? `Delete the preset “${deleting.description}”? Invoices already created from it are not affected.` : ''}</p>
+      </Modal>
+    </div>
+  );
+}
