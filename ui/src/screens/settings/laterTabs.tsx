@@ -24,9 +24,8 @@ export function NotAvailableYet() {
   return <p className="tovrin-empty">This section is not available in this build yet.</p>;
 }
 
-export const DataTab: ComponentType<DataTabProps> = NotAvailableYet;
-
-export const IntegrationsTab: ComponentType<IntegrationsTabProps> = NotAvailableYet;
-
 /** The diagnostics dialog, or null while it is not in this build. */
 export const DiagnosticsDialog: ComponentType<DiagnosticsDialogProps> | null = null;
+
+export { DataPanel as DataTab } from './data/DataPanel';
+export { ErpnextSettingsPanel as IntegrationsTab } from './integrations/ErpnextSettingsPanel';
