@@ -3,7 +3,7 @@ import { planColumns } from '../../src/pdf/kit/columns';
 import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
-import { ellipsize, fitTextSize, measureRole, planItemsTable, tableGuardHeight } from '../../src/pdf/kit/measure';
+import { chunkByWidth, ellipsize, fitTextSize, measureRole, planItemsTable, tableGuardHeight } from '../../src/pdf/kit/measure';
 import { classicGaps, planClassic } from '../../src/pdf/templates/classic';
 import { classicTemplate } from '../../src/pdf/templates/classic';
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
@@ -171,5 +171,30 @@ describe('items table plan', () => {
     expect(cancelled.closingH - issued.closingH).toBeCloseTo(10 + 12, 9);
     const letter = planClassic(buildInvoiceDocModel({ invoice: inv }), frameFor({ pageSize: 'LETTER', margins: 'template' }, classicTemplate));
     expect(issued.closingH - letter.closingH).toBeCloseTo(34 - letter.gaps.closing, 9);
+  });
+});
+
+describe('chunkByWidth', () => {
+  const widthOf = (s: string) => s.length; // one point per character
+  it.each([
+    ['pieces packed after punctuation', 'ab.cd.ef', 5, ['ab.', 'cd.ef']],
+    ['an over-wide piece cut at its longest fitting prefix', 'abcdefghij', 4, ['abcd', 'efgh', 'ij']],
+    ['a piece that does not fit closes the chunk', 'a.bcdefg.h', 4, ['a.', 'bcde', 'fg.h']],
+    ['one character wider than the width stands alone', 'abc', 0.5, ['a', 'b', 'c']],
+  ])('%s', (_label, text, width, expected) => {
+    expect(chunkByWidth(text, (c) => widthOf(c) <= width)).toEqual(expected);
+  });
+
+  it('needs a number of measurements that grows linearly with the text', () => {
+    let calls = 0;
+    const fits = (c: string) => {
+      calls += 1;
+      return c.length <= 60;
+    };
+    const text = 'x'.repeat(3000);
+    const chunks = chunkByWidth(text, fits);
+    expect(chunks.join('')).toBe(text);
+    expect(chunks.every((c) => c.length === 60)).toBe(true);
+    expect(calls).toBeLessThan(50 * 20);
   });
 });

@@ -76,3 +76,40 @@ describe('line-breaking parity with the planner', () => {
     expect(mismatches).toEqual([]);
   });
 });
+
+describe('table cells with words wider than their column', () => {
+  it('draws chunked words and fitted amounts at the planned row heights, inside their cells', async () => {
+    const { ItemsTable } = await import('../../src/pdf/kit/components');
+    const { planItemsTable } = await import('../../src/pdf/kit/measure');
+    const { buildPageFrame, PAGE_SIZES } = await import('../../src/pdf/kit/frame');
+    const descriptions = [
+      'See https://files.example.com/projects/2026/acme-learning/deliverables/final-report-v3.pdf for details',
+      'A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q7r8S9t0U1v2W3x4Y5z6A7b8C9d0E1f2',
+      'accounts.receivable@selftest-studio-with-a-long-domain.example and more words after it',
+      'An ordinary description that wraps over two lines in this column width',
+    ];
+    const rows = descriptions.map((d, i) => [d, i === 2 ? '99839712345678901234' : '998397', { text: i === 0 ? '₹99,99,99,99,999.99' : '₹1,200.00', fit: true }]);
+    const input = {
+      columns: [{ fill: true }, { fixed: 50 }, { fixed: 70 }], gap: 4, width: 300, header: ['Description', 'HSN/SAC', 'Amount'], rows,
+      roles: { head: 'tableHead', body: 'tableBody' }, padY: 6, border: 0.6,
+    };
+    const plan = planItemsTable(input);
+    const frame = buildPageFrame(PAGE_SIZES.A4, { top: 40, right: 255.28, bottom: 24, left: 40 });
+    const out = await renderCore(
+      <Document>
+        <Page size={[595.28, 841.89]} style={{ paddingTop: 40, paddingLeft: 40, paddingRight: 255.28, paddingBottom: 48 }}>
+          <AvailableWidthProvider width={300}>
+            <ItemsTable {...input} align={['left', 'left', 'right']} />
+          </AvailableWidthProvider>
+        </Page>
+      </Document>,
+      { frame },
+    );
+    expect(out.issues.filter((i) => i.severity === 'error' && i.code !== 'closing-not-at-bottom')).toEqual([]);
+    const found: NNode[] = [];
+    const walk = (nodes: NNode[]) => nodes.forEach((n) => { if (n.id?.startsWith('tbl-row-')) found.push(n); walk(n.children); });
+    walk(out.layout[0].nodes);
+    expect(found.map((n) => Math.round(n.box.h * 100) / 100)).toEqual(plan.rowHeights.map((h) => Math.round(h * 100) / 100));
+    expect(plan.rowLines[1]).toBeGreaterThan(1);
+  });
+});

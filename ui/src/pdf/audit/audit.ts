@@ -67,7 +67,12 @@ function walk(nodes: NNode[], parent: NNode | null, out: Walked[]): Walked[] {
   return out;
 }
 
-const stripInvisible = (s: string): string => s.replace(/[\s\u00ad\u2028\u2029\u2060]/g, '');
+/**
+ * The text as compared: canonically decomposed (the renderer gives back
+ * Indian-script vowel signs and nukta letters decomposed), without white space
+ * and invisible break characters.
+ */
+const stripInvisible = (s: string): string => s.normalize('NFD').replace(/[\s\u00ad\u2028\u2029\u2060]/g, '');
 
 /** Whether the drawn lines show the text, allowing hyphens drawn at soft-hyphen breaks. */
 function drawsText(text: string, lines: string[]): boolean {

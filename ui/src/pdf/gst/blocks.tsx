@@ -4,7 +4,7 @@ import type { ReactElement } from 'react';
 import { Image, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel, TaxLine } from '../model/docModel';
 import { roleStyle, type RoleRef } from '../model/typography';
-import { bid, ChunkedText, FlowText, Row, Txt, useAvailableWidth } from '../kit/components';
+import { bid, ChunkedText, FitText, FlowText, Row, Txt, useAvailableWidth } from '../kit/components';
 import { lineCount } from '../kit/measure';
 
 export const GST_COLORS = { designation: '#393939', noSignature: '#6f6f6f', rule: '#8d8d8d' } as const;
@@ -64,7 +64,7 @@ export function TaxRows(p: TaxRowsProps) {
         ) : (
           <Row key={i} cols={[{ fill: true }, { fixed: p.amountWidth }]} gap={p.labelGap ?? 0} style={p.rowStyle}>
             <Txt role={role} color={p.color} align={p.labelAlign}>{format(line)}</Txt>
-            <Txt role={p.amountRole ?? role} color={p.color} align="right">{line.amountText}</Txt>
+            <FitText role={p.amountRole ?? role} color={p.color} align="right" text={line.amountText} />
           </Row>
         ),
       )}

@@ -7,9 +7,8 @@ import { Text, View } from '@react-pdf/renderer';
 import { fallbackChain } from '../fonts/catalogue';
 import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/typography';
 import { resolveFace } from '../model/userFonts';
-import { chunkText } from '../model/text';
 import { planColumns, type ColumnSpec } from './columns';
-import { ellipsize, fitTextSize, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell } from './measure';
+import { breakRoleLines, chunkRole, ellipsize, fitTextSize, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell, type CellLine } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -122,16 +121,15 @@ export interface ChunkedTextProps extends Omit<TxtProps, 'children' | 'maxLines'
   minSize?: number;
 }
 
-/** The longest chunk length at which every chunk of the text fits the width. */
+/** The chunks a ChunkedText draws at a size: a greedy fill by measured width. */
 export function chunkPlan(text: string, role: RoleRef, width: number, size: number, o: TxtProps | ChunkedTextProps): string[] {
-  for (let n = Array.from(text).length; n >= 1; n -= 1) {
-    const chunks = chunkText(text, n);
-    if (chunks.every((c) => measureRole(role, c, { ...o, size }) <= width + 0.000001)) return chunks;
-  }
-  return Array.from(text);
+  return chunkRole(text, role, width, { ...o, size });
 }
 
-/** Texts without spaces: fitted on one line, else broken only after punctuation. */
+/**
+ * Texts without spaces: fitted on one line, else, at the least size, broken
+ * only after punctuation into chunks that each fill a line of the width.
+ */
 export function ChunkedText(p: ChunkedTextProps) {
   const avail = useContext(WidthContext);
   const width = p.width ?? avail ?? 0;
@@ -140,11 +138,10 @@ export function ChunkedText(p: ChunkedTextProps) {
     return <Txt {...p} size={fit.size} width={p.fill || p.align ? width : p.width}>{p.text}</Txt>;
   }
   const chunks = chunkPlan(p.text, p.role, width, fit.size, p);
-  const justify = p.align === 'right' ? 'flex-end' : p.align === 'center' ? 'center' : 'flex-start';
   return (
-    <View {...bid(p.id)} style={{ width, flexDirection: 'row', flexWrap: 'wrap', justifyContent: justify, ...(p.style ?? {}) }}>
+    <View {...bid(p.id)} style={{ width, ...(p.style ?? {}) }}>
       {chunks.map((c, i) => (
-        <Txt key={i} {...p} id={undefined} style={undefined} width={undefined} size={fit.size}>{c}</Txt>
+        <Txt key={i} {...p} id={undefined} style={undefined} width={width} size={fit.size}>{c}</Txt>
       ))}
     </View>
   );
@@ -370,21 +367,40 @@ export function ItemsTable(t: ItemsTableProps) {
       if (head && t.headCellStyle?.[i]) Object.assign(box, t.headCellStyle[i]);
       const textWidth = Math.max(0, widths[i] - 2 * padX - (t.padLeft?.[i] ?? 0) - (t.padRight?.[i] ?? 0) - ownBorders);
       const lines = cellLines(cell);
-      if (lines.length === 1 && ownBorders === 0) {
+      const roleOf = (line: CellLine) => line.role ?? (head ? t.roles.head : t.roles.body);
+      // Words wider than the column break into chunks, each drawn as a line of its own (as planned).
+      const drawn = lines.map((line) => (line.fit ? null : breakRoleLines(line.text, roleOf(line), textWidth)));
+      if (lines.length === 1 && ownBorders === 0 && !drawn[0]?.chunked) {
         // One line of text: the padded cell is the text node itself (fewer nodes to lay out).
+        const role = roleOf(lines[0]);
+        const fit = lines[0].fit ? fitTextSize(lines[0].text, role, textWidth) : null;
+        const text = fit && !fit.fits ? ellipsize(lines[0].text, role, textWidth, fit.size) : lines[0].text;
         return (
-          <Txt key={i} role={lines[0].role ?? (head ? t.roles.head : t.roles.body)} color={color} align={align} style={box}>
-            {lines[0].text}
+          <Txt key={i} role={role} color={color} align={align} style={box} size={fit?.size} maxLines={fit && !fit.fits ? 1 : undefined}>
+            {text}
           </Txt>
         );
       }
       return (
         <View key={i} style={box as never}>
-          {lines.map((line, j) => (
-            <Txt key={j} role={line.role ?? (head ? t.roles.head : t.roles.body)} color={color} align={align} width={textWidth}>
-              {line.text}
-            </Txt>
-          ))}
+          {lines.map((line, j) => {
+            if (line.fit) {
+              return <FitText key={j} role={roleOf(line)} color={color} align={align} width={textWidth} text={line.text} />;
+            }
+            const parts = drawn[j] as { lines: string[]; chunked: boolean };
+            if (!parts.chunked) {
+              return (
+                <Txt key={j} role={roleOf(line)} color={color} align={align} width={textWidth}>
+                  {line.text}
+                </Txt>
+              );
+            }
+            return parts.lines.map((part, k) => (
+              <Txt key={`${j}-${k}`} role={roleOf(line)} color={color} align={align} width={textWidth}>
+                {part}
+              </Txt>
+            ));
+          })}
         </View>
       );
     });

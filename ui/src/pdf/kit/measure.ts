@@ -108,9 +108,84 @@ export function textHeight(text: string, role: RoleRef, width: number, o: TextOv
   return lineCount(text, role, width, o) * r.leading;
 }
 
+/** Pieces of a long unspaced text: each ends just after "@", ".", "/", "-" or "_". */
+const CHUNK_PIECE = /[^@./\-_]*[@./\-_]|[^@./\-_]+$/g;
+
+/**
+ * Breaks a text into chunks that each pass `fits`, by a greedy fill over the
+ * measured width: pieces that end after punctuation join the current chunk
+ * while it fits; a piece that does not fit closes the chunk, and a piece that
+ * does not fit on its own is cut at its longest fitting prefix (found by
+ * doubling, then binary search), the remainder starting the next chunk. The
+ * number of measurements grows with the number of chunks, not with the square
+ * of the text's length.
+ */
+export function chunkByWidth(text: string, fits: (chunk: string) => boolean): string[] {
+  const chunks: string[] = [];
+  let current = '';
+  for (const piece of text.match(CHUNK_PIECE) ?? []) {
+    if (fits(current + piece)) {
+      current += piece;
+      continue;
+    }
+    if (current) chunks.push(current);
+    current = '';
+    let cps = Array.from(piece);
+    const prefixFits = (n: number) => fits(cps.slice(0, n).join(''));
+    while (cps.length > 0 && !prefixFits(cps.length)) {
+      let hi = 1;
+      while (hi < cps.length && prefixFits(hi)) hi *= 2;
+      let lo = Math.max(0, Math.floor(hi / 2));
+      hi = Math.min(hi, cps.length) - 1;
+      if (lo === 0 && !prefixFits(1)) lo = 1; // one character wider than the width stands alone
+      while (lo < hi) {
+        const mid = Math.ceil((lo + hi) / 2);
+        if (prefixFits(mid)) lo = mid;
+        else hi = mid - 1;
+      }
+      chunks.push(cps.slice(0, lo).join(''));
+      cps = cps.slice(lo);
+    }
+    current = cps.join('');
+  }
+  if (current) chunks.push(current);
+  return chunks;
+}
+
+/** The chunks of a text in a role that each fit the width (ChunkedText at its size). */
+export function chunkRole(text: string, role: RoleRef, width: number, o: TextOverrides = {}): string[] {
+  return chunkByWidth(text, (c) => measureRole(role, c, o) <= width + 0.000001);
+}
+
+/**
+ * The lines of a text in a role at a width, as the kit draws table cells: the
+ * renderer's greedy lines, with every word wider than the width broken into
+ * chunks that fit (each chunk a line of its own). Texts without such a word
+ * give exactly `wrapRole`.
+ */
+export function breakRole(text: string, role: RoleRef, width: number, o: TextOverrides = {}): string[] {
+  return breakRoleLines(text, role, width, o).lines;
+}
+
+/** `breakRole`, telling whether any word was chunked (else the lines are the renderer's own). */
+export function breakRoleLines(text: string, role: RoleRef, width: number, o: TextOverrides = {}): { lines: string[]; chunked: boolean } {
+  const lines = wrapRole(text, role, width, o);
+  const limit = Math.max(1, width) + 0.000001;
+  const over = (l: string) => measureRole(role, l, o) > limit + RENDERER_LINE_SLACK;
+  if (!lines.some(over)) return { lines, chunked: false };
+  const out: string[] = [];
+  for (const line of lines) {
+    if (!over(line)) out.push(line);
+    else out.push(...chunkByWidth(line, (c) => measureRole(role, c, o) <= limit));
+  }
+  return { lines: out, chunked: true };
+}
+
 export interface CellLine {
   text: string;
   role?: RoleRef;
+  /** One line fitted into the column (shrunk within the role's least size, else cut): amounts and totals. */
+  fit?: boolean;
 }
 export type Cell = string | CellLine | Array<string | CellLine>;
 
@@ -124,7 +199,7 @@ export function cellHeight(cell: Cell, role: RoleRef, width: number): { height: 
     const r: Role = roleStyle(line.role ?? role);
     if (r.leading === undefined) throw new PlanError('table roles need a leading', 'invalid-plan');
     if (/[\n\t]/.test(line.text)) throw new PlanError('table cells must not contain \\n or \\t', 'invalid-plan');
-    const n = lineCount(line.text, r, width);
+    const n = line.fit ? 1 : Math.max(1, breakRole(line.text, r, width).length);
     lines += n;
     height += n * r.leading;
   }

@@ -109,7 +109,7 @@ export function planClassic(model: InvoiceDocModel, frame: PageFrame): ClassicPl
   const rows: Cell[][] = model.items.map((it, i) => {
     const cells: Cell[] = [String(it.sno), it.descriptionLines];
     if (hsn) cells.push(hsnCol.values[i]);
-    cells.push(it.rateText ?? '—', it.qtyText, it.amountText);
+    cells.push(it.rateText ?? '—', it.qtyText, { text: it.amountText, fit: true });
     return cells;
   });
 
@@ -215,7 +215,7 @@ function TotalsRow({ label, amount }: { label: string; amount: string }) {
   return (
     <Row cols={[{ fill: true }, { fixed: M.totalsAmount }]} style={{ paddingVertical: M.totalsPadY }}>
       <Txt role="body">{label}</Txt>
-      <Txt role="body" align="right">{amount}</Txt>
+      <FitText role="body" align="right" text={amount} />
     </Row>
   );
 }
@@ -236,7 +236,7 @@ function TotalsBlock({ model, plan }: { model: InvoiceDocModel; plan: ClassicPla
             style={{ marginTop: 4, borderTopWidth: M.totalRule, borderTopColor: CLASSIC_COLORS.ink, paddingTop: 6 }}
           >
             <Txt role="h2">Total</Txt>
-            <Txt role="h2" align="right">{t.totalText}</Txt>
+            <FitText role="h2" align="right" text={t.totalText} />
           </Row>
         </View>
       </Row>
