@@ -231,10 +231,11 @@ export async function buildStoredInvoiceModel(
   vendor: Partial<Settings> | null,
   readAsset: (path: string) => Promise<string>,
   appVersion?: string,
+  bank?: BankAccount | null,
 ): Promise<InvoiceDocModel> {
   const supplier = mergeSupplier(invoice, vendor);
   const uris = await loadLogoUris(supplier as LogoFields, readAsset);
   const logo = buildLogoInfo(supplier as LogoFields, uris);
   const signatureDataUri = invoice.signaturePath ? await readAsset(invoice.signaturePath) : null;
-  return buildInvoiceDocModel({ invoice, vendor, logo, signatureDataUri, appVersion });
+  return buildInvoiceDocModel({ invoice, vendor, bank, logo, signatureDataUri, appVersion });
 }

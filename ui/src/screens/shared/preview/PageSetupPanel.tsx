@@ -1,0 +1,115 @@
+// Page setup beside the preview: template, page size, margins, the logo of an opt-in template,
+// and "Save as default".
+
+import { Button, FormLabel, Select, SelectItem, Toggle } from '@carbon/react';
+import { useState } from 'react';
+import { api } from '../../../app/api';
+import { errorMessage } from '../../../app/bridge';
+import type { Settings } from '../../../app/records';
+import { parseRenderPrefs, renderPrefsText, type MarginsId, type PageSizeId, type RenderPrefs } from '../../../pdf/model/renderPrefs';
+import { selectedEntry, TemplatePicker } from './TemplatePicker';
+import './preview.scss';
+
+export const PAGE_SIZE_OPTIONS: ReadonlyArray<{ id: PageSizeId; label: string }> = [
+  { id: 'A4', label: 'A4' },
+  { id: 'LETTER', label: 'US Letter' },
+];
+
+export const MARGIN_OPTIONS: ReadonlyArray<{ id: MarginsId; label: string }> = [
+  { id: 'template', label: 'Template default' },
+  { id: 'narrow', label: 'Narrow (0.5″)' },
+  { id: 'normal', label: 'Normal (0.75″)' },
+];
+
+/** Whether the preferences equal the saved default (both normalised). */
+export const isSavedDefault = (prefs: RenderPrefs, settings: Pick<Settings, 'renderPrefs'> | null): boolean =>
+  renderPrefsText(parseRenderPrefs(renderPrefsText(prefs))) === renderPrefsText(parseRenderPrefs(settings?.renderPrefs ?? ''));
+
+/** The preferences with the logo toggle of an opt-in template set. */
+export function withLogoShown(prefs: RenderPrefs, show: boolean): RenderPrefs {
+  return { ...prefs, logo: { ...(prefs.logo ?? {}), show } };
+}
+
+export interface PageSetupPanelProps {
+  prefs: RenderPrefs;
+  onChange: (prefs: RenderPrefs) => void;
+  settings: Settings;
+  onSaved: (settings: Settings) => void;
+  disabled?: boolean;
+  /** Saves the settings (the bridge's `saveSettings` by default). */
+  saveSettings?: (settings: Settings) => Promise<Settings>;
+}
+
+export function PageSetupPanel({ prefs, onChange, settings, onSaved, disabled = false, saveSettings = api.saveSettings }: PageSetupPanelProps) {
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const entry = selectedEntry(prefs.templateId);
+  const saved = isSavedDefault(prefs, settings);
+
+  const saveDefault = async () => {
+    setSaving(true);
+    setError(null);
+    try {
+      const next = await saveSettings({ ...settings, renderPrefs: renderPrefsText(prefs) });
+      onSaved(next);
+    } catch (e) {
+      setError(errorMessage(e));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <div className="tovrin-page-setup">
+      <div>
+        <FormLabel id="tovrin-page-setup-template">Template</FormLabel>
+        <div>
+          <Button kind="tertiary" size="md" aria-describedby="tovrin-page-setup-template" onClick={() => setPickerOpen(true)}>
+            {entry.name}
+          </Button>
+        </div>
+      </div>
+      <Select id="tovrin-page-size" labelText="Page size" value={prefs.pageSize} disabled={disabled} onChange={(e) => onChange({ ...prefs, pageSize: e.target.value as PageSizeId })}>
+        {PAGE_SIZE_OPTIONS.map((o) => (
+          <SelectItem key={o.id} value={o.id} text={o.label} />
+        ))}
+      </Select>
+      <Select id="tovrin-margins" labelText="Margins" value={prefs.margins} disabled={disabled} onChange={(e) => onChange({ ...prefs, margins: e.target.value as MarginsId })}>
+        {MARGIN_OPTIONS.map((o) => (
+          <SelectItem key={o.id} value={o.id} text={o.label} />
+        ))}
+      </Select>
+      {entry.logoMode === 'opt-in' ? (
+        <Toggle
+          id="tovrin-page-setup-logo"
+          labelText="Logo"
+          labelA="Hidden"
+          labelB="Shown above the title"
+          toggled={prefs.logo?.show === true}
+          disabled={disabled}
+          onToggle={(on: boolean) => onChange(withLogoShown(prefs, on))}
+        />
+      ) : null}
+      <div>
+        <Button kind="secondary" size="md" disabled={disabled || saved || saving} onClick={saveDefault}>
+          {saving ? 'Saving…' : saved ? 'Saved as default' : 'Save as default'}
+        </Button>
+        <p className={error ? 'tovrin-page-setup__error' : 'tovrin-muted'} role={error ? 'alert' : undefined}>
+          {error ?? 'This choice is frozen into each invoice when it is issued.'}
+        </p>
+      </div>
+      <TemplatePicker
+        open={pickerOpen}
+        selectedId={prefs.templateId}
+        isSavedDefault={saved}
+        saving={saving}
+        error={error}
+        disabled={disabled}
+        onSelect={(id) => onChange({ ...prefs, templateId: id })}
+        onSaveDefault={saveDefault}
+        onClose={() => setPickerOpen(false)}
+      />
+    </div>
+  );
+}
