@@ -15,6 +15,7 @@ export type GapSpec = readonly [nominal: number, least: number];
 export type GapSpecs = Readonly<Record<string, GapSpec>>;
 
 const hundredths = (x: number): number => Math.round(x * 100) / 100;
+const FIT_SLACK = 1;
 
 export interface OnePageFit<G extends string> {
   gaps: Record<G, number>;
@@ -36,7 +37,8 @@ export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>
   const entries = Object.entries(specs) as Array<[G, GapSpec]>;
   const room = entries.reduce((s, [, [n, l]]) => s + Math.max(0, n - l), 0);
   const estimate = fixed + entries.reduce((s, [, [n]]) => s + n, 0);
-  const overflow = estimate - frame.contentHeight;
+  // A point of slack: the renderer moves a block that fits to within a fraction of a point.
+  const overflow = estimate - frame.contentHeight + FIT_SLACK;
   const withoutClosing = overflow - closingH;
   let amount = 0;
   if (overflow > 0 && overflow <= room) amount = overflow;

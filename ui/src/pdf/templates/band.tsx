@@ -1,0 +1,550 @@
+// The band family ("slate-band", "teal-swoosh"): a header band (slate: a dark
+// top band with an accent title band; teal: a brand row and the title), meta
+// and parties, an inset items table whose header band runs across the page,
+// totals with an accent dash, and notes, payment details and the signatory at
+// the foot. Slate prints a contact strip on every page; teal draws a swoosh in
+// the bottom-left corner of every page and the top-right corner of page 1,
+// both of which text keeps out of.
+
+import { Defs, Image, LinearGradient, Path, Stop, Svg, View } from '@react-pdf/renderer';
+import type { InvoiceDocModel } from '../model/docModel';
+import type { Scale } from '../model/typography';
+import type { PageFrame, Sides } from '../kit/frame';
+import { logoSlotFor, type Box } from '../kit/logo';
+import type { ColumnSpec } from '../kit/columns';
+import { bid, ClosingSpacer, DecorBlock, FitText, FlowText, KeepWithNext, Row, Txt, type DecorItem } from '../kit/components';
+import { lineCount, measureRole, type Cell } from '../kit/measure';
+import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { checkTail, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, numberColumn, payToLines, qtyColumn, taxAt, widest, CANCELLED_LINE } from './pagePlan';
+import { CancelledLine, CancelledStamp, Lines, planTable, stampHeight, Table, type TableSpec } from './parts';
+import { ContactIcon, supplierContacts } from './contactIcon';
+import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
+
+interface BandVariant {
+  id: 'slate-band' | 'teal-swoosh';
+  ink: string;
+  text: string;
+  accent: string;
+  rule: string;
+  headBand: string;
+  sigW: number;
+}
+
+const SLATE: BandVariant = { id: 'slate-band', ink: '#2D3743', text: '#4D5869', accent: '#0278B2', rule: '#C1C5CE', headBand: '#EEEFF1', sigW: 170 };
+const TEAL: BandVariant = { id: 'teal-swoosh', ink: '#333132', text: '#333132', accent: '#32B3C7', rule: '#C2C7CF', headBand: '#EFF1F2', sigW: 181 };
+const SLATE_TOP = '#4D5869';
+const SLATE_TITLE = '#FDFCFD';
+
+const M = 'Montserrat';
+const BAND_ROLES: Scale = {
+  brand: { face: M, weight: 700, size: 13, leading: 17, minSize: 9 },
+  number: { face: M, weight: 600, size: 10, leading: 14, tracking: 0.04, minSize: 8 },
+  title: { face: M, weight: 700, size: 26, leading: 32, tracking: 0.08, caps: true, minSize: 18 },
+  label: { face: M, weight: 700, size: 7.5, leading: 11, tracking: 0.08, caps: true },
+  dateValue: { face: M, weight: 500, size: 9, leading: 13 },
+  clientName: { face: M, weight: 700, size: 10, leading: 14 },
+  body: { face: M, weight: 400, size: 8.5, leading: 12.5 },
+  bodyStrong: { face: M, weight: 600, size: 8.5, leading: 12.5 },
+  small: { face: M, weight: 400, size: 8, leading: 12 },
+  fine: { face: M, weight: 400, size: 7, leading: 10 },
+  tableHead: { face: M, weight: 700, size: 8, leading: 11, tracking: 0.08, caps: true },
+  tableBody: { face: M, weight: 400, size: 8.5, leading: 12.5 },
+  tableSub: { face: M, weight: 400, size: 7, leading: 10 },
+  totalLabel: { face: M, weight: 500, size: 8.5, leading: 12.5 },
+  total: { face: M, weight: 700, size: 11, leading: 15 },
+  contact: { face: M, weight: 400, size: 7.5, leading: 10 },
+  footer: { face: M, weight: 400, size: 7 },
+};
+
+const INSET = 9.8;
+const PAD_X = 6;
+const PAD_Y = 7;
+const HEAD_PAD_Y = 8;
+const ROW_RULE = 2.25;
+const DASH = { w: 41.85, h: 3 };
+const TOTALS_ROW_PAD = 2;
+const LABEL_GAP = 4;
+const META_LINE_GAP = 3;
+const BAND_BELOW_ROW = 14;
+const TITLE_ABOVE = 6.5;
+const TITLE_BELOW = 11.3;
+const NOTES_IN_CLOSING = 100;
+const CHIP = 4;
+const BRAND_LIMIT_X = 440;
+
+export const BAND_GAPS = {
+  title: [22, 10],
+  meta: [18, 8],
+  parties: [18, 8],
+  table: [20, 10],
+  totals: [10, 6],
+  notes: [14, 8],
+  closing: [24, 12],
+} as const;
+type BandGap = keyof typeof BAND_GAPS;
+
+interface MetaPair {
+  label: string;
+  value: string;
+}
+
+export interface BandPlan {
+  gaps: Record<BandGap, number>;
+  logo: LayoutLogo | null;
+  name: string | null;
+  nameW: number;
+  numberText: string;
+  numberW: number;
+  rowH: number;
+  metaLeft: MetaPair[];
+  metaRight: MetaPair[];
+  table: TableSpec;
+  tableW: number;
+  labelW: number;
+  amountW: number;
+  tailH: number;
+  guardH: number;
+  notesInClosing: boolean;
+  closingH: number;
+}
+
+const numberText = (model: InvoiceDocModel): string =>
+  model.meta.numberLabel === 'Invoice No.' ? `NO. ${model.meta.number}` : `${model.meta.numberLabel} ${model.meta.number}`;
+
+function metaPairs(v: BandVariant, model: InvoiceDocModel): { left: MetaPair[]; right: MetaPair[] } {
+  const m = model.meta;
+  const po = model.client.poNumber;
+  if (v.id === 'slate-band') {
+    const left: MetaPair[] = [{ label: 'Date:', value: m.date }];
+    if (po) left.push({ label: 'PO No:', value: po });
+    return { left, right: m.dueDate ? [{ label: 'Due:', value: m.dueDate }] : [] };
+  }
+  const left: MetaPair[] = [{ label: 'Date:', value: m.date }];
+  if (m.dueDate) left.push({ label: 'Due:', value: m.dueDate });
+  const right: MetaPair[] = [{ label: '', value: numberText(model) }];
+  if (po) right.push({ label: 'PO:', value: po });
+  return { left, right };
+}
+
+const clientTexts = (model: InvoiceDocModel) => model.client.addressLines;
+const supplierTexts = (model: InvoiceDocModel) => {
+  const s = model.supplier;
+  return [...s.addressLines, s.phone, s.email, s.pan ? `PAN: ${s.pan}` : ''].filter(Boolean);
+};
+
+function notesHeight(model: InvoiceDocModel, width: number): number {
+  return model.notesLines.length ? lead('label') + 3 + linesHeight(model.notesLines, 'small', width) : 0;
+}
+
+export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean): BandPlan {
+  const W = frame.contentWidth;
+  const slate = v.id === 'slate-band';
+  const logoW = logo ? logo.w + (logo.placement?.variant === 'chip' ? 2 * CHIP : 0) : 0;
+  const logoH = logo ? logo.h + (logo.placement?.variant === 'chip' ? 2 * CHIP : 0) : 0;
+  const name = logo && showsName ? null : model.supplier.name;
+  const num = numberText(model);
+  const numberW = slate ? Math.min(Math.ceil(measureRole('number', num)) + 2, Math.floor(W * 0.4)) : 0;
+  const brandRoom = slate ? W - numberW - 16 : Math.min(W, BRAND_LIMIT_X - frame.pad.left);
+  const nameW = name ? Math.max(40, brandRoom - (logo ? logoW + 10 : 0)) : 0;
+  const nameH = name ? lineCount(name, 'brand', nameW) * lead('brand') : 0;
+  const rowH = Math.max(logoH, nameH, slate ? lead('number') : 0);
+  const headerH = slate ? rowH + BAND_BELOW_ROW + TITLE_ABOVE + lead('title') + TITLE_BELOW : rowH + lead('title');
+  const { left, right } = metaPairs(v, model);
+  const metaH = (model.cancelled ? stampHeight(lead('label')) + 6 : 0)
+    + Math.max(left.length, right.length) * (lead('dateValue') + META_LINE_GAP);
+
+  const clientW = Math.round(W * 0.568 * 100) / 100;
+  const supplierW = W - clientW - 12;
+  const clientH = lead('label') + 3 + linesHeight([model.client.name], 'clientName', clientW) + linesHeight(clientTexts(model), 'body', clientW)
+    + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', clientW)) * lead('body');
+  const supplierH = lead('label') + 3 + linesHeight([model.supplier.name], 'bodyStrong', supplierW) + linesHeight(supplierTexts(model), 'body', supplierW)
+    + gstMeasures.gstinLines(model) * lead('body');
+  const partiesH = Math.max(clientH, supplierH);
+
+  const tableW = W - 2 * INSET;
+  const pad = 2 * PAD_X + 1;
+  const hsn = HsnSac(model);
+  const qtyW = qtyColumn(model, 'tableBody', 'QTY', 'tableHead', 44, pad);
+  const priceW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'PRICE', 'tableHead', 80, pad);
+  const amountColW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'TOTAL', 'tableHead', 84, pad);
+  const columns: ColumnSpec[] = [{ fill: true, min: 120 }, { fixed: qtyW }, { fixed: priceW }, { fixed: amountColW }];
+  const priceText = priceW - 2 * PAD_X;
+  const rows: Cell[][] = model.items.map((it, i) => {
+    const desc: Cell = [...it.descriptionLines];
+    if (hsn && gstMeasures.hasHsn(hsn.values[i])) desc.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: 'tableSub' });
+    const rate: Cell = it.priceText === undefined ? '—'
+      : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
+        : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
+    return [desc, it.qtyText, rate, it.amountText];
+  });
+  const table: TableSpec = {
+    columns, width: tableW, header: ['Service', 'Qty', 'Price', 'Total'], rows, roles: { head: 'tableHead', body: 'tableBody' },
+    align: ['left', 'center', 'right', 'right'], padX: PAD_X, padY: PAD_Y, headPadY: HEAD_PAD_Y, border: ROW_RULE, headBorder: 0,
+    borderColor: v.rule, headColor: v.ink,
+    bleed: { left: frame.pad.left + INSET, width: frame.page.width, bg: v.headBand },
+  };
+  const tp = planTable(table);
+
+  const t = model.totals;
+  const amounts = [t.subtotalText, t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((r) => r.amountText)];
+  const amountW = Math.max(105, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText)) + 2));
+  const labels = ['Subtotal', 'Discount', 'Taxable value', ...t.taxRows.map(taxAt)];
+  const labelW = Math.max(60, Math.min(Math.max(120, Math.ceil(Math.max(widest(labels, 'totalLabel'), measureRole('total', 'Total')) + 2)), tableW - DASH.w - 16 - amountW - LABEL_GAP));
+  const rowsN = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const wordsH = gstMeasures.amountInWords(model, tableW, { role: 'small' });
+  const rcH = gstMeasures.reverseCharge(model, tableW, 'small');
+  const tailBody = rowsN * (lead('totalLabel') + 2 * TOTALS_ROW_PAD) + 2 + 0.75 + 8 + lead('total') + (wordsH ? 12 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
+
+  const sigW = v.sigW;
+  const leftW = W - sigW - 24;
+  const payLines = payToLines(model);
+  const payH = model.bank ? lead('label') + 3 + linesHeight(payLines, 'small', slate ? leftW : sigW) : 0;
+  const notesInClosing = notesHeight(model, leftW) <= NOTES_IN_CLOSING;
+  const notesClosingH = notesInClosing ? notesHeight(model, leftW) : 0;
+  const notesFullH = notesInClosing ? 0 : notesHeight(model, W);
+  const sigH = gstMeasures.signatureHeight(model, sigW, { ruleWidth: 0.75 });
+  const leftH = slate ? payH + (payH && notesClosingH ? 10 : 0) + notesClosingH : notesClosingH;
+  const rightH = slate ? sigH : payH + (payH ? 10 : 0) + sigH;
+  const closingBody = Math.max(leftH, rightH) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+
+  const specs: Record<BandGap, readonly [number, number]> = { ...BAND_GAPS };
+  if (slate) specs.title = [0, 0];
+  if (!notesFullH) specs.notes = [0, 0];
+  const rowsH = tp.rowHeights.reduce((s, h) => s + h, 0);
+  const fit = fitOnePage(specs, headerH + metaH + partiesH + tp.headH + rowsH + tailBody + notesFullH + closingBody, closingBody, frame);
+  const gaps = fit.gaps;
+  const tailH = gaps.totals + tailBody;
+  checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
+  return {
+    gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table, tableW, labelW, amountW, tailH,
+    guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), notesInClosing, closingH: gaps.closing + closingBody,
+  };
+}
+
+function LogoImage({ logo }: { logo: LayoutLogo }) {
+  const img = <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain' } as never} />;
+  if (logo.placement?.variant !== 'chip') return img;
+  return <View style={{ padding: CHIP, backgroundColor: '#FFFFFF', borderRadius: 3 }}>{img}</View>;
+}
+
+function BrandRow({ plan, color, numberColor }: { plan: BandPlan; color: string; numberColor?: string }) {
+  return (
+    <View style={{ flexDirection: 'row', alignItems: 'center', minHeight: plan.rowH }}>
+      <View {...bid('supplier')} style={{ flexDirection: 'row', alignItems: 'center', flexGrow: 1 }}>
+        {plan.logo ? <LogoImage logo={plan.logo} /> : null}
+        {plan.logo && plan.name ? <View style={{ width: 10 }} /> : null}
+        {plan.name ? <Txt role="brand" color={color} width={plan.nameW}>{plan.name}</Txt> : null}
+      </View>
+      {numberColor ? <FitText role="number" color={numberColor} align="right" width={plan.numberW} text={plan.numberText} /> : null}
+    </View>
+  );
+}
+
+function MetaColumn({ pairs, align, v }: { pairs: MetaPair[]; align: 'left' | 'right'; v: BandVariant }) {
+  return (
+    <View style={{ alignItems: align === 'left' ? 'flex-start' : 'flex-end' }}>
+      {pairs.map((p, i) => (
+        <View key={i} style={{ flexDirection: 'row', alignItems: 'flex-end', marginBottom: META_LINE_GAP }}>
+          {p.label ? <Txt role="label" color={v.accent} style={{ marginRight: LABEL_GAP, marginBottom: 1 }}>{p.label}</Txt> : null}
+          <Txt role="dateValue" color={v.ink}>{p.value}</Txt>
+        </View>
+      ))}
+    </View>
+  );
+}
+
+function TotalsLine({ label, amount, plan, role, color }: { label: string; amount: string; plan: BandPlan; role: string; color: string }) {
+  return (
+    <View style={{ flexDirection: 'row', paddingVertical: role === 'total' ? 0 : TOTALS_ROW_PAD }}>
+      <FitText role={role} color={color} width={plan.labelW} text={label} />
+      <FitText role={role} color={color} align="right" width={plan.amountW} text={amount} style={{ marginLeft: LABEL_GAP }} />
+    </View>
+  );
+}
+
+function BandTotals({ v, model, plan }: { v: BandVariant; model: InvoiceDocModel; plan: BandPlan }) {
+  const t = model.totals;
+  const rows: Array<[string, string]> = [['Subtotal', t.subtotalText]];
+  if (t.discountText) rows.push(['Discount', `- ${t.discountText}`]);
+  if (t.taxableText) rows.push(['Taxable value', t.taxableText]);
+  for (const r of t.taxRows) rows.push([taxAt(r), r.amountText]);
+  const boxW = plan.labelW + LABEL_GAP + plan.amountW;
+  return (
+    <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1, width: plan.tableW }}>
+      <View style={{ alignSelf: 'flex-end', width: boxW }}>
+        {rows.map(([l, a], i) => <TotalsLine key={i} label={l} amount={a} plan={plan} role="totalLabel" color={v.text} />)}
+        <View style={{ marginTop: 2, marginBottom: 8, height: 0.75, backgroundColor: v.rule }} />
+      </View>
+      <View style={{ flexDirection: 'row', alignItems: 'center' }}>
+        <View style={{ width: DASH.w, height: DASH.h, backgroundColor: v.accent }} />
+        <View style={{ flexGrow: 1 }} />
+        <TotalsLine label="Total" amount={t.totalText} plan={plan} role="total" color={v.ink} />
+      </View>
+      {model.amountInWords ? <AmountInWords model={model} role="small" color={v.text} style={{ paddingTop: 12 }} /> : null}
+      {model.reverseCharge ? <ReverseCharge model={model} role="small" color={v.text} style={{ paddingTop: 4 }} /> : null}
+    </View>
+  );
+}
+
+function Notes({ model, v, width }: { model: InvoiceDocModel; v: BandVariant; width: number }) {
+  const [first, ...rest] = model.notesLines;
+  if (first === undefined) return null;
+  return (
+    <View style={{ width }}>
+      <View wrap={false}>
+        <Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>Note:</Txt>
+        <FlowText role="small" color={v.text} width={width} text={first} />
+      </View>
+      {rest.map((line, i) => (
+        <View key={i} wrap={false}>
+          <FlowText role="small" color={v.text} width={width} text={line} />
+        </View>
+      ))}
+    </View>
+  );
+}
+
+function PayDetails({ model, v }: { model: InvoiceDocModel; v: BandVariant }) {
+  if (!model.bank) return null;
+  return (
+    <View>
+      <Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>Payment details:</Txt>
+      <Lines texts={payToLines(model)} role="small" color={v.text} />
+    </View>
+  );
+}
+
+/** The slate header's bands, in page coordinates (page 1 only: they are part of the flow). */
+function slateBands(frame: PageFrame, plan: BandPlan): DecorItem[] {
+  const bandBottom = frame.pad.top + plan.rowH + BAND_BELOW_ROW;
+  const titleBottom = bandBottom + TITLE_ABOVE + lead('title') + TITLE_BELOW;
+  return [
+    { x: 0, y: 0, width: frame.page.width, height: bandBottom, style: { backgroundColor: SLATE_TOP } },
+    { x: 0, y: bandBottom, width: frame.page.width, height: titleBottom - bandBottom, style: { backgroundColor: SLATE.accent } },
+  ];
+}
+
+function makeLayout(v: BandVariant) {
+  return function BandLayout({ model, frame, logo, prefs }: LayoutProps) {
+    const plan = planBand(v, model, frame, logo, logoShowsName(model, prefs));
+    const W = frame.contentWidth;
+    const slate = v.id === 'slate-band';
+    const origin = { x: frame.pad.left, y: frame.pad.top };
+    const s = model.supplier;
+    const sigW = v.sigW;
+    return (
+      <View style={{ width: W, flexGrow: 1 }}>
+        <View wrap={false} style={{ width: W }}>
+          <DecorBlock items={slate ? slateBands(frame, plan) : [swooshItem(frame, 'top-right')]} origin={origin} />
+          {slate ? (
+            <>
+              <BrandRow plan={plan} color="#FFFFFF" numberColor="#FFFFFF" />
+              <View {...bid('doc-title')} style={{ marginTop: BAND_BELOW_ROW + TITLE_ABOVE, marginBottom: TITLE_BELOW }}>
+                <FitText role="title" color={SLATE_TITLE} width={W} text={model.docTitle} />
+              </View>
+            </>
+          ) : (
+            <>
+              <BrandRow plan={plan} color={v.ink} />
+              <View {...bid('doc-title')} style={{ marginTop: plan.gaps.title }}>
+                <FitText role="title" color={v.ink} width={W} text={model.docTitle} />
+              </View>
+            </>
+          )}
+          <View {...bid('meta')} style={{ marginTop: plan.gaps.meta }}>
+            {model.cancelled ? <CancelledStamp role="label" align="left" style={{ marginBottom: 6 }} /> : null}
+            <View style={{ flexDirection: 'row', justifyContent: 'space-between' }}>
+              <MetaColumn pairs={plan.metaLeft} align="left" v={v} />
+              <MetaColumn pairs={plan.metaRight} align="right" v={v} />
+            </View>
+          </View>
+          <Row cols={[{ frac: 0.568 }, { fill: true }]} gap={12} style={{ marginTop: plan.gaps.parties }}>
+            <View>
+              <Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>Billed to:</Txt>
+              <FlowText role="clientName" color={v.ink} text={model.client.name} />
+              <Lines texts={clientTexts(model)} role="body" color={v.text} />
+              <Gstin model={model} party="client" color={v.text} />
+              <PlaceOfSupply model={model} color={v.text} />
+            </View>
+            <View>
+              <Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>From:</Txt>
+              <FlowText role="bodyStrong" color={v.ink} text={s.name} />
+              <Lines texts={s.addressLines} role="body" color={v.text} />
+              <Lines texts={[s.phone, s.email, s.pan ? `PAN: ${s.pan}` : '']} role="body" color={v.text} chunked />
+              <Gstin model={model} color={v.text} />
+            </View>
+          </Row>
+        </View>
+        <View style={{ height: plan.gaps.table }} />
+        <KeepWithNext height={plan.guardH} />
+        <View style={{ marginLeft: INSET, width: plan.tableW }}>
+          <Table spec={plan.table} tail={<BandTotals v={v} model={model} plan={plan} />} tailH={plan.tailH} />
+        </View>
+        {!plan.notesInClosing ? (
+          <View style={{ paddingTop: plan.gaps.notes }}>
+            <Notes model={model} v={v} width={W} />
+          </View>
+        ) : null}
+        <ClosingSpacer height={plan.closingH} />
+        <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+          <Row cols={[{ fill: true }, { fixed: sigW }]} gap={24}>
+            <View>
+              {slate ? <PayDetails model={model} v={v} /> : null}
+              {plan.notesInClosing && model.notesLines.length ? (
+                <View style={{ marginTop: slate && model.bank ? 10 : 0 }}>
+                  <Notes model={model} v={v} width={W - sigW - 24} />
+                </View>
+              ) : null}
+            </View>
+            <View>
+              {!slate && model.bank ? (
+                <View style={{ marginBottom: 10 }}>
+                  <PayDetails model={model} v={v} />
+                </View>
+              ) : null}
+              <Signatory model={model} width={sigW} align="right" color={undefined} rule={{ width: 0.75, color: v.rule }} />
+            </View>
+          </Row>
+          <CancelledLine role="small" show={model.cancelled} />
+        </View>
+      </View>
+    );
+  };
+}
+
+// The slate contact strip: a rule and the phone, e-mail and address with ring icons, on every page.
+const STRIP = { ruleFromBottom: 86.7, rule: 2.25, textFromBottom: 71.05, icon: 19.2, gap: 6, shares: { phone: 0.24, email: 0.37, location: 0.39 } };
+
+function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
+  const H = frame.page.height;
+  const W = frame.contentWidth;
+  const items: DecorItem[] = [{ x: frame.pad.left, y: H - STRIP.ruleFromBottom, width: W, height: STRIP.rule, style: { backgroundColor: SLATE.rule } }];
+  const contacts = supplierContacts(model.supplier);
+  const total = contacts.reduce((s, c) => s + STRIP.shares[c.kind], 0);
+  const room = W - 2 * INSET;
+  let x = frame.pad.left + INSET;
+  for (const c of contacts) {
+    const w = (room * STRIP.shares[c.kind]) / total;
+    const textW = Math.max(0, w - STRIP.icon - STRIP.gap - 8);
+    items.push({
+      x, y: H - STRIP.textFromBottom, width: w, height: 2 * 10 + 2,
+      content: (
+        <View style={{ flexDirection: 'row', alignItems: 'center' }}>
+          <ContactIcon kind={c.kind} size={STRIP.icon} color={SLATE.accent} ring={1} />
+          <View style={{ width: textW, marginLeft: STRIP.gap }}>
+            <Txt role="contact" color={SLATE.text} width={textW} maxLines={c.kind === 'location' ? 2 : 1}>{c.text}</Txt>
+          </View>
+        </View>
+      ),
+    });
+    x += w;
+  }
+  return items;
+}
+
+// The teal swoosh: four filled curves in a 342 × 188.2 box in the bottom-left
+// corner (mirrored into the top-right corner of page 1). Each curve's top edge
+// falls from the box's left edge to the page edge as y = h · (1 − x / w)^p.
+const SWOOSH = { w: 342, h: 188.2 };
+const CURVES = [
+  { w: 342, h: 188.2, p: 4.6, fill: 'url(#swooshA)' },
+  { w: 300, h: 150, p: 3.8, fill: 'url(#swooshB)' },
+  { w: 240, h: 104, p: 3.1, fill: '#32B3C7' },
+  { w: 160, h: 62, p: 2.8, fill: '#1F8A9B' },
+];
+const SAMPLES = 36;
+
+/** Height of the swoosh above the page bottom at distance x from the page's left edge. */
+export function swooshHeight(x: number): number {
+  let h = 0;
+  for (const c of CURVES) if (x < c.w) h = Math.max(h, c.h * Math.pow(1 - Math.max(0, x) / c.w, c.p));
+  return h;
+}
+
+function curvePath(c: (typeof CURVES)[number], mirrored: boolean): string {
+  const pts: string[] = [];
+  for (let i = 0; i <= SAMPLES; i += 1) {
+    const x = (c.w * i) / SAMPLES;
+    const y = SWOOSH.h - c.h * Math.pow(1 - x / c.w, c.p);
+    pts.push(mirrored ? `${(SWOOSH.w - x).toFixed(2)} ${(SWOOSH.h - y).toFixed(2)}` : `${x.toFixed(2)} ${y.toFixed(2)}`);
+  }
+  const corner = mirrored ? `${SWOOSH.w} 0` : `0 ${SWOOSH.h}`;
+  return `M${corner} L${pts.join(' L')} Z`;
+}
+
+function Swoosh({ mirrored }: { mirrored: boolean }) {
+  return (
+    <Svg width={SWOOSH.w} height={SWOOSH.h} viewBox={`0 0 ${SWOOSH.w} ${SWOOSH.h}`} style={{ width: SWOOSH.w, height: SWOOSH.h } as never}>
+      <Defs>
+        <LinearGradient id="swooshA" x1="0" y1="0" x2="1" y2="1">
+          <Stop offset="0" stopColor="#D8F1F5" />
+          <Stop offset="1" stopColor="#A9E0E9" />
+        </LinearGradient>
+        <LinearGradient id="swooshB" x1="0" y1="0" x2="1" y2="0">
+          <Stop offset="0" stopColor="#7FD0DC" />
+          <Stop offset="1" stopColor="#4DBDCE" />
+        </LinearGradient>
+      </Defs>
+      {CURVES.map((c, i) => <Path key={i} d={curvePath(c, mirrored)} fill={c.fill} />)}
+    </Svg>
+  );
+}
+
+function swooshItem(frame: PageFrame, corner: 'bottom-left' | 'top-right'): DecorItem {
+  const bottom = corner === 'bottom-left';
+  return {
+    x: bottom ? 0 : frame.page.width - SWOOSH.w, y: bottom ? frame.page.height - SWOOSH.h : 0, width: SWOOSH.w, height: SWOOSH.h,
+    content: <Swoosh mirrored={!bottom} />,
+  };
+}
+
+const STRIP_H = 8;
+const CLEARANCE = 4;
+
+/** Keep-out zones along the swoosh: 8 pt strips, each as wide as the curve reaches in it, with 4 pt clearance. */
+export function swooshKeepOuts(frame: PageFrame): Array<Box & { page?: number }> {
+  const out: Array<Box & { page?: number }> = [];
+  const H = frame.page.height;
+  for (let top = 0; top < SWOOSH.h; top += STRIP_H) {
+    const bottom = Math.min(SWOOSH.h, top + STRIP_H);
+    // The widest reach in the strip is at its lower edge (heights fall with x).
+    const depth = SWOOSH.h - bottom; // height above the page bottom of the strip's lower edge
+    let reach = 0;
+    for (const c of CURVES) if (depth < c.h) reach = Math.max(reach, c.w * (1 - Math.pow(depth / c.h, 1 / c.p)));
+    if (reach <= 0) continue;
+    const w = reach + CLEARANCE;
+    const y0 = top === 0 ? -CLEARANCE : 0;
+    const h = bottom - top - y0;
+    out.push({ x: 0, y: H - SWOOSH.h + top + y0, w, h });
+    out.push({ x: frame.page.width - w, y: SWOOSH.h - bottom, w, h, page: 1 });
+  }
+  return out;
+}
+
+const sides = (top: number, right: number, bottom: number, left: number): Sides => ({ top, right, bottom, left });
+
+export const slateBandTemplate: TemplateRecord = {
+  id: 'slate-band', name: 'Slate Band', family: 'band', logoMode: 'default on', faces: [], thumbnail: '/templates/slate-band.png',
+  version: 1,
+  roles: BAND_ROLES,
+  margins: sides(55.75, 59.55, 20, 59.55),
+  marginFloor: sides(36, 36, 20, 36),
+  decor: { ink: SLATE.ink, everyPage: slateStrip },
+  chrome: { reserve: 79, bottom: 22, color: '#6f6f6f', leftWidth: 140, rule: null },
+  logo: { optIn: false, defaultOn: true, slot: logoSlotFor('slate-band') },
+  Layout: makeLayout(SLATE),
+};
+
+export const tealSwooshTemplate: TemplateRecord = {
+  id: 'teal-swoosh', name: 'Teal Swoosh', family: 'band', logoMode: 'default on', faces: [], thumbnail: '/templates/teal-swoosh.png',
+  version: 1,
+  roles: BAND_ROLES,
+  margins: sides(55, 59.55, 24, 59.55),
+  marginFloor: sides(36, 36, 24, 36),
+  decor: { ink: TEAL.ink, everyPage: (frame) => [swooshItem(frame, 'bottom-left')], keepOuts: swooshKeepOuts },
+  // The footer keeps clear of the swoosh: it starts 140 pt from the page's left edge.
+  chrome: { reserve: 86, bottom: 22, color: '#6f6f6f', footerName: false, rule: null, inset: 140 - 59.55, bandInset: 0 },
+  logo: { optIn: false, defaultOn: true, slot: logoSlotFor('teal-swoosh') },
+  Layout: makeLayout(TEAL),
+};
+
