@@ -1,0 +1,416 @@
+// "cobalt-stripe": the supplier and its GSTIN tagline beside a large blue
+// title, a grey rule with a sky accent, the client and meta side by side, a
+// blue-headed table with light-blue column rules and banded rows, totals with a
+// blue grand-total bar beside the payment method, and a closing with a thank
+// you, the terms, the signatory and the supplier's contacts with sky icons.
+
+import { Image, View } from '@react-pdf/renderer';
+import type { InvoiceDocModel } from '../model/docModel';
+import type { Scale } from '../model/typography';
+import type { PageFrame } from '../kit/frame';
+import { logoSlotFor } from '../kit/logo';
+import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
+import { lineCount, measureRole, type Cell } from '../kit/measure';
+import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import {
+  checkTail, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, numberColumn, qtyColumn, taxSpaceColon, widest, CANCEL_RED, CANCELLED_LINE,
+} from './pagePlan';
+import { CancelledLine, Lines, planTable, Table, type TableSpec } from './parts';
+import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
+import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
+
+const C = { blue: '#3871C1', light: '#BEDEF1', sky: '#51ADE5', ink: '#1B1B1B', grey: '#595A5A', rule: '#A6A6A6' } as const;
+
+const P = 'Poppins';
+const O = 'Open Sans';
+const ROLES: Scale = {
+  brand: { face: P, weight: 600, size: 15, leading: 19, minSize: 10 },
+  tagline: { face: O, weight: 400, size: 8, leading: 11 },
+  title: { face: P, weight: 700, size: 30, leading: 36, tracking: 0.03, caps: true, minSize: 18 },
+  label: { face: O, weight: 700, size: 8.5, leading: 12 },
+  clientName: { face: O, weight: 700, size: 10.5, leading: 14 },
+  meta: { face: O, weight: 400, size: 8.5, leading: 13 },
+  metaStrong: { face: O, weight: 700, size: 8.5, leading: 13 },
+  body: { face: O, weight: 400, size: 8.5, leading: 12.5 },
+  bodyStrong: { face: O, weight: 700, size: 8.5, leading: 12.5 },
+  small: { face: O, weight: 400, size: 8, leading: 11.5 },
+  fine: { face: O, weight: 400, size: 7, leading: 10 },
+  tableHead: { face: O, weight: 700, size: 8.5, leading: 12 },
+  tableBody: { face: O, weight: 400, size: 8.5, leading: 12.5 },
+  tableSub: { face: O, weight: 400, size: 7, leading: 10 },
+  totalLabel: { face: O, weight: 400, size: 8.5, leading: 13 },
+  grand: { face: O, weight: 700, size: 10, leading: 14 },
+  thanks: { face: P, weight: 600, size: 11, leading: 15 },
+  contact: { face: P, weight: 400, size: 7.5, leading: 10.5, minSize: 6.5 },
+  footer: { face: O, weight: 400, size: 7 },
+};
+
+const TAGLINE_SAMPLE = 'GSTIN: 29AAAAA0000A1Z5';
+const RULE_AT = 52.2;
+const RULE_MIN_BELOW = 6;
+const RULE_W = 1.5;
+const ACCENT = { w: 35.7, h: 3 };
+const TOTALS_W = 214.5;
+const BAR_PAD = 6;
+const ROW_PAD = 2.5;
+const PAD_X = 6;
+const PAD_Y = 6;
+const INNER_RULE = 1.5;
+const DIVIDER_W = 176.6;
+const SIG_W = 200;
+const ICON = 26;
+const ICON_GAP = 6;
+const CONTACT_GAP = { least: 12, most: 32.5 };
+const NOTES_BESIDE = 110;
+const THANKS = 'Thank you for business with us!';
+const TERMS = 'Terms and Conditions:';
+
+export const COBALT_GAPS = {
+  info: [20, 10],
+  table: [20, 10],
+  totals: [12, 6],
+  notes: [14, 8],
+  closing: [24, 12],
+} as const;
+type Gap = keyof typeof COBALT_GAPS;
+
+export interface ContactPlan {
+  kind: ContactKind;
+  text: string;
+  textW: number;
+}
+
+export interface CobaltPlan {
+  gaps: Record<Gap, number>;
+  logo: LayoutLogo | null;
+  name: string | null;
+  nameW: number;
+  titleW: number;
+  ruleTop: number;
+  metaW: number;
+  metaLines: Array<{ text: string; strong?: boolean; red?: boolean }>;
+  table: TableSpec;
+  payW: number;
+  rowsH: number;
+  tailH: number;
+  guardH: number;
+  notesBeside: boolean;
+  contacts: ContactPlan[];
+  contactGap: number;
+  closingH: number;
+}
+
+/** Pay-to lines: "Bank Name : …", "Account Name : …", then every other pair as "label : value". */
+export function cobaltPayLines(model: InvoiceDocModel): string[] {
+  const bank = model.bank;
+  if (!bank) return [];
+  const rename: Record<string, string> = { Bank: 'Bank Name', 'Account No.': 'Account Number' };
+  const out: string[] = [];
+  const account = `Account Name : ${bank.accountName}`;
+  if (!bank.lines.some(([l]) => l === 'Bank')) out.push(account);
+  for (const [label, value] of bank.lines) {
+    out.push(`${rename[label] ?? label} : ${value}`);
+    if (label === 'Bank') out.push(account);
+  }
+  return out;
+}
+
+function metaLines(model: InvoiceDocModel): CobaltPlan['metaLines'] {
+  const out: CobaltPlan['metaLines'] = [];
+  if (model.cancelled) out.push({ text: 'CANCELLED', strong: true, red: true });
+  out.push({ text: `${model.meta.numberLabel.replace(/\.$/, '')} : ${model.meta.number}`, strong: true });
+  out.push({ text: `Date : ${model.meta.date}` });
+  if (model.meta.dueDate) out.push({ text: `Due date : ${model.meta.dueDate}` });
+  if (model.client.poNumber) out.push({ text: `PO : ${model.client.poNumber}` });
+  return out;
+}
+
+/** Spreads the contacts over the width: gaps between 12 and 32.5, long texts shortened so that all fit. */
+export function planContacts(model: InvoiceDocModel, W: number): { contacts: ContactPlan[]; gap: number } {
+  const list = supplierContacts(model.supplier);
+  if (list.length === 0) return { contacts: [], gap: 0 };
+  const natural = list.map((c) => Math.ceil(measureRole('contact', c.text)) + 1);
+  const fixed = list.length * (ICON + ICON_GAP);
+  const gaps = Math.max(0, list.length - 1);
+  let room = W - fixed - gaps * CONTACT_GAP.least;
+  // Share the room: short texts keep their width, the rest split what is left evenly.
+  const widths = [...natural];
+  const order = natural.map((w, i) => [w, i] as const).sort((a, b) => a[0] - b[0]);
+  let left = list.length;
+  for (const [w, i] of order) {
+    const share = room / left;
+    widths[i] = Math.min(w, Math.floor(share));
+    room -= widths[i];
+    left -= 1;
+  }
+  const used = fixed + widths.reduce((s, w) => s + w, 0);
+  const gap = gaps ? Math.min(CONTACT_GAP.most, Math.max(CONTACT_GAP.least, (W - used) / gaps)) : 0;
+  return { contacts: list.map((c, i) => ({ ...c, textW: widths[i] })), gap };
+}
+
+export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean): CobaltPlan {
+  const W = frame.contentWidth;
+  const titleNeed = Math.ceil(measureRole('title', model.docTitle)) + 2;
+  const titleW = Math.min(titleNeed, Math.floor(0.62 * W));
+  const supplierW = W - titleW - 16;
+  const name = logo && showsName ? null : model.supplier.name;
+  const nameW = Math.max(40, supplierW - (logo && name ? logo.w + 10 : 0));
+  const textW = name ? nameW : Math.max(40, supplierW);
+  const taglineH = model.slots.gstin && model.supplier.gstin ? lineCount(TAGLINE_SAMPLE, 'tagline', textW) * lead('tagline') : 0;
+  const nameH = name ? lineCount(name, 'brand', nameW) * lead('brand') : 0;
+  const headerH = Math.max(lead('title'), logo && name ? Math.max(logo.h, nameH + taglineH) : (logo ? logo.h : 0) + nameH + taglineH);
+  const ruleTop = Math.max(RULE_AT, headerH + RULE_MIN_BELOW);
+  const headerBlock = ruleTop - (ACCENT.h - RULE_W) / 2 + Math.max(ACCENT.h, model.supplier.pan ? lead('body') : 0);
+
+  const meta = metaLines(model);
+  const metaNeed = Math.ceil(Math.max(...meta.map((m) => measureRole(m.strong ? 'metaStrong' : 'meta', m.text)))) + 2;
+  const metaW = Math.min(Math.floor(0.45 * W), Math.max(150, metaNeed));
+  const clientW = W - metaW - 24;
+  const clientH = lead('label') + 3 + linesHeight([model.client.name], 'clientName', clientW) + linesHeight(model.client.addressLines, 'body', clientW)
+    + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', clientW)) * lead('body');
+  const metaH = meta.reduce((s, m) => s + lineCount(m.text, m.strong ? 'metaStrong' : 'meta', metaW) * lead('meta'), 0);
+  const infoH = Math.max(clientH, metaH);
+
+  const pad = 2 * PAD_X + INNER_RULE + 1;
+  const hsn = HsnSac(model);
+  const noW = numberColumn(model.items.map((it) => String(it.sno)), 'tableBody', 'No', 'tableHead', 30, pad);
+  const qtyW = qtyColumn(model, 'tableBody', 'Qty', 'tableHead', 44, pad);
+  const priceW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Price', 'tableHead', 78, pad);
+  const totalW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'Total', 'tableHead', 84, pad);
+  const priceText = priceW - 2 * PAD_X - INNER_RULE;
+  const rows: Cell[][] = model.items.map((it, i) => {
+    const desc: Cell = [...it.descriptionLines];
+    if (hsn && gstMeasures.hasHsn(hsn.values[i])) desc.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: 'tableSub' });
+    const rate: Cell = it.priceText === undefined ? '—'
+      : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
+        : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
+    return [String(it.sno), desc, it.qtyText, rate, it.amountText];
+  });
+  const table: TableSpec = {
+    columns: [{ fixed: noW }, { fill: true, min: 120 }, { fixed: qtyW }, { fixed: priceW }, { fixed: totalW }],
+    width: W, header: ['No', 'Description', 'Qty', 'Price', 'Total'], rows, roles: { head: 'tableHead', body: 'tableBody' },
+    align: ['center', 'left', 'center', 'right', 'right'], padX: PAD_X, padY: PAD_Y, border: 0, headColor: '#FFFFFF',
+    headerStyle: { backgroundColor: C.blue }, rowStyle: (i) => (i % 2 === 1 ? { backgroundColor: C.light } : {}),
+    innerRules: { width: INNER_RULE, color: C.light, headerColor: C.blue },
+  };
+  const tp = planTable(table);
+
+  const t = model.totals;
+  const rowsN = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const rowsH = rowsN * (lead('totalLabel') + 2 * ROW_PAD);
+  const barH = lead('grand') + 2 * BAR_PAD;
+  const payW = W - TOTALS_W - 24;
+  const payH = model.bank ? barH + 4 + linesHeight(cobaltPayLines(model), 'small', payW - 8) : 0;
+  const wordsH = gstMeasures.amountInWords(model, W, { role: 'small' });
+  const rcH = gstMeasures.reverseCharge(model, W, 'small');
+  const tailBody = Math.max(rowsH + barH, model.bank ? rowsH + payH : 0) + (wordsH ? 8 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
+
+  const notesW = W - SIG_W - 24;
+  const notesH = (w: number) => (model.notesLines.length ? lead('label') + 3 + linesHeight(model.notesLines, 'small', w) : 0);
+  const notesBeside = notesH(notesW) <= NOTES_BESIDE;
+  const notesFullH = notesBeside ? 0 : notesH(W);
+  const sigH = gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: 0 });
+  const { contacts, gap: contactGap } = planContacts(model, W);
+  const closingBody = 1 + 8 + lead('thanks') + 10 + Math.max(notesBeside ? notesH(notesW) : 0, sigH) + 12 + RULE_W + (contacts.length ? 10 + ICON : 0)
+    + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+
+  const specs: Record<Gap, readonly [number, number]> = { ...COBALT_GAPS };
+  if (!notesFullH) specs.notes = [0, 0];
+  const rowsTotal = tp.rowHeights.reduce((s, h) => s + h, 0);
+  const fit = fitOnePage(specs, headerBlock + infoH + tp.headH + rowsTotal + tailBody + notesFullH + closingBody, closingBody, frame);
+  const gaps = fit.gaps;
+  const tailH = gaps.totals + tailBody;
+  checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
+  return {
+    gaps, logo, name, nameW, titleW, ruleTop, metaW, metaLines: meta, table, payW, rowsH, tailH,
+    guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), notesBeside, contacts, contactGap, closingH: gaps.closing + closingBody,
+  };
+}
+
+function Tagline({ model }: { model: InvoiceDocModel }) {
+  return <Gstin model={model} role="tagline" color={C.grey} />;
+}
+
+function Supplier({ model, plan }: { model: InvoiceDocModel; plan: CobaltPlan }) {
+  const logo = plan.logo ? <Image src={plan.logo.dataUri} style={{ width: plan.logo.w, height: plan.logo.h, objectFit: 'contain' } as never} /> : null;
+  if (logo && plan.name) {
+    return (
+      <View {...bid('supplier')} style={{ flexDirection: 'row', alignItems: 'center' }}>
+        {logo}
+        <View style={{ width: plan.nameW, marginLeft: 10 }}>
+          <Txt role="brand" color={C.ink} width={plan.nameW}>{plan.name}</Txt>
+          <Tagline model={model} />
+        </View>
+      </View>
+    );
+  }
+  return (
+    <View {...bid('supplier')}>
+      {logo}
+      {plan.name ? <Txt role="brand" color={C.ink}>{plan.name}</Txt> : null}
+      <Tagline model={model} />
+    </View>
+  );
+}
+
+function Bar({ label, value, width }: { label: string; value?: string; width: number }) {
+  return (
+    <View style={{ flexDirection: 'row', backgroundColor: C.blue, paddingVertical: BAR_PAD, paddingHorizontal: 8, width }}>
+      <Txt role="grand" color="#FFFFFF" style={{ flexGrow: 1 }}>{label}</Txt>
+      {value ? <FitText role="grand" color="#FFFFFF" align="right" width={Math.max(40, width - 16 - measureRole('grand', label) - 8)} text={value} /> : null}
+    </View>
+  );
+}
+
+function CobaltTotals({ model, plan }: { model: InvoiceDocModel; plan: CobaltPlan }) {
+  const t = model.totals;
+  const rows: Array<[string, string]> = [['Sub Total :', t.subtotalText]];
+  if (t.discountText) rows.push(['Discount :', `- ${t.discountText}`]);
+  if (t.taxableText) rows.push(['Taxable Value :', t.taxableText]);
+  for (const r of t.taxRows) rows.push([taxSpaceColon(r), r.amountText]);
+  const valueW = Math.ceil(widest(rows.map((r) => r[1]), 'totalLabel')) + 2;
+  const W = plan.table.width;
+  return (
+    <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1, width: W }}>
+      <View style={{ flexDirection: 'row', justifyContent: 'space-between' }}>
+        <View style={{ width: plan.payW }}>
+          {model.bank ? (
+            <View style={{ marginTop: plan.rowsH }}>
+              <Bar label="Payment method :" width={plan.payW} />
+              <View style={{ paddingLeft: 8, paddingTop: 4 }}>
+                <Lines texts={cobaltPayLines(model)} role="small" color={C.grey} />
+              </View>
+            </View>
+          ) : null}
+        </View>
+        <View style={{ width: TOTALS_W }}>
+          {rows.map(([label, amount], i) => (
+            <View key={i} style={{ flexDirection: 'row', paddingVertical: ROW_PAD, paddingHorizontal: 8 }}>
+              <Txt role="totalLabel" color={C.grey} style={{ flexGrow: 1 }}>{label}</Txt>
+              <FitText role="totalLabel" color={C.ink} align="right" width={Math.min(valueW, TOTALS_W - 16 - 60)} text={amount} />
+            </View>
+          ))}
+          <Bar label="Grand total :" value={t.totalText} width={TOTALS_W} />
+        </View>
+      </View>
+      {model.amountInWords ? (
+        <View style={{ paddingTop: 8 }}>
+          <AmountInWords model={model} role="small" color={C.grey} align="right" />
+        </View>
+      ) : null}
+      {model.reverseCharge ? <ReverseCharge model={model} role="small" color={C.grey} style={{ paddingTop: 4, alignItems: 'flex-end' }} /> : null}
+    </View>
+  );
+}
+
+function Terms({ model, width }: { model: InvoiceDocModel; width: number }) {
+  const [first, ...rest] = model.notesLines;
+  if (first === undefined) return <View />;
+  return (
+    <View style={{ width }}>
+      <View wrap={false}>
+        <Txt role="label" color={C.blue} style={{ marginBottom: 3 }}>{TERMS}</Txt>
+        <FlowText role="small" color={C.grey} width={width} text={first} />
+      </View>
+      {rest.map((line, i) => (
+        <View key={i} wrap={false}>
+          <FlowText role="small" color={C.grey} width={width} text={line} />
+        </View>
+      ))}
+    </View>
+  );
+}
+
+function RuleWithAccents({ both }: { both: boolean }) {
+  return (
+    <View style={{ height: ACCENT.h, flexDirection: 'row', alignItems: 'center' }}>
+      <View style={{ width: ACCENT.w, height: ACCENT.h, backgroundColor: C.sky }} />
+      <View style={{ flexGrow: 1, height: RULE_W, backgroundColor: C.rule }} />
+      {both ? <View style={{ width: ACCENT.w, height: ACCENT.h, backgroundColor: C.sky }} /> : null}
+    </View>
+  );
+}
+
+function CobaltLayout({ model, frame, logo, prefs }: LayoutProps) {
+  const plan = planCobalt(model, frame, logo, logoShowsName(model, prefs));
+  const W = frame.contentWidth;
+  const pan = model.supplier.pan ? `PAN: ${model.supplier.pan}` : '';
+  const panW = pan ? Math.ceil(measureRole('body', pan)) + 2 : 0;
+  return (
+    <View style={{ width: W, flexGrow: 1 }}>
+      <View wrap={false} style={{ width: W }}>
+        <View style={{ height: plan.ruleTop - RULE_MIN_BELOW, flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
+          <View style={{ width: W - plan.titleW - 16 }}>
+            <Supplier model={model} plan={plan} />
+          </View>
+          <View {...bid('doc-title')} style={{ width: plan.titleW }}>
+            <FitText role="title" color={C.blue} align="right" width={plan.titleW} text={model.docTitle} />
+          </View>
+        </View>
+        <View style={{ marginTop: RULE_MIN_BELOW - (ACCENT.h - RULE_W) / 2, flexDirection: 'row', alignItems: 'center' }}>
+          <View style={{ flexGrow: 1 }}>
+            <RuleWithAccents both={false} />
+          </View>
+          {pan ? <ChunkedText role="body" color={C.grey} width={panW} text={pan} style={{ marginLeft: 8 }} /> : null}
+        </View>
+        <Row cols={[{ fill: true }, { fixed: plan.metaW }]} gap={24} style={{ marginTop: plan.gaps.info }}>
+          <View>
+            <Txt role="label" color={C.blue} style={{ marginBottom: 3 }}>Billed to :</Txt>
+            <FlowText role="clientName" color={C.ink} text={model.client.name} />
+            <Lines texts={model.client.addressLines} role="body" color={C.grey} />
+            <Gstin model={model} party="client" color={C.grey} />
+            <PlaceOfSupply model={model} color={C.grey} />
+          </View>
+          <View {...bid('meta')}>
+            {plan.metaLines.map((m, i) => (
+              <FlowText key={i} role={m.strong ? 'metaStrong' : 'meta'} color={m.red ? CANCEL_RED : C.ink} text={m.text} />
+            ))}
+          </View>
+        </Row>
+      </View>
+      <View style={{ height: plan.gaps.table }} />
+      <KeepWithNext height={plan.guardH} />
+      <Table spec={plan.table} tail={<CobaltTotals model={model} plan={plan} />} tailH={plan.tailH} />
+      {!plan.notesBeside && model.notesLines.length ? (
+        <View style={{ paddingTop: plan.gaps.notes }}>
+          <Terms model={model} width={W} />
+        </View>
+      ) : null}
+      <ClosingSpacer height={plan.closingH} />
+      <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+        <View style={{ width: DIVIDER_W, height: 1, backgroundColor: C.rule, marginBottom: 8 }} />
+        <Txt role="thanks" color={C.blue} style={{ marginBottom: 10 }}>{THANKS}</Txt>
+        <Row cols={[{ fill: true }, { fixed: SIG_W }]} gap={24} align="flex-end">
+          {plan.notesBeside ? <Terms model={model} width={W - SIG_W - 24} /> : <View />}
+          <Signatory model={model} width={SIG_W} align="right" rule={null} color={C.ink} />
+        </Row>
+        <View style={{ marginTop: 12 }}>
+          <RuleWithAccents both />
+        </View>
+        {plan.contacts.length ? (
+          <View style={{ flexDirection: 'row', marginTop: 10 - (ACCENT.h - RULE_W) }}>
+            {plan.contacts.map((c, i) => (
+              <View key={i} style={{ flexDirection: 'row', alignItems: 'center', marginLeft: i > 0 ? plan.contactGap : 0 }}>
+                <ContactIcon kind={c.kind} size={ICON} color={C.sky} />
+                <FitText role="contact" color={C.ink} width={c.textW} text={c.text} style={{ marginLeft: ICON_GAP }} />
+              </View>
+            ))}
+          </View>
+        ) : null}
+        <CancelledLine role="small" show={model.cancelled} />
+      </View>
+    </View>
+  );
+}
+
+export const cobaltStripeTemplate: TemplateRecord = {
+  id: 'cobalt-stripe', name: 'Cobalt Stripe', family: 'standalone', logoMode: 'default on', faces: [], thumbnail: '/templates/cobalt-stripe.png',
+  version: 1,
+  roles: ROLES,
+  margins: { top: 54.2, right: 59.55, bottom: 35.5, left: 59.55 },
+  marginFloor: { top: 36, right: 36, bottom: 24, left: 36 },
+  decor: { ink: C.ink },
+  chrome: { reserve: 24, color: C.grey, leftWidth: 150, rule: null },
+  logo: { optIn: false, defaultOn: true, slot: logoSlotFor('cobalt-stripe') },
+  Layout: CobaltLayout,
+};
