@@ -1,0 +1,167 @@
+// The render pipeline in Chromium against build/tovrin-host: the render worker, issuing and
+// archiving, exporting searchable and flattened files through the dialog queue, and the viewer.
+// The page is a small check page built from ui/scripts/e2e-pipeline (the screens that host these
+// pieces have browser tests of their own).
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { HOST, SKIP_BROWSER, startApp } from './support/harness.mjs';
+
+const UI = fileURLToPath(new URL('../ui', import.meta.url));
+const skip = SKIP_BROWSER || (!existsSync(HOST) && `${HOST} does not exist`);
+
+const INPUT = {
+  invoiceDate: '2026-04-01', dueDate: '', clientId: null, clientName: 'ACME: Pvt/Ltd',
+  clientAddress: '42 Example Road\nBengaluru 560038', clientGstin: '', poNumber: 'PO-1', placeOfSupplyStateCode: '',
+  discount: 0, taxType: 'none', taxRate: 0, reverseCharge: false, bankAccountId: null, signaturePath: null,
+  notes: 'Pipeline check', saveClient: false, draftId: null,
+  items: [
+    { description: 'Sixty-second spot', mode: 'fixed', rate: 0, unit: 'unit', quantity: 1, amount: 4500, sortOrder: 0, hsnSac: '' },
+    { description: 'Studio session', mode: 'rate', rate: 1200, unit: 'hour', quantity: 2, amount: 2400, sortOrder: 1, hsnSac: '' },
+  ],
+};
+
+describe('render pipeline in Chromium', { skip }, () => {
+  let app;
+  let page;
+  let work;
+  let settings;
+
+  before(async () => {
+    work = mkdtempSync(join(tmpdir(), 'tovrin-pipeline-'));
+    execFileSync(process.execPath, [join(UI, 'scripts/e2e-pipeline/build.mjs'), join(work, 'ui')], { cwd: UI, stdio: ['ignore', 'ignore', 'inherit'] });
+    app = await startApp({
+      onboarded: true,
+      settings: { vendorName: 'Pipeline Studio', vendorAddress: '1 Test Road\nBengaluru', vendorStateCode: '29', gstRegistration: 'unregistered' },
+      env: { TOVRIN_HOST_UI_DIR: join(work, 'ui') },
+    });
+    settings = await app.command('get_settings');
+    page = await app.newPage();
+    await page.waitForFunction(() => window.tovrinCheckReady === true, null, { timeout: 60_000 });
+  });
+
+  after(async () => {
+    await app?.stop();
+    if (work) rmSync(work, { recursive: true, force: true });
+  });
+
+  const inPage = (fn, arg) => page.evaluate(fn, arg);
+
+  let invoice;
+
+  it('issues an invoice and archives its first PDF, rendered in the worker', async () => {
+    const out = await inPage(async ({ input, settings }) => {
+      const c = window.tovrinCheck;
+      const r = await c.issueAndArchive(input, { version: 1, templateId: 'classic', pageSize: 'A4', margins: 'template' }, { settings });
+      return { ...r, mode: c.mode() };
+    }, { input: INPUT, settings });
+    assert.equal(out.error, undefined);
+    assert.equal(out.archived, true);
+    assert.equal(out.mode, 'worker');
+    invoice = out.invoice;
+    const status = await app.command('archive_status', { invoiceId: invoice.id });
+    assert.equal(status.sha256, invoice.archivedPdfSha256);
+    assert.equal(status.fingerprint, invoice.archivedFingerprint);
+    // The archive time is the core's, not the page's clock.
+    assert.equal(invoice.archivedAt, status.archivedAt);
+  });
+
+  it('exports the searchable original: the file equals the archived bytes', async () => {
+    const target = join(work, 'out', 'searchable.pdf');
+    await app.queueDialogs([target], { clear: true });
+    const out = await inPage(({ invoice, settings }) => window.tovrinCheck.runExport({ invoice, mode: 'searchable', source: 'original' }, { settings }), { invoice, settings });
+    assert.equal(out.path, target);
+    const archived = await app.raw('read_archive', JSON.stringify({ invoiceId: invoice.id }), { 'content-type': 'application/json' });
+    assert.deepEqual(readFileSync(target), Buffer.from(archived));
+    assert.equal(await app.command('get_last_export_dir'), join(work, 'out'));
+  });
+
+  it('a cancelled save dialog ends the export with nothing written and no error', async () => {
+    await app.queueDialogs([null], { clear: true });
+    const out = await inPage(({ invoice, settings }) => window.tovrinCheck.runExport({ invoice, mode: 'searchable', source: 'original' }, { settings }), { invoice, settings });
+    assert.equal(out, null);
+    assert.deepEqual(readdirSync(join(work, 'out')), ['searchable.pdf']);
+  });
+
+  it('exports a flattened copy: same page count, no extractable text', async () => {
+    const target = join(work, 'out', 'flat.pdf');
+    await app.queueDialogs([target], { clear: true });
+    const phases = await inPage(async ({ invoice, settings }) => {
+      const seen = [];
+      await window.tovrinCheck.runExport({ invoice, mode: 'flattened', source: 'original' }, { settings, onProgress: (p) => seen.push(p.phase) });
+      return seen;
+    }, { invoice, settings });
+    assert.deepEqual([...new Set(phases)], ['rendering', 'flattening', 'assembling', 'saving']);
+    const b64 = readFileSync(target).toString('base64');
+    const flat = await inPage((b) => window.tovrinCheck.pdfFacts(b), b64);
+    const original = await inPage((b) => window.tovrinCheck.pdfFacts(b), readFileSync(join(work, 'out', 'searchable.pdf')).toString('base64'));
+    assert.equal(flat.pages, original.pages);
+    assert.ok(original.texts.join(' ').includes(invoice.number));
+    assert.equal(flat.texts.join('').trim(), '');
+  });
+
+  it('a re-render of unchanged templates reports the layout identical to the issued PDF', async () => {
+    const target = join(work, 'out', 'rerender.pdf');
+    await app.queueDialogs([target], { clear: true });
+    const out = await inPage(({ invoice, settings }) => window.tovrinCheck.runExport({ invoice, mode: 'searchable', source: 'rerender' }, { settings }), { invoice, settings });
+    assert.equal(out.identicalToIssued, true);
+    assert.ok(existsSync(target));
+  });
+
+  it('a refused write is a WRITE_FAILED export error', async () => {
+    await app.queueDialogs(['relative.pdf'], { clear: true });
+    const out = await inPage(({ invoice, settings }) => window.tovrinCheck.runExport({ invoice, mode: 'searchable', source: 'original' }, { settings }).then(
+      () => 'no error', (e) => `${e.code}: ${e.message}`), { invoice, settings });
+    assert.equal(out, 'WRITE_FAILED: The file could not be saved: The export path must be absolute');
+  });
+
+  it('the viewer draws at most three pages of a five-page PDF while scrolling, and never shows an empty viewer for a new PDF', async () => {
+    const facts = await inPage(async () => {
+      const c = window.tovrinCheck;
+      const long = await c.renderSample(110, 'CHK/LONG');
+      const short = await c.renderSample(3, 'CHK/SHORT');
+      c.mountViewer(long.bytes);
+      const scroller = () => document.querySelector('.tovrin-pdf-viewer__scroll');
+      const drawn = () => document.querySelectorAll('.tovrin-pdf-viewer__holder canvas').length;
+      const until = async (ok, ms = 20_000) => {
+        const end = Date.now() + ms;
+        while (!ok()) {
+          if (Date.now() > end) throw new Error('timed out');
+          await new Promise((r) => setTimeout(r, 25));
+        }
+      };
+      await until(() => drawn() > 0);
+      const counts = [];
+      const el = scroller();
+      for (let y = 0; y <= el.scrollHeight; y += 250) {
+        el.scrollTop = y;
+        await new Promise((r) => setTimeout(r, 60));
+        counts.push(drawn());
+      }
+      // Swap in another PDF and watch that some page stays drawn throughout.
+      let emptySeen = false;
+      const watch = setInterval(() => {
+        if (drawn() === 0) emptySeen = true;
+      }, 5);
+      el.scrollTop = 0;
+      await new Promise((r) => setTimeout(r, 300));
+      c.mountViewer(short.bytes);
+      await until(() => document.querySelectorAll('.tovrin-pdf-viewer__page').length === short.pages);
+      await new Promise((r) => setTimeout(r, 700));
+      clearInterval(watch);
+      return { pages: long.pages, max: Math.max(...counts), emptySeen, label: document.querySelector('.tovrin-pdf-viewer__count')?.textContent };
+    });
+    assert.ok(facts.pages >= 5, `the long sample has ${facts.pages} pages`);
+    assert.ok(facts.max <= 3 && facts.max >= 1, `drew ${facts.max} pages at once`);
+    assert.equal(facts.emptySeen, false);
+    assert.equal(facts.label, 'Page 1 of 1');
+  });
+
+  it('left no page errors', () => {
+    assert.deepEqual(page.errors, []);
+  });
+});
