@@ -1,0 +1,348 @@
+// "highlighter": a large title beside the supplier, the invoice fields and the
+// payment method, a table in a heavy ink frame with a yellow header bar and
+// empty filler rows that give a short invoice a full-looking table, totals with
+// the total on yellow, and a closing with a thank you, the contacts, the notes
+// on ruled lines and the signatory.
+
+import { Image, View } from '@react-pdf/renderer';
+import type { InvoiceDocModel } from '../model/docModel';
+import type { Scale } from '../model/typography';
+import type { PageFrame } from '../kit/frame';
+import { logoSlotFor } from '../kit/logo';
+import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
+import { lineCount, measureRole, wrapRole, type Cell } from '../kit/measure';
+import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { checkTail, fitOnePage, guardHeight, lead, linesHeight, numberColumn, qtyColumn, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+import { CancelledLine, Lines, planTable, Table, type TableSpec } from './parts';
+import { ContactIcon, type ContactKind } from './contactIcon';
+import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
+
+const C = { ink: '#1C2120', purple: '#423869', yellow: '#FFE535' } as const;
+
+const P = 'Poppins';
+const ROLES: Scale = {
+  title: { face: P, weight: 700, size: 45.68, leading: 52, minSize: 26 },
+  sideName: { face: P, weight: 600, size: 11, leading: 15 },
+  fieldLabel: { face: P, weight: 600, size: 8.5, leading: 12 },
+  fieldValue: { face: P, weight: 400, size: 8.5, leading: 12 },
+  label: { face: P, weight: 700, size: 8.5, leading: 12.5 },
+  body: { face: P, weight: 400, size: 8.5, leading: 12.5 },
+  bodyStrong: { face: P, weight: 600, size: 8.5, leading: 12.5 },
+  small: { face: P, weight: 400, size: 8, leading: 11.5 },
+  fine: { face: P, weight: 400, size: 7, leading: 10 },
+  tableHead: { face: P, weight: 700, size: 9, leading: 12, tracking: 0.04, caps: true },
+  tableBody: { face: P, weight: 400, size: 8.5, leading: 12.5 },
+  tableSub: { face: P, weight: 400, size: 7, leading: 10 },
+  totalLabel: { face: P, weight: 500, size: 9, leading: 13 },
+  total: { face: P, weight: 700, size: 10.5, leading: 14 },
+  thanks: { face: P, weight: 700, size: 16, leading: 20, tracking: 0.1, caps: true },
+  contact: { face: 'Montserrat', weight: 400, size: 8, leading: 11, minSize: 6.5 },
+  notes: { face: P, weight: 400, size: 8.5, leading: 12 },
+  footer: { face: P, weight: 400, size: 7 },
+};
+
+const HEADER_ZONE = 64;
+const SIDE_W = 183.5;
+const FIELDS_W = 205.7;
+const FIELD_LABEL_W = 82;
+const WORDS_GAP = 16;
+const FRAME = 3;
+const HAIR = 0.75;
+const HEAD_BAR = 38.4;
+const ROW_H = 30.65;
+const ROW_PAD_LEAST = 4.5;
+const PAD_X = 8;
+const TOTALS_ROW = 25.1;
+const TOTALS_W = 240;
+const ICON = 14.75;
+const RULED = { w: 212.3, h: 29.25, least: 3, most: 6 };
+/** An empty row: a no-break space keeps each cell one line high. */
+const FILLER_ROW: Cell[] = ['\u00a0', '\u00a0', '\u00a0', '\u00a0'];
+const FILLER_TARGET = { A4: 8, LETTER: 7 } as const;
+
+export const HIGHLIGHTER_GAPS = {
+  fields: [18, 8],
+  table: [18, 8],
+  totals: [12, 6],
+  notes: [14, 8],
+  closing: [24, 12],
+} as const;
+type Gap = keyof typeof HIGHLIGHTER_GAPS | 'rows';
+
+export interface HighlighterPlan {
+  gaps: Record<Gap, number>;
+  fillers: number;
+  padY: number;
+  table: TableSpec;
+  tailH: number;
+  guardH: number;
+  totalsLabelW: number;
+  totalsValueW: number;
+  notesFlow: boolean;
+  ruledLines: string[];
+  closingH: number;
+  headerH: number;
+}
+
+/** Pay-to lines: "Account Name : …" first, then each pair as "label : value" ("Bank Name", "Account No"). */
+export function highlighterPayLines(model: InvoiceDocModel): string[] {
+  const bank = model.bank;
+  if (!bank) return [];
+  const rename: Record<string, string> = { Bank: 'Bank Name', 'Account No.': 'Account No' };
+  return [`Account Name : ${bank.accountName}`, ...bank.lines.map(([l, v]) => `${rename[l] ?? l} : ${v}`)];
+}
+
+const BILLED = 'Billed to:';
+const taxLabel = (l: Parameters<typeof taxAt>[0]) => `${taxAt(l)} :`;
+
+function contactsOf(model: InvoiceDocModel): Array<{ kind: ContactKind; lines: string[] }> {
+  const s = model.supplier;
+  const out: Array<{ kind: ContactKind; lines: string[] }> = [];
+  if (s.phone) out.push({ kind: 'phone', lines: [s.phone] });
+  if (s.email) out.push({ kind: 'email', lines: [s.email] });
+  if (s.addressLines.length) out.push({ kind: 'location', lines: s.addressLines });
+  return out;
+}
+
+function fieldRows(model: InvoiceDocModel): Array<[string, string[]]> {
+  const rows: Array<[string, string[]]> = [['Date:', [model.meta.date]], ['Invoice number:', [model.meta.number]]];
+  if (model.meta.dueDate) rows.push(['Due date:', [model.meta.dueDate]]);
+  const billed = [model.client.name, ...model.client.addressLines];
+  if (model.client.poNumber) billed.push(`PO: ${model.client.poNumber}`);
+  rows.push([BILLED, billed]);
+  return rows;
+}
+
+export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): HighlighterPlan {
+  const W = frame.contentWidth;
+  const sideH = (logo ? logo.h + 6 : 0) + linesHeight([model.supplier.name], 'sideName', SIDE_W)
+    + (gstMeasures.gstinLines(model) + (model.supplier.pan ? 1 : 0)) * lead('small') + (model.cancelled ? 4 + lead('label') : 0);
+  const headerH = Math.max(HEADER_ZONE, lead('title'), sideH);
+  const valueW = FIELDS_W - FIELD_LABEL_W;
+  const fieldsH = fieldRows(model).reduce((s, [label, vals]) => s + (label === BILLED
+    ? lead('fieldLabel') + 2 + linesHeight(vals, 'fieldValue', FIELDS_W)
+    : Math.max(lead('fieldLabel'), linesHeight(vals, 'fieldValue', valueW)) + 4), 0)
+    + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'fieldValue', FIELDS_W)) * lead('fieldValue');
+  const payH = model.bank ? lead('label') + 3 + linesHeight(highlighterPayLines(model), 'small', SIDE_W) : 0;
+  const infoH = Math.max(fieldsH, payH);
+
+  const tableW = W - 2 * FRAME;
+  const pad = 2 * PAD_X + HAIR + 1;
+  const hsn = HsnSac(model);
+  const qtyW = qtyColumn(model, 'tableBody', 'Qty', 'tableHead', 44, pad);
+  const priceW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Price', 'tableHead', 80, pad);
+  const totalW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'Total', 'tableHead', 84, pad);
+  const priceText = priceW - 2 * PAD_X - HAIR;
+  const itemRows: Cell[][] = model.items.map((it, i) => {
+    const desc: Cell = [...it.descriptionLines];
+    if (hsn && gstMeasures.hasHsn(hsn.values[i])) desc.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: 'tableSub' });
+    const rate: Cell = it.priceText === undefined ? '—'
+      : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
+        : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
+    return [desc, it.qtyText, rate, it.amountText];
+  });
+  const nominalPad = (ROW_H - lead('tableBody') - HAIR) / 2;
+  const headPad = (HEAD_BAR - lead('tableHead') - FRAME - HAIR) / 2;
+  const base: TableSpec = {
+    columns: [{ fill: true, min: 120 }, { fixed: qtyW }, { fixed: priceW }, { fixed: totalW }],
+    width: tableW, header: ['Item description', 'Qty', 'Price', 'Total'], rows: itemRows, roles: { head: 'tableHead', body: 'tableBody' },
+    align: ['left', 'center', 'right', 'right'], padX: PAD_X, padY: nominalPad, headPadY: headPad, border: HAIR, headBorder: HAIR, borderColor: C.ink,
+    headColor: C.ink, innerRules: { width: HAIR, color: C.ink },
+  };
+  const tp = planTable(base);
+  const itemsH = tp.rowHeights.reduce((s, h) => s + h, 0);
+  const fillerH = lead('tableBody') + HAIR;
+
+  const t = model.totals;
+  const amounts = [t.subtotalText, t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((r) => r.amountText)];
+  const totalsValueW = Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2;
+  const totalsLabelW = Math.max(110, Math.ceil(widest(['Sub Total :', 'Taxable value :', ...t.taxRows.map(taxLabel)], 'totalLabel')) + 2);
+  const rowsN = 2 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const wordsW = tableW - TOTALS_W - WORDS_GAP;
+  const wordsH = gstMeasures.amountInWords(model, wordsW, { role: 'small', labelRole: 'fieldLabel' });
+  const rcH = gstMeasures.reverseCharge(model, wordsW, 'small');
+  const tailBody = FRAME - HAIR + Math.max(rowsN * TOTALS_ROW, 6 + wordsH + (rcH ? 4 + rcH : 0)) + 1;
+
+  const notesWrapped = model.notesLines.flatMap((l) => wrapRole(l, 'notes', RULED.w - 4));
+  const notesFlow = notesWrapped.length > RULED.most;
+  const ruledLines = notesFlow ? ['', '', ''] : [...notesWrapped, ...Array(Math.max(0, RULED.least - notesWrapped.length)).fill('')];
+  const notesFullH = notesFlow ? lead('label') + 3 + linesHeight(model.notesLines, 'notes', W) : 0;
+  const contactsH = contactsOf(model).reduce((s, c) => s + Math.max(ICON, c.lines.reduce((a, l) => a + lineCount(l, 'contact', SIDE_W) * lead('contact'), 0)) + 6, 0);
+  const leftH = lead('thanks') + 10 + contactsH;
+  const rightH = ruledLines.length * RULED.h + 10 + gstMeasures.signatureHeight(model, RULED.w, { ruleWidth: 0 });
+  const closingBody = Math.max(leftH, rightH) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+
+  const target = FILLER_TARGET[frame.page.id] ?? 8;
+  const fixedBase = headerH + infoH + tp.headH + FRAME + tailBody + notesFullH + closingBody;
+  const plan = (fillers: number) => {
+    const n = itemRows.length + fillers;
+    const contentH = itemsH - 2 * nominalPad * itemRows.length + fillers * fillerH;
+    const specs: Record<Gap, readonly [number, number]> = { ...HIGHLIGHTER_GAPS, rows: [2 * nominalPad * n, 2 * ROW_PAD_LEAST * n] };
+    if (!notesFullH) specs.notes = [0, 0];
+    return fitOnePage(specs, fixedBase + contentH, closingBody, frame);
+  };
+  // Filler rows only while the whole invoice still fits one page.
+  let fillers = Math.max(0, target - itemRows.length);
+  let fit = plan(fillers);
+  while (fillers > 0) {
+    const room = Object.entries(HIGHLIGHTER_GAPS).reduce((s, [, [n, l]]) => s + n - l, 0) + 2 * (nominalPad - ROW_PAD_LEAST) * (itemRows.length + fillers);
+    if (fit.overflow <= room) break;
+    fillers -= 1;
+    fit = plan(fillers);
+  }
+  const gaps = fit.gaps;
+  const padY = Math.round((gaps.rows / (2 * (itemRows.length + fillers))) * 100) / 100;
+  const rows = [...itemRows, ...Array.from({ length: fillers }, () => FILLER_ROW)];
+  const table: TableSpec = {
+    ...base, rows, padY,
+    rowStyle: (i) => ({ borderLeftWidth: FRAME, borderRightWidth: FRAME, borderColor: C.ink, ...(i === rows.length - 1 ? { borderBottomWidth: FRAME } : {}) }),
+    headerStyle: { backgroundColor: C.yellow, borderTopWidth: FRAME, borderLeftWidth: FRAME, borderRightWidth: FRAME, borderColor: C.ink },
+  };
+  const rowH = (i: number) => (i < itemRows.length ? tp.rowHeights[i] - 2 * nominalPad : fillerH) + 2 * padY;
+  const headH = tp.headH + FRAME;
+  const tailH = gaps.totals + tailBody;
+  checkTail(tailH, headH, rowH(rows.length - 1) + FRAME - HAIR, frame);
+  return {
+    gaps, fillers, padY, table, tailH, guardH: guardHeight(headH, rowH(0), frame, tailH, rows.length), totalsLabelW, totalsValueW,
+    notesFlow, ruledLines, closingH: gaps.closing + closingBody, headerH,
+  };
+}
+
+function TotalsLine({ label, value, plan, strong }: { label: string; value: string; plan: HighlighterPlan; strong?: boolean }) {
+  const role = strong ? 'total' : 'totalLabel';
+  const pad = (TOTALS_ROW - (strong ? 14 : 13)) / 2;
+  return (
+    <View style={{ flexDirection: 'row', alignItems: 'center', height: TOTALS_ROW, paddingHorizontal: PAD_X, backgroundColor: strong ? C.yellow : undefined, borderBottomWidth: strong ? 0 : HAIR, borderBottomColor: C.ink, paddingVertical: pad - (strong ? 0 : HAIR / 2) }}>
+      <FitText role={role} color={C.ink} width={plan.totalsLabelW} text={label} />
+      <FitText role={role} color={C.ink} align="right" width={TOTALS_W - 2 * PAD_X - plan.totalsLabelW} text={value} />
+    </View>
+  );
+}
+
+function HighlighterTotals({ model, plan, width }: { model: InvoiceDocModel; plan: HighlighterPlan; width: number }) {
+  const t = model.totals;
+  const rows: Array<[string, string]> = [['Sub Total :', t.subtotalText]];
+  if (t.discountText) rows.push(['Discount :', `- ${t.discountText}`]);
+  if (t.taxableText) rows.push(['Taxable value :', t.taxableText]);
+  for (const r of t.taxRows) rows.push([taxLabel(r), r.amountText]);
+  return (
+    <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1, width }}>
+      <View style={{ flexDirection: 'row', justifyContent: 'space-between' }}>
+        <View style={{ width: width - TOTALS_W - WORDS_GAP, paddingTop: 6 }}>
+          {model.amountInWords ? <AmountInWords model={model} role="small" labelRole="fieldLabel" color={C.ink} /> : null}
+          {model.reverseCharge ? <ReverseCharge model={model} role="small" style={{ paddingTop: 4 }} /> : null}
+        </View>
+        <View style={{ width: TOTALS_W }}>
+          {rows.map(([l, v], i) => <TotalsLine key={i} label={l} value={v} plan={plan} />)}
+          <TotalsLine label="Total :" value={t.totalText} plan={plan} strong />
+        </View>
+      </View>
+    </View>
+  );
+}
+
+function HighlighterLayout({ model, frame, logo }: LayoutProps) {
+  const plan = planHighlighter(model, frame, logo);
+  const W = frame.contentWidth;
+  const s = model.supplier;
+  return (
+    <View style={{ width: W, flexGrow: 1 }}>
+      <View wrap={false} style={{ width: W }}>
+        <Row cols={[{ fill: true }, { fixed: SIDE_W }]} gap={16} style={{ minHeight: plan.headerH }}>
+          <View {...bid('doc-title')}>
+            <FitText role="title" color={C.ink} text={model.docTitle} />
+          </View>
+          <View {...bid('supplier')}>
+            {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', alignSelf: 'flex-end', marginBottom: 6 } as never} /> : null}
+            <FlowText role="sideName" color={C.purple} align="right" text={s.name} />
+            <Gstin model={model} role="small" align="right" />
+            {s.pan ? <ChunkedText role="small" align="right" fill text={`PAN: ${s.pan}`} /> : null}
+            {model.cancelled ? <Txt role="label" color={CANCEL_RED} align="right" style={{ marginTop: 4 }}>CANCELLED</Txt> : null}
+          </View>
+        </Row>
+        <Row cols={[{ fixed: FIELDS_W }, { fill: true }, { fixed: SIDE_W }]} style={{ marginTop: plan.gaps.fields }}>
+          <View {...bid('meta')}>
+            {fieldRows(model).map(([label, values], i) => (
+              <View key={i} style={{ flexDirection: label === BILLED ? 'column' : 'row', marginBottom: label === BILLED ? 0 : 4 }}>
+                <Txt role="fieldLabel" color={C.purple} width={label === BILLED ? FIELDS_W : FIELD_LABEL_W} style={label === BILLED ? { marginBottom: 2 } : undefined}>{label}</Txt>
+                <View style={{ width: label === BILLED ? FIELDS_W : FIELDS_W - FIELD_LABEL_W }}>
+                  <Lines texts={values} role="fieldValue" color={C.ink} />
+                  {label === BILLED ? (
+                    <>
+                      <Gstin model={model} party="client" role="fieldValue" />
+                      <PlaceOfSupply model={model} role="fieldValue" />
+                    </>
+                  ) : null}
+                </View>
+              </View>
+            ))}
+          </View>
+          <View />
+          {model.bank ? (
+            <View>
+              <Txt role="label" color={C.purple} style={{ marginBottom: 3 }}>Payment Method:</Txt>
+              <Lines texts={highlighterPayLines(model)} role="small" color={C.ink} />
+            </View>
+          ) : (
+            <View />
+          )}
+        </Row>
+      </View>
+      <View style={{ height: plan.gaps.table }} />
+      <KeepWithNext height={plan.guardH} />
+      <Table spec={plan.table} tail={<HighlighterTotals model={model} plan={plan} width={W - 2 * FRAME} />} tailH={plan.tailH} />
+      {plan.notesFlow ? (
+        <View style={{ paddingTop: plan.gaps.notes }}>
+          <View wrap={false}>
+            <Txt role="label" color={C.purple} style={{ marginBottom: 3 }}>Notes:</Txt>
+            <FlowText role="notes" text={model.notesLines[0]} />
+          </View>
+          {model.notesLines.slice(1).map((l, i) => (
+            <View key={i} wrap={false}>
+              <FlowText role="notes" text={l} />
+            </View>
+          ))}
+        </View>
+      ) : null}
+      <ClosingSpacer height={plan.closingH} />
+      <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+        <Row cols={[{ fill: true }, { fixed: RULED.w }]} gap={24}>
+          <View>
+            <Txt role="thanks" color={C.purple} style={{ marginBottom: 10 }}>THANK YOU</Txt>
+            {contactsOf(model).map((c, i) => (
+              <View key={i} style={{ flexDirection: 'row', marginBottom: 6 }}>
+                <ContactIcon kind={c.kind} size={ICON} color={C.purple} />
+                <View style={{ marginLeft: 8, width: SIDE_W }}>
+                  <Lines texts={c.lines} role="contact" color={C.ink} chunked={c.kind !== 'location'} />
+                </View>
+              </View>
+            ))}
+          </View>
+          <View>
+            {plan.ruledLines.map((line, i) => (
+              <View key={i} style={{ height: RULED.h, borderBottomWidth: HAIR, borderBottomColor: C.ink, justifyContent: 'flex-end', paddingBottom: 3 }}>
+                {line ? <Txt role="notes" color={C.ink}>{line}</Txt> : null}
+              </View>
+            ))}
+            <View style={{ marginTop: 10 }}>
+              <Signatory model={model} width={RULED.w} align="right" rule={null} color={C.ink} />
+            </View>
+          </View>
+        </Row>
+        <CancelledLine role="small" show={model.cancelled} />
+      </View>
+    </View>
+  );
+}
+
+export const highlighterTemplate: TemplateRecord = {
+  id: 'highlighter', name: 'Highlighter', family: 'standalone', logoMode: 'opt-in', faces: [], thumbnail: '/templates/highlighter.png',
+  version: 1,
+  roles: ROLES,
+  margins: { top: 50, right: 57.8, bottom: 36, left: 58.1 },
+  marginFloor: { top: 36, right: 36, bottom: 30, left: 36 },
+  decor: { ink: C.ink },
+  chrome: { reserve: 24, color: C.ink, leftWidth: 150, rule: null },
+  logo: { optIn: true, defaultOn: false, slot: logoSlotFor('highlighter') },
+  Layout: HighlighterLayout,
+};
