@@ -1,11 +1,11 @@
 import { InlineNotification, Loading, Theme } from '@carbon/react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { ClientsScreen } from '../screens/ClientsScreen';
-import { FirstRunSetup } from '../screens/FirstRunSetup';
+import { FirstRunSetup } from '../screens/setup/FirstRunSetup';
 import { InvoiceDetailScreen } from '../screens/InvoiceDetailScreen';
 import { InvoiceEditor } from '../screens/InvoiceEditor';
 import { InvoicesScreen } from '../screens/InvoicesScreen';
-import { SettingsScreen } from '../screens/SettingsScreen';
+import { SettingsScreen } from '../screens/settings/SettingsScreen';
 import { api } from './api';
 import { AppShell } from './AppShell';
 import { errorMessage } from './bridge';

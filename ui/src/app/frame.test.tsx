@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from './api';
 import { App } from './App';
@@ -17,7 +17,9 @@ function answerWith(handler: (command: string, body: unknown) => unknown) {
     vi.fn(async (url: string, init: RequestInit) => {
       const command = decodeURIComponent(url.replace(/^.*\/ipc\//, ''));
       try {
-        const result = await handler(command, init.body ? JSON.parse(init.body as string) : undefined);
+        let result = await handler(command, init.body ? JSON.parse(init.body as string) : undefined);
+        // An empty store for whatever the screens list on their own.
+        if (command.startsWith('list_') && !Array.isArray(result)) result = [];
         return new Response(JSON.stringify(result ?? null), {
           status: 200,
           headers: { 'content-type': 'application/json' },
@@ -40,6 +42,12 @@ function renderApp() {
 }
 
 beforeEach(() => {
+  // jsdom has no ResizeObserver; the toolkit's text areas ask for one.
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
   localStorage.clear();
   document.documentElement.className = '';
   window.matchMedia ??= ((q: string) => ({
@@ -138,7 +146,7 @@ describe('App', () => {
   });
 
   it('treats an unknown settings theme as light', async () => {
-    answerWith(() => settings({ theme: 'dark' }));
+    answerWith((command) => (command === 'get_settings' ? settings({ theme: 'dark' }) : null));
     renderApp();
     await screen.findByRole('button', { name: 'Switch to dark theme' });
     expect(localStorage.getItem('tovrin.theme')).toBe('g10');
@@ -146,15 +154,19 @@ describe('App', () => {
 
   it('shows only the first-run setup until onboarding is done', async () => {
     answerWith((command, body) => {
-      if (command === 'get_settings') return settings({ onboarded: false });
+      if (command === 'get_settings') return settings({ onboarded: false, gstRegistration: 'unregistered', vendorName: '' });
       if (command === 'save_settings') return (body as { settings: unknown }).settings;
+      if (command === 'list_banks') return [];
+      if (command === 'save_bank') return { ...(body as { bank: object }).bank, id: 1 };
+      if (command === 'start_new_series') return { id: 2, prefix: 'INV/2026-', padding: 3, nextInvoiceNumber: 'INV/2026-001' };
       return null;
     });
     renderApp();
-    const proceed = await screen.findByRole('button', { name: 'Continue' });
+    await screen.findByRole('heading', { name: 'Set up Tovrin' });
     expect(screen.queryByRole('banner')).toBeNull();
     expect(screen.queryByRole('navigation', { name: 'Tovrin navigation' })).toBeNull();
-    act(() => proceed.click());
+    for (let i = 0; i < 3; i++) act(() => screen.getByRole('button', { name: 'Next' }).click());
+    act(() => screen.getByRole('button', { name: 'Finish setup' }).click());
     await screen.findByRole('navigation', { name: 'Tovrin navigation' });
   });
 
@@ -182,14 +194,15 @@ describe('App', () => {
     const toDark = await screen.findByRole('button', { name: 'Switch to dark theme' });
     act(() => toDark.click());
     await screen.findByText('Could not save the theme');
-    expect(screen.getByRole('alert').textContent).toContain('database is locked');
+    const notices = screen.getByRole('region', { name: 'Notifications' });
+    expect(within(notices).getByRole('alert').textContent).toContain('database is locked');
     expect(saved).toEqual([{ settings: settings({ theme: 'g100' }) }]);
     expect(screen.getByRole('button', { name: 'Switch to light theme' })).toBeTruthy();
     expect(document.documentElement.classList.contains('cds--g100')).toBe(true);
   });
 
   it('marks Invoices current and keeps the kept-mounted views hidden', async () => {
-    answerWith(() => settings());
+    answerWith((command) => (command === 'get_settings' ? settings() : null));
     renderApp();
     const invoices = await screen.findByRole('link', { name: 'Invoices' });
     act(() => invoices.click());
@@ -205,10 +218,14 @@ describe('the frame\'s settings record', () => {
     ['startNewSeries', () => api.startNewSeries('A-', 3)],
     ['removeLogo', () => api.removeLogo()],
   ])('is read again after %s, so the theme switch writes the current record back', async (_name, call) => {
-    let stored = settings({ defaultBankId: 1, logoPath: 'assets/logo.png' });
+    let stored = settings({ defaultBankId: 1, logoMeta: '' });
     const saved: unknown[] = [];
+    let reads = 0;
     answerWith((command, body) => {
-      if (command === 'get_settings') return stored;
+      if (command === 'get_settings') {
+        reads += 1;
+        return stored;
+      }
       if (command === 'save_settings') {
         saved.push((body as { settings: unknown }).settings);
         return (body as { settings: unknown }).settings;
@@ -218,14 +235,14 @@ describe('the frame\'s settings record', () => {
     });
     renderApp();
     const toDark = await screen.findByRole('button', { name: 'Switch to dark theme' });
-    stored = settings({ defaultBankId: 7, logoPath: null });
+    stored = settings({ defaultBankId: 7, logoMeta: '{}' });
     await act(async () => {
       await call();
     });
-    await waitFor(() => expect(fetch).toHaveBeenCalledTimes(3));
+    await waitFor(() => expect(reads).toBe(2));
     act(() => toDark.click());
     await waitFor(() => expect(saved).toHaveLength(1));
-    expect(saved[0]).toEqual(settings({ theme: 'g100', defaultBankId: 7, logoPath: null }));
+    expect(saved[0]).toEqual(settings({ theme: 'g100', defaultBankId: 7, logoMeta: '{}' }));
   });
 
   it('keeps the record and says so when reading it again fails', async () => {

@@ -1,16 +1,7 @@
-// Who wants to hear that the stored settings record may have changed under the frame's copy.
-type Listener = () => void;
+// Fires when the stored settings record may have changed under the frame's copy.
+import { createSignal } from './signal';
 
-const listeners = new Set<Listener>();
+const settingsChanged = createSignal();
 
-/** Adds a listener; answers the function that removes it. */
-export function onSettingsChanged(listener: Listener): () => void {
-  listeners.add(listener);
-  return () => {
-    listeners.delete(listener);
-  };
-}
-
-export function notifySettingsChanged(): void {
-  for (const listener of [...listeners]) listener();
-}
+export const onSettingsChanged = settingsChanged.subscribe;
+export const notifySettingsChanged = settingsChanged.notify;

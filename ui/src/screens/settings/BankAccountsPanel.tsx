@@ -1,0 +1,99 @@
+// The Bank & payments tab: the stored accounts, the dialog to add or edit one, and deletion.
+import { Button, Table, TableBody, TableCell, TableContainer, TableHead, TableHeader, TableRow } from '@carbon/react';
+import { useRef, useState } from 'react';
+import { api } from '../../app/api';
+import { errorMessage } from '../../app/bridge';
+import { confirm } from '../../app/plugins';
+import type { BankAccount } from '../../app/records';
+import { useToast } from '../../app/ToastProvider';
+import { BankAccountModal } from './BankAccountModal';
+
+export interface BankAccountsPanelProps {
+  banks: BankAccount[];
+  /** After the dialog stored an account. */
+  onSaved: (saved: BankAccount) => void;
+  /** After an account was deleted. */
+  onDeleted: (id: number) => void;
+}
+
+export function BankAccountsPanel({ banks, onSaved, onDeleted }: BankAccountsPanelProps) {
+  const toast = useToast();
+  const [dialog, setDialog] = useState<{ open: boolean; account: BankAccount | null }>({ open: false, account: null });
+  const launcher = useRef<HTMLElement | null>(null);
+
+  const open = (account: BankAccount | null, button: HTMLElement) => {
+    launcher.current = button;
+    setDialog({ open: true, account: account ? { ...account } : null });
+  };
+
+  const remove = async (bank: BankAccount) => {
+    const ok = await confirm(`Delete bank account “${bank.bankName}”?`, { title: 'Delete bank account', kind: 'warning' });
+    if (!ok) return;
+    try {
+      await api.deleteBank(bank.id);
+      onDeleted(bank.id);
+    } catch (e) {
+      toast.error('Could not delete bank account', errorMessage(e));
+    }
+  };
+
+  return (
+    <div className="tovrin-stack">
+      <div>
+        <h3 className="tovrin-section-title">Bank accounts</h3>
+        {banks.length === 0 ? (
+          <p className="tovrin-muted">No bank accounts yet.</p>
+        ) : (
+          <TableContainer>
+            <Table aria-label="Bank accounts" size="md">
+              <TableHead>
+                <TableRow>
+                  <TableHeader>Bank</TableHeader>
+                  <TableHeader>Account name</TableHeader>
+                  <TableHeader>Account no.</TableHeader>
+                  <TableHeader>IFSC</TableHeader>
+                  <TableHeader>Default</TableHeader>
+                  <TableHeader>Actions</TableHeader>
+                </TableRow>
+              </TableHead>
+              <TableBody>
+                {banks.map((b) => (
+                  <TableRow key={b.id}>
+                    <TableCell>{b.bankName}</TableCell>
+                    <TableCell>{b.accountName}</TableCell>
+                    <TableCell>{b.accountNo}</TableCell>
+                    <TableCell>{b.ifsc}</TableCell>
+                    <TableCell>{b.isDefault ? 'Yes' : 'No'}</TableCell>
+                    <TableCell>
+                      <Button kind="ghost" size="sm" onClick={(e) => open(b, e.currentTarget)}>
+                        Edit
+                      </Button>
+                      <Button kind="ghost" size="sm" onClick={() => void remove(b)}>
+                        Delete
+                      </Button>
+                    </TableCell>
+                  </TableRow>
+                ))}
+              </TableBody>
+            </Table>
+          </TableContainer>
+        )}
+      </div>
+      <div>
+        <Button kind="tertiary" onClick={(e) => open(null, e.currentTarget)}>
+          Add bank account
+        </Button>
+      </div>
+      <BankAccountModal
+        open={dialog.open}
+        account={dialog.account}
+        returnFocusTo={launcher.current}
+        onClose={() => setDialog((d) => ({ ...d, open: false }))}
+        onSaved={(saved) => {
+          setDialog((d) => ({ ...d, open: false }));
+          onSaved(saved);
+        }}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,130 @@
+// The Numbering tab: the fields that start a new series and the history of series.
+import { Button, InlineLoading, NumberInput, Table, TableBody, TableCell, TableContainer, TableHead, TableHeader, TableRow, Tag, TextInput } from '@carbon/react';
+import { useEffect, useRef, useState } from 'react';
+import { api } from '../../app/api';
+import { errorMessage } from '../../app/bridge';
+import { confirm } from '../../app/plugins';
+import type { Series } from '../../app/records';
+import { useToast } from '../../app/ToastProvider';
+import { defaultSeriesPrefix, firstSeriesNumber, serialDigits } from './businessRules';
+
+export interface SeriesPanelProps {
+  /** Whether the Numbering tab is the selected one: each selection loads the series again. */
+  active: boolean;
+}
+
+export const createdDate = (createdAt: string): string => {
+  const d = new Date(createdAt);
+  return Number.isNaN(d.getTime()) ? createdAt : d.toLocaleDateString('en-GB');
+};
+
+export function SeriesPanel({ active }: SeriesPanelProps) {
+  const toast = useToast();
+  const [series, setSeries] = useState<Series[]>([]);
+  const [loaded, setLoaded] = useState(false);
+  const [prefix, setPrefix] = useState(() => defaultSeriesPrefix());
+  const [digits, setDigits] = useState(3);
+  const [starting, setStarting] = useState(false);
+  const fieldsTaken = useRef(false);
+
+  const load = async () => {
+    try {
+      const [current, list] = await Promise.all([api.getActiveSeries(), api.listSeries()]);
+      if (current && !fieldsTaken.current) {
+        setPrefix(current.prefix);
+        setDigits(current.padding);
+      }
+      if (current) fieldsTaken.current = true;
+      setSeries(list);
+    } catch (e) {
+      toast.error('Could not load series', errorMessage(e));
+    } finally {
+      setLoaded(true);
+    }
+  };
+
+  useEffect(() => {
+    if (active) void load();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [active]);
+
+  const first = firstSeriesNumber(prefix, digits);
+  const start = async () => {
+    const ok = await confirm(
+      `Start a new series from ${first}? The current series will be retired and the counter resets to 1.`,
+      { title: 'Start new series', kind: 'warning' },
+    );
+    if (!ok) return;
+    setStarting(true);
+    try {
+      const started = await api.startNewSeries(prefix, digits);
+      toast.success('New series started', `Next invoice: ${started.nextInvoiceNumber}`);
+      await load();
+    } catch (e) {
+      toast.error('Could not start a new series', errorMessage(e));
+    } finally {
+      setStarting(false);
+    }
+  };
+
+  if (!loaded) return <InlineLoading description="Loading series" />;
+  return (
+    <div className="tovrin-stack">
+      <p className="tovrin-muted">
+        The active series drives the automatic invoice numbers. Start a new series to reset the counter.
+      </p>
+      <div className="tovrin-row-gap">
+        <TextInput
+          id="series-prefix"
+          labelText="New series prefix"
+          helperText={`Next: ${first}`}
+          value={prefix}
+          onChange={(e) => setPrefix(e.target.value)}
+        />
+        <NumberInput
+          id="series-digits"
+          label="Serial digits"
+          min={1}
+          max={8}
+          step={1}
+          value={digits}
+          onChange={(_e, { value }) => setDigits(serialDigits(value))}
+        />
+        <Button kind="primary" disabled={starting || prefix.trim() === ''} onClick={() => void start()}>
+          {starting ? 'Starting…' : 'Start new series'}
+        </Button>
+      </div>
+      <div>
+        <h3 className="tovrin-section-title">Series history</h3>
+        <TableContainer>
+          <Table aria-label="Invoice series" size="md">
+            <TableHead>
+              <TableRow>
+                <TableHeader>Prefix</TableHeader>
+                <TableHeader>Next number</TableHeader>
+                <TableHeader>Digits</TableHeader>
+                <TableHeader>Status</TableHeader>
+                <TableHeader>Created</TableHeader>
+              </TableRow>
+            </TableHead>
+            <TableBody>
+              {series.map((s) => (
+                <TableRow key={s.id}>
+                  <TableCell>{s.prefix}</TableCell>
+                  <TableCell>{s.nextInvoiceNumber}</TableCell>
+                  <TableCell>{s.padding}</TableCell>
+                  <TableCell>
+                    <Tag type={s.isActive ? 'green' : 'gray'} size="sm">
+                      {s.isActive ? 'Active' : 'Retired'}
+                    </Tag>
+                  </TableCell>
+                  <TableCell>{createdDate(s.createdAt)}</TableCell>
+                </TableRow>
+              ))}
+            </TableBody>
+          </Table>
+        </TableContainer>
+      </div>
+    </div>
+  );
+}

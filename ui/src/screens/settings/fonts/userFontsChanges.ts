@@ -1,0 +1,37 @@
+// Tells screens that the user-font library changed, and keeps a screen's list of visible fonts.
+import { useEffect, useState } from 'react';
+import { api } from '../../../app/api';
+import type { UserFont } from '../../../app/records';
+import { createSignal } from '../../../app/signal';
+
+const userFontsChanged = createSignal();
+
+export const onUserFontsChanged = userFontsChanged.subscribe;
+export const notifyUserFontsChanged = userFontsChanged.notify;
+
+/** The visible user fonts, loaded when the screen mounts and again after every change. */
+export function useUserFonts(): UserFont[] {
+  const [fonts, setFonts] = useState<UserFont[]>([]);
+  useEffect(() => {
+    let live = true;
+    let request = 0;
+    const load = () => {
+      const mine = ++request;
+      api.listUserFonts(false).then(
+        (list) => {
+          if (live && mine === request) setFonts(list);
+        },
+        () => {
+          if (live && mine === request) setFonts([]);
+        },
+      );
+    };
+    load();
+    const stop = onUserFontsChanged(load);
+    return () => {
+      live = false;
+      stop();
+    };
+  }, []);
+  return fonts;
+}
