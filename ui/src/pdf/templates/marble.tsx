@@ -1,0 +1,320 @@
+// "marble": a widely spaced capital title under a marbled top band, meta lines
+// with the amount due, three party columns, a banded table whose row padding
+// follows the item count, and a marbled bottom band on every page carrying the
+// supplier's name, address and contacts.
+
+import { Defs, Image, LinearGradient, Rect, Stop, Svg, View } from '@react-pdf/renderer';
+import type { InvoiceDocModel } from '../model/docModel';
+import type { Scale } from '../model/typography';
+import type { PageFrame } from '../kit/frame';
+import { logoSlotFor } from '../kit/logo';
+import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt, type DecorItem } from '../kit/components';
+import { lineCount, measureRole, type Cell } from '../kit/measure';
+import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { checkTail, fitOnePage, guardHeight, lead, linesHeight, numberColumn, payToLines, qtyColumn, taxSpace, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+import { CancelledLine, Lines, planTable, Table, type TableSpec } from './parts';
+import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
+
+const C = { ink: '#000000', rule: '#E7E1E6', row: '#F7F7F8', marbleA: '#F4F3F5', marbleB: '#ECEAEE', grey: '#4A4A4A' } as const;
+
+const L = 'Lustria';
+const N = 'Now';
+const ROLES: Scale = {
+  title: { face: L, weight: 400, size: 30, leading: 36, tracking: 0.3, caps: true, minSize: 18 },
+  number: { face: N, weight: 400, size: 9.5, leading: 13 },
+  heading: { face: L, weight: 400, size: 9, leading: 12, tracking: 0.15, caps: true },
+  meta: { face: N, weight: 400, size: 9, leading: 13 },
+  metaStrong: { face: N, weight: 700, size: 9, leading: 13 },
+  body: { face: N, weight: 400, size: 8.5, leading: 12.5 },
+  bodyStrong: { face: N, weight: 700, size: 8.5, leading: 12.5 },
+  small: { face: N, weight: 400, size: 8, leading: 11.5 },
+  fine: { face: N, weight: 400, size: 7, leading: 10 },
+  tableHead: { face: L, weight: 400, size: 8.5, leading: 11, tracking: 0.12, caps: true },
+  tableBody: { face: N, weight: 400, size: 8.5, leading: 12.5 },
+  tableSub: { face: N, weight: 400, size: 7, leading: 10 },
+  totalLabel: { face: N, weight: 400, size: 9, leading: 13 },
+  total: { face: L, weight: 400, size: 12, leading: 16, tracking: 0.1, caps: true },
+  bandName: { face: L, weight: 400, size: 10, leading: 13, minSize: 7 },
+  band: { face: N, weight: 400, size: 8, leading: 11, minSize: 6 },
+  footer: { face: N, weight: 400, size: 7 },
+};
+
+const TOP_BAND = 64;
+const BOTTOM_BAND = 130;
+const BAND_NAME_X = 40.7;
+const BAND_NAME_W = 190;
+const BAND_CONTACT_X = 197.8;
+const BAND_TEXT_TOP = 22;
+const PAD_X = 6;
+const HEAD_PAD_Y = 6;
+const RULE = 0.75;
+const TOTALS_W = 230;
+const SIG_W = 180;
+const PARTY_GAP = 18;
+
+export const MARBLE_GAPS = {
+  parties: [24, 10],
+  table: [22, 10],
+  totals: [12, 6],
+  notes: [14, 8],
+  closing: [24, 12],
+} as const;
+type Gap = keyof typeof MARBLE_GAPS | 'rows';
+
+/** Row padding by item count: 7.3 up to 8 items, 6 up to 14, else 4.5. */
+export const marbleRowPad = (items: number): number => (items <= 8 ? 7.3 : items <= 14 ? 6 : 4.5);
+const ROW_PAD_LEAST = 3.5;
+
+export interface MarblePlan {
+  gaps: Record<Gap, number>;
+  table: TableSpec;
+  tailH: number;
+  guardH: number;
+  closingH: number;
+  parties: Array<{ heading: string; lines: string[]; strong?: string; gst?: boolean }>;
+  metaLines: Array<{ label: string; value: string }>;
+  valueW: number;
+}
+
+/** "Issued:", "Due:" (or "On Receipt" without a due date) and "Amount due:". */
+export function marbleMeta(model: InvoiceDocModel): Array<{ label: string; value: string }> {
+  return [
+    { label: 'Issued: ', value: model.meta.date },
+    { label: 'Due: ', value: model.meta.dueDate ?? 'On Receipt' },
+    { label: 'Amount due: ', value: model.totals.totalText },
+  ];
+}
+
+function parties(model: InvoiceDocModel): MarblePlan['parties'] {
+  const s = model.supplier;
+  const out: MarblePlan['parties'] = [
+    { heading: 'Bill to:', strong: model.client.name, lines: [...model.client.addressLines, model.client.poNumber ? `PO: ${model.client.poNumber}` : ''].filter(Boolean), gst: true },
+  ];
+  if (model.bank) out.push({ heading: 'Payable to:', lines: payToLines(model) });
+  out.push({ heading: 'Supplier:', strong: s.name, lines: [...s.addressLines, s.phone, s.email, s.pan ? `PAN: ${s.pan}` : ''].filter(Boolean) });
+  return out;
+}
+
+export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): MarblePlan {
+  const W = frame.contentWidth;
+  const meta = marbleMeta(model);
+  const metaH = (model.cancelled ? lead('metaStrong') : 0) + meta.length * lead('meta');
+  const headH0 = (logo ? logo.h + 10 : 0) + Math.max(lead('title') + lead('number') + 2, metaH);
+  const ps = parties(model);
+  const colW = (W - PARTY_GAP * (ps.length - 1)) / ps.length;
+  const partiesH = Math.max(...ps.map((p, i) => lead('heading') + 4 + (p.strong ? linesHeight([p.strong], 'bodyStrong', colW) : 0) + linesHeight(p.lines, 'body', colW)
+    + (p.gst ? (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', colW)) * lead('body')
+      : i === ps.length - 1 ? gstMeasures.gstinLines(model) * lead('body') : 0)));
+
+  const pad = 2 * PAD_X + 1;
+  const hsn = HsnSac(model);
+  const qtyW = qtyColumn(model, 'tableBody', 'Qty', 'tableHead', 44, pad);
+  const rateW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Rate', 'tableHead', 80, pad);
+  const amountW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'Amount', 'tableHead', 84, pad);
+  const rateText = rateW - 2 * PAD_X;
+  const rows: Cell[][] = model.items.map((it, i) => {
+    const desc: Cell = [...it.descriptionLines];
+    if (hsn && gstMeasures.hasHsn(hsn.values[i])) desc.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: 'tableSub' });
+    const rate: Cell = it.priceText === undefined ? '—'
+      : it.rateShort && measureRole('tableBody', it.rateShort) <= rateText ? it.rateShort
+        : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
+    return [desc, it.qtyText, rate, it.amountText];
+  });
+  const nominalPad = marbleRowPad(rows.length);
+  const base: TableSpec = {
+    columns: [{ fill: true, min: 120 }, { fixed: qtyW }, { fixed: rateW }, { fixed: amountW }], width: W,
+    header: ['Description', 'Qty', 'Rate', 'Amount'], rows, roles: { head: 'tableHead', body: 'tableBody' },
+    align: ['left', 'center', 'right', 'right'], padX: PAD_X, padY: nominalPad, headPadY: HEAD_PAD_Y, border: RULE, headBorder: RULE,
+    borderColor: C.rule, headColor: C.ink, rowStyle: (i) => (i % 2 === 1 ? { backgroundColor: C.row } : {}),
+  };
+  const tp = planTable(base);
+  const rowsContent = tp.rowHeights.reduce((s, h) => s + h, 0) - 2 * nominalPad * rows.length;
+
+  const t = model.totals;
+  const amounts = [t.subtotalText, t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((r) => r.amountText)];
+  const valueW = Math.min(TOTALS_W - 70, Math.max(100, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2));
+  const rowsN = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const wordsH = gstMeasures.amountInWords(model, W, { role: 'small' });
+  const rcH = gstMeasures.reverseCharge(model, W, 'small');
+  const tailBody = rowsN * (lead('totalLabel') + 4) + 6 + RULE + 6 + lead('total') + (wordsH ? 12 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
+  const notesH = model.notesLines.length ? lead('heading') + 4 + linesHeight(model.notesLines, 'small', W) : 0;
+  const closingBody = gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: RULE }) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+
+  const specs: Record<Gap, readonly [number, number]> = { ...MARBLE_GAPS, rows: [2 * nominalPad * rows.length, 2 * ROW_PAD_LEAST * rows.length] };
+  if (!notesH) specs.notes = [0, 0];
+  const fit = fitOnePage(specs, headH0 + partiesH + tp.headH + rowsContent + tailBody + notesH + closingBody, closingBody, frame);
+  const gaps = fit.gaps;
+  const padY = Math.min(nominalPad, Math.round((gaps.rows / (2 * rows.length)) * 100) / 100);
+  const table = { ...base, padY };
+  const rowH = (i: number) => tp.rowHeights[i] - 2 * nominalPad + 2 * padY;
+  const tailH = gaps.totals + tailBody;
+  checkTail(tailH, tp.headH, rowH(rows.length - 1), frame);
+  return {
+    gaps, table, tailH, guardH: guardHeight(tp.headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
+    parties: ps, metaLines: meta, valueW,
+  };
+}
+
+function MarbleTotals({ model, plan }: { model: InvoiceDocModel; plan: MarblePlan }) {
+  const t = model.totals;
+  const rows: Array<[string, string]> = [['Subtotal', t.subtotalText]];
+  if (t.discountText) rows.push(['Discount', `- ${t.discountText}`]);
+  if (t.taxableText) rows.push(['Taxable value', t.taxableText]);
+  for (const r of t.taxRows) rows.push([taxSpace(r), r.amountText]);
+  const labelW = TOTALS_W - plan.valueW;
+  return (
+    <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>
+      <View style={{ alignSelf: 'flex-end', width: TOTALS_W }}>
+        {rows.map(([l, v], i) => (
+          <View key={i} style={{ flexDirection: 'row', paddingVertical: 2 }}>
+            <FitText role="totalLabel" color={C.grey} width={labelW} text={l} />
+            <FitText role="totalLabel" color={C.ink} align="right" width={plan.valueW} text={v} />
+          </View>
+        ))}
+        <View style={{ marginTop: 6, paddingTop: 6, borderTopWidth: RULE, borderTopColor: C.ink, flexDirection: 'row' }}>
+          <FitText role="total" width={labelW} text="Total" />
+          <FitText role="total" align="right" width={plan.valueW} text={t.totalText} />
+        </View>
+      </View>
+      {model.amountInWords ? <AmountInWords model={model} role="small" color={C.grey} style={{ paddingTop: 12 }} /> : null}
+      {model.reverseCharge ? <ReverseCharge model={model} role="small" color={C.grey} style={{ paddingTop: 4 }} /> : null}
+    </View>
+  );
+}
+
+function MarbleLayout({ model, frame, logo }: LayoutProps) {
+  const plan = planMarble(model, frame, logo);
+  const W = frame.contentWidth;
+  const ps = plan.parties;
+  const last = ps.length - 1;
+  return (
+    <View style={{ width: W, flexGrow: 1 }}>
+      <View wrap={false} style={{ width: W }}>
+        {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', marginBottom: 10 } as never} /> : null}
+        <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
+          <View {...bid('doc-title')} style={{ flexGrow: 1 }}>
+            <FitText role="title" width={W - 200} text={model.docTitle} />
+            <ChunkedText role="number" color={C.grey} width={W - 200} text={`${model.meta.numberLabel} ${model.meta.number}`} style={{ marginTop: 2 }} />
+          </View>
+          <View {...bid('meta')} style={{ width: 190, alignItems: 'flex-end' }}>
+            {model.cancelled ? <Txt role="metaStrong" color={CANCEL_RED} align="right">CANCELLED</Txt> : null}
+            {plan.metaLines.map((m, i) => (
+              <FitText key={i} role={i === 2 ? 'metaStrong' : 'meta'} align="right" width={190} text={`${m.label}${m.value}`} />
+            ))}
+          </View>
+        </View>
+        <Row cols={ps.map(() => ({ fill: false, frac: 1 / ps.length }))} gap={PARTY_GAP} style={{ marginTop: plan.gaps.parties }}>
+          {ps.map((p, i) => (
+            <View key={i} {...(i === last ? bid('supplier') : {})}>
+              <Txt role="heading" style={{ marginBottom: 4 }}>{p.heading}</Txt>
+              {p.strong ? <FlowText role="bodyStrong" text={p.strong} /> : null}
+              <Lines texts={p.lines} role="body" color={C.grey} />
+              {p.gst ? (
+                <>
+                  <Gstin model={model} party="client" color={C.grey} />
+                  <PlaceOfSupply model={model} color={C.grey} />
+                </>
+              ) : i === last ? (
+                <Gstin model={model} color={C.grey} />
+              ) : null}
+            </View>
+          ))}
+        </Row>
+      </View>
+      <View style={{ height: plan.gaps.table }} />
+      <KeepWithNext height={plan.guardH} />
+      <Table spec={plan.table} tail={<MarbleTotals model={model} plan={plan} />} tailH={plan.tailH} />
+      {model.notesLines.length ? (
+        <View style={{ paddingTop: plan.gaps.notes }}>
+          <View wrap={false}>
+            <Txt role="heading" style={{ marginBottom: 4 }}>Notes:</Txt>
+            <FlowText role="small" color={C.grey} text={model.notesLines[0]} />
+          </View>
+          {model.notesLines.slice(1).map((l, i) => (
+            <View key={i} wrap={false}>
+              <FlowText role="small" color={C.grey} text={l} />
+            </View>
+          ))}
+        </View>
+      ) : null}
+      <ClosingSpacer height={plan.closingH} />
+      <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+        <View style={{ alignSelf: 'flex-end', width: SIG_W }}>
+          <Signatory model={model} width={SIG_W} align="right" rule={{ width: RULE, color: C.ink }} />
+        </View>
+        <CancelledLine role="small" show={model.cancelled} />
+      </View>
+    </View>
+  );
+}
+
+function MarbleBand({ width, height, id }: { width: number; height: number; id: string }) {
+  return (
+    <Svg width={width} height={height} viewBox={`0 0 ${width} ${height}`} style={{ width, height } as never}>
+      <Defs>
+        <LinearGradient id={id} x1="0" y1="0" x2="1" y2="1">
+          <Stop offset="0" stopColor={C.marbleA} />
+          <Stop offset="0.55" stopColor={C.marbleB} />
+          <Stop offset="1" stopColor={C.marbleA} />
+        </LinearGradient>
+      </Defs>
+      <Rect x={0} y={0} width={width} height={height} fill={`url(#${id})`} />
+    </Svg>
+  );
+}
+
+/** The bottom band's supplier lines: the name and address, up to 5 lines on A4 and 4 on LETTER. */
+export function bandNameLines(model: InvoiceDocModel, frame: PageFrame): string[] {
+  return [model.supplier.name, ...model.supplier.addressLines].slice(0, frame.page.id === 'LETTER' ? 4 : 5);
+}
+
+function marbleBands(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
+  const pw = frame.page.width;
+  const H = frame.page.height;
+  const top = H - BOTTOM_BAND;
+  const lines = bandNameLines(model, frame);
+  const nameW = Math.min(BAND_NAME_W, Math.ceil(Math.max(...lines.map((l, i) => measureRole(i === 0 ? 'bandName' : 'band', l)))) + 1);
+  const contactX = Math.max(BAND_CONTACT_X, BAND_NAME_X + nameW + 12);
+  const contactW = Math.max(40, pw - BAND_NAME_X - contactX);
+  const contacts = [model.supplier.phone, model.supplier.email].filter(Boolean);
+  const items: DecorItem[] = [
+    { x: 0, y: 0, width: pw, height: TOP_BAND, content: <MarbleBand width={pw} height={TOP_BAND} id="marbleTop" /> },
+    { x: 0, y: top, width: pw, height: BOTTOM_BAND, content: <MarbleBand width={pw} height={BOTTOM_BAND} id="marbleBottom" /> },
+    {
+      x: BAND_NAME_X, y: top + BAND_TEXT_TOP, width: nameW, height: BOTTOM_BAND - BAND_TEXT_TOP,
+      // A line whose longest word does not fit the column is shrunk onto one line.
+      content: (
+        <View>
+          {lines.map((l, i) => {
+            const role = i === 0 ? 'bandName' : 'band';
+            const wraps = lineCount(l, role, nameW) > 1 && Math.max(...l.split(' ').map((w) => measureRole(role, w))) > nameW;
+            return wraps ? <FitText key={i} role={role} width={nameW} text={l} /> : <Txt key={i} role={role} width={nameW} maxLines={2}>{l}</Txt>;
+          })}
+        </View>
+      ),
+    },
+  ];
+  if (contacts.length) {
+    items.push({
+      x: contactX, y: top + BAND_TEXT_TOP + 2, width: contactW, height: 2 * 11,
+      content: (
+        <View>
+          {contacts.map((c, i) => <FitText key={i} role="band" width={contactW} text={c} />)}
+        </View>
+      ),
+    });
+  }
+  return items;
+}
+
+export const marbleTemplate: TemplateRecord = {
+  id: 'marble', name: 'Marble', family: 'standalone', logoMode: 'opt-in', faces: ['Now'], thumbnail: '/templates/marble.png',
+  version: 1,
+  roles: ROLES,
+  margins: { top: 86, right: 45.8, bottom: 24, left: 31.5 },
+  marginFloor: { top: 86, right: 31.5, bottom: 24, left: 31.5 },
+  decor: { ink: C.ink, everyPage: marbleBands },
+  chrome: { reserve: BOTTOM_BAND + 12 - 24, bottom: 14, color: C.ink, footerName: false, bandInset: 7, rule: null },
+  logo: { optIn: true, defaultOn: false, slot: logoSlotFor('marble') },
+  Layout: MarbleLayout,
+};
