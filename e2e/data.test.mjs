@@ -1,0 +1,221 @@
+// Browser tests of the Data and Integrations tabs and the ERPNext send controls: Debian's
+// Chromium against build/tovrin-host on a throwaway data folder, and the project's fake
+// ERPNext site on 127.0.0.1. One host and browser for the whole file; the reset runs last.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { SKIP_BROWSER, startApp } from './support/harness.mjs';
+import { startFakeErpnext } from './support/fakeErpnext.mjs';
+
+const KEY = 'tovrin-key';
+const SECRET = 'tovrin-secret';
+
+let app;
+let site;
+let page;
+
+const dataDir = () => join(app.home, '.config', 'com.kelmarcis.tovrin');
+
+/** The names in a zip and its manifest, read with Python's zipfile. */
+function readZip(path) {
+  const r = spawnSync(
+    'python3',
+    ['-c', 'import json,sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); print(json.dumps({"names": z.namelist(), "manifest": json.loads(z.read("manifest.json"))}))', path],
+    { encoding: 'utf8' },
+  );
+  assert.equal(r.status, 0, r.stderr);
+  return JSON.parse(r.stdout);
+}
+
+async function toast(title) {
+  const t = page.locator('.tovrin-toasts').getByText(title, { exact: true });
+  await t.first().waitFor();
+  return t.first();
+}
+
+async function closeToasts() {
+  for (const b of await page.locator('.tovrin-toasts button[aria-label]').all()) await b.click().catch(() => {});
+}
+
+async function openSettingsTab(name) {
+  await page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: 'Settings' }).first().click();
+  await page.getByRole('tab', { name }).click();
+}
+
+function issueInput(n) {
+  return {
+    invoiceDate: '2026-04-0' + n,
+    dueDate: '',
+    clientId: null,
+    clientName: `Client ${n}`,
+    clientAddress: 'MG Road, Bengaluru',
+    clientGstin: '',
+    poNumber: '',
+    placeOfSupplyStateCode: '29',
+    discount: 0,
+    taxType: 'cgst_sgst',
+    taxRate: 18,
+    reverseCharge: false,
+    bankAccountId: null,
+    notes: '',
+    signaturePath: null,
+    saveClient: false,
+    draftId: null,
+    items: [{ description: 'Design work', hsnSac: '998391', mode: 'fixed', unit: 'unit', rate: 0, quantity: 1, amount: 1000 * n, sortOrder: 0 }],
+  };
+}
+
+before(async () => {
+  if (SKIP_BROWSER) return;
+  site = await startFakeErpnext();
+  await site.settings({ token: `${KEY}:${SECRET}` });
+  await site.addDocs('Company', [{ name: 'Asha Co', company_name: 'Asha Co', abbr: 'AC', country: 'India', default_currency: 'INR' }]);
+  const account = (name, over) => ({ name, account_name: name.replace(/ - AC$/, ''), company: 'Asha Co', is_group: 0, disabled: 0, ...over });
+  await site.addDocs('Account', [
+    account('Sales - AC', { root_type: 'Income', account_type: 'Income Account' }),
+    account('Output Tax CGST - AC', { root_type: 'Liability', account_type: 'Tax' }),
+    account('Output Tax SGST - AC', { root_type: 'Liability', account_type: 'Tax' }),
+    account('Output Tax IGST - AC', { root_type: 'Liability', account_type: 'Tax' }),
+  ]);
+  app = await startApp({
+    onboarded: true,
+    settings: {
+      vendorName: 'Asha Studio',
+      vendorAddress: 'MG Road, Bengaluru',
+      vendorGstin: '29ABCDE1234F1ZW',
+      vendorPan: 'ABCDE1234F',
+      vendorStateCode: '29',
+      gstRegistration: 'regular',
+    },
+  });
+  for (const n of [1, 2]) await app.command('issue_invoice', { input: issueInput(n), renderPrefs: {} });
+  page = await app.newPage();
+});
+
+after(async () => {
+  await app?.stop();
+  await site?.stop();
+});
+
+describe('Data tab', { skip: SKIP_BROWSER }, () => {
+  it('backs up through the save dialog, asking again for a name without .zip', async () => {
+    await openSettingsTab('Data');
+    await page.getByText('No automatic backup yet.').waitFor();
+    const out = join(app.home, 'out');
+    mkdirSync(out, { recursive: true });
+
+    await app.queueDialogs([null]);
+    await page.getByRole('button', { name: 'Back up now' }).click();
+    await page.getByRole('button', { name: 'Back up now' }).waitFor();
+    assert.ok(!existsSync(join(out, 'Backup.zip')), 'a cancelled dialog writes nothing');
+
+    // The name typed without the extension comes back in a second dialog as Backup.zip.
+    await app.queueDialogs([join(out, 'Backup'), join(out, 'Backup.zip')]);
+    await page.getByRole('button', { name: 'Back up now' }).click();
+    await toast('Backup saved');
+    assert.ok(!existsSync(join(out, 'Backup')));
+    const zip = readZip(join(out, 'Backup.zip'));
+    assert.equal(zip.names[0], 'tovrin.db');
+    assert.equal(zip.names.at(-1), 'manifest.json');
+    assert.equal(zip.manifest.format, 'tovrin.backup.v1');
+    assert.equal(zip.manifest.files[0].path, 'tovrin.db');
+    await closeToasts();
+  });
+
+  it('keeps a failed restore in the confirm stage with its reason', async () => {
+    const bad = join(app.home, 'out', 'not-a-backup.zip');
+    writeFileSync(bad, 'hello');
+    await app.queueDialogs([bad]);
+    await page.getByRole('button', { name: 'Restore from backup…' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Restore from this backup?' });
+    await dialog.getByRole('button', { name: 'Check and restore' }).click();
+    await dialog.getByText('Cannot restore').waitFor();
+    await dialog.getByText('This file is not a valid backup (it is not a zip archive)').waitFor();
+    assert.ok(await dialog.getByRole('button', { name: 'Check and restore' }).isEnabled());
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await dialog.waitFor({ state: 'hidden' });
+    await closeToasts();
+  });
+
+  it('stages a restore, shows it as a banner after Later, and cancels it', async () => {
+    await app.queueDialogs([join(app.home, 'out', 'Backup.zip')]);
+    await page.getByRole('button', { name: 'Restore from backup…' }).click();
+    await page.getByRole('dialog', { name: 'Restore from this backup?' }).getByRole('button', { name: 'Check and restore' }).click();
+    const ready = page.getByRole('dialog', { name: 'Restart to finish restoring' });
+    await ready.getByText(/passed every check/).waitFor();
+    await ready.getByRole('button', { name: 'Later' }).click();
+
+    await page.getByText('A restore is waiting for a restart').waitFor();
+    await page.getByText(/^Backup\.zip \(\d+ files, .+\) has been checked\./).waitFor();
+    assert.ok(await page.getByRole('button', { name: 'Restore from backup…' }).isDisabled());
+    assert.ok(existsSync(join(dataDir(), 'pending_restore.json')));
+
+    await page.getByRole('button', { name: 'Cancel restore' }).click();
+    await toast('Restore cancelled');
+    await page.getByText('A restore is waiting for a restart').waitFor({ state: 'hidden' });
+    assert.ok(await page.getByRole('button', { name: 'Restore from backup…' }).isEnabled());
+    assert.ok(!existsSync(join(dataDir(), 'pending_restore.json')));
+    await closeToasts();
+  });
+});
+
+describe('Integrations tab and sending', { skip: SKIP_BROWSER }, () => {
+  it('tests the connection, picks from the site lists and saves', async () => {
+    await openSettingsTab('Integrations');
+    await page.getByRole('button', { name: 'Test connection' }).click();
+    await page.getByText('Fix the address, key and secret first.').waitFor();
+
+    await page.getByLabel('Site address').fill(site.baseUrl);
+    await page.getByLabel('API key').fill(KEY);
+    await page.getByLabel('API secret', { exact: true }).fill(SECRET);
+    await page.getByRole('button', { name: 'Test connection' }).click();
+    await page.getByText('Connected as tester@example.com').waitFor();
+    await page.getByText('Save to keep this result').waitFor();
+    await page.getByText('Choose from what your ERPNext site has.').waitFor();
+
+    await page.getByRole('combobox', { name: 'Company' }).click();
+    await page.getByRole('option', { name: 'Asha Co (AC · INR)' }).click();
+    await page.getByRole('combobox', { name: 'Income account' }).click();
+    await page.getByRole('option', { name: /^Sales/ }).click();
+    for (const tax of ['CGST', 'SGST', 'IGST']) {
+      await page.getByRole('combobox', { name: `${tax} account` }).click();
+      await page.getByRole('option', { name: new RegExp(`^Output Tax ${tax}`) }).click();
+    }
+    await page.getByLabel('Payment bank account').fill('HDFC - AC');
+    await page.getByRole('button', { name: 'Save ERPNext settings' }).click();
+    await toast('ERPNext settings saved');
+    await page.getByText('Last saved test result.').waitFor();
+    await page.getByRole('button', { name: 'Replace' }).waitFor();
+
+    const saved = await app.command('erpnext_get_config');
+    assert.equal(saved.company, 'Asha Co');
+    assert.equal(saved.incomeAccount, 'Sales - AC');
+    assert.equal(saved.cgstAccount, 'Output Tax CGST - AC');
+    assert.equal(saved.apiSecretSet, true);
+    assert.equal(saved.lastDetectResult.user, 'tester@example.com');
+    await closeToasts();
+  });
+});
+
+describe('Reset', { skip: SKIP_BROWSER }, () => {
+  it('asks for the word, writes the marker and clears the stored preferences', async () => {
+    await page.evaluate(() => localStorage.setItem('tovrin.test', 'x'));
+    // The host would start again: answer the restart as failed, as a locked-down desktop might.
+    await page.route('**/ipc/restart_app', (route) => route.fulfill({ status: 400, body: 'Could not restart: blocked in the test' }));
+    await openSettingsTab('Data');
+    await page.getByRole('button', { name: 'Reset all data…' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Reset all data?' });
+    const go = dialog.getByRole('button', { name: 'Delete everything and restart' });
+    await dialog.getByLabel('Type RESET to confirm').fill('RESETX');
+    assert.ok(await go.isDisabled());
+    await dialog.getByLabel('Type RESET to confirm').fill(' reset ');
+    await go.click();
+    await toast('Could not restart Tovrin');
+    await page.getByText('Could not restart: blocked in the test Close and reopen the app to finish the reset.').waitFor();
+    assert.ok(existsSync(join(dataDir(), 'pending_wipe.json')));
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('tovrin.'))), []);
+    assert.deepEqual(page.errors, []);
+  });
+});
