@@ -6,6 +6,7 @@ import { slateBandTemplate, tealSwooshTemplate } from './band';
 import { cobaltStripeTemplate } from './cobaltStripe';
 import { highlighterTemplate } from './highlighter';
 import { marbleTemplate } from './marble';
+import { monolithTemplate } from './monolith';
 import type { CatalogueEntry, TemplateRecord } from './types';
 
 const entry = (id: string, name: string, family: CatalogueEntry['family'], logoMode: CatalogueEntry['logoMode'], faces: string[] = [], badge?: string): CatalogueEntry => ({
@@ -37,7 +38,7 @@ export const FAMILY_LABELS: Readonly<Record<CatalogueEntry['family'], string>> =
 const REGISTRY: Record<string, TemplateRecord> = Object.create(null);
 REGISTRY.classic = classicTemplate;
 // Ledger, band and standalone templates.
-for (const t of [crimsonGridTemplate, tangerineLedgerTemplate, slateBandTemplate, tealSwooshTemplate, cobaltStripeTemplate, highlighterTemplate, marbleTemplate]) REGISTRY[t.id] = t;
+for (const t of [crimsonGridTemplate, tangerineLedgerTemplate, slateBandTemplate, tealSwooshTemplate, cobaltStripeTemplate, highlighterTemplate, marbleTemplate, monolithTemplate]) REGISTRY[t.id] = t;
 
 export function registerTemplate(t: TemplateRecord): void {
   REGISTRY[t.id] = t;

@@ -1,0 +1,296 @@
+// "monolith": a huge bold capital title, the meta lines and client in the main
+// column beside a supplier side column, a table between heavy ink rules whose
+// row padding follows the item count, a fixed-width totals box, and the
+// payment information and notes beside the signatory.
+
+import { Image, View } from '@react-pdf/renderer';
+import type { InvoiceDocModel } from '../model/docModel';
+import type { Scale } from '../model/typography';
+import type { PageFrame } from '../kit/frame';
+import { logoSlotFor } from '../kit/logo';
+import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
+import { measureRole, type Cell } from '../kit/measure';
+import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { checkTail, fitOnePage, guardHeight, lead, linesHeight, numberColumn, qtyColumn, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+import { CancelledLine, Lines, planTable, Table, type TableSpec } from './parts';
+import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
+
+const INK = '#000000';
+const GREY = '#555555';
+const P = 'Poppins';
+const ROLES: Scale = {
+  title: { face: P, weight: 700, size: 60.02, leading: 66, caps: true, minSize: 32 },
+  meta: { face: P, weight: 400, size: 9, leading: 13 },
+  metaStrong: { face: P, weight: 600, size: 9, leading: 13 },
+  label: { face: P, weight: 600, size: 8.5, leading: 12.5 },
+  body: { face: P, weight: 400, size: 8.5, leading: 12.5 },
+  bodyStrong: { face: P, weight: 600, size: 8.5, leading: 12.5 },
+  small: { face: P, weight: 400, size: 8, leading: 11.5 },
+  fine: { face: P, weight: 400, size: 7, leading: 10 },
+  tableHead: { face: P, weight: 600, size: 9, leading: 12, tracking: 0.04, caps: true },
+  tableBody: { face: P, weight: 400, size: 8.5, leading: 12.5 },
+  tableSub: { face: P, weight: 400, size: 7, leading: 10 },
+  totalLabel: { face: P, weight: 400, size: 9, leading: 13 },
+  total: { face: P, weight: 700, size: 11, leading: 15 },
+  footer: { face: P, weight: 400, size: 7 },
+};
+
+const TITLE_INDENT = 15.7;
+const SIDE_W = 165;
+const SIDE_GAP = 24;
+const HEAD_H = 39.3;
+const HEAVY = 1.5;
+const HAIR = 0.5;
+const HAIR_COLOR = '#D6D6D6';
+const PAD_X = 6;
+const ROW_PAD_LEAST = 6;
+const TOTALS = { w: 215.5, label: 108, value: 107.5 };
+const PAY = { label: 114, colon: 21 };
+const NOTES_BESIDE = 120;
+
+export const MONOLITH_GAPS = {
+  info: [22, 10],
+  table: [24, 10],
+  totals: [12, 6],
+  notes: [14, 8],
+  closing: [26, 12],
+} as const;
+type Gap = keyof typeof MONOLITH_GAPS | 'rows';
+
+/** Row padding by item count: 16 up to 3 items, 12 up to 5, else 8. */
+export const monolithRowPad = (items: number): number => (items <= 3 ? 16 : items <= 5 ? 12 : 8);
+
+export interface MonolithPlan {
+  gaps: Record<Gap, number>;
+  titleW: number;
+  table: TableSpec;
+  tailH: number;
+  guardH: number;
+  closingH: number;
+  labelW: number;
+  valueW: number;
+  notesBeside: boolean;
+  metaLines: Array<{ text: string; red?: boolean; strong?: boolean }>;
+}
+
+function metaLines(model: InvoiceDocModel): MonolithPlan['metaLines'] {
+  const out: MonolithPlan['metaLines'] = [];
+  if (model.cancelled) out.push({ text: 'CANCELLED', red: true, strong: true });
+  out.push({ text: model.meta.date });
+  if (model.meta.dueDate) out.push({ text: `Due: ${model.meta.dueDate}` });
+  out.push({ text: `${model.meta.numberLabel.toUpperCase()} ${model.meta.number}`, strong: true });
+  return out;
+}
+
+const supplierLines = (model: InvoiceDocModel): string[] => {
+  const s = model.supplier;
+  return [...s.addressLines, s.phone, s.email].filter(Boolean);
+};
+
+function payRows(model: InvoiceDocModel): Array<[string, string]> {
+  return model.bank ? model.bank.lines : [];
+}
+
+export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): MonolithPlan {
+  const W = frame.contentWidth;
+  const titleW = W - TITLE_INDENT - (logo ? logo.w + 16 : 0);
+  const mainW = W - SIDE_W - SIDE_GAP;
+  const meta = metaLines(model);
+  const mainH = meta.length * lead('meta') + 14 + lead('label') + 3 + linesHeight([model.client.name], 'bodyStrong', mainW)
+    + linesHeight([...model.client.addressLines, model.client.poNumber ? `PO: ${model.client.poNumber}` : ''], 'body', mainW)
+    + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', mainW)) * lead('body');
+  const sideH = lead('label') + 3 + linesHeight([model.supplier.name], 'bodyStrong', SIDE_W) + linesHeight(supplierLines(model), 'body', SIDE_W)
+    + (gstMeasures.gstinLines(model) + (model.supplier.pan ? 1 : 0)) * lead('body');
+  const headerH = Math.max(lead('title'), logo ? logo.h : 0) + Math.max(mainH, sideH);
+
+  const pad = 2 * PAD_X + 1;
+  const hsn = HsnSac(model);
+  const qtyW = qtyColumn(model, 'tableBody', 'Qty', 'tableHead', 44, pad);
+  const priceW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Price', 'tableHead', 80, pad);
+  const amountW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'Amount', 'tableHead', 84, pad);
+  const priceText = priceW - 2 * PAD_X;
+  const rows: Cell[][] = model.items.map((it, i) => {
+    const desc: Cell = [...it.descriptionLines];
+    if (hsn && gstMeasures.hasHsn(hsn.values[i])) desc.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: 'tableSub' });
+    const rate: Cell = it.priceText === undefined ? '—'
+      : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
+        : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
+    return [desc, it.qtyText, rate, it.amountText];
+  });
+  const nominalPad = monolithRowPad(rows.length);
+  const headPad = (HEAD_H - lead('tableHead') - 2 * HEAVY) / 2;
+  const base: TableSpec = {
+    columns: [{ fill: true, min: 120 }, { fixed: qtyW }, { fixed: priceW }, { fixed: amountW }], width: W,
+    header: ['Description', 'Qty', 'Price', 'Amount'], rows, roles: { head: 'tableHead', body: 'tableBody' },
+    align: ['left', 'center', 'right', 'right'], padX: PAD_X, padY: nominalPad, headPadY: headPad, border: HAIR, headBorder: HEAVY,
+    borderColor: HAIR_COLOR, headColor: INK, headerStyle: { borderTopWidth: HEAVY, borderTopColor: INK, borderBottomColor: INK },
+  };
+  const tp = planTable(base);
+  const headH = tp.headH + HEAVY;
+  const rowsContent = tp.rowHeights.reduce((s, h) => s + h, 0) - 2 * nominalPad * rows.length;
+
+  const t = model.totals;
+  const amounts = [t.subtotalText, t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((r) => r.amountText)];
+  // The amounts get their need first; the labels keep what is left of the box.
+  const valueW = Math.max(TOTALS.value, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2);
+  const labelW = Math.max(60, TOTALS.w - valueW);
+  const rowsN = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const wordsH = gstMeasures.amountInWords(model, W, { role: 'small' });
+  const rcH = gstMeasures.reverseCharge(model, W, 'small');
+  const tailBody = rowsN * (lead('totalLabel') + 5) + 4 + HEAVY + 5 + lead('total') + (wordsH ? 12 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
+
+  const payH = model.bank ? lead('label') + 3 + linesHeight([model.bank.accountName], 'bodyStrong', mainW)
+    + payRows(model).reduce((s, [, v]) => s + linesHeight([v], 'body', mainW - PAY.label - PAY.colon), 0) : 0;
+  const notesH = (w: number) => (model.notesLines.length ? lead('label') + 3 + linesHeight(model.notesLines, 'small', w) : 0);
+  const notesBeside = notesH(mainW) <= NOTES_BESIDE;
+  const notesFullH = notesBeside ? 0 : notesH(W);
+  const mainClosing = payH + (payH && notesBeside && notesH(mainW) ? 12 : 0) + (notesBeside ? notesH(mainW) : 0);
+  const sigH = gstMeasures.signatureHeight(model, SIDE_W, { ruleWidth: 0.75 });
+  const closingBody = Math.max(mainClosing, sigH) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+
+  const specs: Record<Gap, readonly [number, number]> = { ...MONOLITH_GAPS, rows: [2 * nominalPad * rows.length, 2 * ROW_PAD_LEAST * rows.length] };
+  if (!notesFullH) specs.notes = [0, 0];
+  const fit = fitOnePage(specs, headerH + headH + rowsContent + tailBody + notesFullH + closingBody, closingBody, frame);
+  const gaps = fit.gaps;
+  const padY = Math.min(nominalPad, Math.round((gaps.rows / (2 * rows.length)) * 100) / 100);
+  const rowH = (i: number) => tp.rowHeights[i] - 2 * nominalPad + 2 * padY;
+  const tailH = gaps.totals + tailBody;
+  checkTail(tailH, headH, rowH(rows.length - 1), frame);
+  return {
+    gaps, titleW, table: { ...base, padY }, tailH, guardH: guardHeight(headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
+    labelW, valueW, notesBeside, metaLines: meta,
+  };
+}
+
+function Notes({ model, width }: { model: InvoiceDocModel; width: number }) {
+  const [first, ...rest] = model.notesLines;
+  if (first === undefined) return null;
+  return (
+    <View style={{ width }}>
+      <View wrap={false}>
+        <Txt role="label" style={{ marginBottom: 3 }}>Notes / terms:</Txt>
+        <FlowText role="small" color={GREY} width={width} text={first} />
+      </View>
+      {rest.map((l, i) => (
+        <View key={i} wrap={false}>
+          <FlowText role="small" color={GREY} width={width} text={l} />
+        </View>
+      ))}
+    </View>
+  );
+}
+
+function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: MonolithPlan }) {
+  const t = model.totals;
+  const rows: Array<[string, string]> = [['Subtotal', t.subtotalText]];
+  if (t.discountText) rows.push(['Discount', `- ${t.discountText}`]);
+  if (t.taxableText) rows.push(['Taxable value', t.taxableText]);
+  for (const r of t.taxRows) rows.push([taxAt(r), r.amountText]);
+  const width = plan.labelW + plan.valueW;
+  return (
+    <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>
+      <View style={{ alignSelf: 'flex-end', width }}>
+        {rows.map(([l, v], i) => (
+          <View key={i} style={{ flexDirection: 'row', paddingVertical: 2.5 }}>
+            <FitText role="totalLabel" color={GREY} width={plan.labelW} text={l} />
+            <FitText role="totalLabel" align="right" width={plan.valueW} text={v} />
+          </View>
+        ))}
+        <View style={{ flexDirection: 'row', marginTop: 4, paddingTop: 5, borderTopWidth: HEAVY, borderTopColor: INK }}>
+          <FitText role="total" width={plan.labelW} text="Total" />
+          <FitText role="total" align="right" width={plan.valueW} text={t.totalText} />
+        </View>
+      </View>
+      {model.amountInWords ? <AmountInWords model={model} role="small" color={GREY} style={{ paddingTop: 12 }} /> : null}
+      {model.reverseCharge ? <ReverseCharge model={model} role="small" color={GREY} style={{ paddingTop: 4 }} /> : null}
+    </View>
+  );
+}
+
+function MonolithLayout({ model, frame, logo }: LayoutProps) {
+  const plan = planMonolith(model, frame, logo);
+  const W = frame.contentWidth;
+  const mainW = W - SIDE_W - SIDE_GAP;
+  const s = model.supplier;
+  return (
+    <View style={{ width: W, flexGrow: 1 }}>
+      <View wrap={false} style={{ width: W }}>
+        <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
+          <View {...bid('doc-title')} style={{ marginLeft: TITLE_INDENT, width: plan.titleW }}>
+            <FitText role="title" color={INK} width={plan.titleW} text={model.docTitle} />
+          </View>
+          {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain' } as never} /> : null}
+        </View>
+        <Row cols={[{ fill: true }, { fixed: SIDE_W }]} gap={SIDE_GAP} style={{ marginTop: plan.gaps.info }}>
+          <View>
+            <View {...bid('meta')} style={{ marginBottom: 14 }}>
+              {plan.metaLines.map((m, i) => (
+                <FitText key={i} role={m.strong ? 'metaStrong' : 'meta'} color={m.red ? CANCEL_RED : INK} width={mainW} text={m.text} />
+              ))}
+            </View>
+            <Txt role="label" style={{ marginBottom: 3 }}>Billed to:</Txt>
+            <FlowText role="bodyStrong" text={model.client.name} />
+            <Lines texts={[...model.client.addressLines, model.client.poNumber ? `PO: ${model.client.poNumber}` : '']} role="body" color={GREY} />
+            <Gstin model={model} party="client" color={GREY} />
+            <PlaceOfSupply model={model} color={GREY} />
+          </View>
+          <View {...bid('supplier')}>
+            <Txt role="label" style={{ marginBottom: 3 }}>Supplier:</Txt>
+            <FlowText role="bodyStrong" text={s.name} />
+            <Lines texts={s.addressLines} role="body" color={GREY} />
+            <Lines texts={[s.phone, s.email]} role="body" color={GREY} chunked />
+            <Gstin model={model} color={GREY} />
+            {s.pan ? <ChunkedText role="body" color={GREY} text={`PAN: ${s.pan}`} /> : null}
+          </View>
+        </Row>
+      </View>
+      <View style={{ height: plan.gaps.table }} />
+      <KeepWithNext height={plan.guardH} />
+      <Table spec={plan.table} tail={<MonolithTotals model={model} plan={plan} />} tailH={plan.tailH} />
+      {!plan.notesBeside ? (
+        <View style={{ paddingTop: plan.gaps.notes }}>
+          <Notes model={model} width={W} />
+        </View>
+      ) : null}
+      <ClosingSpacer height={plan.closingH} />
+      <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+        <Row cols={[{ fill: true }, { fixed: SIDE_W }]} gap={SIDE_GAP}>
+          <View>
+            {model.bank ? (
+              <View>
+                <Txt role="label" style={{ marginBottom: 3 }}>Payment information :</Txt>
+                <FlowText role="bodyStrong" text={model.bank.accountName} />
+                {payRows(model).map(([label, value], i) => (
+                  <View key={i} style={{ flexDirection: 'row' }}>
+                    <Txt role="body" color={GREY} width={PAY.label}>{label}</Txt>
+                    <Txt role="body" color={GREY} width={PAY.colon}>:</Txt>
+                    <FlowText role="body" width={mainW - PAY.label - PAY.colon} text={value} />
+                  </View>
+                ))}
+              </View>
+            ) : null}
+            {plan.notesBeside && model.notesLines.length ? (
+              <View style={{ marginTop: model.bank ? 12 : 0 }}>
+                <Notes model={model} width={mainW} />
+              </View>
+            ) : null}
+          </View>
+          <Signatory model={model} width={SIDE_W} align="left" rule={{ width: 0.75, color: INK }} />
+        </Row>
+        <CancelledLine role="small" show={model.cancelled} />
+      </View>
+    </View>
+  );
+}
+
+export const monolithTemplate: TemplateRecord = {
+  id: 'monolith', name: 'Monolith', family: 'standalone', logoMode: 'default on', faces: [], thumbnail: '/templates/monolith.png',
+  version: 1,
+  roles: ROLES,
+  margins: { top: 33, right: 35, bottom: 22, left: 35 },
+  marginFloor: { top: 24, right: 30, bottom: 18, left: 30 },
+  decor: { ink: INK },
+  chrome: { reserve: 16, color: INK, leftWidth: 150, rule: null },
+  logo: { optIn: false, defaultOn: true, slot: logoSlotFor('monolith') },
+  Layout: MonolithLayout,
+};
