@@ -1,24 +1,35 @@
 #!/usr/bin/env node
-// Benchmark (not a test): warm render times of the two sample invoices through
-// the whole renderer (kit, planning, audit, fingerprint), against a plain
-// @react-pdf/renderer document with the same text and no kit.
-// Usage: node scripts/bench-render.mjs [--runs N]
+// Benchmark (not a test): warm render times through the whole renderer (kit,
+// planning, audit, fingerprint) against a plain @react-pdf/renderer document
+// with the same text and no kit, measured in the same run.
+//   - the two sample invoices in every drawn template;
+//   - classic invoices of 10 to 500 lines (the cost per line must stay flat);
+//   - a 3,000-character note without spaces.
+// Usage: node scripts/bench-render.mjs [--runs N] [--only sizes|templates|note]
 import { performance } from 'node:perf_hooks';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createServer } from 'vite';
 
 const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..');
-const runsArg = process.argv.indexOf('--runs');
-const runs = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 11;
-const WARMUP = 3;
+const arg = (name) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : undefined;
+};
+const runs = Number(arg('--runs') ?? 7);
+const only = arg('--only');
+const WARMUP = 2;
+const SIZES = [10, 50, 100, 200, 500];
 
 process.env.NODE_ENV = 'production';
 const server = await createServer({ root: uiDir, mode: 'production', logLevel: 'error', server: { middlewareMode: true }, appType: 'custom', optimizeDeps: { noDiscovery: true } });
 try {
   const { initNodeRendering } = await server.ssrLoadModule('/src/pdf/fonts/nodeFonts.ts');
   const { renderInvoicePdf } = await server.ssrLoadModule('/src/pdf/assembly/renderInvoicePdf.tsx');
-  const { selfTestFixtures } = await server.ssrLoadModule('/src/pdf/fixtures/selftestFixtures.ts');
+  const { selfTestFixtures, fixtureInvoice } = await server.ssrLoadModule('/src/pdf/fixtures/selftestFixtures.ts');
+  const { buildInvoiceDocModel } = await server.ssrLoadModule('/src/pdf/model/docModel.ts');
+  const { defaultRenderPrefs } = await server.ssrLoadModule('/src/pdf/model/renderPrefs.ts');
+  const { DRAWN_TEMPLATE_IDS } = await server.ssrLoadModule('/scripts/templateIds.ts');
   const { renderPlain } = await server.ssrLoadModule('/scripts/plainDocument.tsx');
   await initNodeRendering();
 
@@ -26,27 +37,61 @@ try {
     const s = [...xs].sort((a, b) => a - b);
     return s[Math.floor(s.length / 2)];
   };
-  async function time(fn) {
+  async function time(fn, n = runs) {
     for (let i = 0; i < WARMUP; i += 1) await fn();
     const samples = [];
-    const cpu = [];
-    for (let i = 0; i < runs; i += 1) {
-      const c0 = process.cpuUsage();
+    for (let i = 0; i < n; i += 1) {
       const t0 = performance.now();
       await fn();
       samples.push(performance.now() - t0);
-      const c = process.cpuUsage(c0);
-      cpu.push((c.user + c.system) / 1000);
     }
-    return { median: median(samples), min: Math.min(...samples), max: Math.max(...samples), cpu: median(cpu) };
+    return { median: median(samples), min: Math.min(...samples) };
   }
+  const ms = (t) => `${t.median.toFixed(1)} ms`;
+  const modelOf = (lines, registered = true, edit = (inv) => inv) =>
+    buildInvoiceDocModel({ invoice: edit(fixtureInvoice('BENCH-1', lines, registered)), appVersion: '0.0.0-bench' });
 
   console.log(`node ${process.version}, ${WARMUP} warm-up runs, median of ${runs}`);
-  for (const f of selfTestFixtures()) {
-    const kit = await time(() => renderInvoicePdf({ model: f.model, prefs: f.prefs }));
-    const plain = await time(() => renderPlain(f.model, f.prefs.pageSize));
-    const fmt = (t) => `${t.median.toFixed(1)} ms (min ${t.min.toFixed(1)}, max ${t.max.toFixed(1)}, process CPU ${t.cpu.toFixed(1)} ms)`;
-    console.log(`${f.id}: renderer ${fmt(kit)}; plain document ${fmt(plain)}; ratio ${(kit.median / plain.median).toFixed(2)}x (by CPU time ${(kit.cpu / plain.cpu).toFixed(2)}x)`);
+
+  if (!only || only === 'templates') {
+    console.log('\nTemplates (sample invoices), renderer vs plain document:');
+    const fixtures = selfTestFixtures();
+    const plain = new Map();
+    for (const f of fixtures) plain.set(f.id, await time(() => renderPlain(f.model, f.prefs.pageSize)));
+    for (const id of DRAWN_TEMPLATE_IDS) {
+      for (const f of fixtures) {
+        const prefs = { ...f.prefs, templateId: id };
+        const r = await renderInvoicePdf({ model: f.model, prefs });
+        const t = await time(() => renderInvoicePdf({ model: f.model, prefs }));
+        const p = plain.get(f.id);
+        console.log(`  ${id.padEnd(16)} ${f.id.padEnd(24)} ${String(r.pages).padStart(2)} p  ${ms(t).padStart(10)}  plain ${ms(p).padStart(9)}  ${(t.median / p.median).toFixed(2)}x`);
+      }
+    }
+  }
+
+  if (!only || only === 'sizes') {
+    console.log('\nclassic, A4, tax invoice, by number of lines:');
+    for (const n of SIZES) {
+      const model = modelOf(n);
+      const prefs = defaultRenderPrefs();
+      const k = n >= 200 ? Math.max(3, Math.ceil(runs / 2)) : runs;
+      const r = await renderInvoicePdf({ model, prefs });
+      const t = await time(() => renderInvoicePdf({ model, prefs }), k);
+      const p = await time(() => renderPlain(model, 'A4'), k);
+      console.log(`  ${String(n).padStart(3)} lines ${String(r.pages).padStart(2)} p  ${ms(t).padStart(10)} (${(t.median / n).toFixed(2)} ms/line)  plain ${ms(p).padStart(9)} (${(p.median / n).toFixed(2)} ms/line)  ${(t.median / p.median).toFixed(2)}x`);
+    }
+  }
+
+  if (!only || only === 'note') {
+    const token = Array.from({ length: 3000 }, (_, i) => 'abcdefghijklmnopqrstuvwxyz0123456789'[i % 36]).join('');
+    const spaced = token.replace(/(.{9})./g, '$1 ');
+    for (const [label, note] of [['3,000-character note without spaces', token], ['3,000-character note with spaces', spaced]]) {
+      const model = modelOf(3, true, (inv) => ({ ...inv, notes: note }));
+      const prefs = defaultRenderPrefs();
+      const r = await renderInvoicePdf({ model, prefs });
+      const t = await time(() => renderInvoicePdf({ model, prefs }));
+      console.log(`\n${label}: ${ms(t)} (${r.pages} p, ${r.issues.filter((i) => i.severity === 'error').length} error finding(s))`);
+    }
   }
 } finally {
   await server.close();

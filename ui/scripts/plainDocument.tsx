@@ -53,7 +53,8 @@ export function plainInvoiceDocument(m: InvoiceDocModel, pageSize: 'A4' | 'LETTE
         <Text style={{ ...body, textAlign: 'right' }}>{m.signature.name}</Text>
         {m.signature.designation ? <Text style={{ ...body, textAlign: 'right' }}>{m.signature.designation}</Text> : null}
         <Text style={{ ...small, textAlign: 'right' }}>Computer-generated invoice; no signature is required.</Text>
-        <View fixed style={{ position: 'absolute', bottom: 24, left: 40, right: 40, flexDirection: 'row' }}>
+        {/* Placed from the top: an absolute bottom offset on a long page overflows the renderer's layout numbers. */}
+        <View fixed style={{ position: 'absolute', top: (pageSize === 'A4' ? 841.89 : 792) - 24 - 10, left: 40, right: 40, flexDirection: 'row' }}>
           <Text style={{ ...small, width: 170 }}>{s.name}</Text>
           <Text style={{ ...small, flexGrow: 1, textAlign: 'center' }}>{m.footerText}</Text>
           <Text style={{ ...small, textAlign: 'right' }} render={({ pageNumber, totalPages }) => `Page ${pageNumber} of ${totalPages}`} />

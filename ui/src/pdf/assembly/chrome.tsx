@@ -10,6 +10,7 @@ import { resolveFace } from '../model/userFonts';
 import { AvailableWidthProvider, bid, FitText, RenderTxt, Txt, type DecorItem } from '../kit/components';
 import { PlanError } from '../kit/errors';
 import { RenderGuard } from '../kit/renderGuard';
+import { SegmentProvider, type TableSegment } from '../kit/segments';
 import type { PageFrame } from '../kit/frame';
 import { measureRole } from '../kit/measure';
 import type { LayoutLogo, TemplateRecord } from '../templates/types';
@@ -106,7 +107,32 @@ export function PageChrome({ model, frame, template }: { model: InvoiceDocModel;
   );
 }
 
-export function PageFrameElement({ model, frame, template, logo, prefs, plan }: { model: InvoiceDocModel; frame: PageFrame; template: TemplateRecord; logo: LayoutLogo | null; prefs: RenderPrefs; plan?: unknown }) {
+export interface PageFrameProps {
+  model: InvoiceDocModel;
+  frame: PageFrame;
+  template: TemplateRecord;
+  logo: LayoutLogo | null;
+  prefs: RenderPrefs;
+  plan?: unknown;
+  /** A long table handed over already split: one page element per segment. */
+  segments?: TableSegment[] | null;
+}
+
+/** The page elements of a document: one, or one per table segment. */
+export function PageFrames(p: PageFrameProps) {
+  if (!p.segments) return <PageFrameElement {...p} />;
+  return (
+    <>
+      {p.segments.map((segment, i) => (
+        <SegmentProvider key={i} segment={segment}>
+          <PageFrameElement {...p} />
+        </SegmentProvider>
+      ))}
+    </>
+  );
+}
+
+export function PageFrameElement({ model, frame, template, logo, prefs, plan }: PageFrameProps) {
   const decor: DecorItem[] = [];
   const underlay = template.decor.underlay?.(frame, model) ?? [];
   if (template.chrome.rule) {

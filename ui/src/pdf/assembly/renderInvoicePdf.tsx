@@ -11,7 +11,8 @@ import { lookupTemplate } from '../templates/registry';
 import type { LayoutLogo, TemplateRecord } from '../templates/types';
 import { renderCore } from '../audit/renderCore';
 import type { Finding } from '../audit/audit';
-import { checkChromeReserve, PageFrameElement } from './chrome';
+import { checkChromeReserve, PageFrames, type PageFrameProps } from './chrome';
+import { planSegments, PROBE_SEGMENT, worthSegmenting, type TableSegment } from '../kit/segments';
 
 /** The renderer's name and version, for the Producer field (checked against the installed package by a test). */
 export const RENDERER_NAME = '@react-pdf/renderer';
@@ -90,6 +91,22 @@ function layoutLogo(model: InvoiceDocModel, prefs: RenderPrefs, template: Templa
   return { dataUri: logo.dataUri, w: fit.w, h: fit.h, stacked: fit.stacked };
 }
 
+/**
+ * The table segments of a long invoice (none for a short one, or for a
+ * template that does not give its row heights): a probe layout of the blocks
+ * before the table, its header and first row tells where the rows start.
+ */
+async function tableSegments(props: PageFrameProps): Promise<TableSegment[] | null> {
+  const rows = props.template.tableRows?.(props.plan);
+  if (!rows || !worthSegmenting(rows, props.frame)) return null;
+  const probe = await renderCore(
+    <Document>
+      <PageFrames {...props} segments={[PROBE_SEGMENT]} />
+    </Document>,
+  );
+  return planSegments(probe.layout, rows, props.frame);
+}
+
 export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
   const families = jobFontFamilies(job.prefs.fonts);
   return withUserFamilies(families, async () => {
@@ -102,9 +119,11 @@ export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
       checkChromeReserve(frame, template);
       const logo = layoutLogo(job.model, job.prefs, template, frame);
       const meta = pdfMetadata(job.model, template);
+      const props = { model: job.model, frame, template, logo, prefs: job.prefs, plan };
+      const segments = await tableSegments(props);
       const doc = (
         <Document {...meta}>
-          <PageFrameElement model={job.model} frame={frame} template={template} logo={logo} prefs={job.prefs} plan={plan} />
+          <PageFrames {...props} segments={segments} />
         </Document>
       );
       const keepOuts = template.decor.keepOuts?.(frame) ?? [];

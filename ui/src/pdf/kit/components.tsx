@@ -8,6 +8,7 @@ import { fallbackChain } from '../fonts/catalogue';
 import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/typography';
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
+import { useTableSegment } from './segments';
 import { breakRoleLines, chunkRole, ellipsize, fitTextSize, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell, type CellLine } from './measure';
 
 type Style = Record<string, unknown>;
@@ -416,6 +417,11 @@ export function ItemsTable(t: ItemsTableProps) {
     );
   const headRow = band(cells(t.header, true), { borderBottomWidth: headBorder, borderBottomColor: borderColor, ...(t.headerStyle ?? {}) }, bid('tbl-head'));
   const last = t.rows.length - 1;
+  // In a split document each page element draws its own rows; the tail goes with the last.
+  const segment = useTableSegment();
+  const from = segment?.from ?? 0;
+  const to = segment?.to ?? t.rows.length;
+  const withTail = !segment || segment.last;
   const wrapped = t.headerTail !== undefined || t.bleed !== undefined;
   return (
     <View style={{ width }}>
@@ -430,15 +436,16 @@ export function ItemsTable(t: ItemsTableProps) {
       ) : (
         <View fixed>{headRow}</View>
       )}
-      {t.rows.map((row, i) =>
-        band(
+      {t.rows.slice(from, to).map((row, k) => {
+        const i = from + k;
+        return band(
           cells(row, false),
           { borderBottomWidth: border, borderBottomColor: borderColor, ...(typeof t.rowStyle === 'function' ? t.rowStyle(i) : t.rowStyle ?? {}) },
           { ...bid(`tbl-row-${i}`), wrap: false, ...(i === last && t.tailH ? { minPresenceAhead: t.tailH } : {}) },
           i,
-        ),
-      )}
-      {t.tail}
+        );
+      })}
+      {withTail ? t.tail : null}
     </View>
   );
 }

@@ -10,6 +10,7 @@ import { planColumns, type ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, SpacedText, Txt,
 } from '../kit/components';
+import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory, TaxRows } from '../gst/blocks';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -283,6 +284,7 @@ function ClassicLayout({ model, frame, logo, plan: planned }: LayoutProps) {
   const supplierWidth = W - M.metaWidth - M.headerGap;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
+      <LeadBlocks>
       <Row id="header" wrap={false} cols={[{ fill: true }, { fixed: M.metaWidth }]} gap={M.headerGap}>
         <View {...bid('supplier')}>
           <SupplierBlock model={model} logo={logo} width={supplierWidth} />
@@ -310,6 +312,7 @@ function ClassicLayout({ model, frame, logo, plan: planned }: LayoutProps) {
         )}
       </Row>
       <KeepWithNext height={plan.guardH} />
+      </LeadBlocks>
       <ItemsTable
         columns={plan.columns}
         gap={M.tableGap}
@@ -326,6 +329,7 @@ function ClassicLayout({ model, frame, logo, plan: planned }: LayoutProps) {
         tail={<TotalsBlock model={model} plan={plan} />}
         tailH={plan.totalsH}
       />
+      <TrailBlocks>
       <Notes model={model} gap={plan.gaps.notes} />
       <ClosingSpacer height={plan.closingH} />
       <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
@@ -337,6 +341,7 @@ function ClassicLayout({ model, frame, logo, plan: planned }: LayoutProps) {
           <Txt role="small" color={CLASSIC_COLORS.cancel} style={{ marginTop: 10 }}>{CANCELLED_LINE}</Txt>
         ) : null}
       </View>
+      </TrailBlocks>
     </View>
   );
 }
@@ -364,5 +369,6 @@ export const classicTemplate: TemplateRecord = {
     stackBelowTextWidth: M.logoLeastText,
   },
   plan: planClassic,
+  tableRows: (plan) => (plan as ClassicPlan).table.rowHeights,
   Layout: ClassicLayout,
 };

@@ -76,5 +76,12 @@ export interface TemplateRecord extends CatalogueEntry {
   };
   /** Plans the page before anything is drawn; its errors fail the render with their text. */
   plan?: (model: InvoiceDocModel, frame: PageFrame) => unknown;
+  /**
+   * The planned heights of the items-table rows. A template that gives them,
+   * and wraps its blocks before the table in `LeadBlocks` and after it in
+   * `TrailBlocks` (kit/segments), has a long table handed to the renderer as
+   * pages already split, which keeps render time linear in the number of lines.
+   */
+  tableRows?: (plan: unknown) => readonly number[];
   Layout: (props: LayoutProps) => ReactElement;
 }
