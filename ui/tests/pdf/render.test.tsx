@@ -114,7 +114,7 @@ describe.each(fixtures.map((f) => [f.id, f] as const))('fixture %s', (id, f: Sel
 describe('assembly', () => {
   it('renders an unknown template id with classic', async () => {
     const f = fixtures[0];
-    const r = await renderInvoicePdf({ model: f.model, prefs: { ...f.prefs, templateId: 'marble' } });
+    const r = await renderInvoicePdf({ model: f.model, prefs: { ...f.prefs, templateId: 'no-such-template' } });
     const { info } = await readPdf(r.bytes);
     expect(info.Creator).toBe('Tovrin 0.0.0-selftest (classic v1)');
     expect(r.fingerprint).toBe(rendered.get(f.id)!.fingerprint);
