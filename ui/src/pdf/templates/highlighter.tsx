@@ -62,7 +62,7 @@ const FILLER_TARGET = { A4: 8, LETTER: 7 } as const;
 
 export const HIGHLIGHTER_GAPS = {
   fields: [18, 8],
-  table: [18, 8],
+  table: [18, 6],
   totals: [12, 6],
   notes: [14, 8],
   closing: [24, 12],
@@ -184,9 +184,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   // Filler rows only while the whole invoice still fits one page.
   let fillers = Math.max(0, target - itemRows.length);
   let fit = plan(fillers);
-  while (fillers > 0) {
-    const room = Object.entries(HIGHLIGHTER_GAPS).reduce((s, [, [n, l]]) => s + n - l, 0) + 2 * (nominalPad - ROW_PAD_LEAST) * (itemRows.length + fillers);
-    if (fit.overflow <= room) break;
+  while (fillers > 0 && fit.overflow > fit.amount + 1e-9) {
     fillers -= 1;
     fit = plan(fillers);
   }
