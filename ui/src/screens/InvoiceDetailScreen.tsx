@@ -1,14 +1,7 @@
-import type { Settings } from '../app/records';
-import { Placeholder } from './Placeholder';
+import { InvoiceDetail, type InvoiceDetailProps } from './invoices/InvoiceDetail';
 
-export interface InvoiceDetailScreenProps {
-  invoiceId: number;
-  settings: Settings;
-  onBack: () => void;
-  onOpenSettings: () => void;
-  onOpenDraft: (draftId: number) => void;
-}
+export type InvoiceDetailScreenProps = InvoiceDetailProps;
 
-export function InvoiceDetailScreen(_props: InvoiceDetailScreenProps) {
-  return <Placeholder title="Invoice" />;
+export function InvoiceDetailScreen(props: InvoiceDetailScreenProps) {
+  return <InvoiceDetail {...props} />;
 }

@@ -1,13 +1,7 @@
-import type { Settings } from '../app/records';
-import { Placeholder } from './Placeholder';
+import { InvoiceList, type InvoiceListProps } from './invoices/InvoiceList';
 
-export interface InvoicesScreenProps {
-  settings: Settings;
-  active: boolean;
-  onOpenSettings: () => void;
-  onOpenInvoice: (id: number) => void;
-}
+export type InvoicesScreenProps = InvoiceListProps;
 
-export function InvoicesScreen(_props: InvoicesScreenProps) {
-  return <Placeholder title="Invoices" />;
+export function InvoicesScreen(props: InvoicesScreenProps) {
+  return <InvoiceList {...props} />;
 }

@@ -1,0 +1,154 @@
+// The Invoices list, an invoice's detail, payments, cancelling and the exports, in Chromium
+// against tovrin-host, clicking as a user would. One host and browser for the whole file.
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { SKIP_BROWSER, startApp } from './support/harness.mjs';
+import { issueInvoices } from './support/invoiceBook.mjs';
+
+let app;
+let page;
+let out;
+let issued;
+
+const nav = () => page.getByRole('navigation', { name: 'Tovrin navigation' });
+const table = () => page.getByRole('table', { name: 'Invoices' });
+const bodyRows = () => table().locator('tbody tr');
+
+async function openList() {
+  await nav().getByText('Invoices', { exact: true }).click();
+  await table().waitFor();
+}
+
+async function openInvoice(number) {
+  await openList();
+  await page.getByRole('link', { name: number, exact: true }).click();
+  await page.getByRole('toolbar', { name: 'Invoice actions' }).waitFor();
+}
+
+async function moreActions(item) {
+  await page.getByRole('button', { name: 'More actions' }).click();
+  await page.getByRole('menuitem', { name: item }).click();
+}
+
+async function waitForFile(path) {
+  for (let i = 0; i < 100 && !existsSync(path); i++) await new Promise((r) => setTimeout(r, 100));
+  assert.ok(existsSync(path), `${path} was not written`);
+  return readFileSync(path);
+}
+
+describe('invoices screens', { skip: SKIP_BROWSER }, () => {
+  before(async () => {
+    out = mkdtempSync(join(tmpdir(), 'tovrin-invoices-out-'));
+    app = await startApp({ onboarded: true });
+    issued = await issueInvoices(app, [
+      { date: '2026-04-02', due: '2026-04-30', client: 'Bharat Traders', po: 'PO-4411', lines: [['Brand identity', 45000], ['Design hours', 1500, 12]] },
+      { date: '2026-05-15', client: 'Globex India', state: '27', lines: [['Website build', 120000]] },
+      { date: '2026-06-01', client: 'Nimbus Labs', lines: [['Retainer, June', 30000]] },
+    ]);
+    page = await app.newPage();
+  });
+
+  after(async () => {
+    if (page) assert.deepEqual(page.errors, []);
+    await app?.stop();
+    if (out) rmSync(out, { recursive: true, force: true });
+  });
+
+  it('filters the list by search text and month', async () => {
+    await openList();
+    assert.equal(await bodyRows().count(), 3);
+    await page.getByRole('searchbox', { name: 'Search invoices' }).fill('globex');
+    await page.getByText('The 1 filtered invoices, for your accountant').waitFor();
+    assert.deepEqual(await bodyRows().locator('a').allTextContents(), ['INV/2026-002']);
+    await page.getByRole('searchbox', { name: 'Search invoices' }).fill('');
+    await page.getByLabel('Month').selectOption({ label: 'June' });
+    await page.getByText('The 1 filtered invoices, for your accountant').waitFor();
+    assert.deepEqual(await bodyRows().locator('a').allTextContents(), ['INV/2026-003']);
+    await page.getByRole('button', { name: 'Clear filters' }).click();
+    await page.getByText('All 3 invoices, for your accountant').waitFor();
+  });
+
+  it('records a part payment with TDS, then deletes it', async () => {
+    await openInvoice('INV/2026-001');
+    await page.getByRole('toolbar', { name: 'Invoice actions' }).getByRole('button', { name: 'Record payment' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Record payment for INV/2026-001' });
+    await dialog.getByLabel('Amount received (₹)').fill('20,000');
+    await dialog.getByLabel('TDS deducted by client (₹)').fill('1000');
+    await dialog.getByRole('button', { name: 'Record payment' }).click();
+    await page.getByText('Payment recorded').waitFor();
+    const tiles = page.getByRole('group', { name: 'Amounts' });
+    await tiles.getByText('₹53,340.00').waitFor();
+    const head = page.locator('.tovrin-detail__head');
+    await head.getByText('Overdue', { exact: true }).waitFor();
+    await head.getByText('Partly paid').waitFor();
+    const stored = await app.command('get_invoice', { id: issued[0].id });
+    assert.equal(stored.balancePaise, 5334000);
+    assert.equal(stored.tdsPaise, 100000);
+
+    await page.getByRole('button', { name: /^Delete payment of ₹21,000\.00 on / }).click();
+    await page.getByRole('dialog', { name: 'Delete this payment?' }).getByRole('button', { name: 'Delete payment' }).click();
+    await page.getByText('No payments recorded.').waitFor();
+    await tiles.getByText('₹74,340.00').nth(1).waitFor();
+    assert.deepEqual(await app.command('list_payments', { invoiceId: issued[0].id }), []);
+  });
+
+  it('cancels an invoice and exports its PDF, JSON and CSV', async () => {
+    await openInvoice('INV/2026-003');
+    await moreActions('Cancel invoice');
+    const dialog = page.getByRole('dialog', { name: 'Cancel invoice INV/2026-003?' });
+    await dialog.getByLabel('Reason (optional)').fill('Raised twice');
+    await dialog.getByRole('button', { name: 'Cancel invoice' }).click();
+    await page.getByText('Reason: Raised twice').waitFor();
+    const stored = await app.command('get_invoice', { id: issued[2].id });
+    assert.equal(stored.status, 'cancelled');
+
+    const json = join(out, 'one.json');
+    await app.queueDialogs([json]);
+    await moreActions('Export as tovrin.invoice.v1 (JSON)');
+    await page.getByText('Exported 1 invoice', { exact: true }).waitFor();
+    const [record] = JSON.parse((await waitForFile(json)).toString('utf8'));
+    assert.equal(record.number, stored.number);
+    assert.equal(record.cancelled, true);
+    assert.equal(record.cancel_reason, 'Raised twice');
+    assert.equal(record.totals.total_paise, stored.totalPaise);
+    assert.equal(record.tax.cgst.amount_paise + record.tax.sgst.amount_paise, Math.round((stored.cgstAmount + stored.sgstAmount) * 100));
+
+    const csv = join(out, 'one-lines.csv');
+    await app.queueDialogs([csv]);
+    await moreActions('Export line items (CSV)');
+    const text = (await waitForFile(csv)).toString('utf8');
+    const rows = text.split('\r\n');
+    assert.ok(text.startsWith('\uFEFFinvoice_number,'));
+    assert.equal(rows.length, 3); // header, one line, and the end after the last CR LF
+    assert.ok(rows[1].startsWith(`${stored.number},2026-06-01,,tax_invoice,cancelled,yes,INR,Lotus Studio,`));
+    assert.ok(rows[1].endsWith(',1,,30000.00,30000.00,0.00,2700.00,2700.00,0.00,0.00,35400.00'));
+
+    const pdf = join(out, 'one.pdf');
+    await app.queueDialogs([pdf]);
+    await page.getByRole('button', { name: 'Export PDF' }).click();
+    await page.getByText(`Saved to ${pdf}`).waitFor({ timeout: 60_000 });
+    assert.equal((await waitForFile(pdf)).subarray(0, 5).toString('latin1'), '%PDF-');
+  });
+
+  it('exports the ledger of one month', async () => {
+    await openList();
+    await page.getByLabel('Financial year').selectOption({ label: 'FY 2026-27' });
+    await page.getByLabel('Month').selectOption({ label: 'May' });
+    await page.getByText('The 1 filtered invoices, for your accountant').waitFor();
+    const file = join(out, 'ledger.csv');
+    await app.queueDialogs([file]);
+    await page.getByRole('button', { name: 'Export CSV' }).click();
+    await page.getByText('Exported 1 invoices').waitFor();
+    const lines = (await waitForFile(file)).toString('utf8').split('\r\n');
+    assert.ok(lines[0].startsWith('\uFEFFInvoice No,Date,Due Date,Client,'));
+    const [row] = (await app.command('list_invoices')).filter((r) => r.number === 'INV/2026-002');
+    assert.equal(
+      lines[1],
+      `INV/2026-002,2026-05-15,,Globex India,,27,Maharashtra,Tax Invoice,998397,120000.00,0.00,0.00,21600.00,21600.00,${(row.totalPaise / 100).toFixed(2)},0.00,0.00,${(row.balancePaise / 100).toFixed(2)},Issued,Unpaid,,No`,
+    );
+    assert.equal(lines.length, 3);
+  });
+});

@@ -1,0 +1,454 @@
+import {
+  Button,
+  Checkbox,
+  InlineLoading,
+  Link,
+  OverflowMenu,
+  OverflowMenuItem,
+  Pagination,
+  Search,
+  Select,
+  SelectItem,
+  Table,
+  TableBody,
+  TableCell,
+  TableContainer,
+  TableHead,
+  TableHeader,
+  TableRow,
+  Tag,
+} from '@carbon/react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { api } from '../../app/api';
+import { errorMessage } from '../../app/bridge';
+import { saveDialog } from '../../app/plugins';
+import type { InvoiceListRow, Settings } from '../../app/records';
+import { useToast } from '../../app/ToastProvider';
+import { formatDisplayDate } from '../../invoice/dates';
+import { financialYearLabel, formatRupeePaise, invoiceStatusTag, joinExportPath } from '../../invoice/helpers';
+import { ExportFeedback } from '../shared/export/ExportFeedback';
+import { useExportController } from '../shared/export/useExportController';
+import { useListErpnext } from './erpnextSlots';
+import { ExportNoticeBoundary, requestKey } from './ExportNoticeBoundary';
+import {
+  DEFAULT_FILTERS,
+  DEFAULT_SORT,
+  MONTH_OPTIONS,
+  PAGE_SIZES,
+  SORT_COLUMNS,
+  STATUS_OPTIONS,
+  clientOptions,
+  filterRows,
+  filtersActive,
+  financialYearOptions,
+  keepListed,
+  listTotals,
+  nextSort,
+  pageOf,
+  showsPartPaidTag,
+  sortRows,
+  yearSummary,
+  type Filters,
+  type Sort,
+  type StatusFilter,
+} from './invoiceList';
+import { ledgerCsv, ledgerFileName, ledgerJson, ledgerRecords } from './ledgerExport';
+import { MoneyTiles } from './MoneyTiles';
+import { useInvoiceExport } from './useInvoiceExport';
+import './invoices.scss';
+
+export interface InvoiceListProps {
+  settings: Settings;
+  active: boolean;
+  onOpenSettings: () => void;
+  onOpenInvoice: (id: number) => void;
+}
+
+const NUMERIC = new Set(['total', 'balance']);
+
+export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }: InvoiceListProps) {
+  const toast = useToast();
+  const [rows, setRows] = useState<InvoiceListRow[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [loadCount, setLoadCount] = useState(0);
+  const [filters, setFilters] = useState<Filters>(DEFAULT_FILTERS);
+  const [sort, setSort] = useState<Sort>(DEFAULT_SORT);
+  const [page, setPage] = useState(1);
+  const [pageSize, setPageSize] = useState<number>(PAGE_SIZES[0]);
+  const [selection, setSelection] = useState<Set<number>>(() => new Set());
+  const [ledgerBusy, setLedgerBusy] = useState(false);
+  const [preparingId, setPreparingId] = useState<number | null>(null);
+  const invoiceExport = useInvoiceExport();
+  const pdfExport = useExportController({ settings });
+  const erpnext = useListErpnext({ rows, loadCount, onOpenSettings });
+
+  const load = useCallback(async () => {
+    try {
+      const listed = await api.listInvoices();
+      setRows(listed);
+      setSelection((s) => keepListed(s, listed));
+      setLoadCount((n) => n + 1);
+    } catch (e) {
+      toast.error('Could not load invoices', errorMessage(e));
+    } finally {
+      setLoading(false);
+    }
+  }, [toast]);
+
+  useEffect(() => {
+    if (active) void load();
+  }, [active, load]);
+
+  const sorted = useMemo(() => sortRows(rows, sort), [rows, sort]);
+  const filtered = useMemo(() => filterRows(sorted, filters), [sorted, filters]);
+  const shown = pageOf(filtered, page, pageSize);
+  const summary = useMemo(() => yearSummary(rows, filters.fy), [rows, filters.fy]);
+  const totals = useMemo(() => listTotals(filtered), [filtered]);
+  const years = useMemo(() => financialYearOptions(rows), [rows]);
+  const clients = useMemo(() => clientOptions(rows), [rows]);
+  const anyFilter = filtersActive(filters);
+  const selectedRows = useMemo(() => rows.filter((r) => selection.has(r.id)), [rows, selection]);
+
+  const setFilter = <K extends keyof Filters>(key: K, value: Filters[K]) => {
+    setFilters((f) => ({ ...f, [key]: value }));
+    setPage(1);
+  };
+
+  const rowMenuDisabled = preparingId !== null || pdfExport.busy;
+
+  const exportLedger = async (format: 'csv' | 'json') => {
+    setLedgerBusy(true);
+    try {
+      const ledger = await api.listInvoiceLedger();
+      const records = ledgerRecords(filtered, ledger);
+      const text = format === 'csv' ? ledgerCsv(records) : ledgerJson(records, filters, new Date());
+      let folder = '';
+      try {
+        folder = await api.getLastExportDir();
+      } catch {
+        folder = '';
+      }
+      const name = ledgerFileName(filters, filtered, format);
+      const chosen = await saveDialog({
+        defaultPath: joinExportPath(folder, name),
+        filters: [format === 'csv' ? { name: 'CSV (Excel)', extensions: ['csv'] } : { name: 'JSON', extensions: ['json'] }],
+      });
+      if (!chosen) return;
+      const written = await api.writeExportFile(chosen, new TextEncoder().encode(text));
+      toast.success(`Exported ${records.length} invoices`, written || chosen);
+    } catch (e) {
+      toast.error('Could not export the invoices', errorMessage(e));
+    } finally {
+      setLedgerBusy(false);
+    }
+  };
+
+  const exportPdf = async (id: number, mode: 'searchable' | 'flattened') => {
+    setPreparingId(id);
+    try {
+      const invoice = await api.getInvoice(id);
+      pdfExport.start({ invoice, mode, source: 'original' });
+    } catch (e) {
+      toast.error('Export failed', errorMessage(e));
+    } finally {
+      setPreparingId(null);
+    }
+  };
+
+  const pageIds = shown.rows.map((r) => r.id);
+  const allOnPage = pageIds.length > 0 && pageIds.every((id) => selection.has(id));
+  const toggle = (ids: number[], on: boolean) =>
+    setSelection((s) => {
+      const next = new Set(s);
+      for (const id of ids) {
+        if (on) next.add(id);
+        else next.delete(id);
+      }
+      return next;
+    });
+
+  const header = (
+    <>
+      <h2 className="tovrin-page__title">Invoices</h2>
+      <p className="tovrin-page__subtitle">
+        Every invoice you have issued. Open one to see its PDF, record payments or export it.
+      </p>
+      <ExportNoticeBoundary key={requestKey(pdfExport.request)} saved={Boolean(pdfExport.result?.path)}>
+        <ExportFeedback controller={pdfExport} />
+      </ExportNoticeBoundary>
+    </>
+  );
+
+  if (loading) {
+    return (
+      <div className="tovrin-page">
+        {header}
+        <InlineLoading description="Loading invoices" />
+      </div>
+    );
+  }
+  if (rows.length === 0) {
+    return (
+      <div className="tovrin-page">
+        {header}
+        <p className="tovrin-empty">No invoices yet. Create one from “New invoice”.</p>
+      </div>
+    );
+  }
+
+  return (
+    <div className="tovrin-page tovrin-invoices">
+      {header}
+      <section className="tovrin-invoices__summary" aria-label={`Summary for ${financialYearLabel(summary.year)}`}>
+        <h3 className="tovrin-section-title">{financialYearLabel(summary.year)}</h3>
+        <MoneyTiles
+          label={`Summary for ${financialYearLabel(summary.year)}`}
+          tiles={[
+            { title: 'Invoiced', paise: summary.invoicedPaise, note: `${summary.count} invoices` },
+            { title: 'Received', paise: summary.receivedPaise },
+            { title: 'TDS deducted', paise: summary.tdsPaise },
+            { title: 'Outstanding', paise: summary.outstandingPaise },
+            { title: 'Overdue', paise: summary.overduePaise, note: `${summary.overdueCount} invoices`, alert: summary.overdueCount > 0 },
+          ]}
+        />
+      </section>
+
+      <div className="tovrin-invoices__filters" role="group" aria-label="Filters">
+        <div className="tovrin-invoices__search">
+          <Search
+            id="invoice-search"
+            labelText="Search invoices"
+            placeholder="Number, client or PO number"
+            size="md"
+            value={filters.search}
+            onChange={(e: { target: { value: string } }) => setFilter('search', e.target.value)}
+          />
+        </div>
+        <Select id="invoice-status" labelText="Status" value={filters.status} onChange={(e) => setFilter('status', e.target.value as StatusFilter)}>
+          {STATUS_OPTIONS.map((o) => (
+            <SelectItem key={o.value} value={o.value} text={o.label} />
+          ))}
+        </Select>
+        <Select
+          id="invoice-fy"
+          labelText="Financial year"
+          value={String(filters.fy)}
+          onChange={(e) => setFilter('fy', e.target.value === 'all' ? 'all' : Number(e.target.value))}
+        >
+          <SelectItem value="all" text="All years" />
+          {years.map((y) => (
+            <SelectItem key={y} value={String(y)} text={financialYearLabel(y)} />
+          ))}
+        </Select>
+        <Select
+          id="invoice-month"
+          labelText="Month"
+          value={String(filters.month)}
+          onChange={(e) => setFilter('month', e.target.value === 'all' ? 'all' : Number(e.target.value))}
+        >
+          <SelectItem value="all" text="All months" />
+          {MONTH_OPTIONS.map((m) => (
+            <SelectItem key={m.value} value={String(m.value)} text={m.label} />
+          ))}
+        </Select>
+        <Select id="invoice-client" labelText="Client" value={filters.client} onChange={(e) => setFilter('client', e.target.value)}>
+          <SelectItem value="all" text="All clients" />
+          {clients.map((c) => (
+            <SelectItem key={c} value={c} text={c} />
+          ))}
+        </Select>
+        {anyFilter && (
+          <Button
+            kind="ghost"
+            onClick={() => {
+              setFilters(DEFAULT_FILTERS);
+              setPage(1);
+            }}
+          >
+            Clear filters
+          </Button>
+        )}
+      </div>
+
+      <div className="tovrin-invoices__bar">
+        <Button kind="tertiary" size="md" disabled={filtered.length === 0 || ledgerBusy} onClick={() => void exportLedger('csv')}>
+          Export CSV
+        </Button>
+        <Button kind="tertiary" size="md" disabled={filtered.length === 0 || ledgerBusy} onClick={() => void exportLedger('json')}>
+          Export JSON
+        </Button>
+        <span className="tovrin-muted">
+          {anyFilter ? `The ${filtered.length} filtered invoices` : `All ${filtered.length} invoices`}, for your accountant
+        </span>
+      </div>
+
+      <div className="tovrin-invoices__bar" role="group" aria-label="Selection">
+        <span>{selection.size} selected</span>
+        {erpnext.bulkControls(selectedRows)}
+        <Button
+          kind="ghost"
+          size="md"
+          disabled={selection.size === 0 || invoiceExport.busy}
+          onClick={() => void invoiceExport.run(selectedRows.map((r) => r.id), 'json')}
+        >
+          Export selected (tovrin.invoice.v1 JSON)
+        </Button>
+        <Button
+          kind="ghost"
+          size="md"
+          disabled={selection.size === 0 || invoiceExport.busy}
+          onClick={() => void invoiceExport.run(selectedRows.map((r) => r.id), 'csv')}
+        >
+          Export selected (line items CSV)
+        </Button>
+        {selection.size > 0 && (
+          <Button kind="ghost" size="md" onClick={() => setSelection(new Set())}>
+            Clear selection
+          </Button>
+        )}
+      </div>
+
+      {filtered.length === 0 ? (
+        <p className="tovrin-empty">No invoices match these filters.</p>
+      ) : (
+        <>
+          <TableContainer>
+            <Table aria-label="Invoices" size="md" useZebraStyles={false}>
+              <TableHead>
+                <TableRow>
+                  <TableHeader className="tovrin-invoices__check">
+                    <Checkbox
+                      id="invoice-select-page"
+                      labelText="Select all invoices on this page"
+                      hideLabel
+                      checked={allOnPage}
+                      onChange={(_e: unknown, { checked }: { checked: boolean }) => toggle(pageIds, checked)}
+                    />
+                  </TableHeader>
+                  {SORT_COLUMNS.map((c) => (
+                    <TableHeader
+                      key={c.key}
+                      isSortable
+                      isSortHeader={sort.key === c.key}
+                      sortDirection={sort.key === c.key ? (sort.dir === 'asc' ? 'ASC' : 'DESC') : 'NONE'}
+                      onClick={() => setSort((s) => nextSort(s, c.key))}
+                      className={NUMERIC.has(c.key) ? 'tovrin-num' : undefined}
+                    >
+                      {c.label}
+                    </TableHeader>
+                  ))}
+                  {erpnext.column && <TableHeader>ERPNext</TableHeader>}
+                  <TableHeader>
+                    <span className="cds--visually-hidden">Actions</span>
+                  </TableHeader>
+                </TableRow>
+              </TableHead>
+              <TableBody>
+                {shown.rows.map((r) => {
+                  const tag = invoiceStatusTag(r.status, r.paymentStatus);
+                  const cancelled = r.status === 'cancelled';
+                  return (
+                    <TableRow key={r.id} className="tovrin-invoices__row" onClick={() => onOpenInvoice(r.id)}>
+                      <TableCell onClick={(e: React.MouseEvent) => e.stopPropagation()}>
+                        <Checkbox
+                          id={`invoice-select-${r.id}`}
+                          labelText={`Select invoice ${r.number}`}
+                          hideLabel
+                          checked={selection.has(r.id)}
+                          onChange={(_e: unknown, { checked }: { checked: boolean }) => toggle([r.id], checked)}
+                        />
+                      </TableCell>
+                      <TableCell>
+                        <Link
+                          href={`#invoice-${r.id}`}
+                          onClick={(e: React.MouseEvent) => {
+                            e.preventDefault();
+                            e.stopPropagation();
+                            onOpenInvoice(r.id);
+                          }}
+                        >
+                          {r.number}
+                        </Link>
+                      </TableCell>
+                      <TableCell>{formatDisplayDate(r.invoiceDate)}</TableCell>
+                      <TableCell>{r.clientName || '—'}</TableCell>
+                      <TableCell className="tovrin-num">{formatRupeePaise(r.totalPaise)}</TableCell>
+                      <TableCell className="tovrin-num">{cancelled ? '—' : formatRupeePaise(r.balancePaise)}</TableCell>
+                      <TableCell>
+                        <Tag type={tag.colour} size="sm">
+                          {tag.label}
+                        </Tag>
+                        {showsPartPaidTag(r) && (
+                          <Tag type="blue" size="sm">
+                            Partly paid
+                          </Tag>
+                        )}
+                      </TableCell>
+                      {erpnext.column && <TableCell>{erpnext.cell(r)}</TableCell>}
+                      <TableCell className="tovrin-invoices__actions" onClick={(e: React.MouseEvent) => e.stopPropagation()}>
+                        <OverflowMenu
+                          aria-label={`Actions for invoice ${r.number}`}
+                          iconDescription={`Actions for invoice ${r.number}`}
+                          flipped
+                          size="sm"
+                          disabled={rowMenuDisabled}
+                        >
+                          <OverflowMenuItem itemText="Open" onClick={() => onOpenInvoice(r.id)} />
+                          <OverflowMenuItem itemText="Export PDF (original as issued)" onClick={() => void exportPdf(r.id, 'searchable')} />
+                          <OverflowMenuItem itemText="Export flattened PDF" onClick={() => void exportPdf(r.id, 'flattened')} />
+                          <OverflowMenuItem
+                            itemText="Export as tovrin.invoice.v1 (JSON)"
+                            disabled={invoiceExport.busy}
+                            onClick={() => void invoiceExport.run([r.id], 'json')}
+                          />
+                          {erpnext.rowMenuItems(r, rowMenuDisabled)}
+                        </OverflowMenu>
+                      </TableCell>
+                    </TableRow>
+                  );
+                })}
+              </TableBody>
+            </Table>
+          </TableContainer>
+          <TotalsBar filtered={anyFilter} totals={totals} />
+          <Pagination
+            page={shown.page}
+            pageSize={pageSize}
+            pageSizes={[...PAGE_SIZES]}
+            totalItems={filtered.length}
+            onChange={({ page: p, pageSize: size }: { page: number; pageSize: number }) => {
+              if (size !== pageSize) {
+                setPageSize(size);
+                setPage(1);
+              } else {
+                setPage(p);
+              }
+            }}
+          />
+        </>
+      )}
+      <div className="tovrin-invoices__footer">{erpnext.footer}</div>
+    </div>
+  );
+}
+
+function TotalsBar({ filtered, totals }: { filtered: boolean; totals: ReturnType<typeof listTotals> }) {
+  const items: Array<[string, number]> = [
+    ['Invoiced', totals.invoicedPaise],
+    ['Received', totals.receivedPaise],
+    ['TDS', totals.tdsPaise],
+    ['Outstanding', totals.outstandingPaise],
+  ];
+  return (
+    <div className="tovrin-invoices__totals" aria-label="Totals">
+      <strong>
+        {filtered ? 'Filtered' : 'All'}: {totals.count} invoices
+      </strong>
+      {items.map(([label, paise]) => (
+        <span key={label}>
+          {label} <strong>{formatRupeePaise(paise)}</strong>
+        </span>
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,115 @@
+import { InlineNotification, Modal, Select, SelectItem, TextInput } from '@carbon/react';
+import { useEffect, useMemo, useState } from 'react';
+import { api } from '../../app/api';
+import { errorMessage } from '../../app/bridge';
+import type { Payment } from '../../app/records';
+import { useRestoreFocus } from '../../app/useRestoreFocus';
+import { formatRupeePaise, PAYMENT_MODES } from '../../invoice/helpers';
+import { checkPayment, initialPaymentFields, type PaymentFields } from './paymentForm';
+
+export interface RecordPaymentModalProps {
+  open: boolean;
+  invoiceId: number;
+  invoiceNumber: string;
+  balancePaise: number;
+  onClose: () => void;
+  onRecorded: (payment: Payment) => void;
+}
+
+export function RecordPaymentModal({ open, invoiceId, invoiceNumber, balancePaise, onClose, onRecorded }: RecordPaymentModalProps) {
+  const [fields, setFields] = useState<PaymentFields>(() => initialPaymentFields(balancePaise));
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  useRestoreFocus(open);
+
+  useEffect(() => {
+    if (!open) return;
+    setFields(initialPaymentFields(balancePaise));
+    setSaving(false);
+    setError(null);
+  }, [open, balancePaise]);
+
+  const check = useMemo(() => checkPayment(fields, balancePaise), [fields, balancePaise]);
+  const set = (key: keyof PaymentFields) => (e: { target: { value: string } }) =>
+    setFields((f) => ({ ...f, [key]: e.target.value }));
+
+  const submit = async () => {
+    if (!check.ok || saving || check.amountPaise === null || check.tdsPaise === null) return;
+    setSaving(true);
+    setError(null);
+    try {
+      const payment = await api.recordPayment({
+        invoiceId,
+        paidOn: fields.paidOn,
+        amountPaise: check.amountPaise,
+        tdsPaise: check.tdsPaise,
+        mode: fields.mode,
+        reference: fields.reference,
+        notes: fields.notes,
+      });
+      setSaving(false);
+      onRecorded(payment);
+    } catch (e) {
+      setError(errorMessage(e));
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Modal
+      open={open}
+      modalHeading={`Record payment for ${invoiceNumber}`}
+      primaryButtonText={saving ? 'Saving…' : 'Record payment'}
+      secondaryButtonText="Cancel"
+      primaryButtonDisabled={!check.ok || saving}
+      onRequestClose={onClose}
+      onRequestSubmit={() => void submit()}
+      size="sm"
+    >
+      <p className="tovrin-payment__balance">
+        Balance due: <strong>{formatRupeePaise(balancePaise)}</strong>
+      </p>
+      {error !== null && (
+        <InlineNotification kind="error" lowContrast hideCloseButton title="Could not record the payment" subtitle={error} />
+      )}
+      <div className="tovrin-stack">
+        <TextInput
+          id="payment-date"
+          type="date"
+          labelText="Date received"
+          value={fields.paidOn}
+          onChange={set('paidOn')}
+          invalid={check.errors.paidOn !== undefined}
+          invalidText={check.errors.paidOn}
+        />
+        <TextInput
+          id="payment-amount"
+          labelText="Amount received (₹)"
+          helperText="Cash that reached your account"
+          inputMode="decimal"
+          value={fields.amount}
+          onChange={set('amount')}
+          invalid={check.errors.amount !== undefined}
+          invalidText={check.errors.amount}
+        />
+        <TextInput
+          id="payment-tds"
+          labelText="TDS deducted by client (₹)"
+          helperText="Counts towards settling the invoice; leave empty if none"
+          inputMode="decimal"
+          value={fields.tds}
+          onChange={set('tds')}
+          invalid={check.errors.tds !== undefined}
+          invalidText={check.errors.tds}
+        />
+        <Select id="payment-mode" labelText="Mode" value={fields.mode} onChange={set('mode')}>
+          {PAYMENT_MODES.map((m) => (
+            <SelectItem key={m.id} value={m.id} text={m.label} />
+          ))}
+        </Select>
+        <TextInput id="payment-reference" labelText="UTR / cheque number (optional)" value={fields.reference} onChange={set('reference')} />
+        <TextInput id="payment-notes" labelText="Notes (optional)" value={fields.notes} onChange={set('notes')} />
+      </div>
+    </Modal>
+  );
+}
