@@ -208,9 +208,8 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
 
 function TotalsLine({ label, value, plan, strong }: { label: string; value: string; plan: HighlighterPlan; strong?: boolean }) {
   const role = strong ? 'total' : 'totalLabel';
-  const pad = (TOTALS_ROW - (strong ? 14 : 13)) / 2;
   return (
-    <View style={{ flexDirection: 'row', alignItems: 'center', height: TOTALS_ROW, paddingHorizontal: PAD_X, backgroundColor: strong ? C.yellow : undefined, borderBottomWidth: strong ? 0 : HAIR, borderBottomColor: C.ink, paddingVertical: pad - (strong ? 0 : HAIR / 2) }}>
+    <View style={{ flexDirection: 'row', alignItems: 'center', height: TOTALS_ROW, paddingHorizontal: PAD_X, backgroundColor: strong ? C.yellow : undefined, borderBottomWidth: strong ? 0 : HAIR, borderBottomColor: C.ink }}>
       <FitText role={role} color={C.ink} width={plan.totalsLabelW} text={label} />
       <FitText role={role} color={C.ink} align="right" width={TOTALS_W - 2 * PAD_X - plan.totalsLabelW} text={value} />
     </View>
