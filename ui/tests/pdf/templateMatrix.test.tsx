@@ -1,6 +1,6 @@
 // Every drawn template over a few invoices that stress it differently: no
 // exception, no "error" finding of the layout audit, and the same bytes and
-// fingerprint on a second render. Kept small: one row per template id.
+// fingerprint on a second render. One table of ids × page sizes × cases.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
@@ -16,6 +16,7 @@ beforeAll(fonts);
 /** The template ids under test: add an id here when its template is drawn. */
 const TEMPLATE_IDS = [
   'classic',
+  'linea', 'monogram', 'serenity',
   'crimson-grid', 'tangerine-ledger', 'slate-band', 'teal-swoosh', 'cobalt-stripe', 'highlighter', 'marble', 'monolith',
 ];
 
@@ -32,30 +33,31 @@ function model(lines: number, registered: boolean, edit: Partial<Invoice> = {}, 
 interface Case {
   name: string;
   model: () => InvoiceDocModel;
-  pageSize: 'A4' | 'LETTER';
+  /** Render twice and compare bytes and fingerprint. */
   repeat?: boolean;
 }
 
 const CASES: Case[] = [
-  { name: 'A4, 3 lines, tax invoice', model: () => model(3, true), pageSize: 'A4', repeat: true },
-  {
-    name: 'LETTER, cancelled, with a logo and a PO number, no HSN, no due date',
-    model: () => model(2, true, { status: 'cancelled', poNumber: 'PO-7781', dueDate: '', items: fixtureInvoice('x', 2, false).items }, true),
-    pageSize: 'LETTER',
-  },
-  { name: 'LETTER, 60 lines, unregistered supplier', model: () => model(60, false), pageSize: 'LETTER' },
+  { name: '3 lines, tax invoice, no logo', model: () => model(3, true), repeat: true },
+  { name: '60 lines', model: () => model(60, true), repeat: true },
+  { name: 'cancelled, with a PO number, no due date', model: () => model(2, true, { status: 'cancelled', poNumber: 'PO-7781', dueDate: '' }) },
+  { name: 'no HSN/SAC codes', model: () => model(4, true, { items: fixtureInvoice('x', 4, false).items }) },
+  { name: 'with a logo', model: () => model(3, true, {}, true) },
+  { name: 'unregistered supplier', model: () => model(5, false) },
 ];
+
+const PAGE_SIZES = ['A4', 'LETTER'] as const;
 
 const prefs = (templateId: string, pageSize: 'A4' | 'LETTER'): RenderPrefs => ({ ...defaultRenderPrefs(), templateId, pageSize, logo: { show: true } });
 
-describe.each(TEMPLATE_IDS)('template %s', (id) => {
+describe.each(TEMPLATE_IDS.flatMap((id) => PAGE_SIZES.map((size) => [id, size] as const)))('template %s on %s', (id, pageSize) => {
   it.each(CASES)('$name', async (c) => {
     const m = c.model();
-    const r = await renderInvoicePdf({ model: m, prefs: prefs(id, c.pageSize) });
+    const r = await renderInvoicePdf({ model: m, prefs: prefs(id, pageSize) });
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
     expect(r.pages).toBeGreaterThan(0);
     if (c.repeat) {
-      const again = await renderInvoicePdf({ model: m, prefs: prefs(id, c.pageSize) });
+      const again = await renderInvoicePdf({ model: m, prefs: prefs(id, pageSize) });
       expect(again.fingerprint).toBe(r.fingerprint);
       expect(Buffer.from(again.bytes).equals(Buffer.from(r.bytes))).toBe(true);
     }

@@ -1,6 +1,7 @@
 // The template catalogue and lookup. Templates not drawn yet render as "classic".
 
 import { classicTemplate } from './classic';
+import { lineaTemplate, monogramTemplate, serenityTemplate } from './neutral';
 import { crimsonGridTemplate, tangerineLedgerTemplate } from './ledger';
 import { slateBandTemplate, tealSwooshTemplate } from './band';
 import { cobaltStripeTemplate } from './cobaltStripe';
@@ -39,6 +40,9 @@ const REGISTRY: Record<string, TemplateRecord> = Object.create(null);
 REGISTRY.classic = classicTemplate;
 // Ledger, band and standalone templates.
 for (const t of [crimsonGridTemplate, tangerineLedgerTemplate, slateBandTemplate, tealSwooshTemplate, cobaltStripeTemplate, highlighterTemplate, marbleTemplate, monolithTemplate]) REGISTRY[t.id] = t;
+
+// Neutral family.
+for (const t of [lineaTemplate, monogramTemplate, serenityTemplate]) REGISTRY[t.id] = t;
 
 export function registerTemplate(t: TemplateRecord): void {
   REGISTRY[t.id] = t;

@@ -1,0 +1,769 @@
+// The neutral family ("linea", "monogram", "serenity"): one layout driven by a
+// variant record. A single ink colour, hairline rules, right-aligned supplier
+// and meta blocks, a table with a rule under its header on every page. The
+// planner estimates the whole invoice and, when it overflows one page by no
+// more than its four vertical gaps can give, compresses them onto one page.
+
+import { Image, Path, Svg, View } from '@react-pdf/renderer';
+import type { ReactNode } from 'react';
+import type { InvoiceDocModel } from '../model/docModel';
+import type { Role, Scale } from '../model/typography';
+import type { PageFrame, Sides } from '../kit/frame';
+import { logoSlotFor } from '../kit/logo';
+import type { ColumnSpec } from '../kit/columns';
+import {
+  AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
+} from '../kit/components';
+import { lineCount, measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
+import { LeadBlocks, TrailBlocks } from '../kit/segments';
+import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { CANCEL_RED, CANCELLED_LINE, lead, linesHeight, numberLabel, payToLines, taxAt } from './pagePlan';
+import { CancelledStamp, stampHeight } from './parts';
+import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
+
+export type NeutralId = 'linea' | 'monogram' | 'serenity';
+type GapSpec = readonly [nominal: number, least: number];
+
+export interface NeutralVariant {
+  id: NeutralId;
+  roles: Scale;
+  ink: string;
+  background?: string;
+  margins: Sides;
+  marginFloor: Sides;
+  ruleInset: number;
+  padX: number;
+  padY: number;
+  textInset: { left: number; right: number };
+  rule: number;
+  topGap: GapSpec;
+  tableGap: GapSpec;
+  notesGap: GapSpec;
+  fromGap: number;
+  bandToInfo: number;
+  infoMinGap: number;
+  headTail: { before: number; after: number };
+  closeGap: number;
+  subtotalPad: number;
+  totalsRowGap: number;
+  labelGap: number;
+  hsnMode: 'column' | 'subline';
+  cols: { hsn: number; rate: number; qty: number; amount: number };
+  totalsW: number;
+  amountW: number;
+  wordsPlacement: 'beside' | 'below';
+  fromW: number;
+  payTo: { where: 'under-client' | 'closing'; label: string; inset: number };
+  signatureW: number;
+  payGap: number;
+  chromeInset: number;
+  footerLeftW: number;
+  signatureImageH: number;
+  rateHeader: string;
+}
+
+export const NEUTRAL_INK = '#3D3B3A';
+
+/** Fixed measures of the layout (points). */
+export const NEUTRAL_M = {
+  partiesGap: 24,
+  labelGap: 2.47,
+  metaGap: 18,
+  metaRowGap: 1.5,
+  titleRuleGap: 20,
+  leastRule: 40,
+  lineaLogoGap: 4.85,
+  monogramTitleTop: 22.1,
+  initialsCentre: 58.25,
+  wordsBeside: 8,
+  wordsBelow: 12,
+  closingTop: 16,
+  serenityTitleGap: 7.5,
+  columnGap: 16,
+} as const;
+
+const role = (face: string, weight: number, size: number, leading: number | undefined, tracking = 0, caps = false): Role => ({
+  face, weight, size, ...(leading !== undefined ? { leading } : {}), ...(tracking ? { tracking } : {}), ...(caps ? { caps: true } : {}),
+});
+
+function lineaRoles(): Scale {
+  const f = 'Montserrat';
+  return {
+    title: role(f, 400, 38, 47, 0.2, true),
+    label: role(f, 700, 10, 13.5, 0.05, true),
+    body: role(f, 400, 10, 13.5, 0.05),
+    bodyStrong: role(f, 700, 10, 13.5, 0.05),
+    address: role(f, 400, 10, 13.5, 0.05),
+    tableHead: role(f, 400, 10, 13.5, 0.05, true),
+    tableBody: role(f, 400, 10, 13.5, 0.05),
+    subtotal: role(f, 400, 10, 13.5, 0.05, true),
+    total: role(f, 700, 10, 13.5, 0.05, true),
+    small: role(f, 400, 9, 12.5, 0.05),
+    wordsLabel: role(f, 700, 8, 11, 0.1, true),
+    fine: role(f, 400, 8, 11, 0.05),
+    initials: role(f, 400, 40, 46),
+    footer: role(f, 400, 7, undefined),
+  };
+}
+
+function openSansRoles(): Scale {
+  const f = 'Open Sans';
+  return {
+    title: role(f, 700, 38, 52, 0.1, true),
+    label: role(f, 700, 10, 13.5, 0.1, true),
+    body: role(f, 400, 10, 13.5, 0.05),
+    bodyStrong: role(f, 700, 10, 13.5, 0.05),
+    address: role(f, 500, 10, 13.5, 0.05),
+    tableHead: role(f, 700, 10, 13.5, 0.1, true),
+    tableBody: role(f, 400, 10, 13.5, 0.05),
+    subtotal: role(f, 700, 10, 13.5, 0.05, true),
+    total: role(f, 700, 10, 13.5, 0.05, true),
+    small: role(f, 400, 9, 12.5, 0.05),
+    wordsLabel: role(f, 700, 8, 11, 0.1, true),
+    fine: role(f, 400, 8, 11, 0.05),
+    initials: role(f, 700, 46, 52, 0.02, true),
+    footer: role(f, 400, 7, undefined),
+  };
+}
+
+const sides = (top: number, right: number, bottom: number, left: number): Sides => ({ top, right, bottom, left });
+
+export const NEUTRAL_VARIANTS: Readonly<Record<NeutralId, NeutralVariant>> = {
+  linea: {
+    id: 'linea', roles: lineaRoles(), ink: NEUTRAL_INK,
+    margins: sides(56, 59.55, 60, 59.55), marginFloor: sides(36, 36, 36, 36),
+    ruleInset: 10.09, padX: 7.8, padY: 3.98, textInset: { left: 17.89, right: 17.89 }, rule: 0.75,
+    topGap: [68.85, 33.85], tableGap: [49.5, 24], notesGap: [14, 8],
+    fromGap: 6, bandToInfo: 134.65, infoMinGap: 14, headTail: { before: 5.05, after: 9.06 },
+    closeGap: 9.94, subtotalPad: 8.32, totalsRowGap: 1.5, labelGap: 8, hsnMode: 'column',
+    cols: { hsn: 64, rate: 96, qty: 44, amount: 88 }, totalsW: 236, amountW: 92, wordsPlacement: 'beside', fromW: 245,
+    payTo: { where: 'under-client', label: 'Pay to:', inset: 0 }, signatureW: 200, payGap: 12, chromeInset: 17.89, footerLeftW: 150,
+    signatureImageH: 56, rateHeader: 'Unit price',
+  },
+  monogram: {
+    id: 'monogram', roles: openSansRoles(), ink: NEUTRAL_INK,
+    margins: sides(58, 69.64, 60, 69.64), marginFloor: sides(36, 36, 36, 36),
+    ruleInset: 0, padX: 7.8, padY: 5.72, textInset: { left: 7.8, right: 7.8 }, rule: 0.75,
+    topGap: [23.25, 8], tableGap: [47.5, 24], notesGap: [14, 8],
+    fromGap: 7, bandToInfo: 233.48, infoMinGap: 14, headTail: { before: 3.57, after: 7.06 },
+    closeGap: 7.98, subtotalPad: 8.06, totalsRowGap: 5.1, labelGap: 8, hsnMode: 'column',
+    cols: { hsn: 72, rate: 96, qty: 44, amount: 88 }, totalsW: 236, amountW: 92, wordsPlacement: 'beside', fromW: 240,
+    payTo: { where: 'closing', label: 'Payment info:', inset: 0 }, signatureW: 170, payGap: 0, chromeInset: 7.8, footerLeftW: 150,
+    signatureImageH: 60, rateHeader: 'Rate',
+  },
+  serenity: {
+    id: 'serenity', roles: openSansRoles(), ink: NEUTRAL_INK, background: '#ECE8E1',
+    margins: sides(56, 64.1, 60, 162.91), marginFloor: sides(36, 36, 36, 162.91),
+    ruleInset: 0, padX: 8.9, padY: 5.8, textInset: { left: 8.9, right: 6.7 }, rule: 0.75,
+    topGap: [75.75, 40], tableGap: [61, 28], notesGap: [14, 8],
+    fromGap: 12, bandToInfo: 156.85, infoMinGap: 14, headTail: { before: 3.47, after: 6.98 },
+    closeGap: 7.9, subtotalPad: 8.06, totalsRowGap: 5.1, labelGap: 8, hsnMode: 'subline',
+    cols: { hsn: 0, rate: 90, qty: 36, amount: 80 }, totalsW: 210, amountW: 90, wordsPlacement: 'below', fromW: 250,
+    payTo: { where: 'closing', label: 'Bank details', inset: 10.9 }, signatureW: 150, payGap: 0, chromeInset: 8.9, footerLeftW: 130,
+    signatureImageH: 44, rateHeader: 'Unit price',
+  },
+};
+
+const hundredths = (x: number): number => Math.round(x * 100) / 100;
+const ISSUED_TO = 'Issued to:';
+const THANK_YOU = 'Thank you';
+
+/** The supplier's initials: first letter or digit of the first and the last word that has one. */
+export function supplierInitials(name: string): string {
+  const words = name.split(/\s+/).filter((w) => /[\p{L}\p{N}]/u.test(w));
+  if (words.length === 0) return '';
+  const first = (w: string) => (/[\p{L}\p{N}]/u.exec(w)?.[0] ?? '').toUpperCase();
+  return words.length === 1 ? first(words[0]) : first(words[0]) + first(words[words.length - 1]);
+}
+
+export interface MetaRow {
+  label: string;
+  value: string;
+  strong: boolean;
+}
+
+export function neutralMetaRows(model: InvoiceDocModel): MetaRow[] {
+  const rows: MetaRow[] = [
+    { label: numberLabel(model, 'Invoice No:'), value: model.meta.number, strong: true },
+    { label: 'Date:', value: model.meta.date, strong: false },
+  ];
+  if (model.meta.dueDate) rows.push({ label: 'Due Date:', value: model.meta.dueDate, strong: false });
+  if (model.client.poNumber) rows.push({ label: 'PO No:', value: model.client.poNumber, strong: false });
+  return rows;
+}
+
+/** The label role of a meta row: the label role, at the body weight for rows that are not strong. */
+const metaLabelRole = (v: NeutralVariant, strong: boolean): Role =>
+  strong ? v.roles.label : { ...v.roles.label, weight: v.roles.body.weight };
+const metaValueRole = (v: NeutralVariant, strong: boolean): Role => (strong ? v.roles.bodyStrong : v.roles.body);
+
+type Gaps = { top: number; info: number; table: number; notes: number };
+
+export interface NeutralPlan {
+  v: NeutralVariant;
+  T: number;
+  tableW: number;
+  inner: number;
+  titleRole: Role;
+  titleW: number;
+  headerH: number;
+  markTop: number;
+  markW: number;
+  initials: string;
+  supplierW: number;
+  supplierH: number;
+  metaRows: MetaRow[];
+  valueW: number;
+  metaW: number;
+  clientW: number;
+  partiesH: number;
+  hsn: boolean;
+  columns: ColumnSpec[];
+  header: Cell[];
+  rows: Cell[][];
+  align: Array<'left' | 'center' | 'right'>;
+  headerTailH: number;
+  table: TablePlan;
+  tailH: number;
+  wordsBeside: boolean;
+  wordsW: number;
+  guardH: number;
+  payLines: string[];
+  payW: number;
+  payH: number;
+  sigColumnH: number;
+  closingH: number;
+  notesH: number;
+  estimate: number;
+  overflow: number;
+  room: number;
+  amount: number;
+  gaps: Gaps;
+}
+
+/** Compression: the larger of the height deficit and an overflow within the gaps' room (else none). */
+export function compressionAmount(overflow: number, room: number, heightDeficit: number): number {
+  return Math.max(Math.max(0, heightDeficit), overflow > 0 && overflow <= room ? overflow : 0);
+}
+
+/** A point of slack: the renderer moves a block that fits to within a fraction of a point. */
+const FIT_SLACK = 1;
+
+export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
+  const W = frame.contentWidth;
+  const T = hundredths(W - v.textInset.left - v.textInset.right);
+  const tableW = hundredths(W - 2 * v.ruleInset);
+  const inner = hundredths(tableW - 2 * v.padX);
+  const M = NEUTRAL_M;
+
+  // 1. title
+  let titleRole: Role = v.roles.title;
+  let titleW = measureRole(titleRole, model.docTitle) + 1;
+  if (v.id === 'linea' && W - titleW - M.titleRuleGap < M.leastRule) {
+    titleRole = { ...titleRole, tracking: 0.12 };
+    titleW = measureRole(titleRole, model.docTitle) + 1;
+  }
+
+  // 2. header
+  let topGap: [number, number] = [v.topGap[0], v.topGap[1]];
+  let headerH: number;
+  let markTop = 0;
+  const initialsRole = v.roles.initials;
+  const initialsLeading = initialsRole.leading ?? 0;
+  if (v.id === 'linea') {
+    headerH = titleRole.leading ?? 0;
+    if (logo) topGap = [Math.max(topGap[0], logo.h + M.lineaLogoGap), Math.max(topGap[1], logo.h + M.lineaLogoGap)];
+  } else if (v.id === 'monogram') {
+    markTop = logo ? logo.slotOffset?.y ?? 0 : M.initialsCentre - initialsLeading / 2;
+    headerH = Math.max(M.monogramTitleTop + (titleRole.leading ?? 0), markTop + (logo ? logo.h : initialsLeading));
+  } else {
+    markTop = logo ? logo.slotOffset?.y ?? 0 : 0;
+    headerH = logo ? markTop + logo.h : 0;
+  }
+  const markW = logo ? Math.max(logo.w, Math.min(142.75, 0.4 * T)) : Math.min(120, 0.4 * T);
+
+  // 3. supplier
+  const s = model.supplier;
+  const supplierW = Math.min(v.fromW, T);
+  const addressLead = lead(v.roles.address);
+  const supplierH = textHeight(s.name, v.roles.bodyStrong, supplierW)
+    + linesHeight(s.addressLines, v.roles.address, supplierW)
+    + addressLead * [s.email, s.phone, s.pan, gstMeasures.gstinLines(model) > 0].filter(Boolean).length;
+
+  // 4. info gap
+  const infoNominal = Math.max(v.infoMinGap, v.bandToInfo - headerH - v.fromGap - supplierH);
+  const infoGap: GapSpec = [infoNominal, Math.max(v.infoMinGap, infoNominal - 20)];
+
+  // 5. meta
+  const metaRows = neutralMetaRows(model);
+  const widestValue = Math.max(54, ...metaRows.map((r) => measureRole(metaValueRole(v, r.strong), r.value)));
+  const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T));
+  const widestLabel = Math.max(...metaRows.map((r) => measureRole(metaLabelRole(v, r.strong), r.label)));
+  const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + valueW), Math.floor(0.6 * T));
+
+  // 6 and 7. columns and cells
+  const hsnCol = HsnSac(model);
+  const hsn = hsnCol !== null && v.hsnMode === 'column';
+  const body = v.roles.tableBody;
+  const head = v.roles.tableHead;
+  const fixedColumn = (texts: string[], header: string, least: number) => {
+    let w = 0;
+    for (const t of texts) w = Math.max(w, measureRole(body, t));
+    for (const word of header.split(' ')) if (word) w = Math.max(w, measureRole(head, word));
+    return Math.max(least, Math.ceil(w + 2 * v.padX + 1));
+  };
+  const headers = { hsn: 'HSN/SAC', rate: v.rateHeader, qty: 'Qty', amount: 'Total' };
+  const rateW = fixedColumn(model.items.map((it) => it.priceText ?? '—'), headers.rate, v.cols.rate);
+  const qtyW = fixedColumn(widestWordTexts(model.items.map((it) => it.qtyText), body), headers.qty, v.cols.qty);
+  const amountW = fixedColumn([...model.items.map((it) => it.amountText), 'Total'], headers.amount, v.cols.amount);
+  const columns: ColumnSpec[] = [{ fill: true }];
+  const header: Cell[] = ['Description'];
+  const align: Array<'left' | 'center' | 'right'> = ['left'];
+  if (hsn) {
+    columns.push({ fixed: fixedColumn(hsnCol.values, headers.hsn, v.cols.hsn) });
+    header.push(headers.hsn);
+    align.push('left');
+  }
+  columns.push({ fixed: rateW }, { fixed: qtyW }, { fixed: amountW });
+  header.push(headers.rate, headers.qty, headers.amount);
+  align.push('center', 'center', 'right');
+  const rateText = rateW - 2 * v.padX;
+  const rows: Cell[][] = model.items.map((it, i) => {
+    const desc: Cell = [...it.descriptionLines];
+    if (v.hsnMode === 'subline' && it.hsnSac) desc.push({ text: `${headers.hsn}: ${it.hsnSac}`, role: v.roles.fine });
+    const cells: Cell[] = [desc];
+    if (hsn) cells.push(hsnCol.values[i]);
+    if (!it.priceText || !it.rateShort) cells.push('—');
+    else if (measureRole(body, it.rateShort) <= rateText + 0.000001) cells.push(it.rateShort);
+    else cells.push([it.priceText, it.perText ?? '']);
+    cells.push(it.qtyText, { text: it.amountText, fit: true });
+    return cells;
+  });
+
+  // 8. totals tail
+  const t = model.totals;
+  const rowCount = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const rowsH = rowCount * (lead(v.roles.body) + v.totalsRowGap);
+  const wordsBeside = v.wordsPlacement === 'beside' && inner - v.totalsW - M.columnGap >= 150;
+  const wordsW = wordsBeside ? inner - v.totalsW - M.columnGap : inner;
+  const wordsText = gstMeasures.amountInWords(model, wordsW, { role: v.roles.small, labelRole: v.roles.wordsLabel })
+    + (model.reverseCharge ? 4 + gstMeasures.reverseCharge(model, wordsW, v.roles.small) : 0);
+  const wordsH = wordsText > 0 ? (wordsBeside ? M.wordsBeside : 0) + wordsText : 0;
+  const tailH = hundredths(v.closeGap + v.rule + v.subtotalPad + lead(v.roles.subtotal)
+    + (wordsBeside ? Math.max(rowsH, wordsH) : rowsH + (wordsH > 0 ? M.wordsBelow + wordsH : 0)) + 1);
+
+  // 9. table
+  const headerTailH = v.headTail.before + v.rule + v.headTail.after;
+  const table = planItemsTable({
+    columns, gap: 0, width: tableW, header, rows, roles: { head, body }, padX: v.padX, padY: v.padY, border: 0,
+    headerTailH, tailH, contentHeight: frame.contentHeight,
+    rowLabel: (i) => `Line ${i + 1} ("${(model.items[i]?.descriptionLines[0] ?? '').slice(0, 40)}")`,
+  });
+  const guardH = tableGuardHeight(table.headH + 1, table.firstRowH, lead(body));
+
+  // 10 and 11. closing
+  let sigColumnH = gstMeasures.signatureHeight(model, v.signatureW, {
+    nameRole: v.roles.bodyStrong, designationRole: v.roles.body, fineRole: v.roles.fine, ruleWidth: v.rule, imageHeight: v.signatureImageH,
+  });
+  if (v.id === 'serenity') sigColumnH += lead(v.roles.label) + 4;
+  const payLines = payToLines(model);
+  const payW = v.payTo.where === 'closing'
+    ? Math.max(0, T - v.signatureW - M.columnGap - v.payTo.inset)
+    : Math.max(60, T - metaW - M.partiesGap);
+  const payH = payLines.length ? lead(v.roles.label) + M.labelGap + linesHeight(payLines, v.roles.address, payW) : 0;
+  let closingH = v.payTo.where === 'closing' ? Math.max(sigColumnH, payH) : sigColumnH;
+  if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, v.roles.small, T);
+  closingH = hundredths(closingH + M.closingTop + 1.5);
+
+  // 12. parties
+  const clientW = Math.max(60, T - metaW - M.partiesGap);
+  const c = model.client;
+  let clientH = lead(v.roles.label) + M.labelGap + textHeight(c.name, v.roles.address, clientW)
+    + linesHeight(c.addressLines, v.roles.address, clientW)
+    + gstMeasures.gstinLines(model, 'client') * addressLead
+    + gstMeasures.placeOfSupplyLines(model, v.roles.address, clientW) * addressLead;
+  if (v.payTo.where === 'under-client' && payLines.length) clientH += v.payGap + payH;
+  const metaH = metaRows.length * (lead(v.roles.body) + M.metaRowGap)
+    + (model.cancelled ? stampHeight(lead(v.roles.label)) + 6 : 0);
+  const partiesH = Math.max(clientH, metaH);
+
+  // 13. one-page fit
+  const notesH = model.notesLines.length ? lead(v.roles.label) + M.labelGap + linesHeight(model.notesLines, v.roles.small, T) : 0;
+  const serenityTitle = v.id === 'serenity' ? lead(v.roles.label) + M.serenityTitleGap : 0;
+  const rowsTotal = table.rowHeights.reduce((a, b) => a + b, 0);
+  const fixed = headerH + v.fromGap + supplierH + serenityTitle + partiesH + table.headH + rowsTotal + tailH + notesH + closingH;
+  const specs: Array<[keyof Gaps, GapSpec]> = [['top', topGap], ['info', infoGap], ['table', v.tableGap]];
+  if (model.notesLines.length) specs.push(['notes', v.notesGap]);
+  const estimate = fixed + specs.reduce((a, [, [n]]) => a + n, 0);
+  const overflow = estimate - frame.contentHeight + FIT_SLACK;
+  const room = specs.reduce((a, [, [n, l]]) => a + (n - l), 0);
+  const amount = compressionAmount(overflow, room, frame.heightDeficit);
+  const factor = room > 0 ? Math.min(1, amount / room) : 0;
+  const gaps: Gaps = { top: topGap[0], info: infoGap[0], table: v.tableGap[0], notes: v.notesGap[0] };
+  for (const [name, [n, l]] of specs) gaps[name] = hundredths(n - factor * (n - l));
+
+  return {
+    v, T, tableW, inner, titleRole, titleW, headerH, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
+    metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, wordsBeside, wordsW,
+    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, estimate, overflow, room, amount, gaps,
+  };
+}
+
+/** A block at the text column: inset from the content edges. */
+function TextColumn({ plan, children, style, id, wrap }: { plan: NeutralPlan; children?: ReactNode; style?: Record<string, unknown>; id?: string; wrap?: boolean }) {
+  return (
+    <View {...bid(id)} {...(wrap === false ? { wrap: false } : {})} style={{ marginLeft: plan.v.textInset.left, width: plan.T, ...(style ?? {}) }}>
+      <AvailableWidthProvider width={plan.T}>{children}</AvailableWidthProvider>
+    </View>
+  );
+}
+
+function LogoImage({ logo }: { logo: LayoutLogo }) {
+  return <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain' } as never} />;
+}
+
+function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: NeutralPlan; logo: LayoutLogo | null }) {
+  const v = plan.v;
+  const M = NEUTRAL_M;
+  if (v.id === 'linea') {
+    const spacing = (plan.titleRole.tracking ?? 0) * plan.titleRole.size;
+    const ruleStart = M.titleRuleGap - spacing - 1;
+    return (
+      <View wrap={false} style={{ paddingTop: logo ? plan.gaps.top - logo.h - M.lineaLogoGap : plan.gaps.top }}>
+        {logo ? (
+          <View style={{ marginLeft: v.textInset.left, marginBottom: M.lineaLogoGap }}>
+            <LogoImage logo={logo} />
+          </View>
+        ) : null}
+        <View style={{ marginLeft: v.textInset.left, width: plan.T, flexDirection: 'row', alignItems: 'center' }}>
+          <View {...bid('doc-title')}>
+            <Txt role={plan.titleRole} width={plan.titleW}>{model.docTitle}</Txt>
+          </View>
+          <View style={{ flexGrow: 1, marginLeft: ruleStart, borderTopWidth: v.rule, borderTopColor: v.ink }} />
+        </View>
+      </View>
+    );
+  }
+  if (v.id === 'monogram') {
+    const titleW = Math.max(0, plan.T - plan.markW);
+    return (
+      <View wrap={false} style={{ paddingTop: plan.gaps.top }}>
+        <TextColumn plan={plan} style={{ flexDirection: 'row' }}>
+          <View {...bid('doc-title')} style={{ width: titleW, paddingTop: M.monogramTitleTop }}>
+            <FitText role={plan.titleRole} width={titleW} text={model.docTitle} />
+          </View>
+          <View style={{ width: plan.markW, paddingTop: plan.markTop, alignItems: 'flex-end' }}>
+            {logo ? <LogoImage logo={logo} /> : <Txt role="initials" align="right" width={plan.markW}>{plan.initials}</Txt>}
+          </View>
+        </TextColumn>
+      </View>
+    );
+  }
+  return (
+    <View wrap={false} style={{ paddingTop: plan.gaps.top }}>
+      {logo ? (
+        <TextColumn plan={plan} style={{ paddingTop: plan.markTop, alignItems: 'flex-end' }}>
+          <LogoImage logo={logo} />
+        </TextColumn>
+      ) : null}
+    </View>
+  );
+}
+
+function SupplierBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+  const v = plan.v;
+  const s = model.supplier;
+  return (
+    <TextColumn plan={plan} style={{ marginTop: v.fromGap, alignItems: 'flex-end' }}>
+      <View {...bid('supplier')} wrap={false} style={{ width: plan.supplierW }}>
+        <AvailableWidthProvider width={plan.supplierW}>
+          <FlowText role="bodyStrong" align="right" text={s.name} />
+          {s.addressLines.map((line, i) => <FlowText key={i} role="address" align="right" text={line} />)}
+          {s.email ? <ChunkedText role="address" align="right" fill text={s.email} /> : null}
+          {s.phone ? <ChunkedText role="address" align="right" fill text={s.phone} /> : null}
+          {s.pan ? <ChunkedText role="address" align="right" fill text={`PAN: ${s.pan}`} /> : null}
+          <Gstin model={model} party="supplier" role="address" align="right" />
+        </AvailableWidthProvider>
+      </View>
+    </TextColumn>
+  );
+}
+
+function PayToBlock({ plan, width }: { plan: NeutralPlan; width: number }) {
+  if (plan.payLines.length === 0) return null;
+  return (
+    <View style={{ width }}>
+      <AvailableWidthProvider width={width}>
+        <Txt role="label" style={{ marginBottom: NEUTRAL_M.labelGap }}>{plan.v.payTo.label}</Txt>
+        {plan.payLines.map((line, i) => <FlowText key={i} role="address" text={line} />)}
+      </AvailableWidthProvider>
+    </View>
+  );
+}
+
+function Parties({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+  const v = plan.v;
+  const c = model.client;
+  const labelW = plan.metaW - NEUTRAL_M.metaGap - plan.valueW;
+  return (
+    <TextColumn plan={plan}>
+      <Row wrap={false} cols={[{ fill: true, min: 150 }, { fixed: plan.metaW }]} gap={NEUTRAL_M.partiesGap}>
+        <View>
+          <Txt role="label" style={{ marginBottom: NEUTRAL_M.labelGap }}>{ISSUED_TO}</Txt>
+          <FlowText role="address" text={c.name} />
+          {c.addressLines.map((line, i) => <FlowText key={i} role="address" text={line} />)}
+          <Gstin model={model} party="client" role="address" />
+          <PlaceOfSupply model={model} role="address" />
+          {v.payTo.where === 'under-client' && plan.payLines.length ? (
+            <View style={{ marginTop: v.payGap }}>
+              <PayToBlock plan={plan} width={plan.clientW} />
+            </View>
+          ) : null}
+        </View>
+        <View {...bid('meta')}>
+          {model.cancelled ? <CancelledStamp role="label" style={{ marginBottom: 6 }} /> : null}
+          {plan.metaRows.map((r, i) => (
+            <Row key={i} cols={[{ fixed: labelW }, { fixed: plan.valueW }]} gap={NEUTRAL_M.metaGap} style={{ marginTop: i > 0 ? NEUTRAL_M.metaRowGap : 0 }}>
+              <Txt role={metaLabelRole(v, r.strong)} align="right">{r.label}</Txt>
+              <FitText role={metaValueRole(v, r.strong)} align="right" text={r.value} />
+            </Row>
+          ))}
+        </View>
+      </Row>
+    </TextColumn>
+  );
+}
+
+function TotalsLine({ plan, label, amount, roleName = 'body' }: { plan: NeutralPlan; label: string; amount: string; roleName?: string }) {
+  const v = plan.v;
+  return (
+    <Row cols={[{ fill: true }, { fixed: v.amountW }]} gap={v.labelGap} style={{ marginTop: v.totalsRowGap }}>
+      <Txt role={roleName} align="right">{label}</Txt>
+      <FitText role={roleName} align="right" text={amount} />
+    </Row>
+  );
+}
+
+function WordsBlock({ model }: { model: InvoiceDocModel }) {
+  return (
+    <View>
+      <AmountInWords model={model} role="small" labelRole="wordsLabel" />
+      {model.reverseCharge ? <ReverseCharge model={model} role="small" style={{ marginTop: 4 }} /> : null}
+    </View>
+  );
+}
+
+function Totals({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+  const v = plan.v;
+  const t = model.totals;
+  const hasWords = Boolean(model.amountInWords || model.reverseCharge);
+  const column = (
+    <View>
+      {t.discountText ? <TotalsLine plan={plan} label="Discount" amount={`- ${t.discountText}`} /> : null}
+      {t.taxableText ? <TotalsLine plan={plan} label="Taxable value" amount={t.taxableText} /> : null}
+      {t.taxRows.map((line, i) => <TotalsLine key={i} plan={plan} label={taxAt(line)} amount={line.amountText} />)}
+      <TotalsLine plan={plan} label="Total" amount={t.totalText} roleName="total" />
+    </View>
+  );
+  return (
+    <View {...bid('totals')} wrap={false} style={{ paddingTop: v.closeGap, paddingBottom: 1 }}>
+      <View style={{ borderTopWidth: v.rule, borderTopColor: v.ink, paddingTop: v.subtotalPad, paddingLeft: v.padX, paddingRight: v.padX }}>
+        <AvailableWidthProvider width={plan.inner}>
+          <Row cols={[{ fill: true }, { fixed: v.amountW }]} gap={v.labelGap}>
+            <Txt role="subtotal">Subtotal</Txt>
+            <FitText role="subtotal" align="right" text={t.subtotalText} />
+          </Row>
+          {plan.wordsBeside ? (
+            <Row cols={[{ fill: true }, { fixed: v.totalsW }]} gap={NEUTRAL_M.columnGap}>
+              <View style={{ paddingTop: hasWords ? NEUTRAL_M.wordsBeside : 0 }}>{hasWords ? <WordsBlock model={model} /> : null}</View>
+              {column}
+            </Row>
+          ) : (
+            <View>
+              <Row cols={[{ fill: true }, { fixed: v.totalsW }]} gap={NEUTRAL_M.columnGap}>
+                <View />
+                {column}
+              </Row>
+              {hasWords ? (
+                <View style={{ marginTop: NEUTRAL_M.wordsBelow }}>
+                  <WordsBlock model={model} />
+                </View>
+              ) : null}
+            </View>
+          )}
+        </AvailableWidthProvider>
+      </View>
+    </View>
+  );
+}
+
+function Notes({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+  const [first, ...rest] = model.notesLines;
+  if (first === undefined) return null;
+  return (
+    <TextColumn plan={plan} style={{ paddingTop: plan.gaps.notes }}>
+      <View wrap={false}>
+        <Txt role="label" style={{ marginBottom: NEUTRAL_M.labelGap }}>Notes:</Txt>
+        <FlowText role="small" text={first} />
+      </View>
+      {rest.map((line, i) => (
+        <View key={i} wrap={false}>
+          <FlowText role="small" text={line} />
+        </View>
+      ))}
+    </TextColumn>
+  );
+}
+
+function Closing({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+  const v = plan.v;
+  const inClosing = v.payTo.where === 'closing' && plan.payLines.length > 0;
+  const lift = inClosing ? Math.max(0, plan.sigColumnH - plan.payH) : 0;
+  return (
+    <TextColumn plan={plan} id="closing" wrap={false} style={{ paddingTop: NEUTRAL_M.closingTop, paddingBottom: 1.5 }}>
+      <View>
+        <Row cols={[{ fill: true }, { fixed: v.signatureW }]} gap={NEUTRAL_M.columnGap}>
+          {inClosing ? (
+            <View style={{ paddingLeft: v.payTo.inset, marginTop: lift }}>
+              <PayToBlock plan={plan} width={plan.payW} />
+            </View>
+          ) : (
+            <View />
+          )}
+          <View>
+            {v.id === 'serenity' ? <Txt role="label" align="right" style={{ marginBottom: 4 }}>{THANK_YOU}</Txt> : null}
+            <Signatory
+              model={model} width={v.signatureW} nameRole="bodyStrong" designationRole="body" fineRole="fine"
+              rule={{ width: v.rule, color: v.ink }} color={v.ink} imageHeight={v.signatureImageH}
+            />
+          </View>
+        </Row>
+        {model.cancelled ? <Txt role="small" color={CANCEL_RED} style={{ marginTop: 10 }}>{CANCELLED_LINE}</Txt> : null}
+      </View>
+    </TextColumn>
+  );
+}
+
+function NeutralLayout({ model, frame, logo, plan: planned, v }: LayoutProps & { v: NeutralVariant }) {
+  // The assembly plans before the logo is placed; with a logo the header and the gaps are planned again.
+  const plan = !logo && planned ? (planned as NeutralPlan) : planNeutral(v, model, frame, logo);
+  const W = frame.contentWidth;
+  const headRule = (
+    <View style={{ paddingTop: v.headTail.before, paddingBottom: v.headTail.after }}>
+      <View style={{ borderTopWidth: v.rule, borderTopColor: v.ink }} />
+    </View>
+  );
+  return (
+    <View style={{ width: W, flexGrow: 1 }}>
+      <LeadBlocks>
+        <Header model={model} plan={plan} logo={logo} />
+        <SupplierBlock model={model} plan={plan} />
+        <View style={{ height: plan.gaps.info }} />
+        {v.id === 'serenity' ? (
+          <TextColumn plan={plan} style={{ marginBottom: NEUTRAL_M.serenityTitleGap }}>
+            <View {...bid('doc-title')}>
+              <Txt role="label" align="right">{model.docTitle}</Txt>
+            </View>
+          </TextColumn>
+        ) : null}
+        <Parties model={model} plan={plan} />
+        <View style={{ height: plan.gaps.table }} />
+        <KeepWithNext height={plan.guardH} />
+      </LeadBlocks>
+      <View style={{ marginLeft: v.ruleInset, width: plan.tableW }}>
+        <AvailableWidthProvider width={plan.tableW}>
+          <ItemsTable
+            columns={plan.columns} gap={0} width={plan.tableW} header={plan.header} rows={plan.rows}
+            roles={{ head: 'tableHead', body: 'tableBody' }} align={plan.align} padX={v.padX} padY={v.padY} border={0}
+            headColor={v.ink} headerTail={headRule} headerTailH={plan.headerTailH}
+            tail={<Totals model={model} plan={plan} />} tailH={plan.tailH}
+          />
+        </AvailableWidthProvider>
+      </View>
+      <TrailBlocks>
+        <Notes model={model} plan={plan} />
+        <ClosingSpacer height={plan.closingH} />
+        <Closing model={model} plan={plan} />
+      </TrailBlocks>
+    </View>
+  );
+}
+
+/** Serenity's two shapes: a tall arch and a narrow capsule, in the ink colour. */
+export const SERENITY_SHAPES = {
+  tall: { w: 80.34, h: 360, anchor: 46.36, x: 38.5, bottom: 780.5, d: 'M0 360V40.17A40.17 40.17 0 0 1 80.34 40.17V360Z' },
+  narrow: { w: 24.6, h: 267.84, anchor: 17.37, bottom: 410.5, d: 'M0 12.3A12.3 12.3 0 0 1 24.6 12.3V255.54A12.3 12.3 0 0 1 0 255.54Z' },
+} as const;
+
+export function serenityShapeBoxes(frame: PageFrame): Array<{ x: number; y: number; w: number; h: number; d: string }> {
+  const lift = 0.64 * frame.heightDeficit;
+  const t = SERENITY_SHAPES.tall;
+  const n = SERENITY_SHAPES.narrow;
+  const narrowX = t.x + t.anchor - n.anchor;
+  return [
+    { x: t.x, y: hundredths(t.bottom - t.h - lift), w: t.w, h: t.h, d: t.d },
+    { x: hundredths(narrowX), y: hundredths(n.bottom - n.h - lift), w: n.w, h: n.h, d: n.d },
+  ];
+}
+
+function serenityDecor(frame: PageFrame): DecorItem[] {
+  return serenityShapeBoxes(frame).map((b) => ({
+    x: b.x, y: b.y, width: b.w, height: b.h,
+    content: (
+      <Svg width={b.w} height={b.h} viewBox={`0 0 ${b.w} ${b.h}`} style={{ width: b.w, height: b.h } as never}>
+        <Path d={b.d} fill={NEUTRAL_INK} />
+      </Svg>
+    ),
+  }));
+}
+
+/** The shapes' common bounding box: no text or image may enter it. */
+export function serenityKeepOut(frame: PageFrame) {
+  const boxes = serenityShapeBoxes(frame);
+  const x0 = Math.min(...boxes.map((b) => b.x));
+  const y0 = Math.min(...boxes.map((b) => b.y));
+  const x1 = Math.max(...boxes.map((b) => b.x + b.w));
+  const y1 = Math.max(...boxes.map((b) => b.y + b.h));
+  return [{ x: x0, y: y0, w: hundredths(x1 - x0), h: hundredths(y1 - y0) }];
+}
+
+const ENTRIES: Record<NeutralId, { name: string; optIn: boolean; badge?: string }> = {
+  linea: { name: 'Linea', optIn: true, badge: 'Matches your original format' },
+  monogram: { name: 'Monogram', optIn: false },
+  serenity: { name: 'Serenity', optIn: false },
+};
+
+function neutralTemplate(id: NeutralId): TemplateRecord {
+  const v = NEUTRAL_VARIANTS[id];
+  const e = ENTRIES[id];
+  const Layout = (p: LayoutProps) => <NeutralLayout {...p} v={v} />;
+  return {
+    id, name: e.name, family: 'neutral', logoMode: e.optIn ? 'opt-in' : 'default on', faces: [], thumbnail: `/templates/${id}.png`,
+    ...(e.badge ? { badge: e.badge } : {}),
+    version: 1,
+    roles: v.roles,
+    margins: v.margins,
+    marginFloor: v.marginFloor,
+    decor: {
+      ink: v.ink,
+      ...(v.background ? { background: v.background } : {}),
+      ...(id === 'serenity' ? { everyPage: (frame: PageFrame) => serenityDecor(frame), keepOuts: serenityKeepOut } : {}),
+    },
+    chrome: { color: v.ink, rule: null, role: 'footer', inset: v.chromeInset, reserve: 16, leftWidth: v.footerLeftW },
+    logo: {
+      optIn: e.optIn,
+      defaultOn: !e.optIn,
+      slot: logoSlotFor(id),
+      ...(id === 'monogram' ? { available: (frame: PageFrame) => ({ w: Math.min(142.75, Math.floor(0.4 * frame.contentWidth)), h: 116.5 }) } : {}),
+      ...(id === 'serenity' ? { available: () => ({ w: 82, h: 81.75 }) } : {}),
+    },
+    // The planner needs the placed logo; assembly plans without it, so the layout plans again when a logo is drawn.
+    plan: (model, frame) => planNeutral(v, model, frame, null),
+    tableRows: (plan) => (plan as NeutralPlan).table.rowHeights,
+    Layout,
+  };
+}
+
+export const lineaTemplate = neutralTemplate('linea');
+export const monogramTemplate = neutralTemplate('monogram');
+export const serenityTemplate = neutralTemplate('serenity');
