@@ -1,0 +1,124 @@
+// The neutral family: one-page compression of the four gaps, the LETTER
+// deficit, monogram's initials, serenity's shapes and HSN sublines.
+import { beforeAll, describe, expect, it } from 'vitest';
+import { renderInvoicePdf, frameForPrefs } from '../../src/pdf/assembly/renderInvoicePdf';
+import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestFixtures';
+import { buildInvoiceDocModel, type InvoiceDocModel } from '../../src/pdf/model/docModel';
+import { defaultRenderPrefs, type RenderPrefs } from '../../src/pdf/model/renderPrefs';
+import { setActiveScale, DEFAULT_SCALE } from '../../src/pdf/model/typography';
+import {
+  compressionAmount, NEUTRAL_VARIANTS, planNeutral, serenityShapeBoxes, supplierInitials, type NeutralId, type NeutralPlan,
+} from '../../src/pdf/templates/neutral';
+import type { Invoice } from '../../src/invoice/types';
+import { fonts } from './setup';
+
+beforeAll(fonts);
+
+const prefs = (templateId: NeutralId, pageSize: 'A4' | 'LETTER' = 'A4'): RenderPrefs => ({ ...defaultRenderPrefs(), templateId, pageSize });
+
+function model(lines: number, edit: Partial<Invoice> = {}): InvoiceDocModel {
+  const invoice = { ...fixtureInvoice('N/2026-001', lines, true), ...edit };
+  return buildInvoiceDocModel({ invoice, vendor: sampleSupplier(true), appVersion: '0.0.0-test' });
+}
+
+function plan(id: NeutralId, m: InvoiceDocModel, pageSize: 'A4' | 'LETTER' = 'A4'): NeutralPlan {
+  const v = NEUTRAL_VARIANTS[id];
+  setActiveScale(v.roles);
+  try {
+    return planNeutral(v, m, frameForPrefs(prefs(id, pageSize)), null);
+  } finally {
+    setActiveScale(DEFAULT_SCALE);
+  }
+}
+
+/** A linea invoice whose nominal estimate overflows the page by an amount in [lo, hi]: notes lines are added one by one. */
+function overflowing(lo: number, hi: number): { m: InvoiceDocModel; p: NeutralPlan } {
+  for (let n = 0; n < 80; n += 1) {
+    const notes = Array.from({ length: n }, (_, i) => `Note line ${i + 1} about the work`).join('\n');
+    const m = model(1, { notes, bankSnapshot: '', bankAccountId: null });
+    const p = plan('linea', m);
+    if (p.overflow >= lo && p.overflow <= hi) return { m, p };
+  }
+  throw new Error(`no linea invoice overflows by ${lo}..${hi} pt`);
+}
+
+describe('neutral one-page fit', () => {
+  it.each([
+    ['an overflow within the room', 30, 74.5, 0, 30],
+    ['an overflow beyond the room', 100, 74.5, 0, 0],
+    ['no overflow on LETTER: the deficit', -5, 74.5, 49.89, 49.89],
+    ['an overflow larger than the deficit', 60, 74.5, 49.89, 60],
+  ])('compresses by %s', (_label, overflow, room, deficit, expected) => {
+    expect(compressionAmount(overflow, room, deficit)).toBe(expected);
+  });
+
+  it('draws a linea invoice 30 pt over A4 on one page with its gaps compressed', async () => {
+    const { m, p } = overflowing(25, 35);
+    expect(p.amount).toBeCloseTo(p.overflow, 6);
+    expect(p.gaps.top).toBeLessThan(NEUTRAL_VARIANTS.linea.topGap[0]);
+    expect(p.gaps.table).toBeLessThan(NEUTRAL_VARIANTS.linea.tableGap[0]);
+    const r = await renderInvoicePdf({ model: m, prefs: prefs('linea') });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    expect(r.pages).toBe(1);
+  });
+
+  it('keeps nominal gaps and breaks onto page 2 when the overflow is beyond the gaps', async () => {
+    const { m, p } = overflowing(p0Room() + 10, p0Room() + 60);
+    expect(p.amount).toBe(0);
+    expect(p.gaps.top).toBe(NEUTRAL_VARIANTS.linea.topGap[0]);
+    const r = await renderInvoicePdf({ model: m, prefs: prefs('linea') });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    expect(r.pages).toBe(2);
+  });
+
+  it.each(['linea', 'monogram', 'serenity'] as const)('%s on LETTER compresses by at least the height deficit', (id) => {
+    const p = plan(id, model(3), 'LETTER');
+    expect(p.amount).toBeGreaterThanOrEqual(49.89);
+    const nominal = NEUTRAL_VARIANTS[id].tableGap[0];
+    expect(p.gaps.table).toBeLessThan(nominal);
+  });
+});
+
+/** The room of linea's gaps with notes (top, info, table, notes) for a one-line invoice. */
+function p0Room(): number {
+  return plan('linea', model(1, { notes: 'One note', bankSnapshot: '', bankAccountId: null })).room;
+}
+
+describe('neutral details', () => {
+  it.each([
+    ['Acme Trading Company', 'AC'],
+    ['selftest studio', 'SS'],
+    ['Zenith', 'Z'],
+    ['  & Sons  4U ', 'S4'],
+    ['', ''],
+  ])('monogram initials of "%s" are "%s"', (name, initials) => {
+    expect(supplierInitials(name)).toBe(initials);
+  });
+
+  it("raises serenity's shapes by 0.64 of the LETTER deficit", () => {
+    const a4 = serenityShapeBoxes(frameForPrefs(prefs('serenity')));
+    const letter = serenityShapeBoxes(frameForPrefs(prefs('serenity', 'LETTER')));
+    expect(a4[0]).toMatchObject({ x: 38.5, y: 420.5 });
+    expect(a4[1].y).toBeCloseTo(410.5 - 267.84, 2);
+    a4.forEach((b, i) => expect(b.y - letter[i].y).toBeCloseTo(0.64 * 49.89, 1));
+  });
+
+  it('prints HSN/SAC under the description in serenity and as a column in linea and monogram', () => {
+    const m = model(2);
+    const s = plan('serenity', m);
+    expect(s.header).not.toContain('HSN/SAC');
+    expect(s.rows[0][0]).toContainEqual(expect.objectContaining({ text: 'HSN/SAC: 998397' }));
+    for (const id of ['linea', 'monogram'] as const) {
+      const p = plan(id, m);
+      expect(p.header).toContain('HSN/SAC');
+      expect(p.rows[0][1]).toBe('998397');
+    }
+  });
+
+  it("lowers linea's title tracking so that its rule stays at least 40 pt long", () => {
+    const m = model(1);
+    const long = { ...m, docTitle: 'Proforma Tax Invoice Copy' };
+    expect(plan('linea', m).titleRole.tracking).toBe(0.2);
+    expect(plan('linea', long).titleRole.tracking).toBe(0.12);
+  });
+});
