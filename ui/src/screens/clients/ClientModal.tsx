@@ -10,7 +10,7 @@ import { useRestoreFocus } from '../../app/useRestoreFocus';
 import { blankClient } from '../../invoice/preview';
 import { GST_CATEGORY_LABELS, STATES } from '../../invoice/states';
 import { clientChecks, clientForSave, clientFormFor, termsText } from './clientForm';
-import type { ClientInput as Client } from '../../app/records';
+import type { Client, ClientInput } from '../../app/records';
 
 export interface ClientModalProps {
   open: boolean;
@@ -25,7 +25,7 @@ type FieldEvent = { target: { value: string } };
 export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps) {
   const toast = useToast();
   const start = useMemo(() => clientFormFor(client ?? blankClient()), [client]);
-  const [form, setForm] = useState<Client>(start.form);
+  const [form, setForm] = useState<ClientInput>(start.form);
   const [terms, setTerms] = useState(termsText(start.form.paymentTermsDays));
   const [saving, setSaving] = useState(false);
   const [attempted, setAttempted] = useState(false);
@@ -40,15 +40,15 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
   }, [open, start]);
 
   const checks = clientChecks(form, terms, attempted);
-  const set = (patch: Partial<Client>) => setForm((f) => ({ ...f, ...patch }));
-  const text = (key: keyof Client) => (e: FieldEvent) => set({ [key]: e.target.value } as Partial<Client>);
+  const set = (patch: Partial<ClientInput>) => setForm((f) => ({ ...f, ...patch }));
+  const text = (key: keyof ClientInput) => (e: FieldEvent) => set({ [key]: e.target.value } as Partial<ClientInput>);
 
   async function save() {
     setAttempted(true);
     if (checks.blocking !== null) return;
     setSaving(true);
     try {
-      const stored = (await api.saveClient(clientForSave(form, terms))) as Client;
+      const stored = await api.saveClient(clientForSave(form, terms));
       toast.success(form.id === null ? 'Client added' : 'Client updated', stored.name);
       onSaved(stored);
     } catch (e) {
@@ -70,15 +70,17 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
       preventCloseOnClickOutside
       selectorPrimaryFocus="#client-name"
     >
-      <Stack gap={5}>
-        {start.split ? (
-          <InlineNotification
-            kind="info"
-            lowContrast
-            hideCloseButton
-            title="Address split automatically"
-            subtitle="This client has a free-text address. Check the lines below before saving."
-          />
+      {/* The fields exist only while open, so that a closed dialog leaves no second "Client name" on the page. */}
+      {open ? (
+        <Stack gap={5}>
+          {start.split ? (
+            <InlineNotification
+              kind="info"
+              lowContrast
+              hideCloseButton
+              title="Address split automatically"
+              subtitle="This client has a free-text address. Check the lines below before saving."
+            />
         ) : null}
         <TextInput
           id="client-name"
@@ -143,6 +145,7 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
           onChange={text('defaultNotes')}
         />
       </Stack>
+      ) : null}
     </Modal>
   );
 }

@@ -137,6 +137,8 @@ export function createDraftAutosave(opts: DraftAutosaveOptions) {
       held = false;
       set({ draftId: null, lastSaved: null, savedAt: null, error: null });
     },
+    /** Drops a save that is waiting for its 1 s, without touching a running one. */
+    cancelPending: cancelTimer,
     dispose: cancelTimer,
   };
 }

@@ -1,0 +1,126 @@
+// The editor's line items: description, HSN/SAC, type, rate with unit and quantity or a fixed
+// amount, the line's amount, and removing and adding lines.
+
+import { Button, IconButton, NumberInput, Select, SelectItem, TextArea, TextInput } from '@carbon/react';
+import { Add, TrashCan } from '@carbon/icons-react';
+import { QuantityInput } from '../../invoice/components/QuantityInput';
+import { UnitSelect } from '../../invoice/components/UnitSelect';
+import { formatAmount, lineRupees } from '../../invoice/money';
+import type { FormLine } from '../../invoice/types';
+import { numberEntry } from './editorForm';
+
+export interface LineItemsProps {
+  lines: FormLine[];
+  /** A stable key per line, in line order. */
+  keys: number[];
+  registered: boolean;
+  disabled: boolean;
+  onChange: (index: number, patch: Partial<FormLine>) => void;
+  onRemove: (index: number) => void;
+  onAdd: () => void;
+  onQuantityValidity: (key: number, valid: boolean) => void;
+}
+
+type NumberChange = (e: { target: EventTarget | null }, state: { value: number | string }) => void;
+const numberChange = (set: (n: number) => void): NumberChange => (e, state) => {
+  const target = e.target as HTMLInputElement | null;
+  set(numberEntry(target instanceof HTMLInputElement ? target.value : state.value));
+};
+
+export function LineItems({ lines, keys, registered, disabled, onChange, onRemove, onAdd, onQuantityValidity }: LineItemsProps) {
+  return (
+    <div className="tovrin-lines">
+      {lines.map((line, i) => {
+        const key = keys[i];
+        const id = `line-${key}`;
+        return (
+          <fieldset key={key} className="tovrin-line" aria-label={`Line ${i + 1}`}>
+            <div className="tovrin-line__main">
+              <TextArea
+                id={`${id}-description`}
+                labelText="Particulars / description"
+                rows={1}
+                disabled={disabled}
+                value={line.description}
+                onChange={(e: { target: { value: string } }) => onChange(i, { description: e.target.value })}
+              />
+              <IconButton
+                kind="ghost"
+                size="md"
+                label="Remove line"
+                disabled={disabled || lines.length < 2}
+                onClick={() => onRemove(i)}
+                className="tovrin-line__remove"
+              >
+                <TrashCan />
+              </IconButton>
+            </div>
+            <div className="tovrin-line__fields">
+              {registered ? (
+                <TextInput
+                  id={`${id}-hsn`}
+                  labelText="HSN/SAC"
+                  disabled={disabled}
+                  value={line.hsnSac}
+                  onChange={(e: { target: { value: string } }) => onChange(i, { hsnSac: e.target.value })}
+                />
+              ) : null}
+              <Select
+                id={`${id}-mode`}
+                labelText="Type"
+                disabled={disabled}
+                value={line.mode}
+                onChange={(e: { target: { value: string } }) => onChange(i, { mode: e.target.value })}
+              >
+                <SelectItem value="fixed" text="Fixed amount" />
+                <SelectItem value="rate" text="Rate × quantity" />
+              </Select>
+              {line.mode === 'rate' ? (
+                <>
+                  <NumberInput
+                    id={`${id}-rate`}
+                    label="Rate (₹)"
+                    min={0}
+                    step={1}
+                    allowEmpty
+                    hideSteppers
+                    disabled={disabled}
+                    value={line.rate}
+                    onChange={numberChange((rate) => onChange(i, { rate }))}
+                  />
+                  <UnitSelect id={`${id}-unit`} value={line.unit} disabled={disabled} onChange={(unit) => onChange(i, { unit })} />
+                  <QuantityInput
+                    id={`${id}-quantity`}
+                    value={line.quantity}
+                    unit={line.unit}
+                    disabled={disabled}
+                    onChange={(quantity) => onChange(i, { quantity })}
+                    onValidity={(valid) => onQuantityValidity(key, valid)}
+                  />
+                </>
+              ) : (
+                <NumberInput
+                  id={`${id}-amount`}
+                  label="Amount (₹)"
+                  min={0}
+                  step={1}
+                  allowEmpty
+                  hideSteppers
+                  disabled={disabled}
+                  value={line.amount}
+                  onChange={numberChange((amount) => onChange(i, { amount }))}
+                />
+              )}
+              <p className="tovrin-line__amount" aria-label={`Line ${i + 1} amount`}>
+                {`₹${formatAmount(lineRupees(line))}`}
+              </p>
+            </div>
+          </fieldset>
+        );
+      })}
+      <Button kind="tertiary" size="sm" renderIcon={Add} disabled={disabled} onClick={onAdd}>
+        Add line
+      </Button>
+    </div>
+  );
+}

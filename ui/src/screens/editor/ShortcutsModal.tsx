@@ -1,0 +1,27 @@
+import { Modal, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from '@carbon/react';
+import { SHORTCUT_ROWS } from './shortcuts';
+
+export function ShortcutsModal({ open, onClose }: { open: boolean; onClose: () => void }) {
+  return (
+    <Modal open={open} passiveModal size="sm" modalHeading="Keyboard shortcuts" onRequestClose={onClose}>
+      <Table aria-label="Keyboard shortcuts" size="sm">
+        <TableHead>
+          <TableRow>
+            <TableHeader>Keys</TableHeader>
+            <TableHeader>Action</TableHeader>
+          </TableRow>
+        </TableHead>
+        <TableBody>
+          {SHORTCUT_ROWS.map(([keys, action]) => (
+            <TableRow key={keys}>
+              <TableCell>
+                <kbd>{keys}</kbd>
+              </TableCell>
+              <TableCell>{action}</TableCell>
+            </TableRow>
+          ))}
+        </TableBody>
+      </Table>
+    </Modal>
+  );
+}

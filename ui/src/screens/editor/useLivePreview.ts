@@ -1,0 +1,64 @@
+// The editor's live preview: a render at once when the preferences change, 800 ms after the last
+// change otherwise; renders are superseded rather than cancelled, and only the newest job's
+// result or failure reaches the screen.
+
+import { useEffect, useRef, useState } from 'react';
+import type { Finding } from '../../pdf/audit/audit';
+import type { InvoiceDocModel } from '../../pdf/model/docModel';
+import { renderPrefsText, type RenderPrefs } from '../../pdf/model/renderPrefs';
+import { errorText, isSuperseded } from '../../pdf/worker/errors';
+import { getRenderClient, nextRenderJobId } from '../shared/render/renderClient';
+import { createNewestGate } from './newestJob';
+
+export const PREVIEW_DELAY_MS = 800;
+
+export interface LivePreview {
+  bytes: Uint8Array | null;
+  pages: number;
+  issues: Finding[];
+  rendering: boolean;
+  error: string | null;
+  mode: 'worker' | 'main';
+  ms: number | null;
+  /** The model the shown result or error belongs to. */
+  model: InvoiceDocModel | null;
+}
+
+const initial: LivePreview = { bytes: null, pages: 0, issues: [], rendering: false, error: null, mode: 'worker', ms: null, model: null };
+
+export function useLivePreview(model: InvoiceDocModel | null, prefs: RenderPrefs): LivePreview {
+  const [state, setState] = useState<LivePreview>(initial);
+  const gate = useRef(createNewestGate());
+  const lastPrefs = useRef<string | null>(null);
+  const prefsText = renderPrefsText(prefs);
+
+  useEffect(() => {
+    if (!model) return undefined;
+    const run = () => {
+      const client = getRenderClient();
+      const id = gate.current.begin(nextRenderJobId());
+      lastPrefs.current = prefsText;
+      setState((s) => ({ ...s, rendering: true, mode: client.mode }));
+      client.render({ id, model, prefs }).then(
+        (out) => {
+          if (!gate.current.isNewest(id)) return;
+          setState({ bytes: out.bytes, pages: out.pages, issues: out.issues, rendering: false, error: null, mode: client.mode, ms: out.ms, model });
+        },
+        (e: unknown) => {
+          if (!gate.current.isNewest(id)) return;
+          if (isSuperseded(e)) setState((s) => ({ ...s, rendering: false }));
+          else setState((s) => ({ ...s, rendering: false, error: errorText(e), model }));
+        },
+      );
+    };
+    if (prefsText !== lastPrefs.current) {
+      run();
+      return undefined;
+    }
+    const timer = setTimeout(run, PREVIEW_DELAY_MS);
+    return () => clearTimeout(timer);
+    // prefs is read through its text
+  }, [model, prefsText]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  return state;
+}
