@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test of the real window (GTK + WebKitGTK) under Xvfb, with a temporary HOME:
 #  1. the window appears and its page loads (the frame renders from the core's settings);
+#  1b. the render worker starts from the window's own scheme and renders a sample invoice;
 #  2. a second start exits 0 within a few seconds while the first stays up;
 #  3. restart_app leaves exactly one running instance, started with the same arguments;
 #  4. a start-up failure (a file where the data folder belongs) exits 1 with its stderr line,
@@ -116,6 +117,56 @@ if [ -f "$XDG_CONFIG_HOME/com.kelmarcis.tovrin/.window-state.json" ]; then
   pass "the window state is saved when the program ends"
 else
   failed "no .window-state.json after the window closed"
+fi
+
+# --- 1b. The render worker runs in the window: the app's own worker script, loaded from
+# tovrin://localhost/ with its fonts, starts, renders a sample invoice and answers its pages.
+JOB_JSON="$(cd "$HERE/../ui" && node scripts/sample-render-job.mjs 2>"$ROOT/job.err")"
+if [ -z "$JOB_JSON" ]; then
+  failed "could not build the sample render job"; cat "$ROOT/job.err"
+else
+  WORKER_SCRIPT='const job = '"$JOB_JSON"';
+for (let i = 0; i < 300 && !document.querySelector(".tovrin-theme"); i++) await new Promise((r) => setTimeout(r, 100));
+const page = await (await fetch("/index.html")).text();
+const seen = new Set();
+const queue = [...page.matchAll(/\/assets\/[\w.-]+\.js/g)].map((m) => m[0]);
+let workerPath = null;
+while (queue.length && !workerPath) {
+  const path = queue.shift();
+  if (seen.has(path)) continue;
+  seen.add(path);
+  const res = await fetch(path);
+  const text = await res.text();
+  const m = /render\.worker-[\w-]+\.js/.exec(text);
+  if (m) workerPath = "/assets/" + m[0];
+  for (const x of text.matchAll(/assets\/[\w.-]+\.js/g)) queue.push("/" + x[0]);
+}
+if (!workerPath) return "no render worker among the assets";
+const types = [(await fetch(workerPath)).headers.get("content-type"), (await fetch("/fonts/manifest.json")).headers.get("content-type")];
+const w = new Worker(workerPath, { type: "module" });
+const started = performance.now();
+const answer = await new Promise((resolve) => {
+  const stop = setTimeout(() => resolve("timed out"), 90000);
+  w.onerror = (e) => { clearTimeout(stop); resolve("worker error: " + (e.message || "script error")); };
+  w.onmessage = (e) => {
+    const m = e.data;
+    if (m.type === "ready") w.postMessage({ type: "render", job: { id: 1, model: job.model, prefs: job.prefs, userFonts: [] } });
+    else if (m.type === "result") { clearTimeout(stop); resolve("worker rendered " + m.result.pages + " page(s), " + m.result.bytes.length + " bytes in " + Math.round(performance.now() - started) + " ms"); }
+    else if (m.type === "error") { clearTimeout(stop); resolve("worker failed: " + m.message); }
+  };
+});
+w.terminate();
+return answer + " | types " + types.join(" ");'
+  TOVRIN_TEST_SCRIPT="$WORKER_SCRIPT" "$BIN" 2>"$ROOT/worker.err" >/dev/null &
+  WORKER_PID=$!
+  STARTED+=("$WORKER_PID")
+  if wait_for_line "$ROOT/worker.err" "test script" 120 && grep -q 'test script result: "worker rendered 1 page(s)' "$ROOT/worker.err"; then
+    pass "render mode worker: $(grep -o 'worker rendered[^"]*' "$ROOT/worker.err")"
+  else
+    failed "the render worker did not render in the window"; cat "$ROOT/worker.err"
+  fi
+  kill "$WORKER_PID" 2>/dev/null
+  wait "$WORKER_PID" 2>/dev/null
 fi
 
 TOVRIN_TEST_SCRIPT="$PAGE_SCRIPT" "$BIN" 2>"$ROOT/first.err" >/dev/null &

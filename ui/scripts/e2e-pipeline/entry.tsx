@@ -8,6 +8,7 @@ import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestF
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
 import { defaultRenderPrefs } from '../../src/pdf/model/renderPrefs';
 import { openPdf, pageText } from '../../src/pdf/viewer/pdfDocument';
+import { flattenPdf } from '../../src/pdf/export/flattenPdf';
 import { archiveInvoicePdf, issueAndArchive, runExport } from '../../src/screens/shared/export/pipeline';
 import { getRenderClient, renderWithRetry } from '../../src/screens/shared/render/renderClient';
 import { PdfViewer } from '../../src/screens/shared/preview/PdfViewer';
@@ -48,9 +49,57 @@ function mountViewer(bytes: Uint8Array | null) {
   );
 }
 
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/** The first page's canvas once it is drawn (a canvas new since `before`). */
+async function firstPageDrawn(before: Element | null): Promise<void> {
+  for (;;) {
+    const c = document.querySelector('.tovrin-pdf-viewer__page[data-page="1"] canvas');
+    if (c && c !== before) return;
+    await new Promise((r) => requestAnimationFrame(r));
+  }
+}
+
+/** Preview latency: from a render request to the new first page drawn, per run (warm). */
+async function benchPreview(lines: number, runs: number) {
+  const times: number[] = [];
+  for (let i = 0; i < runs + 1; i += 1) {
+    const before = document.querySelector('.tovrin-pdf-viewer__page[data-page="1"] canvas');
+    const t0 = performance.now();
+    const out = await renderSample(lines, `BENCH/${i}`);
+    mountViewer(out.bytes);
+    await firstPageDrawn(before);
+    if (i > 0) times.push(performance.now() - t0);
+  }
+  return times;
+}
+
+/** Flatten at 300 DPI: per-page times and the longest main-thread stall while flattening. */
+async function benchFlatten(lines: number) {
+  const out = await renderSample(lines, 'BENCH/FLAT');
+  let longest = 0;
+  let last = performance.now();
+  let running = true;
+  const tick = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  const t0 = performance.now();
+  const pages = await flattenPdf(out.bytes);
+  const total = performance.now() - t0;
+  running = false;
+  longest = Math.max(longest, performance.now() - last);
+  await sleep(20);
+  return { pages: pages.map((p) => ({ renderMs: p.renderMs, encodeMs: p.encodeMs, w: p.pixelWidth, h: p.pixelHeight, kb: Math.round(p.jpeg.length / 1024) })), totalMs: Math.round(total), longestStallMs: Math.round(longest) };
+}
+
 const w = window as unknown as Record<string, unknown>;
 w.tovrinCheck = {
   api, issueAndArchive, archiveInvoicePdf, runExport, renderSample, pdfFacts, bytesOf, b64Of, mountViewer,
   mode: () => getRenderClient().mode,
+  benchPreview, benchFlatten,
 };
 w.tovrinCheckReady = true;

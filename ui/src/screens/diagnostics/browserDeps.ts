@@ -1,0 +1,67 @@
+// What the diagnostics use in the page: the app's render client, the PDF viewer, canvases and
+// the animation-frame monitor.
+
+import { selfTestFixtures } from '../../pdf/fixtures/selftestFixtures';
+import { createPageCanvas, encodeJpeg, flattenPdf, yieldToUi } from '../../pdf/export/flattenPdf';
+import { closePdf, openPdf, pageSizePt, pageText, renderPageToCanvas } from '../../pdf/viewer/pdfDocument';
+import { getRenderClient, nextRenderJobId } from '../shared/render/renderClient';
+import goldens from './goldens.json';
+import type { DiagnosticsPdf, Golden, SelfTestDeps } from './runSelfTest';
+
+async function openForDiagnostics(bytes: Uint8Array): Promise<DiagnosticsPdf> {
+  const doc = await openPdf(bytes);
+  return {
+    pages: doc.numPages,
+    async page(n) {
+      const page = await doc.getPage(n);
+      return {
+        size: pageSizePt(page),
+        draw: (canvas, scale) => renderPageToCanvas(page, canvas, scale, {}, 'print', '#ffffff'),
+      };
+    },
+    async pageText(n) {
+      return pageText(await doc.getPage(n));
+    },
+    close: () => closePdf(doc),
+  };
+}
+
+/** The largest gap between animation frames until stopped (or since the last frame). */
+export function startFrameMonitor(): () => number {
+  let longest = 0;
+  let last = performance.now();
+  let running = true;
+  const tick = () => {
+    if (!running) return;
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  return () => {
+    running = false;
+    return Math.max(longest, performance.now() - last);
+  };
+}
+
+export function browserSelfTestDeps(): SelfTestDeps {
+  const client = getRenderClient();
+  return {
+    env: () => ({ userAgent: navigator.userAgent, secureContext: globalThis.isSecureContext === true, renderMode: getRenderClient().mode }),
+    fixtures: selfTestFixtures(),
+    goldens: goldens as Record<string, Golden>,
+    async render(f) {
+      const out = await client.render({ id: nextRenderJobId(), model: f.model, prefs: f.prefs });
+      return out;
+    },
+    openPdf: openForDiagnostics,
+    createCanvas: createPageCanvas,
+    flatten: (bytes) => flattenPdf(bytes, { createCanvas: createPageCanvas, encodeJpeg, yieldToUi }),
+    async assemble(pages, title) {
+      return (await getRenderClient().assemble({ id: nextRenderJobId(), pages, title })).bytes;
+    },
+    startFrameMonitor,
+    yieldToUi,
+  };
+}
