@@ -2,6 +2,7 @@
 
 import { classicTemplate } from './classic';
 import { lineaTemplate, monogramTemplate, serenityTemplate } from './neutral';
+import { purplePopTemplate } from './purplePop';
 import { crimsonGridTemplate, tangerineLedgerTemplate } from './ledger';
 import { slateBandTemplate, tealSwooshTemplate } from './band';
 import { cobaltStripeTemplate } from './cobaltStripe';
@@ -43,6 +44,8 @@ for (const t of [crimsonGridTemplate, tangerineLedgerTemplate, slateBandTemplate
 
 // Neutral family.
 for (const t of [lineaTemplate, monogramTemplate, serenityTemplate]) REGISTRY[t.id] = t;
+// Northline family.
+for (const t of [purplePopTemplate]) REGISTRY[t.id] = t;
 
 export function registerTemplate(t: TemplateRecord): void {
   REGISTRY[t.id] = t;

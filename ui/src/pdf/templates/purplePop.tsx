@@ -1,0 +1,494 @@
+// "purple-pop": cream page, purple and yellow pills, a huge "Invoice"
+// wordmark, an asterisk motif; the items table narrow beside the asterisk for
+// a few short lines, else full width; bullet terms beside the signature when
+// they are short. Planned to stay on one page when its gaps allow.
+
+import { Image, Path, Svg, View } from '@react-pdf/renderer';
+import type { InvoiceDocModel } from '../model/docModel';
+import type { PageFrame } from '../kit/frame';
+import { logoSlotFor } from '../kit/logo';
+import type { ColumnSpec } from '../kit/columns';
+import {
+  AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
+} from '../kit/components';
+import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
+import { LeadBlocks, TrailBlocks } from '../kit/segments';
+import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, payToLines, taxAt } from './pagePlan';
+import { ContactIcon } from './contactIcon';
+import { Bullets, bulletsHeight, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
+import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
+
+export const PURPLE_POP = {
+  ink: '#060605', purple: '#530895', yellow: '#FFD80B', pillGrey: '#E5E5E5', evenRow: '#EDEDE8', cream: '#FEFFEE', watermark: '#FFF7F7',
+  head: { nameInset: 4.7, pillInset: 11.9, pillH: 33.2, pillPad: 20, nameMax: 240, nameMin: 110, gap: 12 },
+  client: { inset: 12.3, pillH: 33.2, pillPad: 12.3, column: 183.4, columnGap: 8.4, wordmarkInset: 12.4 },
+  rule: { width: 1.5, left: 10, right: 9.4 },
+  band: { amountInset: 17, datesInset: 23.1, gap: 12 },
+  table: { narrowLeft: 122.1, fullLeft: 4.7, right: 3.4, inset: 15, headH: 46.6, rowH: 32.7, headRadius: 23.3, rowRadius: 16.35 },
+  narrowLeast: { qty: 40, rate: 90, amount: 100, description: 100 },
+  fullLeast: { qty: 46, rate: 100, amount: 108 },
+  asterisk: { size: 71.5, x: 2.2, y: 19.5 },
+  dome: { x: 2.2, w: 65.3, h: 81.6 },
+  totals: { box: 369.4, labelInset: 18.6, valueInset: 20.8, rowGap: 3, pillH: 41, pillValueInset: 13.7, wordsGap: 8, pillGap: 8 },
+  terms: { labelInset: 17, labelW: 118, labelCol: 135, signatureW: 190, besideMax: 90, textOffset: 12.7, gap: 12 },
+  footer: { ruleLeft: 12.6, ruleRight: 6.8, bankW: 143, contactsLeft: 163.7, contactsW: 158, addressLeft: 325.9, icon: 11.2, iconGap: 9 },
+  gaps: { client: [35, 10], rule: [18, 6], band: [18, 6], table: [20, 8], tail: [14, 6] },
+  termsAbove: 8,
+  ruleGap: 7,
+  signatureImageH: 40,
+} as const;
+
+const P = PURPLE_POP;
+const DM = 'DM Sans';
+const GOTHAM = 'Gotham';
+
+export const PURPLE_POP_ROLES = northlineScale({
+  wordmark: { face: 'Open Sauce One', weight: 800, size: 94.07, leading: 84, tracking: -0.08, minSize: 48 },
+  taxCaption: { face: DM, weight: 700, size: 14, leading: 18, tracking: 0.15, caps: true },
+  brand: { face: DM, weight: 700, size: 17.77, leading: 21, minSize: 12 },
+  pill: { face: GOTHAM, weight: 700, size: 13.39, leading: 17, tracking: 0.13, caps: true, minSize: 8.5 },
+  label: { face: GOTHAM, weight: 700, size: 12, leading: 16, caps: true },
+  clientName: { face: GOTHAM, weight: 700, size: 14.39, leading: 18, caps: true },
+  clientLine: { face: GOTHAM, weight: 400, size: 10.16, leading: 15.5 },
+  amount: { face: DM, weight: 700, size: 32.74, leading: 36, minSize: 20 },
+  date: { face: DM, weight: 700, size: 14.05, leading: 19.5, caps: true, minSize: 10 },
+  tableHead: { face: DM, weight: 700, size: 14, leading: 18, caps: true },
+  tableBody: { face: DM, weight: 400, size: 11.83, leading: 15 },
+  tableSub: { face: DM, weight: 400, size: 9, leading: 11.5 },
+  totalLabel: { face: GOTHAM, weight: 700, size: 13, leading: 17, caps: true },
+  grand: { face: GOTHAM, weight: 700, size: 13, leading: 17, caps: true },
+  totalValue: { face: GOTHAM, weight: 400, size: 13, leading: 17 },
+  grandValue: { face: GOTHAM, weight: 700, size: 13, leading: 17 },
+  words: { face: DM, weight: 400, size: 10, leading: 13 },
+  wordsLabel: { face: DM, weight: 700, size: 10, leading: 13 },
+  termsLabel: { face: DM, weight: 700, size: 13, leading: 17, caps: true },
+  bullet: { face: DM, weight: 400, size: 11, leading: 14.2 },
+  bank: { face: GOTHAM, weight: 400, size: 11, leading: 12.5 },
+  contact: { face: GOTHAM, weight: 400, size: 10.14, leading: 15, minSize: 7 },
+  small: { face: DM, weight: 400, size: 9, leading: 12 },
+  body: { face: DM, weight: 400, size: 9, leading: 12 },
+  bodyStrong: { face: DM, weight: 700, size: 9, leading: 12 },
+  fine: { face: DM, weight: 400, size: 7, leading: 10 },
+  signName: { face: DM, weight: 700, size: 9.5, leading: 13 },
+  footer: { face: DM, weight: 400, size: 7 },
+});
+
+export const ASTERISK_PATH =
+  'M100 41.7H69.9L91.1 20.6 79.7 8.9 58.3 30.1V0H41.7V30.1L20.6 8.9 8.9 20.6 30.1 41.7H0V58.3H30.1L8.9 79.4 20.6 91.1 41.7 69.9V100H58.3V69.9L79.4 91.1 91.1 79.4 69.9 58.3H100Z';
+
+export function Asterisk({ size, color }: { size: number; color: string }) {
+  return (
+    <Svg width={size} height={size} viewBox="0 0 100 100" style={{ width: size, height: size } as never}>
+      <Path d={ASTERISK_PATH} fill={color} />
+    </Svg>
+  );
+}
+
+const hundredths = (x: number): number => Math.round(x * 100) / 100;
+type GapName = keyof typeof P.gaps;
+
+export interface PurplePopPlan {
+  W: number;
+  pillText: string;
+  pillSize: number;
+  pillW: number;
+  logoPart: number;
+  showName: boolean;
+  nameW: number;
+  boxH: number;
+  headerH: number;
+  clientPillW: number;
+  clientPillH: number;
+  clientRowH: number;
+  wordmarkSize: number;
+  wordmarkH: number;
+  dateLines: string[];
+  dateSize: number;
+  datesW: number;
+  amountW: number;
+  amountSize: number;
+  bandH: number;
+  narrow: boolean;
+  tableLeft: number;
+  tableW: number;
+  columns: ColumnSpec[];
+  header: Cell[];
+  rows: Cell[][];
+  table: TablePlan;
+  totalRows: Array<[string, string]>;
+  valueW: number;
+  wordsW: number;
+  tailBody: number;
+  tailH: number;
+  termsBeside: boolean;
+  termsFillW: number;
+  termsH: number;
+  flowTermsH: number;
+  closingH: number;
+  payLines: string[];
+  gaps: Record<GapName, number>;
+  guardH: number;
+  asterisk: { x: number; y: number } | null;
+  estimate: number;
+}
+
+/** The number pill's text: the number label without its final full stop, " : " and the number. */
+export const pillTextOf = (model: InvoiceDocModel): string => `${model.meta.numberLabel.replace(/\.$/, '')} : ${model.meta.number}`;
+
+export function purplePopDateLines(model: InvoiceDocModel): string[] {
+  const lines = [`Invoice Date : ${model.meta.date}`];
+  if (model.meta.dueDate) lines.push(`Due Date : ${model.meta.dueDate}`);
+  if (model.client.poNumber) lines.push(`PO : ${model.client.poNumber}`);
+  return lines;
+}
+
+function planTable(model: InvoiceDocModel, W: number, narrow: boolean) {
+  const left = narrow ? P.table.narrowLeft : P.table.fullLeft;
+  const tableW = hundredths(W - left - P.table.right);
+  const inner = tableW - 2 * P.table.inset;
+  const least = narrow ? P.narrowLeast : P.fullLeast;
+  const body = 'tableBody';
+  const col = (texts: string[], header: string, min: number) => {
+    let w = measureRole('tableHead', header.toUpperCase());
+    for (const t of texts) w = Math.max(w, measureRole(body, t));
+    return Math.max(min, Math.ceil(w + 6));
+  };
+  const qtyW = col(widestWordTexts(model.items.map((it) => it.qtyText), body), 'Qty', least.qty);
+  const rateW = col(model.items.map((it) => it.rateShort ?? '—'), 'Rate', least.rate);
+  const amountW = col(model.items.map((it) => it.amountText), 'Amount', least.amount);
+  const columns: ColumnSpec[] = [{ fill: true }, { fixed: qtyW }, { fixed: rateW }, { fixed: amountW }];
+  const header: Cell[] = ['Service', 'Qty', 'Rate', 'Amount'];
+  const rows: Cell[][] = model.items.map((it) => [
+    descriptionCell(it, 'tableSub'), it.qtyText, rateCell(it, body, 'tableSub', rateW), { text: it.amountText, fit: true },
+  ]);
+  const padY = (P.table.rowH - lead(body)) / 2;
+  const headPadY = (P.table.headH - lead('tableHead')) / 2;
+  const table = planItemsTable({ columns, gap: 0, width: inner, header, rows, roles: { head: 'tableHead', body }, padY, headPadY, border: 0 });
+  return { left, tableW, inner, columns, header, rows, table, padY, headPadY, descW: table.widths[0] };
+}
+
+export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean): PurplePopPlan {
+  const W = frame.contentWidth;
+  const s = model.supplier;
+  const showName = showsSupplierName(model, logoHasName, Boolean(logo));
+
+  // 1. header
+  const inner = W - P.head.nameInset - P.head.pillInset;
+  const logoPart = logo ? logo.w + (showName ? 8 : 0) : 0;
+  const pillText = pillTextOf(model);
+  const pillRoom = Math.max(40, inner - P.head.gap - logoPart - P.head.nameMin - 40);
+  const pillFit = fitTextSize(pillText, 'pill', pillRoom);
+  const pillW = Math.ceil(measureRole('pill', pillText, { size: pillFit.size })) + 2 * P.head.pillPad + 2;
+  const supplierSide = inner - pillW - P.head.gap;
+  const nameW = Math.max(1, Math.min(P.head.nameMax, supplierSide - logoPart));
+  const boxH = Math.max(P.head.pillH, showName ? textHeight(s.name, 'brand', nameW) : 0, logo?.h ?? 0);
+  const idLines = gstMeasures.gstinLines(model) + (s.pan ? 1 : 0);
+  const headerH = Math.max(boxH + idLines * lead('small'), P.head.pillH);
+
+  // 2. client column
+  const cell = P.client.column - P.client.columnGap;
+  const clientPillW = Math.min(cell, measureRole('clientName', model.client.name) + 1 + 2 * P.client.pillPad);
+  const nameLines = textHeight(model.client.name, 'clientName', Math.max(1, clientPillW - 2 * P.client.pillPad)) / lead('clientName');
+  const clientPillH = Math.max(P.client.pillH, nameLines * lead('clientName') + (P.client.pillH - lead('clientName')));
+  const lineW = cell - P.client.inset;
+  const c = model.client;
+  const clientH = lead('label') + 9 + clientPillH + 6 + linesHeight(c.addressLines, 'clientLine', lineW)
+    + gstMeasures.gstinLines(model, 'client') * lead('clientLine') + gstMeasures.placeOfSupplyLines(model, 'clientLine', lineW) * lead('clientLine');
+
+  // 3. wordmark
+  const wm = PURPLE_POP_ROLES.wordmark;
+  const wordmarkFit = fitTextSize('Invoice', 'wordmark', W - P.client.column - P.client.wordmarkInset - Math.abs((wm.tracking ?? 0) * wm.size));
+  const wordmarkH = lead('wordmark') + (model.docType === 'tax_invoice' ? lead('taxCaption') + 2 : 0);
+  const clientRowH = Math.max(clientH, wordmarkH);
+
+  // 4. amount band
+  const bandW = W - P.band.amountInset - P.band.datesInset;
+  const dateLines = purplePopDateLines(model);
+  const widestDate = dateLines.reduce((a, l) => (measureRole('date', l) > measureRole('date', a) ? l : a), dateLines[0]);
+  const dateFit = fitTextSize(widestDate, 'date', bandW - P.band.gap - 150);
+  const datesW = Math.ceil(measureRole('date', widestDate, { size: dateFit.size })) + 2;
+  const amountW = bandW - P.band.gap - datesW;
+  const amountFit = fitTextSize(model.totals.totalText, 'amount', amountW);
+  const bandH = Math.max(lead('label') + lead('amount') + 2, dateLines.length * lead('date'));
+
+  // 5. table: narrow beside the asterisk for at most three short lines, else full width
+  let t = planTable(model, W, true);
+  const narrow = model.items.length <= 3 && t.descW >= P.narrowLeast.description && t.table.rowLines.every((n) => n <= 2);
+  if (!narrow) t = planTable(model, W, false);
+
+  // 6. totals
+  const tt = model.totals;
+  const totalRows: Array<[string, string]> = [['Subtotal', tt.subtotalText]];
+  if (tt.discountText) totalRows.push(['Discount', `- ${tt.discountText}`]);
+  if (tt.taxableText) totalRows.push(['Taxable value', tt.taxableText]);
+  for (const l of tt.taxRows) totalRows.push([taxAt(l), l.amountText]);
+  const valueW = Math.max(100, Math.ceil(Math.max(...totalRows.map(([, a]) => measureRole('totalValue', a)))) + 2);
+  const wordsW = P.totals.box - P.totals.labelInset - P.totals.pillValueInset;
+  const wordsH = gstMeasures.amountInWords(model, wordsW, { role: 'words', labelRole: 'wordsLabel' });
+  const rcH = gstMeasures.reverseCharge(model, wordsW, 'small');
+  const totalsH = totalRows.length * (lead('totalLabel') + P.totals.rowGap) + P.totals.pillGap + P.totals.pillH
+    + (wordsH ? P.totals.wordsGap + wordsH : 0) + (rcH ? 4 + rcH : 0);
+  const tailBody = hundredths(Math.max(totalsH, 22 + P.dome.h));
+
+  // 7. terms and closing
+  const notes = model.notesLines;
+  const termsFillW = W - P.terms.labelCol - P.terms.signatureW - 2 * P.terms.gap;
+  const besideH = bulletsHeight(notes, 'bullet', termsFillW - P.terms.textOffset);
+  const termsBeside = notes.length === 0 || besideH <= P.terms.besideMax;
+  const sigH = gstMeasures.signatureHeight(model, P.terms.signatureW, {
+    nameRole: 'signName', designationRole: 'small', fineRole: 'fine', ruleWidth: 0.75, imageHeight: P.signatureImageH,
+  });
+  const termsH = termsBeside ? Math.max(notes.length ? lead('termsLabel') : 0, besideH, sigH) : sigH;
+  const flowTermsH = termsBeside ? 0 : P.termsAbove + 14 + lead('termsLabel') + 4 + bulletsHeight(notes, 'bullet', W - P.terms.textOffset);
+  const payLines = payToLines(model);
+  const bankH = payLines.length ? lead('label') + 4 + linesHeight(payLines, 'bank', P.footer.bankW) : 0;
+  const contactW = P.footer.contactsW - P.footer.icon - P.footer.iconGap;
+  const contactsH = [s.phone, s.email].filter(Boolean).reduce((h, t2) => h + contactLines(t2, 'contact', contactW) * lead('contact') + 1.5, 0);
+  const addressH = linesHeight(s.addressLines, 'contact', W - P.footer.addressLeft - P.footer.icon - P.footer.iconGap);
+  const footerH = Math.max(bankH, contactsH, addressH);
+  let closingH = P.termsAbove + termsH + P.ruleGap + P.rule.width + P.ruleGap + footerH + 1.5;
+  if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, 'small', W);
+  closingH = hundredths(closingH);
+
+  // 8. one-page fit
+  const fixed = headerH + clientRowH + P.rule.width + bandH + t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + tailBody + flowTermsH + closingH;
+  const fit = fitOnePage(P.gaps as unknown as Record<GapName, readonly [number, number]>, fixed, closingH, frame);
+  const gaps = fit.gaps;
+  const tailH = hundredths(gaps.tail + tailBody);
+  const guardH = guardHeight(t.table.headH, t.table.firstRowH, frame, tailH, model.items.length);
+
+  // 9. asterisk beside a narrow table
+  let asterisk: { x: number; y: number } | null = null;
+  if (narrow) {
+    const y = hundredths(frame.pad.top + headerH + gaps.client + clientRowH + gaps.rule + P.rule.width + gaps.band + bandH + gaps.table + P.asterisk.y);
+    if (y + P.asterisk.size <= frame.page.height - frame.pad.bottom) asterisk = { x: hundredths(frame.pad.left + P.asterisk.x), y };
+  }
+
+  return {
+    W, pillText, pillSize: pillFit.size, pillW, logoPart, showName, nameW, boxH, headerH, clientPillW, clientPillH, clientRowH,
+    wordmarkSize: wordmarkFit.size, wordmarkH, dateLines, dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
+    narrow, tableLeft: t.left, tableW: t.tableW, columns: t.columns, header: t.header, rows: t.rows, table: t.table, totalRows, valueW, wordsW,
+    tailBody, tailH, termsBeside, termsFillW, termsH, flowTermsH, closingH, payLines, gaps, guardH, asterisk, estimate: fit.estimate,
+  };
+}
+
+function Header({ model, plan, logo, frame }: { model: InvoiceDocModel; plan: PurplePopPlan; logo: LayoutLogo | null; frame: PageFrame }) {
+  const s = model.supplier;
+  const spacing = (PURPLE_POP_ROLES.pill.tracking ?? 0) * plan.pillSize;
+  const decor: DecorItem[] = plan.asterisk
+    ? [{ x: plan.asterisk.x, y: plan.asterisk.y, width: P.asterisk.size, height: P.asterisk.size, content: <Asterisk size={P.asterisk.size} color={P.purple} /> }]
+    : [];
+  return (
+    <View wrap={false}>
+      {decor.length ? <DecorBlock items={decor} origin={{ x: frame.pad.left, y: frame.pad.top }} /> : null}
+      <View style={{ marginLeft: P.head.nameInset, width: plan.W - P.head.nameInset - P.head.pillInset, flexDirection: 'row', justifyContent: 'space-between' }}>
+        <View {...bid('supplier')}>
+          <View style={{ flexDirection: 'row', alignItems: 'center', minHeight: plan.boxH }}>
+            {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', marginRight: plan.showName ? 8 : 0 } as never} /> : null}
+            {plan.showName ? <FlowText role="brand" width={plan.nameW} text={s.name} /> : null}
+          </View>
+          <Gstin model={model} role="small" />
+          {s.pan ? <Txt role="small">{`PAN: ${s.pan}`}</Txt> : null}
+        </View>
+        <View style={{ width: plan.pillW, minHeight: P.head.pillH, borderRadius: P.head.pillH / 2, backgroundColor: P.pillGrey, justifyContent: 'center', alignItems: 'center' }}>
+          <Txt role="pill" size={plan.pillSize} color={P.purple} align="center" style={{ marginLeft: spacing / 2, marginRight: -spacing / 2 }}>
+            {plan.pillText}
+          </Txt>
+        </View>
+      </View>
+    </View>
+  );
+}
+
+function ClientRow({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan }) {
+  const c = model.client;
+  const lineW = P.client.column - P.client.columnGap - P.client.inset;
+  const wm = PURPLE_POP_ROLES.wordmark;
+  const spacing = (wm.tracking ?? 0) * plan.wordmarkSize;
+  return (
+    <View wrap={false} style={{ marginTop: plan.gaps.client, flexDirection: 'row', minHeight: plan.clientRowH }}>
+      <View style={{ width: P.client.column }}>
+        <Txt role="label" style={{ marginLeft: P.client.inset, marginBottom: 9 }}>Billed to:</Txt>
+        <View style={{ width: plan.clientPillW, minHeight: plan.clientPillH, borderRadius: P.client.pillH / 2, backgroundColor: P.yellow, paddingHorizontal: P.client.pillPad, justifyContent: 'center' }}>
+          <FlowText role="clientName" color={P.purple} width={Math.max(1, plan.clientPillW - 2 * P.client.pillPad)} text={c.name} />
+        </View>
+        <View style={{ marginLeft: P.client.inset, marginTop: 6, width: lineW }}>
+          <AvailableWidthProvider width={lineW}>
+            {c.addressLines.map((l, i) => <FlowText key={i} role="clientLine" text={l} />)}
+            <Gstin model={model} party="client" role="clientLine" />
+            <PlaceOfSupply model={model} role="clientLine" />
+          </AvailableWidthProvider>
+        </View>
+      </View>
+      <View {...bid('doc-title')} style={{ flexGrow: 1, alignItems: 'flex-end' }}>
+        {model.docType === 'tax_invoice' ? <Txt role="taxCaption" color={P.purple} align="right" style={{ marginBottom: 2 }}>TAX</Txt> : null}
+        <Txt role="wordmark" size={plan.wordmarkSize} color={P.purple} align="right" style={{ paddingRight: Math.abs(spacing) }}>Invoice</Txt>
+      </View>
+    </View>
+  );
+}
+
+function AmountBand({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan }) {
+  return (
+    <View wrap={false}>
+      <View style={{ marginTop: plan.gaps.rule, marginLeft: P.rule.left, width: plan.W - P.rule.left - P.rule.right, height: P.rule.width, backgroundColor: P.ink }} />
+      <View {...bid('meta')} style={{ marginTop: plan.gaps.band, marginLeft: P.band.amountInset, width: plan.W - P.band.amountInset - P.band.datesInset, flexDirection: 'row', justifyContent: 'space-between', minHeight: plan.bandH }}>
+        <View style={{ width: plan.amountW }}>
+          <Txt role="label">Amount due:</Txt>
+          <FitText role="amount" color={P.purple} width={plan.amountW} text={model.totals.totalText} style={{ marginTop: 2 }} />
+        </View>
+        <View style={{ width: plan.datesW }}>
+          {plan.dateLines.map((l, i) => <Txt key={i} role="date" size={plan.dateSize} align="right" width={plan.datesW}>{l}</Txt>)}
+        </View>
+      </View>
+    </View>
+  );
+}
+
+function Totals({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan }) {
+  const boxW = P.totals.box;
+  const gutter = Math.max(0, plan.W - boxW);
+  const labelW = boxW - P.totals.labelInset - P.totals.valueInset - plan.valueW;
+  return (
+    <View {...bid('totals')} wrap={false} style={{ marginLeft: -plan.tableLeft, width: plan.W, paddingTop: plan.gaps.tail, flexDirection: 'row', minHeight: plan.tailH }}>
+      <View style={{ width: gutter }}>
+        <View style={{ marginLeft: P.dome.x, marginTop: 22, width: P.dome.w, height: P.dome.h, backgroundColor: P.yellow, borderTopLeftRadius: P.dome.w / 2, borderTopRightRadius: P.dome.w / 2 }} />
+      </View>
+      <View style={{ width: boxW }}>
+        {plan.totalRows.map(([label, amount], i) => (
+          <View key={i} style={{ flexDirection: 'row', marginLeft: P.totals.labelInset, marginBottom: P.totals.rowGap }}>
+            <Txt role="totalLabel" width={labelW}>{label}</Txt>
+            <FitText role="totalValue" align="right" width={plan.valueW} text={amount} />
+          </View>
+        ))}
+        <View style={{ marginTop: P.totals.pillGap - P.totals.rowGap, minHeight: P.totals.pillH, borderRadius: P.totals.pillH / 2, backgroundColor: P.purple, flexDirection: 'row', alignItems: 'center', paddingLeft: P.totals.labelInset, paddingRight: P.totals.pillValueInset }}>
+          <Txt role="grand" color="#FFF4F4" width={boxW - P.totals.labelInset - P.totals.pillValueInset - plan.valueW}>Total</Txt>
+          <FitText role="grandValue" color="#FFF4F4" align="right" width={plan.valueW} text={model.totals.totalText} />
+        </View>
+        <View style={{ marginLeft: P.totals.labelInset, width: plan.wordsW }}>
+          <AvailableWidthProvider width={plan.wordsW}>
+            {model.amountInWords ? <AmountInWords model={model} role="words" labelRole="wordsLabel" style={{ marginTop: P.totals.wordsGap }} /> : null}
+            {model.reverseCharge ? <ReverseCharge model={model} role="small" style={{ marginTop: 4 }} /> : null}
+          </AvailableWidthProvider>
+        </View>
+      </View>
+    </View>
+  );
+}
+
+function Closing({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan }) {
+  const s = model.supplier;
+  const notes = model.notesLines;
+  const contactW = P.footer.contactsW - P.footer.icon - P.footer.iconGap;
+  const addressW = plan.W - P.footer.addressLeft - P.footer.icon - P.footer.iconGap;
+  const contacts = [s.phone ? { kind: 'phone' as const, text: s.phone } : null, s.email ? { kind: 'email' as const, text: s.email } : null].filter(Boolean) as Array<{ kind: 'phone' | 'email'; text: string }>;
+  return (
+    <View {...bid('closing')} wrap={false} style={{ paddingTop: P.termsAbove, paddingBottom: 1.5 }}>
+      <Row cols={[{ fixed: P.terms.labelCol }, { fill: true }, { fixed: P.terms.signatureW }]} gap={P.terms.gap}>
+        <View>{plan.termsBeside && notes.length ? <Txt role="termsLabel" width={P.terms.labelW} style={{ marginLeft: P.terms.labelInset }}>Payment terms</Txt> : null}</View>
+        <View>{plan.termsBeside && notes.length ? <Bullets lines={notes} role="bullet" color={P.ink} textOffset={P.terms.textOffset} width={plan.termsFillW} /> : null}</View>
+        <Signatory model={model} width={P.terms.signatureW} nameRole="signName" designationRole="small" fineRole="fine" rule={{ width: 0.75, color: P.ink }} color={P.ink} imageHeight={P.signatureImageH} />
+      </Row>
+      <View style={{ marginTop: P.ruleGap, marginLeft: P.footer.ruleLeft, width: plan.W - P.footer.ruleLeft - P.footer.ruleRight, height: P.rule.width, backgroundColor: P.ink }} />
+      <View style={{ marginTop: P.ruleGap, flexDirection: 'row' }}>
+        <View style={{ marginLeft: P.footer.ruleLeft, width: P.footer.bankW }}>
+          {plan.payLines.length ? (
+            <AvailableWidthProvider width={P.footer.bankW}>
+              <Txt role="label" style={{ marginBottom: 4 }}>Payment method</Txt>
+              {plan.payLines.map((l, i) => <FlowText key={i} role="bank" text={l} />)}
+            </AvailableWidthProvider>
+          ) : null}
+        </View>
+        <View style={{ marginLeft: P.footer.contactsLeft - P.footer.ruleLeft - P.footer.bankW, width: P.footer.contactsW }}>
+          {contacts.map((ct, i) => (
+            <View key={i} style={{ flexDirection: 'row', marginBottom: 1.5 }}>
+              <ContactIcon kind={ct.kind} size={P.footer.icon} color={P.ink} scale={0.62} style={{ marginRight: P.footer.iconGap, marginTop: (lead('contact') - P.footer.icon) / 2 }} />
+              <ContactText text={ct.text} role="contact" width={contactW} />
+            </View>
+          ))}
+        </View>
+        {s.addressLines.length ? (
+          <View style={{ marginLeft: P.footer.addressLeft - P.footer.contactsLeft - P.footer.contactsW, flexDirection: 'row' }}>
+            <ContactIcon kind="location" size={P.footer.icon} color={P.ink} ring={0.9} scale={0.62} style={{ marginRight: P.footer.iconGap, marginTop: (lead('contact') - P.footer.icon) / 2 }} />
+            <View style={{ width: addressW }}>
+              {s.addressLines.map((l, i) => <FlowText key={i} role="contact" width={addressW} text={l} />)}
+            </View>
+          </View>
+        ) : null}
+      </View>
+      {model.cancelled ? <Txt role="small" color={CANCEL_RED} style={{ marginTop: 10 }}>{CANCELLED_LINE}</Txt> : null}
+    </View>
+  );
+}
+
+function PurplePopLayout({ model, frame, logo, prefs }: LayoutProps) {
+  const plan = planPurplePop(model, frame, logo, logoShowsName(model, prefs));
+  const W = frame.contentWidth;
+  const rowBg = (i: number) => ({ backgroundColor: i % 2 === 0 ? P.evenRow : P.yellow, borderRadius: P.table.rowRadius });
+  return (
+    <View style={{ width: W, flexGrow: 1 }}>
+      <LeadBlocks>
+        <Header model={model} plan={plan} logo={logo} frame={frame} />
+        <ClientRow model={model} plan={plan} />
+        <AmountBand model={model} plan={plan} />
+        <View style={{ height: plan.gaps.table }} />
+        <KeepWithNext height={plan.guardH} />
+      </LeadBlocks>
+      <View style={{ marginLeft: plan.tableLeft, width: plan.tableW }}>
+        <AvailableWidthProvider width={plan.tableW}>
+          <ItemsTable
+            columns={plan.columns} gap={0} width={plan.tableW} header={plan.header} rows={plan.rows}
+            roles={{ head: 'tableHead', body: 'tableBody' }} align={['left', 'center', 'right', 'right']}
+            padY={(P.table.rowH - lead('tableBody')) / 2} headPadY={(P.table.headH - lead('tableHead')) / 2} border={0}
+            headColor="#FFFFFF" headerStyle={{ backgroundColor: P.purple, borderRadius: P.table.headRadius }}
+            rowStyle={rowBg} pill={{ inset: P.table.inset }}
+            tail={<Totals model={model} plan={plan} />} tailH={plan.tailH}
+          />
+        </AvailableWidthProvider>
+      </View>
+      <TrailBlocks>
+        {plan.termsBeside ? null : (
+          <View style={{ marginTop: P.termsAbove + 14 }}>
+            <View wrap={false}>
+              <Txt role="termsLabel" style={{ marginLeft: P.terms.labelInset, marginBottom: 4 }}>Payment terms</Txt>
+            </View>
+            <Bullets lines={model.notesLines} role="bullet" color={P.ink} textOffset={P.terms.textOffset} width={W} />
+          </View>
+        )}
+        <ClosingSpacer height={plan.closingH} />
+        <Closing model={model} plan={plan} />
+      </TrailBlocks>
+    </View>
+  );
+}
+
+/** The two watermark asterisks under the content, each cut by the page. */
+function purplePopUnderlay(frame: PageFrame): DecorItem[] {
+  const size = 352.4;
+  const w = frame.page.width;
+  const h = frame.page.height;
+  const star = (dx: number, dy: number) => (
+    <View style={{ position: 'absolute', left: dx, top: dy }}>
+      <Asterisk size={size} color={P.watermark} />
+    </View>
+  );
+  return [
+    { x: w - 340, y: 0, width: 340, height: 301, style: { overflow: 'hidden' }, content: star(0, -(size - 301)) },
+    { x: 0, y: h - 330.85, width: 294.4, height: 330.85, style: { overflow: 'hidden' }, content: star(-(size - 294.4), 0) },
+  ];
+}
+
+export const purplePopTemplate: TemplateRecord = {
+  id: 'purple-pop', name: 'Purple Pop', family: 'northline', logoMode: 'opt-in', faces: ['Gotham', 'Open Sauce One'], thumbnail: '/templates/purple-pop.png',
+  version: 1,
+  roles: PURPLE_POP_ROLES,
+  margins: { top: 70, right: 52.48, bottom: 40, left: 54.8 },
+  marginFloor: { top: 36, right: 36, bottom: 24, left: 36 },
+  decor: { ink: P.ink, background: P.cream, underlay: (frame) => purplePopUnderlay(frame) },
+  chrome: { color: '#6f6f6f', rule: null, role: 'footer', leftWidth: 150 },
+  logo: { optIn: true, defaultOn: false, slot: logoSlotFor('purple-pop'), available: () => ({ w: 200, h: 34 }) },
+  plan: (model, frame) => planPurplePop(model, frame, null, false),
+  tableRows: (plan) => (plan as PurplePopPlan).table.rowHeights,
+  Layout: PurplePopLayout,
+};
