@@ -5,7 +5,11 @@ import { fileURLToPath } from 'node:url';
 
 const SCRIPT = fileURLToPath(new URL('../../tests/erpnext/fake_erpnext.py', import.meta.url));
 
-export async function startFakeErpnext() {
+/**
+ * Starts the site. With `detached`, it does not keep this process alive and ends with it
+ * (for scripts that have no place to stop it).
+ */
+export async function startFakeErpnext({ detached = false } = {}) {
   const child = spawn('python3', [SCRIPT], { stdio: ['pipe', 'pipe', 'inherit'] });
   const line = await new Promise((resolve, reject) => {
     let buffered = '';
@@ -18,6 +22,12 @@ export async function startFakeErpnext() {
   });
   const m = /^PORT (\d+) CONTROL (\d+)/.exec(line);
   if (!m) throw new Error(`unexpected first line of the fake ERPNext site: ${line}`);
+  if (detached) {
+    child.unref();
+    child.stdout.destroy();
+    child.stdin.unref?.();
+    process.once('exit', () => child.kill('SIGTERM'));
+  }
   const control = async (method, path, body) => {
     const res = await fetch(`http://127.0.0.1:${m[2]}${path}`, {
       method,

@@ -31,11 +31,11 @@ export interface DataPanelProps {
   onSettingsChanged: () => void;
 }
 
-function Section({ title, text, children }: { title: string; text: string; children: ReactNode }) {
+function Section({ title, text, children }: { title: string; text?: string; children: ReactNode }) {
   return (
     <Tile className="tovrin-data__tile">
       <h3 className="tovrin-section-title">{title}</h3>
-      <p className="tovrin-muted">{text}</p>
+      {text && <p className="tovrin-muted">{text}</p>}
       {children}
     </Tile>
   );
@@ -226,7 +226,7 @@ export function DataPanel({ settings, onSettingsChanged }: DataPanelProps) {
   return (
     <div className="tovrin-stack tovrin-data">
       {pending && (
-        <div>
+        <div className="tovrin-data__banner">
           <InlineNotification
             kind="warning"
             lowContrast
@@ -287,10 +287,7 @@ export function DataPanel({ settings, onSettingsChanged }: DataPanelProps) {
         )}
       </Section>
 
-      <Section
-        title="Automatic backup"
-        text="While Tovrin is open it writes one backup a day into its data folder and keeps the newest 14. This changes right away; you do not need to click Save settings."
-      >
+      <Section title="Automatic backup">
         <Toggle
           id="autoBackup"
           labelText="Back up automatically every day"
@@ -300,6 +297,10 @@ export function DataPanel({ settings, onSettingsChanged }: DataPanelProps) {
           disabled={status === null}
           onToggle={(on: boolean) => void switchAuto(on)}
         />
+        <p className="tovrin-muted tovrin-data__after">
+          While Tovrin is open it writes one backup a day into its data folder and keeps the newest 14. This changes
+          right away; you do not need to click Save settings.
+        </p>
         <p className="tovrin-data__status">{autoBackupLine(status)}</p>
         <div className="tovrin-actions">
           <Button

@@ -1,0 +1,193 @@
+// The Data and Integrations tabs, the bulk send dialog and the invoice's ERPNext section.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { startFakeErpnext } from '../../../e2e/support/fakeErpnext.mjs';
+
+const KEY = 'shot-key';
+const SECRET = 'shot-secret';
+
+let sitePromise = null;
+/** One fake ERPNext site for every scene, with a company and accounts to choose from. */
+function fakeSite() {
+  sitePromise ??= (async () => {
+    const site = await startFakeErpnext({ detached: true });
+    await site.settings({ token: `${KEY}:${SECRET}` });
+    await site.addDocs('Company', [{ name: 'Asha Co', company_name: 'Asha Co', abbr: 'AC', default_currency: 'INR' }]);
+    await site.addDocs('Account', [
+      { name: 'Sales - AC', account_name: 'Sales', company: 'Asha Co', root_type: 'Income', is_group: 0, disabled: 0 },
+    ]);
+    return site;
+  })();
+  return sitePromise;
+}
+
+const registered = {
+  vendorName: 'Asha Studio',
+  vendorAddress: 'MG Road, Bengaluru',
+  vendorGstin: '29ABCDE1234F1ZW',
+  vendorPan: 'ABCDE1234F',
+  vendorStateCode: '29',
+  gstRegistration: 'regular',
+};
+
+async function settingsTab(page, name) {
+  await page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: 'Settings' }).first().click();
+  await page.getByRole('tab', { name }).click();
+}
+
+async function backupFile(app) {
+  const dir = join(app.home, 'out');
+  mkdirSync(dir, { recursive: true });
+  const path = join(dir, 'tovrin-backup-20260401-0930.zip');
+  await app.command('create_backup', { dest: path });
+  return path;
+}
+
+async function connectedSettings(app, over = {}) {
+  const site = await fakeSite();
+  const config = {
+    baseUrl: site.baseUrl,
+    apiKey: KEY,
+    apiSecret: SECRET,
+    company: 'Asha Co',
+    incomeAccount: 'Sales - AC',
+    cgstAccount: 'Output Tax CGST - AC',
+    sgstAccount: 'Output Tax SGST - AC',
+    igstAccount: 'Output Tax IGST - AC',
+  };
+  const result = await app.command('erpnext_test_connection', { config });
+  await app.command('erpnext_save_config', { config: { ...config, ...over, lastDetectResult: result } });
+}
+
+function invoiceInput(n) {
+  return {
+    invoiceDate: `2026-04-0${n}`,
+    dueDate: '',
+    clientId: null,
+    clientName: ['Bharat Traders', 'Kaveri Foods', 'Nilgiri Tea'][n - 1],
+    clientAddress: 'MG Road, Bengaluru',
+    clientGstin: '',
+    poNumber: '',
+    placeOfSupplyStateCode: '29',
+    discount: 0,
+    taxType: 'cgst_sgst',
+    taxRate: 18,
+    reverseCharge: false,
+    bankAccountId: null,
+    notes: '',
+    signaturePath: null,
+    saveClient: false,
+    draftId: null,
+    items: [{ description: 'Design work', hsnSac: '998391', mode: 'fixed', unit: 'unit', rate: 0, quantity: 1, amount: 1000 * n, sortOrder: 0 }],
+  };
+}
+
+async function issueThree(app) {
+  const ids = [];
+  for (const n of [1, 2, 3]) ids.push((await app.command('issue_invoice', { input: invoiceInput(n), renderPrefs: {} })).id);
+  return ids;
+}
+
+export const scenes = [
+  {
+    name: 'data-idle',
+    async open(page) {
+      await settingsTab(page, 'Data');
+      await page.getByText('No automatic backup yet.').waitFor();
+    },
+  },
+  {
+    name: 'data-restore-ready',
+    async prepare(app) {
+      app.backup = await backupFile(app);
+    },
+    async open(page, app) {
+      await settingsTab(page, 'Data');
+      await app.queueDialogs([app.backup]);
+      await page.getByRole('button', { name: 'Restore from backup…' }).click();
+      await page.getByRole('button', { name: 'Check and restore' }).click();
+      await page.getByText(/passed every check/).waitFor();
+      await page.waitForTimeout(400);
+    },
+  },
+  {
+    name: 'data-pending-banner',
+    async prepare(app) {
+      await app.command('restore_backup', { path: await backupFile(app) });
+    },
+    async open(page) {
+      await settingsTab(page, 'Data');
+      await page.getByText('A restore is waiting for a restart').waitFor();
+    },
+  },
+  {
+    name: 'integrations-blank',
+    async open(page) {
+      await settingsTab(page, 'Integrations');
+      await page.getByRole('button', { name: 'Test connection' }).waitFor();
+    },
+  },
+  {
+    name: 'integrations-tested-warnings',
+    settings: registered,
+    async open(page) {
+      const site = await fakeSite();
+      await settingsTab(page, 'Integrations');
+      await page.getByLabel('Site address').fill(site.baseUrl);
+      await page.getByLabel('API key').fill(KEY);
+      await page.getByLabel('API secret', { exact: true }).fill(SECRET);
+      await page.getByRole('button', { name: 'Test connection' }).click();
+      await page.getByText('Save to keep this result').waitFor();
+      await page.getByText('Choose from what your ERPNext site has.').waitFor();
+      await page.getByText(/^Connected as/).evaluate((e) => { e.scrollIntoView({ block: 'start' }); window.scrollBy(0, -120); });
+    },
+  },
+  {
+    name: 'integrations-saved',
+    settings: registered,
+    async prepare(app) {
+      await connectedSettings(app);
+    },
+    async open(page) {
+      await settingsTab(page, 'Integrations');
+      await page.getByText('Last saved test result.').waitFor();
+    },
+  },
+  {
+    name: 'erpnext-bulk-send',
+    settings: registered,
+    async prepare(app) {
+      await connectedSettings(app);
+      const ids = await issueThree(app);
+      await app.command('cancel_invoice', { id: ids[2], reason: 'Wrong client' });
+    },
+    async open(page) {
+      await page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: 'Invoices' }).first().click();
+      const select = page.getByRole('checkbox', { name: /select all/i }).first();
+      await select.check({ force: true });
+      await page.getByRole('button', { name: 'Send selected to ERPNext' }).click();
+      await page.getByRole('button', { name: 'Send 2 invoices' }).click();
+      await page.getByText('Send finished').waitFor();
+      await page.waitForTimeout(400);
+    },
+  },
+  {
+    name: 'erpnext-detail',
+    settings: registered,
+    async prepare(app) {
+      await connectedSettings(app, { paymentBankAccount: 'HDFC - AC' });
+      const [id] = await issueThree(app);
+      await app.command('erpnext_push_invoice', { id, submit: true });
+      await app.command('record_payment', {
+        input: { invoiceId: id, paidOn: '2026-04-10', amountPaise: 100000, tdsPaise: 0, mode: 'bank_transfer', reference: 'UTR 1', notes: '' },
+      });
+      app.invoiceId = id;
+    },
+    async open(page) {
+      await page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: 'Invoices' }).first().click();
+      await page.getByRole('link', { name: 'INV/2026-001' }).click();
+      await page.getByRole('button', { name: 'Send payment to ERPNext' }).waitFor();
+      await page.getByRole('heading', { name: 'ERPNext' }).evaluate((h) => h.scrollIntoView({ block: 'start' }));
+    },
+  },
+];
