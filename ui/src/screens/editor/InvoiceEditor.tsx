@@ -3,7 +3,7 @@
 // stays on screen read-only.
 
 import {
-  Button, ComboBox, IconButton, InlineLoading, InlineNotification, Select, SelectItem, Tag, TextArea, TextInput, Toggle,
+  ActionableNotification, Button, ComboBox, IconButton, InlineLoading, InlineNotification, Select, SelectItem, Tag, TextArea, TextInput, Toggle,
 } from '@carbon/react';
 import { Add, Keyboard } from '@carbon/icons-react';
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
@@ -509,36 +509,36 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
         <InlineNotification kind="error" lowContrast title="Fix this before issuing" subtitle={formError} onClose={() => setFormError(null)} />
       ) : null}
       {showHint ? (
-        <InlineNotification
+        <ActionableNotification
           kind="info"
+          inline
           lowContrast
           title={draftsHintText(otherDrafts.length)}
           subtitle="Pick up where you left off."
+          actionButtonLabel="Resume latest"
+          onActionButtonClick={() => void openDraft(otherDrafts[0].id)}
           onClose={() => {
             setHintClosed(true);
             return false;
           }}
-        >
-          <Button kind="ghost" size="sm" onClick={() => void openDraft(otherDrafts[0].id)}>
-            Resume latest
-          </Button>
-        </InlineNotification>
+        />
       ) : null}
 
       {issued ? (
         <section className="tovrin-editor__issued" aria-label="Issued invoice actions">
           {archive ? (
-            <InlineNotification
+            <ActionableNotification
               kind="warning"
+              inline
               lowContrast
               hideCloseButton
               title="Issued — PDF not archived yet"
               subtitle={`${archive.error || 'The PDF was not archived.'} The invoice is safe; it is not issued again. You can still export.`}
-            >
-              <Button kind="ghost" size="sm" disabled={archiving} onClick={() => void archiveAgain()}>
-                {archiving ? 'Archiving…' : 'Render & archive'}
-              </Button>
-            </InlineNotification>
+              actionButtonLabel={archiving ? 'Archiving…' : 'Render & archive'}
+              onActionButtonClick={() => {
+                if (!archiving) void archiveAgain();
+              }}
+            />
           ) : null}
           <ExportNoticeBoundary key={requestKey(exportCtl.request)} saved={Boolean(exportCtl.result?.path)}>
             <ExportFeedback controller={exportCtl} />
