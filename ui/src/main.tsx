@@ -4,6 +4,7 @@ import { App } from './app/App';
 import { RootErrorBoundary } from './app/RootErrorBoundary';
 import { ToastProvider } from './app/ToastProvider';
 import './app/styles.scss';
+import { startSelfTestMode } from './screens/selftest/runner';
 
 const root = document.getElementById('root');
 if (root) {
@@ -17,3 +18,6 @@ if (root) {
     </StrictMode>,
   );
 }
+
+// The unattended self-test, when the core names a report file (otherwise nothing happens).
+startSelfTestMode();

@@ -2,6 +2,7 @@
 // one export: while a part is not in this build, its tab says so.
 import type { ComponentType } from 'react';
 import type { Settings } from '../../app/records';
+import { DiagnosticsModal } from '../diagnostics/DiagnosticsModal';
 
 export interface DataTabProps {
   /** The record the frame holds (not the screen's working copy). */
@@ -25,7 +26,7 @@ export function NotAvailableYet() {
 }
 
 /** The diagnostics dialog, or null while it is not in this build. */
-export const DiagnosticsDialog: ComponentType<DiagnosticsDialogProps> | null = null;
+export const DiagnosticsDialog: ComponentType<DiagnosticsDialogProps> | null = DiagnosticsModal;
 
 export { DataPanel as DataTab } from './data/DataPanel';
 export { ErpnextSettingsPanel as IntegrationsTab } from './integrations/ErpnextSettingsPanel';

@@ -1,0 +1,141 @@
+// The unattended self-test: when the core names a report file, run the diagnostics and the
+// end-to-end steps, then hand the report to the core, which ends the process with its verdict.
+
+import { invoke } from '../../app/bridge';
+import type { DiagnosticsReport } from '../diagnostics/report';
+import { createStepLog, type StepRecord } from './stepLog';
+
+export const SELFTEST_WATCHDOG_MS = 120_000;
+
+export interface SelfTestReport {
+  ok: boolean;
+  error?: string;
+  startedAt: string;
+  totalMs: number;
+  userAgent: string;
+  renderMode: 'worker' | 'main' | 'unknown';
+  steps: StepRecord[];
+  diagnostics: DiagnosticsReport | null;
+}
+
+export interface RunnerDeps {
+  config(): Promise<string | null>;
+  report(json: string, ok: boolean): Promise<unknown>;
+  /** Loads what the run needs (the diagnostics, the steps, the render client). */
+  load(): Promise<{
+    runDiagnostics(onProgress: (r: DiagnosticsReport) => void): Promise<DiagnosticsReport>;
+    runSteps(log: ReturnType<typeof createStepLog>, reportPath: string): Promise<void>;
+    renderMode(): 'worker' | 'main';
+  }>;
+  target?: Pick<Window, 'addEventListener' | 'removeEventListener'>;
+  userAgent?: string;
+  watchdogMs?: number;
+}
+
+export function failedChecks(d: DiagnosticsReport): string[] {
+  return d.sections.flatMap((s) => s.checks.filter((c) => c.status === 'fail').map((c) => `${s.title} / ${c.label}: ${c.detail ?? ''}`));
+}
+
+/** Runs the self-test when it is enabled; resolves once the report was handed over (or not). */
+export async function runSelfTestMode(deps: RunnerDeps): Promise<SelfTestReport | null> {
+  let path: string | null;
+  try {
+    path = await deps.config();
+  } catch {
+    return null;
+  }
+  if (!path) return null;
+  const reportPath = path;
+  const started = Date.now();
+  const startedAt = new Date(started).toISOString();
+  const log = createStepLog();
+  let diagnostics: DiagnosticsReport | null = null;
+  let renderMode: () => SelfTestReport['renderMode'] = () => 'unknown';
+  let finished: SelfTestReport | null = null;
+  const target = deps.target ?? window;
+
+  let settle!: (r: SelfTestReport) => void;
+  const done = new Promise<SelfTestReport>((resolve) => {
+    settle = resolve;
+  });
+
+  const finish = (ok: boolean, error?: string) => {
+    if (finished) return;
+    clearTimeout(watchdog);
+    target.removeEventListener('error', onError as EventListener);
+    target.removeEventListener('unhandledrejection', onRejection as EventListener);
+    finished = {
+      ok,
+      ...(error !== undefined ? { error } : {}),
+      startedAt,
+      totalMs: Math.round(Date.now() - started),
+      userAgent: deps.userAgent ?? navigator.userAgent,
+      renderMode: renderMode(),
+      steps: [...log.steps],
+      diagnostics,
+    };
+    const report = finished;
+    deps.report(JSON.stringify(report, null, 2), report.ok).catch((e) => {
+      console.error('self-test report could not be written', e);
+    });
+    settle(report);
+  };
+
+  const watchdog = setTimeout(() => finish(false, 'timeout'), deps.watchdogMs ?? SELFTEST_WATCHDOG_MS);
+  const onError = (e: ErrorEvent) => finish(false, `uncaught error: ${e.message ?? String(e.error)}`);
+  const onRejection = (e: PromiseRejectionEvent) => {
+    const reason = e.reason instanceof Error ? e.reason.message : String(e.reason);
+    finish(false, `unhandled rejection: ${reason}`);
+  };
+  target.addEventListener('error', onError as EventListener);
+  target.addEventListener('unhandledrejection', onRejection as EventListener);
+
+  (async () => {
+    const parts = await deps.load();
+    renderMode = parts.renderMode;
+    await log.run('diagnostics: render, rasterise, fingerprint, flatten', async () => {
+      const r = await parts.runDiagnostics((progress) => {
+        diagnostics = progress;
+      });
+      diagnostics = r;
+      const fails = failedChecks(r);
+      return { ok: r.passed, detail: fails.length ? fails.join('\n') : 'all checks passed' };
+    });
+    await parts.runSteps(log, reportPath);
+    finish(log.steps.every((s) => s.ok));
+  })().catch((e) => {
+    finish(false, e instanceof Error ? `${e.name}: ${e.message}\n${e.stack ?? ''}` : String(e));
+  });
+
+  return done;
+}
+
+/** The runner with the page's own pieces, started once the page's script has loaded. */
+export function startSelfTestMode(): void {
+  void runSelfTestMode({
+    config: () => invoke<string | null>('selftest_config'),
+    report: (json, ok) => invoke('selftest_report', { json, ok }),
+    async load() {
+      const [{ runSelfTest }, { browserSelfTestDeps }, { runE2eSteps }, { checkExportFeedbackRenders }, pipeline, { api }, { getRenderClient }] = await Promise.all([
+        import('../diagnostics/runSelfTest'),
+        import('../diagnostics/browserDeps'),
+        import('./e2eSteps'),
+        import('./checkExportFeedback'),
+        import('../shared/export/pipeline'),
+        import('../../app/api'),
+        import('../shared/render/renderClient'),
+      ]);
+      return {
+        runDiagnostics: (onProgress) => runSelfTest(browserSelfTestDeps(), onProgress),
+        runSteps: (log, reportPath) =>
+          runE2eSteps(log, reportPath, {
+            api,
+            issueAndArchive: pipeline.issueAndArchive,
+            runExport: pipeline.runExport,
+            checkExportFeedbackRenders,
+          }),
+        renderMode: () => getRenderClient().mode,
+      };
+    },
+  });
+}
