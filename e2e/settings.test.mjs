@@ -1,12 +1,12 @@
 // Browser tests of the first-run setup and the Settings screen, as a user would go through them:
 // one host and one browser on a fresh data folder, the tests in order.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { crc32, deflateSync } from 'node:zlib';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { SKIP_BROWSER, startApp } from './support/harness.mjs';
+import { writeBrandImages } from './support/pngImage.mjs';
 
 const FONT = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
 const YEAR = new Date().getFullYear();
@@ -14,37 +14,6 @@ const YEAR = new Date().getFullYear();
 let app;
 let page;
 let images;
-
-/** A PNG of the given size, RGBA, each pixel from `colour(x, y)`. */
-function png(width, height, colour) {
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'latin1');
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-    return Buffer.concat([head, data, crc]);
-  };
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0);
-  ihdr.writeUInt32BE(height, 4);
-  ihdr.set([8, 6, 0, 0, 0], 8);
-  const rows = Buffer.alloc((width * 4 + 1) * height);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) rows.set(colour(x, y), y * (width * 4 + 1) + 1 + x * 4);
-  }
-  const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
-  return Buffer.concat([signature, chunk('IHDR', ihdr), chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
-}
-
-/** A wide logo on a transparent background and a signature on white, drawn for the test. */
-function drawImages(dir) {
-  const logo = join(dir, 'logo.png');
-  const signature = join(dir, 'signature.png');
-  writeFileSync(logo, png(320, 100, (x, y) => (y > 20 && y < 80 && x > 10 && x < 310 ? [20, 60, 160, 255] : [0, 0, 0, 0])));
-  writeFileSync(signature, png(240, 80, (x, y) => (Math.abs(y - 40 - 20 * Math.sin(x / 20)) < 3 ? [0, 0, 0, 255] : [255, 255, 255, 255])));
-  return { logo, signature };
-}
 
 async function until(check, what) {
   for (let i = 0; i < 100; i++) {
@@ -59,7 +28,7 @@ const notice = (text) => page.getByRole('region', { name: 'Notifications' }).get
 before(async () => {
   if (SKIP_BROWSER) return;
   const dir = mkdtempSync(join(tmpdir(), 'tovrin-images-'));
-  images = { dir, ...drawImages(dir) };
+  images = { dir, ...writeBrandImages(dir) };
   app = await startApp();
   page = await app.newPage();
   page.setDefaultTimeout(20_000);
