@@ -2,6 +2,6 @@
 // template that is drawn. Add an id here when its template is drawn.
 export const DRAWN_TEMPLATE_IDS: readonly string[] = [
   'classic',
-  'linea', 'monogram', 'serenity', 'purple-pop',
+  'linea', 'monogram', 'serenity', 'purple-pop', 'citrus-split',
   'crimson-grid', 'tangerine-ledger', 'slate-band', 'teal-swoosh', 'cobalt-stripe', 'highlighter', 'marble', 'monolith',
 ];

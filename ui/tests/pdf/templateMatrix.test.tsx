@@ -16,7 +16,7 @@ beforeAll(fonts);
 /** The template ids under test: add an id here when its template is drawn. */
 const TEMPLATE_IDS = [
   'classic',
-  'linea', 'monogram', 'serenity',
+  'linea', 'monogram', 'serenity', 'purple-pop', 'citrus-split',
   'crimson-grid', 'tangerine-ledger', 'slate-band', 'teal-swoosh', 'cobalt-stripe', 'highlighter', 'marble', 'monolith',
 ];
 

@@ -20,6 +20,8 @@ export interface RoleSpec {
   tracking?: number;
   caps?: boolean;
   minSize?: number;
+  /** Drawn at its design size even in the substitute face. */
+  exact?: boolean;
 }
 
 /** A role; in "Gotham" it is drawn at 96 % of its design size, and at the design size in an imported face. */
@@ -29,7 +31,7 @@ export function northlineRole(r: RoleSpec): Role {
   if (r.tracking) role.tracking = r.tracking;
   if (r.caps) role.caps = true;
   if (r.minSize !== undefined) role.minSize = r.minSize;
-  if (r.face === 'Gotham') {
+  if (r.face === 'Gotham' && !r.exact) {
     role.size = hundredths(r.size * 0.96);
     role.ownFont = { size: r.size };
   }

@@ -3,6 +3,7 @@
 import { classicTemplate } from './classic';
 import { lineaTemplate, monogramTemplate, serenityTemplate } from './neutral';
 import { purplePopTemplate } from './purplePop';
+import { citrusSplitTemplate } from './citrusSplit';
 import { crimsonGridTemplate, tangerineLedgerTemplate } from './ledger';
 import { slateBandTemplate, tealSwooshTemplate } from './band';
 import { cobaltStripeTemplate } from './cobaltStripe';
@@ -45,7 +46,7 @@ for (const t of [crimsonGridTemplate, tangerineLedgerTemplate, slateBandTemplate
 // Neutral family.
 for (const t of [lineaTemplate, monogramTemplate, serenityTemplate]) REGISTRY[t.id] = t;
 // Northline family.
-for (const t of [purplePopTemplate]) REGISTRY[t.id] = t;
+for (const t of [purplePopTemplate, citrusSplitTemplate]) REGISTRY[t.id] = t;
 
 export function registerTemplate(t: TemplateRecord): void {
   REGISTRY[t.id] = t;
