@@ -161,6 +161,12 @@ describe('render pipeline in Chromium', { skip }, () => {
     assert.equal(facts.label, 'Page 1 of 1');
   });
 
+  it('the diagnostics pass in Chromium: both samples match their goldens, the flatten stays within its stall budget', async () => {
+    const text = await inPage(() => window.tovrinCheck.diagnostics());
+    assert.match(text, /^Tovrin diagnostics \S+\nRESULT: all checks passed\n/, text);
+    assert.match(text, /\[INFO\] Render client\n    worker/);
+  });
+
   it('left no page errors', () => {
     assert.deepEqual(page.errors, []);
   });

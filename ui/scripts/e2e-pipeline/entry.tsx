@@ -12,6 +12,9 @@ import { flattenPdf } from '../../src/pdf/export/flattenPdf';
 import { archiveInvoicePdf, issueAndArchive, runExport } from '../../src/screens/shared/export/pipeline';
 import { getRenderClient, renderWithRetry } from '../../src/screens/shared/render/renderClient';
 import { PdfViewer } from '../../src/screens/shared/preview/PdfViewer';
+import { browserSelfTestDeps } from '../../src/screens/diagnostics/browserDeps';
+import { reportToText } from '../../src/screens/diagnostics/report';
+import { runSelfTest } from '../../src/screens/diagnostics/runSelfTest';
 
 const root = createRoot(document.getElementById('root') as HTMLElement);
 
@@ -101,5 +104,6 @@ w.tovrinCheck = {
   api, issueAndArchive, archiveInvoicePdf, runExport, renderSample, pdfFacts, bytesOf, b64Of, mountViewer,
   mode: () => getRenderClient().mode,
   benchPreview, benchFlatten,
+  diagnostics: async () => reportToText(await runSelfTest(browserSelfTestDeps())),
 };
 w.tovrinCheckReady = true;
