@@ -1,0 +1,118 @@
+// The northline family: purple-pop's narrow or full table and its asterisk,
+// citrus-split's number columns inside the stripe and its client block, and
+// the substitute faces at 96 % of their design size.
+import { beforeAll, describe, expect, it } from 'vitest';
+import { renderInvoicePdf, frameForPrefs } from '../../src/pdf/assembly/renderInvoicePdf';
+import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestFixtures';
+import { computeTotals } from '../../src/invoice/money';
+import { buildInvoiceDocModel, type InvoiceDocModel } from '../../src/pdf/model/docModel';
+import { defaultRenderPrefs, type RenderPrefs } from '../../src/pdf/model/renderPrefs';
+import { setActiveScale, DEFAULT_SCALE } from '../../src/pdf/model/typography';
+import { withUserFamilies } from '../../src/pdf/model/userFonts';
+import { planPurplePop, PURPLE_POP_ROLES, type PurplePopPlan } from '../../src/pdf/templates/purplePop';
+import { CITRUS, CITRUS_ROLES, citrusNumberColumns, planCitrus, type CitrusPlan } from '../../src/pdf/templates/citrusSplit';
+import type { Invoice, InvoiceItem } from '../../src/invoice/types';
+import { fonts } from './setup';
+
+beforeAll(fonts);
+
+const prefs = (templateId: string, pageSize: 'A4' | 'LETTER' = 'A4'): RenderPrefs => ({ ...defaultRenderPrefs(), templateId, pageSize });
+
+function model(items: InvoiceItem[], edit: Partial<Invoice> = {}): InvoiceDocModel {
+  const base = fixtureInvoice('NL/2026-001', 1, true);
+  const t = computeTotals(items, 0, base.taxType, base.taxRate);
+  const invoice = { ...base, items, subtotal: t.subtotal, cgstAmount: t.cgst, sgstAmount: t.sgst, igstAmount: t.igst, total: t.total, ...edit };
+  return buildInvoiceDocModel({ invoice, vendor: sampleSupplier(true), appVersion: '0.0.0-test' });
+}
+
+const item = (i: number, description: string, extra: Partial<InvoiceItem> = {}): InvoiceItem => ({
+  id: i + 1, description, mode: 'fixed', rate: 0, unit: 'hour', quantity: 1, amount: 1500, sortOrder: i, hsnSac: '', ...extra,
+});
+const short = (n: number) => Array.from({ length: n }, (_, i) => item(i, `Design review ${i + 1}`));
+
+function withScale<T>(roles: typeof PURPLE_POP_ROLES, fn: () => T): T {
+  setActiveScale(roles);
+  try {
+    return fn();
+  } finally {
+    setActiveScale(DEFAULT_SCALE);
+  }
+}
+const purplePlan = (m: InvoiceDocModel, size: 'A4' | 'LETTER' = 'A4'): PurplePopPlan =>
+  withScale(PURPLE_POP_ROLES, () => planPurplePop(m, frameForPrefs(prefs('purple-pop', size)), null, false));
+const citrusPlan = (m: InvoiceDocModel, size: 'A4' | 'LETTER' = 'A4'): CitrusPlan =>
+  withScale(CITRUS_ROLES, () => planCitrus(m, frameForPrefs(prefs('citrus-split', size)), null, false));
+
+describe('purple-pop table mode', () => {
+  it.each([
+    ['two short lines', true, short(2)],
+    ['three short lines', true, short(3)],
+    ['a fourth line', false, short(4)],
+    ['a line that wraps to three lines', false, [item(0, 'Design review'), item(1, 'Brand workshop with the founders, the marketing team and the agency over two full days')]],
+  ])('%s: narrow %s', async (_label, narrow, items) => {
+    const m = model(items);
+    const p = purplePlan(m);
+    expect(p.narrow).toBe(narrow);
+    expect(p.asterisk !== null).toBe(narrow);
+    expect(p.tableLeft).toBe(narrow ? 122.1 : 4.7);
+  });
+
+  it('draws the narrow table and the asterisk with no error finding', async () => {
+    const r = await renderInvoicePdf({ model: model(short(2)), prefs: prefs('purple-pop') });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+});
+
+describe('northline faces', () => {
+  it('draws Gotham roles at 96 % in the substitute and at the design size in an imported face', async () => {
+    expect(PURPLE_POP_ROLES.totalLabel.size).toBe(12.48);
+    expect(CITRUS_ROLES.tableSub.size).toBe(9);
+    const imported = await withUserFamilies(new Map([['Gotham', 'user:Gotham:0a1b2c3d']]), async () => PURPLE_POP_ROLES.totalLabel.size);
+    expect(imported).toBe(13);
+    expect(PURPLE_POP_ROLES.wordmark.size).toBe(94.07);
+  });
+});
+
+describe('citrus-split number columns', () => {
+  it.each([
+    ['needs that fit', { qty: 40, rate: 85, amount: 95 }],
+    ['a wide quantity, rate and amount (120.5 sqft, ₹1,25,000.00, ₹12,50,000.00)', { qty: 70, rate: 92, amount: 101 }],
+    ['needs beyond the stripe', { qty: 120, rate: 120, amount: 130 }],
+  ])('%s: amount first, the three fill the stripe', (_label, needs) => {
+    const w = citrusNumberColumns(needs);
+    expect(w.qty + w.rate + w.amount).toBeCloseTo(CITRUS.stripe, 6);
+    expect(w.amount).toBeGreaterThanOrEqual(Math.max(90, needs.amount));
+    expect(w.rate).toBeGreaterThanOrEqual(80);
+  });
+
+  it('keeps lakh-size figures inside the stripe', async () => {
+    const items = [
+      item(0, 'Flooring', { mode: 'rate', unit: 'sqft', quantity: 120.5, rate: 125000, amount: 0 }),
+      item(1, 'Survey', { amount: 1250000 }),
+    ];
+    const m = model(items);
+    const p = citrusPlan(m);
+    expect(p.numbers.qty + p.numbers.rate + p.numbers.amount).toBeCloseTo(CITRUS.stripe, 6);
+    expect(p.numbers.amount).toBeGreaterThanOrEqual(90);
+    for (const size of ['A4', 'LETTER'] as const) {
+      const r = await renderInvoicePdf({ model: m, prefs: prefs('citrus-split', size) });
+      expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    }
+  });
+});
+
+describe('citrus-split client block', () => {
+  it('stands beside the totals when the invoice fits, and under the header when even full compression does not', () => {
+    const few = citrusPlan(model(short(1), { notes: '' }));
+    expect(few.clientAbove).toBe(false);
+    const many = citrusPlan(model(short(12)));
+    expect(many.clientAbove).toBe(true);
+  });
+
+  it('draws both placements with no error finding', async () => {
+    for (const m of [model(short(1), { notes: '' }), model(short(12))]) {
+      const r = await renderInvoicePdf({ model: m, prefs: prefs('citrus-split') });
+      expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    }
+  });
+});
