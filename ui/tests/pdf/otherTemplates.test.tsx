@@ -19,6 +19,7 @@ import { highlighterPayLines } from '../../src/pdf/templates/highlighter';
 import { fitOnePage } from '../../src/pdf/templates/pagePlan';
 import { buildPageFrame, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import type { Invoice } from '../../src/invoice/types';
+import { computeTotals } from '../../src/invoice/money';
 import { fonts } from './setup';
 
 const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
@@ -211,5 +212,30 @@ describe('one-page fit', () => {
     ['LETTER: at least the height deficit', letter, 100, 0, { a: 10, b: 10 }],
   ] as const)('%s', (_, f, fixed, closing, gaps) => {
     expect(fitOnePage(specs, fixed, closing, f).gaps).toEqual(gaps);
+  });
+});
+
+describe('hard texts', () => {
+  const URL = 'https://files.example.com/projects/2026/acme-learning/deliverables/final-report-v3.pdf';
+  const TOKEN = 'A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q7r8S9t0U1v2W3x4Y5z6A7b8C9d0E1f2';
+  // One invoice with every hard case: unbroken words in cells, an over-long HSN code, an
+  // amount at the top of the allowed range, an Indian-script client name, a long unspaced note.
+  const hard = () => {
+    const inv = fixtureInvoice('HT/2026-022', 3, true);
+    const items = inv.items.map((it, i) =>
+      i === 0 ? { ...it, description: TOKEN } : i === 1 ? { ...it, description: `Report at ${URL}`, mode: 'fixed' as const, amount: 99999999999.99 } : { ...it, hsnSac: '99839712345678901234567890' });
+    const t = computeTotals(items, 0, inv.taxType, inv.taxRate);
+    return buildInvoiceDocModel({
+      invoice: {
+        ...inv, items, subtotal: t.subtotal, cgstAmount: t.cgst, sgstAmount: t.sgst, igstAmount: t.igst, total: t.total,
+        clientName: '\u0cac\u0cc7\u0c95\u0cb0\u0cbf \u0c95\u0cc8 \u0c95\u0ccb', notes: 'x7'.repeat(600),
+      },
+      appVersion: '0.0.0-test',
+    });
+  };
+  it.each(OWN_IDS)('%s draws them with no error finding, every amount whole', async (id) => {
+    const r = await renderInvoicePdf({ model: hard(), prefs: prefs(id) });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    expect(r.issues.filter((i) => i.code === 'text-truncated')).toEqual([]);
   });
 });

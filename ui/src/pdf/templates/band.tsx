@@ -15,8 +15,8 @@ import type { ColumnSpec } from '../kit/columns';
 import { bid, ClosingSpacer, DecorBlock, FitText, FlowText, KeepWithNext, Row, Txt, type DecorItem } from '../kit/components';
 import { lineCount, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, numberColumn, payToLines, qtyColumn, taxAt, widest, CANCELLED_LINE } from './pagePlan';
-import { CancelledLine, CancelledStamp, Lines, planTable, stampHeight, Table, type TableSpec } from './parts';
+import { checkTail, fitOnePage, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, payToLines, qtyColumn, taxAt, widest, CANCELLED_LINE } from './pagePlan';
+import { CancelledLine, CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -133,7 +133,7 @@ const supplierTexts = (model: InvoiceDocModel) => {
 };
 
 function notesHeight(model: InvoiceDocModel, width: number): number {
-  return model.notesLines.length ? lead('label') + 3 + linesHeight(model.notesLines, 'small', width) : 0;
+  return model.notesLines.length ? lead('label') + 3 + notesLinesHeight(model.notesLines, 'small', width) : 0;
 }
 
 export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean): BandPlan {
@@ -146,7 +146,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const numberW = slate ? Math.min(Math.ceil(measureRole('number', num)) + 2, Math.floor(W * 0.4)) : 0;
   const brandRoom = slate ? W - numberW - 16 : Math.min(W, BRAND_LIMIT_X - frame.pad.left);
   const nameW = name ? Math.max(40, brandRoom - (logo ? logoW + 10 : 0)) : 0;
-  const nameH = name ? lineCount(name, 'brand', nameW) * lead('brand') : 0;
+  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand') : 0;
   const rowH = Math.max(logoH, nameH, slate ? lead('number') : 0);
   const headerH = slate ? rowH + BAND_BELOW_ROW + TITLE_ABOVE + lead('title') + TITLE_BELOW : rowH + lead('title');
   const { left, right } = metaPairs(v, model);
@@ -175,7 +175,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
     const rate: Cell = it.priceText === undefined ? '—'
       : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
         : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
-    return [desc, it.qtyText, rate, it.amountText];
+    return [desc, it.qtyText, rate, { text: it.amountText, fit: true }];
   });
   const table: TableSpec = {
     columns, width: tableW, header: ['Service', 'Qty', 'Price', 'Total'], rows, roles: { head: 'tableHead', body: 'tableBody' },
@@ -233,7 +233,7 @@ function BrandRow({ plan, color, numberColor }: { plan: BandPlan; color: string;
       <View {...bid('supplier')} style={{ flexDirection: 'row', alignItems: 'center', flexGrow: 1 }}>
         {plan.logo ? <LogoImage logo={plan.logo} /> : null}
         {plan.logo && plan.name ? <View style={{ width: 10 }} /> : null}
-        {plan.name ? <Txt role="brand" color={color} width={plan.nameW}>{plan.name}</Txt> : null}
+        {plan.name ? <FlowText role="brand" color={color} width={plan.nameW} text={plan.name} /> : null}
       </View>
       {numberColor ? <FitText role="number" color={numberColor} align="right" width={plan.numberW} text={plan.numberText} /> : null}
     </View>
@@ -287,21 +287,7 @@ function BandTotals({ v, model, plan }: { v: BandVariant; model: InvoiceDocModel
 }
 
 function Notes({ model, v, width }: { model: InvoiceDocModel; v: BandVariant; width: number }) {
-  const [first, ...rest] = model.notesLines;
-  if (first === undefined) return null;
-  return (
-    <View style={{ width }}>
-      <View wrap={false}>
-        <Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>Note:</Txt>
-        <FlowText role="small" color={v.text} width={width} text={first} />
-      </View>
-      {rest.map((line, i) => (
-        <View key={i} wrap={false}>
-          <FlowText role="small" color={v.text} width={width} text={line} />
-        </View>
-      ))}
-    </View>
-  );
+  return <NotesList heading={<Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>Note:</Txt>} lines={model.notesLines} role="small" color={v.text} width={width} />;
 }
 
 function PayDetails({ model, v }: { model: InvoiceDocModel; v: BandVariant }) {

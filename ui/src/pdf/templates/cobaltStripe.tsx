@@ -13,9 +13,9 @@ import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, 
 import { lineCount, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, numberColumn, qtyColumn, taxSpaceColon, widest, CANCEL_RED, CANCELLED_LINE,
+  checkTail, fitOnePage, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, qtyColumn, taxSpaceColon, widest, CANCEL_RED, CANCELLED_LINE,
 } from './pagePlan';
-import { CancelledLine, Lines, planTable, Table, type TableSpec } from './parts';
+import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -156,8 +156,8 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const name = logo && showsName ? null : model.supplier.name;
   const nameW = Math.max(40, supplierW - (logo && name ? logo.w + 10 : 0));
   const textW = name ? nameW : Math.max(40, supplierW);
-  const taglineH = model.slots.gstin && model.supplier.gstin ? lineCount(TAGLINE_SAMPLE, 'tagline', textW) * lead('tagline') : 0;
-  const nameH = name ? lineCount(name, 'brand', nameW) * lead('brand') : 0;
+  const taglineH = model.slots.gstin && model.supplier.gstin ? flowLines(TAGLINE_SAMPLE, 'tagline', textW) * lead('tagline') : 0;
+  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand') : 0;
   const headerH = Math.max(lead('title'), logo && name ? Math.max(logo.h, nameH + taglineH) : (logo ? logo.h : 0) + nameH + taglineH);
   const ruleTop = Math.max(RULE_AT, headerH + RULE_MIN_BELOW);
   const headerBlock = ruleTop - (ACCENT.h - RULE_W) / 2 + Math.max(ACCENT.h, model.supplier.pan ? lead('body') : 0);
@@ -168,7 +168,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const clientW = W - metaW - 24;
   const clientH = lead('label') + 3 + linesHeight([model.client.name], 'clientName', clientW) + linesHeight(model.client.addressLines, 'body', clientW)
     + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', clientW)) * lead('body');
-  const metaH = meta.reduce((s, m) => s + lineCount(m.text, m.strong ? 'metaStrong' : 'meta', metaW) * lead('meta'), 0);
+  const metaH = meta.reduce((s, m) => s + flowLines(m.text, m.strong ? 'metaStrong' : 'meta', metaW) * lead('meta'), 0);
   const infoH = Math.max(clientH, metaH);
 
   const pad = 2 * PAD_X + INNER_RULE + 1;
@@ -184,7 +184,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
     const rate: Cell = it.priceText === undefined ? '—'
       : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
         : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
-    return [String(it.sno), desc, it.qtyText, rate, it.amountText];
+    return [String(it.sno), desc, it.qtyText, rate, { text: it.amountText, fit: true }];
   });
   const table: TableSpec = {
     columns: [{ fixed: noW }, { fill: true, min: 120 }, { fixed: qtyW }, { fixed: priceW }, { fixed: totalW }],
@@ -206,7 +206,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const tailBody = Math.max(rowsH + barH, model.bank ? rowsH + payH : 0) + (wordsH ? 8 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
 
   const notesW = W - SIG_W - 24;
-  const notesH = (w: number) => (model.notesLines.length ? lead('label') + 3 + linesHeight(model.notesLines, 'small', w) : 0);
+  const notesH = (w: number) => (model.notesLines.length ? lead('label') + 3 + notesLinesHeight(model.notesLines, 'small', w) : 0);
   const notesBeside = notesH(notesW) <= NOTES_BESIDE;
   const notesFullH = notesBeside ? 0 : notesH(W);
   const sigH = gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: 0 });
@@ -238,7 +238,7 @@ function Supplier({ model, plan }: { model: InvoiceDocModel; plan: CobaltPlan })
       <View {...bid('supplier')} style={{ flexDirection: 'row', alignItems: 'center' }}>
         {logo}
         <View style={{ width: plan.nameW, marginLeft: 10 }}>
-          <Txt role="brand" color={C.ink} width={plan.nameW}>{plan.name}</Txt>
+          <FlowText role="brand" color={C.ink} width={plan.nameW} text={plan.name} />
           <Tagline model={model} />
         </View>
       </View>
@@ -247,7 +247,7 @@ function Supplier({ model, plan }: { model: InvoiceDocModel; plan: CobaltPlan })
   return (
     <View {...bid('supplier')}>
       {logo}
-      {plan.name ? <Txt role="brand" color={C.ink}>{plan.name}</Txt> : null}
+      {plan.name ? <FlowText role="brand" color={C.ink} text={plan.name} /> : null}
       <Tagline model={model} />
     </View>
   );
@@ -304,21 +304,8 @@ function CobaltTotals({ model, plan }: { model: InvoiceDocModel; plan: CobaltPla
 }
 
 function Terms({ model, width }: { model: InvoiceDocModel; width: number }) {
-  const [first, ...rest] = model.notesLines;
-  if (first === undefined) return <View />;
-  return (
-    <View style={{ width }}>
-      <View wrap={false}>
-        <Txt role="label" color={C.blue} style={{ marginBottom: 3 }}>{TERMS}</Txt>
-        <FlowText role="small" color={C.grey} width={width} text={first} />
-      </View>
-      {rest.map((line, i) => (
-        <View key={i} wrap={false}>
-          <FlowText role="small" color={C.grey} width={width} text={line} />
-        </View>
-      ))}
-    </View>
-  );
+  if (!model.notesLines.length) return <View />;
+  return <NotesList heading={<Txt role="label" color={C.blue} style={{ marginBottom: 3 }}>{TERMS}</Txt>} lines={model.notesLines} role="small" color={C.grey} width={width} />;
 }
 
 function RuleWithAccents({ both }: { both: boolean }) {

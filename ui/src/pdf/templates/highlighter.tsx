@@ -10,10 +10,10 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
-import { lineCount, measureRole, wrapRole, type Cell } from '../kit/measure';
+import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, guardHeight, lead, linesHeight, numberColumn, qtyColumn, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
-import { CancelledLine, Lines, planTable, Table, type TableSpec } from './parts';
+import { checkTail, fitOnePage, flowLines, guardHeight, lead, linesHeight, numberColumn, qtyColumn, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -139,7 +139,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
     const rate: Cell = it.priceText === undefined ? '—'
       : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
         : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
-    return [desc, it.qtyText, rate, it.amountText];
+    return [desc, it.qtyText, rate, { text: it.amountText, fit: true }];
   });
   const nominalPad = (ROW_H - lead('tableBody') - HAIR) / 2;
   const headPad = (HEAD_BAR - lead('tableHead') - FRAME - HAIR) / 2;
@@ -163,11 +163,11 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const rcH = gstMeasures.reverseCharge(model, wordsW, 'small');
   const tailBody = FRAME - HAIR + Math.max(rowsN * TOTALS_ROW, 6 + wordsH + (rcH ? 4 + rcH : 0)) + 1;
 
-  const notesWrapped = model.notesLines.flatMap((l) => wrapRole(l, 'notes', RULED.w - 4));
+  const notesWrapped = model.notesLines.flatMap((l) => breakRole(l, 'notes', RULED.w - 4));
   const notesFlow = notesWrapped.length > RULED.most;
   const ruledLines = notesFlow ? ['', '', ''] : [...notesWrapped, ...Array(Math.max(0, RULED.least - notesWrapped.length)).fill('')];
-  const notesFullH = notesFlow ? lead('label') + 3 + linesHeight(model.notesLines, 'notes', W) : 0;
-  const contactsH = contactsOf(model).reduce((s, c) => s + Math.max(ICON, c.lines.reduce((a, l) => a + lineCount(l, 'contact', SIDE_W) * lead('contact'), 0)) + 6, 0);
+  const notesFullH = notesFlow ? lead('label') + 3 + notesLinesHeight(model.notesLines, 'notes', W) : 0;
+  const contactsH = contactsOf(model).reduce((s, c) => s + Math.max(ICON, c.lines.reduce((a, l) => a + flowLines(l, 'contact', SIDE_W) * lead('contact'), 0)) + 6, 0);
   const leftH = lead('thanks') + 10 + contactsH;
   const rightH = ruledLines.length * RULED.h + 10 + gstMeasures.signatureHeight(model, RULED.w, { ruleWidth: 0 });
   const closingBody = Math.max(leftH, rightH) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
@@ -290,15 +290,7 @@ function HighlighterLayout({ model, frame, logo }: LayoutProps) {
       <Table spec={plan.table} tail={<HighlighterTotals model={model} plan={plan} width={W - 2 * FRAME} />} tailH={plan.tailH} />
       {plan.notesFlow ? (
         <View style={{ paddingTop: plan.gaps.notes }}>
-          <View wrap={false}>
-            <Txt role="label" color={C.purple} style={{ marginBottom: 3 }}>Notes:</Txt>
-            <FlowText role="notes" text={model.notesLines[0]} />
-          </View>
-          {model.notesLines.slice(1).map((l, i) => (
-            <View key={i} wrap={false}>
-              <FlowText role="notes" text={l} />
-            </View>
-          ))}
+          <NotesList heading={<Txt role="label" color={C.purple} style={{ marginBottom: 3 }}>Notes:</Txt>} lines={model.notesLines} role="notes" width={W} />
         </View>
       ) : null}
       <ClosingSpacer height={plan.closingH} />

@@ -13,10 +13,10 @@ import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, 
 import { lineCount, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
+  checkTail, fitOnePage, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
   CANCELLED_LINE,
 } from './pagePlan';
-import { CancelledLine, CancelledStamp, Lines, planTable, stampHeight, Table, type TableSpec } from './parts';
+import { CancelledLine, CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export interface LedgerVariant {
@@ -62,6 +62,7 @@ const TOTALS_PAD_Y = 4;
 const META_GAP = 2.2;
 const BRAND_GAP = 8;
 const SIGNATURE_W = 200;
+const HSN_MAX = 90;
 
 export const LEDGER_GAPS = {
   meta: [16, 6],
@@ -120,7 +121,7 @@ function planBrand(model: InvoiceDocModel, logo: LayoutLogo | null, showsName: b
   const logoPart = logo ? logo.w + (name ? BRAND_GAP : 0) : 0;
   let nameW = 0;
   if (name) nameW = Math.max(40, Math.min(Math.ceil(measureRole('brand', name)) + 1, maxW - logoPart));
-  const nameH = name ? lineCount(name, 'brand', nameW) * lead('brand') : 0;
+  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand') : 0;
   return { logo, name, nameW, width: logoPart + nameW, height: Math.max(logo ? logo.h : 0, nameH) };
 }
 
@@ -145,7 +146,8 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const rateW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Unit Price', 'tableHead', 72, pad);
   const qtyW = qtyColumn(model, 'tableBody', 'Qty', 'tableHead', 40, pad);
   const amountW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'Amount', 'tableHead', 80, pad);
-  const hsnW = hsn ? numberColumn(hsn.values, 'tableBody', hsn.header, 'tableHead', 56, pad) : 0;
+  // An over-long code is broken into chunks in its cell rather than widening the column past 90 pt.
+  const hsnW = hsn ? Math.min(HSN_MAX, numberColumn(hsn.values, 'tableBody', hsn.header, 'tableHead', 56, pad)) : 0;
   const columns: ColumnSpec[] = [{ fill: true, min: 100 }];
   const header: Cell[] = ['Item & Description'];
   const align: Array<'left' | 'right'> = ['left'];
@@ -164,7 +166,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
         : [it.priceText, { text: it.perText ?? '', role: 'fine' }];
     const cells: Cell[] = [it.descriptionLines];
     if (hsn) cells.push(hsn.values[i]);
-    cells.push(rate, it.qtyText, it.amountText);
+    cells.push(rate, it.qtyText, { text: it.amountText, fit: true });
     return cells;
   });
   const table: TableSpec = {
@@ -185,9 +187,9 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const boxRows = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
   const boxH = boxRows * (lead('body') + 2 * TOTALS_PAD_Y + GRID) + lead('total') + 2 * TOTALS_PAD_Y + GRID + GRID;
   const notesW = W - labelW - valueW - 16;
-  const notesH = model.notesLines.length ? lead('heading') + 3 + linesHeight(model.notesLines, 'small', notesW) : 0;
+  const notesH = model.notesLines.length ? lead('heading') + 3 + notesLinesHeight(model.notesLines, 'small', notesW) : 0;
   const notesBeside = model.notesLines.length > 0 && notesW >= 140 && notesH <= 110;
-  const notesFullH = model.notesLines.length && !notesBeside ? lead('heading') + 3 + linesHeight(model.notesLines, 'small', W) : 0;
+  const notesFullH = model.notesLines.length && !notesBeside ? lead('heading') + 3 + notesLinesHeight(model.notesLines, 'small', W) : 0;
   const wordsH = gstMeasures.amountInWords(model, W, { role: 'small' });
   const rcH = gstMeasures.reverseCharge(model, W, 'small');
   const tailBody = Math.max(boxH, notesBeside ? notesH : 0) + (wordsH ? 10 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
@@ -216,7 +218,7 @@ function BrandBlock({ brand, align }: { brand: Brand; align: 'left' | 'right' })
   const logo = brand.logo ? (
     <Image src={brand.logo.dataUri} style={{ width: brand.logo.w, height: brand.logo.h, objectFit: 'contain' } as never} />
   ) : null;
-  const name = brand.name ? <Txt role="brand" width={brand.nameW} align={align}>{brand.name}</Txt> : null;
+  const name = brand.name ? <View style={{ width: brand.nameW }}><FlowText role="brand" width={brand.nameW} align={align} text={brand.name} /></View> : null;
   return (
     <View {...bid('supplier')} style={{ width: brand.width, height: brand.height, flexDirection: 'row', alignItems: 'center' }}>
       {align === 'right' ? name : logo}
@@ -275,20 +277,7 @@ function LedgerTotals({ v, model, plan }: { v: LedgerVariant; model: InvoiceDocM
 }
 
 function NotesBlock({ model, width }: { model: InvoiceDocModel; width: number }) {
-  const [first, ...rest] = model.notesLines;
-  return (
-    <View style={{ width }}>
-      <View wrap={false}>
-        <Txt role="heading" style={{ marginBottom: 3 }}>Notes / Terms:</Txt>
-        <FlowText role="small" width={width} text={first} />
-      </View>
-      {rest.map((line, i) => (
-        <View key={i} wrap={false}>
-          <FlowText role="small" width={width} text={line} />
-        </View>
-      ))}
-    </View>
-  );
+  return <NotesList heading={<Txt role="heading" style={{ marginBottom: 3 }}>Notes / Terms:</Txt>} lines={model.notesLines} role="small" width={width} />;
 }
 
 function makeLayout(v: LedgerVariant) {

@@ -12,7 +12,7 @@ import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, 
 import { lineCount, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, guardHeight, lead, linesHeight, numberColumn, payToLines, qtyColumn, taxSpace, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
-import { CancelledLine, Lines, planTable, Table, type TableSpec } from './parts';
+import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { ink: '#000000', rule: '#E7E1E6', row: '#F7F7F8', marbleA: '#F4F3F5', marbleB: '#ECEAEE', grey: '#4A4A4A' } as const;
@@ -118,7 +118,7 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
     const rate: Cell = it.priceText === undefined ? '—'
       : it.rateShort && measureRole('tableBody', it.rateShort) <= rateText ? it.rateShort
         : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
-    return [desc, it.qtyText, rate, it.amountText];
+    return [desc, it.qtyText, rate, { text: it.amountText, fit: true }];
   });
   const nominalPad = marbleRowPad(rows.length);
   const base: TableSpec = {
@@ -137,7 +137,7 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const wordsH = gstMeasures.amountInWords(model, W, { role: 'small' });
   const rcH = gstMeasures.reverseCharge(model, W, 'small');
   const tailBody = rowsN * (lead('totalLabel') + 4) + 6 + RULE + 6 + lead('total') + (wordsH ? 12 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
-  const notesH = model.notesLines.length ? lead('heading') + 4 + linesHeight(model.notesLines, 'small', W) : 0;
+  const notesH = model.notesLines.length ? lead('heading') + 4 + notesLinesHeight(model.notesLines, 'small', W) : 0;
   const closingBody = gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: RULE }) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
 
   const specs: Record<Gap, readonly [number, number]> = { ...MARBLE_GAPS, rows: [2 * nominalPad * rows.length, 2 * ROW_PAD_LEAST * rows.length] };
@@ -226,15 +226,7 @@ function MarbleLayout({ model, frame, logo }: LayoutProps) {
       <Table spec={plan.table} tail={<MarbleTotals model={model} plan={plan} />} tailH={plan.tailH} />
       {model.notesLines.length ? (
         <View style={{ paddingTop: plan.gaps.notes }}>
-          <View wrap={false}>
-            <Txt role="heading" style={{ marginBottom: 4 }}>Notes:</Txt>
-            <FlowText role="small" color={C.grey} text={model.notesLines[0]} />
-          </View>
-          {model.notesLines.slice(1).map((l, i) => (
-            <View key={i} wrap={false}>
-              <FlowText role="small" color={C.grey} text={l} />
-            </View>
-          ))}
+          <NotesList heading={<Txt role="heading" style={{ marginBottom: 4 }}>Notes:</Txt>} lines={model.notesLines} role="small" color={C.grey} width={W} />
         </View>
       ) : null}
       <ClosingSpacer height={plan.closingH} />

@@ -12,7 +12,7 @@ import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, 
 import { measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, guardHeight, lead, linesHeight, numberColumn, qtyColumn, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
-import { CancelledLine, Lines, planTable, Table, type TableSpec } from './parts';
+import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const INK = '#000000';
@@ -115,7 +115,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
     const rate: Cell = it.priceText === undefined ? '—'
       : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
         : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
-    return [desc, it.qtyText, rate, it.amountText];
+    return [desc, it.qtyText, rate, { text: it.amountText, fit: true }];
   });
   const nominalPad = monolithRowPad(rows.length);
   const headPad = (HEAD_H - lead('tableHead') - 2 * HEAVY) / 2;
@@ -141,7 +141,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
 
   const payH = model.bank ? lead('label') + 3 + linesHeight([model.bank.accountName], 'bodyStrong', mainW)
     + payRows(model).reduce((s, [, v]) => s + linesHeight([v], 'body', mainW - PAY.label - PAY.colon), 0) : 0;
-  const notesH = (w: number) => (model.notesLines.length ? lead('label') + 3 + linesHeight(model.notesLines, 'small', w) : 0);
+  const notesH = (w: number) => (model.notesLines.length ? lead('label') + 3 + notesLinesHeight(model.notesLines, 'small', w) : 0);
   const notesBeside = notesH(mainW) <= NOTES_BESIDE;
   const notesFullH = notesBeside ? 0 : notesH(W);
   const mainClosing = payH + (payH && notesBeside && notesH(mainW) ? 12 : 0) + (notesBeside ? notesH(mainW) : 0);
@@ -163,21 +163,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
 }
 
 function Notes({ model, width }: { model: InvoiceDocModel; width: number }) {
-  const [first, ...rest] = model.notesLines;
-  if (first === undefined) return null;
-  return (
-    <View style={{ width }}>
-      <View wrap={false}>
-        <Txt role="label" style={{ marginBottom: 3 }}>Notes / terms:</Txt>
-        <FlowText role="small" color={GREY} width={width} text={first} />
-      </View>
-      {rest.map((l, i) => (
-        <View key={i} wrap={false}>
-          <FlowText role="small" color={GREY} width={width} text={l} />
-        </View>
-      ))}
-    </View>
-  );
+  return <NotesList heading={<Txt role="label" style={{ marginBottom: 3 }}>Notes / terms:</Txt>} lines={model.notesLines} role="small" color={GREY} width={width} />;
 }
 
 function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: MonolithPlan }) {

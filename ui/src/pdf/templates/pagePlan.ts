@@ -8,7 +8,7 @@ import type { RenderPrefs } from '../model/renderPrefs';
 import { roleStyle, type RoleRef } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { PlanError } from '../kit/errors';
-import { lineCount, measureRole, widestWordTexts } from '../kit/measure';
+import { chunkRole, fitTextSize, lineCount, measureRole, widestWordTexts } from '../kit/measure';
 
 /** A named gap: its nominal and its least value, in points. */
 export type GapSpec = readonly [nominal: number, least: number];
@@ -67,17 +67,25 @@ export function checkTail(tailH: number, headH: number, lastRowH: number, frame:
 
 export const lead = (role: RoleRef): number => roleStyle(role).leading ?? 0;
 
-/** The height of texts drawn one under the other, each wrapped at the width. */
-export function linesHeight(texts: readonly string[], role: RoleRef, width: number): number {
-  let h = 0;
-  for (const t of texts) if (t) h += lineCount(t, role, width) * lead(role);
-  return h;
+/**
+ * The lines a text takes as the kit draws it with FlowText or ChunkedText: the
+ * renderer's lines, or, when a word is wider than the width, one line when the
+ * whole text fits shrunk, else its chunks at the least size.
+ */
+export function flowLines(text: string, role: RoleRef, width: number): number {
+  if (!text) return 0;
+  let widestWord = 0;
+  for (const word of text.split(' ')) if (word) widestWord = Math.max(widestWord, measureRole(role, word));
+  if (widestWord <= width + 0.000001) return lineCount(text, role, width);
+  const fit = fitTextSize(text, role, width);
+  return fit.fits ? 1 : Math.max(1, chunkRole(text, role, width, { size: fit.size }).length);
 }
 
-/** The height of a one-line text drawn by ChunkedText (it may break after punctuation at its least size). */
-export function chunkedHeight(text: string, role: RoleRef, width: number): number {
-  if (!text) return 0;
-  return lineCount(text, role, width) * lead(role);
+/** The height of texts drawn one under the other (FlowText or ChunkedText), each at the width. */
+export function linesHeight(texts: readonly string[], role: RoleRef, width: number): number {
+  let h = 0;
+  for (const t of texts) h += flowLines(t, role, width) * lead(role);
+  return h;
 }
 
 /** A number column's width: the least width, or the widest of its texts and its header + padding, rounded up. */

@@ -6,9 +6,9 @@ import type { ReactNode } from 'react';
 import { View } from '@react-pdf/renderer';
 import type { RoleRef } from '../model/typography';
 import { ChunkedText, FlowText, ItemsTable, Txt, type ItemsTableProps } from '../kit/components';
-import { gridBorderWidths, innerRuleWidths, measureRole, planItemsTable, type TablePlan } from '../kit/measure';
+import { breakRole, gridBorderWidths, innerRuleWidths, measureRole, planItemsTable, type TablePlan } from '../kit/measure';
 import type { PageFrame } from '../kit/frame';
-import { CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, lead } from './pagePlan';
 
 type Align = 'left' | 'right' | 'center';
 type Style = Record<string, unknown>;
@@ -29,6 +29,34 @@ export function Lines({ texts, role, color, align, chunked, style }: { texts: Ar
     </View>
   );
 }
+
+const noteLines = (lines: readonly string[], role: RoleRef, width: number): string[] => lines.flatMap((l) => breakRole(l, role, width));
+
+/**
+ * The notes under a heading: each line broken as table cells break (a word
+ * wider than the width in chunks), every drawn line unbreakable on its own and
+ * the heading kept with the first, so that long notes flow over pages.
+ */
+export function NotesList({ heading, lines, role, color, width }: { heading: ReactNode; lines: readonly string[]; role: RoleRef; color?: string; width: number }) {
+  const [first, ...rest] = noteLines(lines, role, width);
+  if (first === undefined) return null;
+  return (
+    <View style={{ width }}>
+      <View wrap={false} style={{ flexShrink: 0 }}>
+        {heading}
+        <Txt role={role} color={color} width={width}>{first}</Txt>
+      </View>
+      {rest.map((line, i) => (
+        <View key={i} wrap={false} style={{ flexShrink: 0 }}>
+          <Txt role={role} color={color} width={width}>{line}</Txt>
+        </View>
+      ))}
+    </View>
+  );
+}
+
+/** The height of the notes lines of NotesList (the heading not included). */
+export const notesLinesHeight = (lines: readonly string[], role: RoleRef, width: number): number => noteLines(lines, role, width).length * lead(role);
 
 /** "Cancelled" in a thin red box, as wide as the word needs + 2. */
 export function CancelledStamp({ role, align = 'right', style }: { role: RoleRef; align?: 'left' | 'right'; style?: Style }) {
