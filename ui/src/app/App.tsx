@@ -1,5 +1,5 @@
 import { InlineNotification, Loading, Theme } from '@carbon/react';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ClientsScreen } from '../screens/ClientsScreen';
 import { FirstRunSetup } from '../screens/setup/FirstRunSetup';
 import { InvoiceDetailScreen } from '../screens/InvoiceDetailScreen';
@@ -18,7 +18,14 @@ import { NavigateContext, SettingsContext, type SettingsAccess, type View } from
 
 export function App() {
   const toast = useToast();
-  const [settings, setSettings] = useState<Settings | null>(null);
+  const [settings, setSettingsState] = useState<Settings | null>(null);
+  // Every change of the record counts; a read that was overtaken by a newer change (a later
+  // read, the setup's saved record, the theme switch) is dropped when it arrives.
+  const generation = useRef(0);
+  const setSettings = useCallback((s: Settings) => {
+    generation.current += 1;
+    setSettingsState(s);
+  }, []);
   const [loading, setLoading] = useState(true);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [view, setView] = useState<View>({ screen: 'new' });
@@ -45,9 +52,10 @@ export function App() {
 
   // Later reads replace the record; a failure keeps the record held and says so.
   const reloadSettings = useCallback(async (): Promise<Settings | null> => {
+    const mine = ++generation.current;
     try {
       const s = await api.getSettings();
-      setSettings(s);
+      if (mine === generation.current) setSettingsState(s);
       return s;
     } catch (e) {
       toast.error('Could not read the settings again', errorMessage(e));

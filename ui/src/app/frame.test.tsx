@@ -245,6 +245,37 @@ describe('the frame\'s settings record', () => {
     expect(saved[0]).toEqual(settings({ theme: 'g100', defaultBankId: 7, logoMeta: '{}' }));
   });
 
+  it('drops a read overtaken by the record the setup saved', async () => {
+    let reads = 0;
+    let release: () => void = () => {};
+    const gate = new Promise<void>((r) => (release = r));
+    const first = settings({ onboarded: false, gstRegistration: 'unregistered', vendorName: '' });
+    answerWith(async (command, body) => {
+      if (command === 'get_settings') {
+        reads += 1;
+        if (reads === 1) return first;
+        await gate;
+        return first;
+      }
+      if (command === 'save_settings') return (body as { settings: unknown }).settings;
+      if (command === 'save_bank') return { ...(body as { bank: object }).bank, id: 1 };
+      if (command === 'start_new_series') return { id: 2, prefix: 'INV/2026-', padding: 3, nextInvoiceNumber: 'INV/2026-001' };
+      return null;
+    });
+    renderApp();
+    await screen.findByRole('heading', { name: 'Set up Tovrin' });
+    for (let i = 0; i < 3; i++) act(() => screen.getByRole('button', { name: 'Next' }).click());
+    act(() => screen.getByRole('button', { name: 'Finish setup' }).click());
+    await screen.findByRole('navigation', { name: 'Tovrin navigation' });
+    expect(reads).toBeGreaterThan(1);
+    await act(async () => {
+      release();
+      await gate;
+    });
+    expect(screen.getByRole('navigation', { name: 'Tovrin navigation' })).toBeTruthy();
+    expect(screen.queryByRole('heading', { name: 'Set up Tovrin' })).toBeNull();
+  });
+
   it('keeps the record and says so when reading it again fails', async () => {
     let fail = false;
     answerWith((command) => {

@@ -18,6 +18,7 @@ import { DataTab, DiagnosticsDialog, IntegrationsTab } from './laterTabs';
 import { SeriesPanel } from './SeriesPanel';
 import { saveBlocker, settingsToSave } from './settingsForm';
 import { SETTINGS_TAB_LABELS, initialSettingsTab, localStore, rememberSettingsTab, settingsTabIndex } from './settingsTabs';
+import './SettingsScreen.scss';
 
 export interface SettingsScreenProps {
   /** A tab another screen asked to open, once. */

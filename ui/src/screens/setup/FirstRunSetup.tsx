@@ -18,6 +18,7 @@ import { BusinessFields } from '../settings/BusinessFields';
 import { businessErrors, firstSeriesNumber, hasBusinessError, isRegistered, serialDigits } from '../settings/businessRules';
 import { PaymentTermsField, TaxRateField, TaxTreatmentGroup } from '../settings/InvoiceDefaultsFields';
 import { finishSetup, initialSetupWork, withActiveSeries, withLoadedBank, type SetupWork } from './setupFlow';
+import './FirstRunSetup.scss';
 
 export interface FirstRunSetupProps {
   settings: Settings;

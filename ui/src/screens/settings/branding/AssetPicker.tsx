@@ -5,6 +5,7 @@ import { api } from '../../../app/api';
 import { errorMessage } from '../../../app/bridge';
 import { openDialog } from '../../../app/plugins';
 import { useLatestAnswer } from './useLatestAnswer';
+import './AssetPicker.scss';
 
 export interface AssetPickerProps {
   kind: string;

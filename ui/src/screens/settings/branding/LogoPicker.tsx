@@ -10,6 +10,7 @@ import { loadLogoUris, parseLogoMeta, resolveIncludesName } from '../../../pdf/l
 import { chosenPath } from './AssetPicker';
 import { describeLogo } from './describeLogo';
 import { useLatestAnswer } from './useLatestAnswer';
+import './LogoPicker.scss';
 
 export type LogoFields = Pick<Settings, 'logoPath' | 'logoOriginalPath' | 'logoKnockoutPath' | 'logoMeta' | 'logoIncludesName'>;
 

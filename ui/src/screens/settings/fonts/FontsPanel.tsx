@@ -23,6 +23,7 @@ import { SUBSTITUTABLE_FACES, type SubstitutableFace } from '../../../pdf/model/
 import { FontImportCard, pendingImport, type PendingImport } from './FontImportCard';
 import { MAX_FONT_FILE_BYTES, checkFontFile, fontDisplayName, templatesUsingFace, weightLabel } from './fontText';
 import { notifyUserFontsChanged } from './userFontsChanges';
+import './FontsPanel.scss';
 
 export function FontsPanel() {
   const [fonts, setFonts] = useState<UserFont[]>([]);
