@@ -8,6 +8,9 @@ import { AvailableWidthProvider, Txt } from '../../src/pdf/kit/components';
 import { wrapRole } from '../../src/pdf/kit/measure';
 import { roleStyle, type Role, type RoleName } from '../../src/pdf/model/typography';
 import type { NNode } from '../../src/pdf/audit/normalize';
+import { NEUTRAL_VARIANTS } from '../../src/pdf/templates/neutral';
+import { PURPLE_POP_ROLES } from '../../src/pdf/templates/purplePop';
+import { CITRUS_ROLES } from '../../src/pdf/templates/citrusSplit';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -21,6 +24,13 @@ const WORDS = [
 
 const JOST: Role = { face: 'Now', weight: 400, size: 10, leading: 14 };
 const DEVANAGARI: Role = { face: 'Noto Sans Devanagari', weight: 700, size: 9, leading: 13, tracking: 0.05 };
+// Roles of the neutral and northline families: Montserrat and Open Sans with tracking and caps, DM Sans, and
+// the substitutes of the licensed faces (Gotham at 96 %, Open Sauce One at a heavy weight with negative tracking).
+const FAMILY_ROLES: Role[] = [
+  NEUTRAL_VARIANTS.linea.roles.tableBody, NEUTRAL_VARIANTS.linea.roles.label, NEUTRAL_VARIANTS.monogram.roles.address,
+  NEUTRAL_VARIANTS.serenity.roles.tableHead, PURPLE_POP_ROLES.clientLine, PURPLE_POP_ROLES.bullet, PURPLE_POP_ROLES.tableBody,
+  { ...PURPLE_POP_ROLES.wordmark, size: 20, leading: 20 }, CITRUS_ROLES.tableBody, CITRUS_ROLES.bank, CITRUS_ROLES.metaValue,
+];
 
 function corpus(count: number): Array<{ text: string; role: RoleName | Role; width: number }> {
   let seed = 12345;
@@ -28,7 +38,7 @@ function corpus(count: number): Array<{ text: string; role: RoleName | Role; wid
     seed = (seed * 1103515245 + 12345) % 2147483648;
     return seed / 2147483648;
   };
-  const roles: Array<RoleName | Role> = ['body', 'bodyStrong', 'tableBody', 'tableHead', 'small', 'label', 'h2', 'fine', JOST, DEVANAGARI];
+  const roles: Array<RoleName | Role> = ['body', 'bodyStrong', 'tableBody', 'tableHead', 'small', 'label', 'h2', 'fine', JOST, DEVANAGARI, ...FAMILY_ROLES];
   return Array.from({ length: count }, (_, i) => {
     const n = 3 + Math.floor(rnd() * 22);
     const words = Array.from({ length: n }, () => WORDS[Math.floor(rnd() * WORDS.length)]);
@@ -45,11 +55,11 @@ function texts(nodes: NNode[], out: NNode[] = []): NNode[] {
 }
 
 describe('line-breaking parity with the planner', () => {
-  it('lays out the planner lines and heights for 300 paragraphs', async () => {
-    const items = corpus(300);
+  it('lays out the planner lines and heights for 400 paragraphs', async () => {
+    const items = corpus(400);
     const doc = (
       <Document>
-        <Page size={[2000, 30000]} style={{ padding: 20 }}>
+        <Page size={[2000, 60000]} style={{ padding: 20 }}>
           <AvailableWidthProvider width={1960}>
             {items.map((it, i) => (
               <View key={i} style={{ width: it.width, marginBottom: 4 }}>

@@ -35,6 +35,10 @@ describe('long invoices handed over as split pages', () => {
   it.each([
     ['classic', 'A4', 90, true],
     ['classic', 'LETTER', 130, false],
+    ['linea', 'A4', 80, true],
+    ['serenity', 'LETTER', 70, false],
+    ['purple-pop', 'A4', 70, true],
+    ['citrus-split', 'LETTER', 70, true],
   ] as const)('%s on %s with %i lines lays out the pages of one long page element', async (templateId, pageSize, lines, registered) => {
     const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SEG/1', lines, registered), appVersion: 'test' });
     const prefs = { ...defaultRenderPrefs(), templateId, pageSize };
