@@ -25,8 +25,9 @@ int clamp_position(int pos, int size, int area_pos, int area_size) {
 
 std::optional<WindowGeometry> parse_window_state(std::string_view text, std::string_view label) {
     try {
-        SortedJson all = SortedJson::parse(text);
-        if (!all.is_object()) return std::nullopt;
+        std::optional<Json> parsed = parse_json_loose(text);
+        if (!parsed || !parsed->is_object()) return std::nullopt;
+        SortedJson all = *parsed;
         auto it = all.find(std::string(label));
         if (it == all.end() || !it->is_object()) return std::nullopt;
         const SortedJson& e = *it;
@@ -56,8 +57,8 @@ std::optional<WindowGeometry> parse_window_state(std::string_view text, std::str
 std::string window_state_text(std::string_view previous_text, std::string_view label, const WindowGeometry& g) {
     SortedJson all = SortedJson::object();
     try {
-        SortedJson prev = SortedJson::parse(previous_text);
-        if (prev.is_object()) all = std::move(prev);
+        std::optional<Json> prev = parse_json_loose(previous_text);
+        if (prev && prev->is_object()) all = *prev;
     } catch (const std::exception&) {
     }
     all[std::string(label)] = SortedJson{{"x", g.x},

@@ -71,8 +71,9 @@ void fix_stored_image_paths(Connection& c, const fs::path& data_dir) {
     Statement q = c.prepare("SELECT id, vendor_snapshot FROM invoices WHERE vendor_snapshot IS NOT NULL");
     auto snapshots = load_image_path_rows(q);
     for (const auto& [id, text] : snapshots) {
-        nlohmann::json snap = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-        if (snap.is_discarded() || !snap.is_object()) continue;
+        std::optional<Json> parsed = parse_json_loose(text);
+        if (!parsed || !parsed->is_object()) continue;
+        SortedJson snap = *parsed;
         bool changed = false;
         for (const char* key : {"logoPath", "signaturePath"}) {
             auto it = snap.find(key);

@@ -17,6 +17,7 @@ public:
     explicit StrictSax(Json& root, std::map<std::string, std::string>* arg_errors = nullptr)
         : root_(root), arg_errors_(arg_errors) {}
 
+    // While a too deep argument is skipped, its values are read but never built.
     bool null() override { return put(Json(nullptr)); }
     bool boolean(bool v) override { return put(Json(v)); }
     bool number_integer(number_integer_t v) override { return put(Json(v)); }
@@ -25,12 +26,9 @@ public:
     bool string(string_t& v) override { return put(Json(std::move(v))); }
     bool binary(binary_t&) override { return put(Json(nullptr)); }
 
-    bool start_object(std::size_t) override {
-        Json* slot = place(Json::object());
-        stack_.push_back({slot, {}, {}});
-        return true;
-    }
+    bool start_object(std::size_t) override { return open(Json::object()); }
     bool key(string_t& k) override {
+        if (skipping_ > 0) return true;
         Frame& f = stack_.back();
         if (stack_.size() == 1) top_key_ = k;
         if (!f.keys.insert(k).second) {
@@ -45,19 +43,9 @@ public:
         f.pending_key = k;
         return true;
     }
-    bool end_object() override {
-        stack_.pop_back();
-        return true;
-    }
-    bool start_array(std::size_t) override {
-        Json* slot = place(Json::array());
-        stack_.push_back({slot, {}, {}});
-        return true;
-    }
-    bool end_array() override {
-        stack_.pop_back();
-        return true;
-    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override { return close(); }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
         std::string what = ex.what();
         // nlohmann's text is "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
@@ -76,6 +64,37 @@ private:
         std::string pending_key;
     };
 
+    // Nesting is refused before it is built: copying, writing or comparing a value recurses
+    // once per level, and tens of thousands of levels would exhaust the stack.
+    bool open(Json container) {
+        if (skipping_ > 0) {
+            ++skipping_;
+            return true;
+        }
+        if (stack_.size() >= kMaxJsonDepth) {
+            std::string msg = fmt::format("JSON nested deeper than {} levels", kMaxJsonDepth);
+            if (arg_errors_ == nullptr || stack_.size() < 2 || !stack_[0].node->is_object()) {
+                error_ = msg;
+                return false;
+            }
+            // Inside a command's arguments: that argument is refused when read, the others stand.
+            arg_errors_->emplace(top_key_, msg);
+            skipping_ = 1;
+            return true;
+        }
+        Json* slot = place(std::move(container));
+        stack_.push_back({slot, {}, {}});
+        return true;
+    }
+    bool close() {
+        if (skipping_ > 0) {
+            --skipping_;
+            return true;
+        }
+        stack_.pop_back();
+        return true;
+    }
+
     Json* place(Json v) {
         if (stack_.empty()) {
             root_ = std::move(v);
@@ -91,6 +110,7 @@ private:
         return &f.node->back();
     }
     bool put(Json v) {
+        if (skipping_ > 0) return true;
         place(std::move(v));
         return true;
     }
@@ -100,6 +120,7 @@ private:
     std::vector<Frame> stack_;
     std::string error_;
     std::string top_key_;
+    std::size_t skipping_ = 0;  // levels open inside a skipped, too deep value
 };
 
 }  // namespace
@@ -118,6 +139,22 @@ Json parse_json_args(std::string_view text, std::map<std::string, std::string>& 
     bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
     if (!ok) throw JsonReadError(sax.error().empty() ? std::string("invalid JSON") : sax.error());
     return root;
+}
+
+std::optional<Json> parse_json_loose(std::string_view text) {
+    bool too_deep = false;
+    // The callback sees each container before it is built; its depth counts the levels around it.
+    auto limit = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            static_cast<std::size_t>(depth) >= kMaxJsonDepth) {
+            too_deep = true;
+            return false;  // not built; the parse goes on over it
+        }
+        return true;
+    };
+    Json v = Json::parse(text.begin(), text.end(), limit, /*allow_exceptions=*/false);
+    if (too_deep || v.is_discarded()) return std::nullopt;
+    return v;
 }
 
 std::string describe_json_value(const Json& v) {

@@ -22,12 +22,22 @@ public:
     using AppError::AppError;
 };
 
-// Parses text, refusing duplicate keys at any depth ("duplicate field `k`") and malformed text.
+// The deepest nesting of objects and arrays any reader here accepts, the outermost level
+// counted; far beyond any real document.
+inline constexpr std::size_t kMaxJsonDepth = 512;
+
+// Parses text, refusing duplicate keys at any depth ("duplicate field `k`"), nesting beyond
+// kMaxJsonDepth ("JSON nested deeper than 512 levels") and malformed text.
 Json parse_json_strict(std::string_view text);
 
-// Parses a command's argument object. A repeated key inside (or of) a top-level argument does not
-// fail the parse: it is recorded in `arg_errors` under that argument's key, to be refused when the
-// command reads that argument.
+// Parses text that may be anything (a stored document, a server's answer): nothing when it is
+// not JSON or nests beyond kMaxJsonDepth. Repeated keys are kept as the last one.
+std::optional<Json> parse_json_loose(std::string_view text);
+
+// Parses a command's argument object. A repeated key or too deep nesting inside (or of) a
+// top-level argument does not fail the parse: it is recorded in `arg_errors` under that
+// argument's key, to be refused when the command reads that argument, and nothing below the
+// limit is built.
 Json parse_json_args(std::string_view text, std::map<std::string, std::string>& arg_errors);
 
 // Describes a value the way type complaints show it: string "x", integer `5`, floating point `1.5` ...

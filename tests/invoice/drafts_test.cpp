@@ -7,6 +7,9 @@ namespace {
 
 using Drafts = InvoiceDb;
 
+// `levels` arrays, one inside the other.
+std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
 TEST_F(Drafts, LaterSaveWithinTheSameSecondListsFirst) {
     set_now(utc(2026, 4, 1, 10, 0, 0));
     const auto a = ok("save_draft", {{"id", nullptr}, {"payload", {{"clientName", "A"}}}}).get<std::int64_t>();
@@ -75,6 +78,30 @@ TEST_F(Drafts, MissingAndCorruptedDrafts) {
     EXPECT_EQ(err("get_draft", {{"id", id}}).rfind("Draft is corrupted: ", 0), 0u);
     EXPECT_EQ(ok("delete_draft", {{"id", id}}), nullptr);
     EXPECT_EQ(count("invoice_drafts"), 0);
+}
+
+TEST_F(Drafts, DeepPayloadsAreRefusedAndNeverEndTheProcess) {
+    // The argument object is the outermost level: the payload itself may nest one level less.
+    auto save = [&](std::size_t levels) {
+        return dispatcher_.call(json_request("save_draft", R"({"payload": )" + nested(levels) + "}"));
+    };
+    const CommandReply at_limit = save(kMaxJsonDepth - 1);
+    ASSERT_EQ(at_limit.kind, CommandReply::Kind::Json) << at_limit.text;
+    EXPECT_EQ(to_json_text(ok("get_draft", {{"id", Json::parse(at_limit.text)}})), nested(kMaxJsonDepth - 1));
+    for (std::size_t levels : {kMaxJsonDepth, std::size_t{70'000}}) {
+        const CommandReply r = save(levels);
+        EXPECT_EQ(r.kind, CommandReply::Kind::Error);
+        EXPECT_EQ(r.text, "invalid args `payload` for command `save_draft`: JSON nested deeper than 512 levels");
+    }
+    EXPECT_EQ(count("invoice_drafts"), 1);
+
+    // A stored payload deeper than that (an older database, a restored backup) is listed and reported.
+    const std::int64_t id = sql([](db::Connection& c) {
+        c.execute("INSERT INTO invoice_drafts (payload, updated_at) VALUES (?1, 'x')", nested(70'000));
+        return c.last_insert_rowid();
+    });
+    EXPECT_EQ(ok("list_drafts").size(), 2u);
+    EXPECT_EQ(err("get_draft", {{"id", id}}), "Draft is corrupted: JSON nested deeper than 512 levels");
 }
 
 }  // namespace

@@ -334,6 +334,15 @@ TEST_F(Issuing, EveryRefusalLeavesNothingBehind) {
     }
 }
 
+TEST_F(Issuing, DeepRenderPreferencesAreRefusedBeforeAnythingIsStored) {
+    const std::string deep = std::string(70'000, '[') + std::string(70'000, ']');
+    const std::string body = R"({"input": )" + input_to_27().dump() + R"(, "renderPrefs": )" + deep + "}";
+    const CommandReply r = dispatcher_.call(json_request("issue_invoice", body));
+    EXPECT_EQ(r.text, "invalid args `renderPrefs` for command `issue_invoice`: JSON nested deeper than 512 levels");
+    EXPECT_EQ(count("invoices"), 0);
+    EXPECT_EQ(next_number(), 1);
+}
+
 TEST_F(Issuing, PeekAnswersEvenForASeriesThatCannotIssue) {
     sql([](db::Connection& c) { c.execute("UPDATE invoice_series SET prefix = '-bad', padding = 3, next_number = 1000"); });
     EXPECT_EQ(ok("peek_next_invoice_number"), "-bad1000");

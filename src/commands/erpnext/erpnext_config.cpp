@@ -18,12 +18,12 @@ constexpr const char* kSelectConfig =
 // The stored unit map over the defaults; anything but a JSON object of texts gives the defaults.
 UomMap effective_uom_map(const std::string& text) {
     UomMap map = default_uom_map();
-    SortedJson parsed = SortedJson::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return map;
-    for (const auto& [k, v] : parsed.items()) {
+    std::optional<Json> parsed = parse_json_loose(text);
+    if (!parsed || !parsed->is_object()) return map;
+    for (const auto& [k, v] : parsed->items()) {
         if (!v.is_string()) return default_uom_map();
     }
-    for (const auto& [k, v] : parsed.items()) {
+    for (const auto& [k, v] : parsed->items()) {
         const auto& value = v.get_ref<const std::string&>();
         if (is_blank(value)) continue;
         map[k] = value;

@@ -156,8 +156,8 @@ Json config_view(const StoredErpnextConfig& c) {
     v["attachPdf"] = c.attach_pdf;
     v["autoPushOnIssue"] = c.auto_push_on_issue;
     v["createMissingCustomers"] = c.create_missing_customers;
-    Json detect = Json::parse(c.last_detect_result, nullptr, false);
-    v["lastDetectResult"] = (c.last_detect_result.empty() || detect.is_discarded()) ? Json(nullptr) : detect;
+    std::optional<Json> detect = parse_json_loose(c.last_detect_result);
+    v["lastDetectResult"] = (c.last_detect_result.empty() || !detect) ? Json(nullptr) : std::move(*detect);
     return v;
 }
 

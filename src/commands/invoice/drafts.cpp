@@ -20,12 +20,12 @@ Json draft_list_row(const db::Row& r) {
     row["clientName"] = nullptr;
     row["total"] = nullptr;
     // A payload that is not a JSON object is listed with nulls; it is no error here.
-    SortedJson payload = SortedJson::parse(r.text(1), nullptr, /*allow_exceptions=*/false);
-    if (payload.is_object()) {
-        auto name = payload.find("clientName");
-        if (name != payload.end() && name->is_string()) row["clientName"] = name->get<std::string>();
-        auto total = payload.find("total");
-        if (total != payload.end() && total->is_number()) row["total"] = total->get<double>();
+    std::optional<Json> payload = parse_json_loose(r.text(1));
+    if (payload && payload->is_object()) {
+        auto name = payload->find("clientName");
+        if (name != payload->end() && name->is_string()) row["clientName"] = name->get<std::string>();
+        auto total = payload->find("total");
+        if (total != payload->end() && total->is_number()) row["total"] = total->get<double>();
     }
     return row;
 }

@@ -78,9 +78,7 @@ void add_message(std::vector<std::string>& list, const std::string& m) {
 }
 
 std::optional<Json> parse_loose(std::string_view text) {
-    Json v = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (v.is_discarded()) return std::nullopt;
-    return v;
+    return parse_json_loose(text);
 }
 
 std::optional<std::string> string_member(const Json& obj, const char* key) {

@@ -168,13 +168,13 @@ std::variant<Json, ErpError> erp_request(const ErpClient& client, HttpMethod met
         if (status >= 200 && status <= 299) {
             std::string text = decode_body_text(answer.body, answer.content_type);
             if (is_blank(text)) return Json(nullptr);
-            Json v = Json::parse(text, nullptr, false);
-            if (v.is_discarded()) {
+            std::optional<Json> v = parse_json_loose(text);
+            if (!v) {
                 return erp_error_new(ErpErrorKind::protocol,
                                      "The server did not return JSON. Check the address: it should be the root of your "
                                      "ERPNext site.");
             }
-            return v;
+            return std::move(*v);
         }
         if (status == 429 && retry_left) {
             client.sleep(backoff(client, n, retry_after));

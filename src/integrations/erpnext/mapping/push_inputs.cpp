@@ -25,8 +25,8 @@ std::string member_text(const Json& obj, const char* key) {
 }
 
 std::optional<Json> parse_object(const std::string& stored) {
-    Json v = Json::parse(stored, nullptr, false);
-    if (v.is_discarded() || !v.is_object()) return std::nullopt;
+    std::optional<Json> v = parse_json_loose(stored);
+    if (!v || !v->is_object()) return std::nullopt;
     return v;
 }
 
