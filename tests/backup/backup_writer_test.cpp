@@ -52,6 +52,11 @@ TEST_F(BackupWriter, DestinationRules) {
         std::string e = error_for(f.dirs.data_dir / own);
         EXPECT_NE(e.find("which Tovrin itself uses"), std::string::npos) << own << ": " << e;
     }
+    // Nor through a link to one of them.
+    fs::create_symlink(f.db_file(), f.tmp.path() / "link.zip");
+    EXPECT_EQ(error_for(f.tmp.path() / "link.zip"),
+              "The backup cannot replace " + (f.tmp.path() / "link.zip").string() +
+                  ", which Tovrin itself uses; choose another file");
     const std::string db_before = get_file(f.db_file());
     EXPECT_EQ(get_file(f.db_file()), db_before);
     // Next to the database, in "backups", and in a folder that does not exist yet: accepted.

@@ -96,6 +96,42 @@ TEST_F(ExportFilesTest, Refusals) {
     EXPECT_EQ(last_dir(), before);
 }
 
+TEST_F(ExportFilesTest, NeverReplacesTheApplicationsOwnFiles) {
+    const fs::path data = app.dirs().data_dir;
+    const fs::path local = app.dirs().local_data_dir;
+    const Bytes db_before = read_file_bytes(data / "tovrin.db");
+    fs::create_symlink(data / "tovrin.db", out.path() / "books.pdf");
+    fs::create_symlink(data, out.path() / "data-link");
+    fs::create_hard_link(data / "tovrin.db", out.path() / "hard.pdf");
+    const std::string replace = "The export cannot replace {}, which Tovrin itself uses; choose another file";
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {data / "tovrin.db", replace},
+        {data / "tovrin.db-wal", replace},
+        {data / "tovrin.db-shm", replace},
+        {data / "pending_wipe.json", replace},
+        {data / "restore_journal.json", replace},
+        {data / "." / "tovrin.db", replace},
+        {out.path() / "books.pdf", replace},
+        {out.path() / "hard.pdf", replace},
+        {out.path() / "data-link" / "tovrin.db", replace},
+        {local / "archive" / "x.pdf", "Choose a folder outside the archive folder for the export"},
+        {local / "fonts" / "sub" / "x.ttf", "Choose a folder outside the fonts folder for the export"},
+        {out.path() / "data-link" / "assets" / "new" / "x.png", "Choose a folder outside the assets folder for the export"},
+    };
+    for (const auto& [path, text] : cases) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(app.err(write(percent_encode(path.string()), bytes_of("%PDF-1.7"))),
+                  fmt::format(fmt::runtime(text), path.string()));
+    }
+    EXPECT_EQ(read_file_bytes(data / "tovrin.db"), db_before);
+    EXPECT_FALSE(fs::exists(local / "archive"));
+    EXPECT_FALSE(fs::exists(data / "assets" / "new"));
+    EXPECT_EQ(last_dir(), "");
+    // Beside the database, and in the backups folder, is allowed.
+    app.ok(write(percent_encode((data / "ledger.csv").string()), bytes_of("a,b")));
+    app.ok(write(percent_encode((data / "backups" / "ledger.csv").string()), bytes_of("a,b")));
+}
+
 TEST_F(ExportFilesTest, OpenAndRevealCheckThePathThenUseTheOpener) {
     std::string file = (out.path() / "a b.pdf").string();
     write_file_atomically(file, std::string("%PDF-"));

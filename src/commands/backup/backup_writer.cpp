@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/files/protected_paths.hpp"
 #include "db/open_database.hpp"
 #include "db/sqlite.hpp"
 #include "util/app_error.hpp"
@@ -48,23 +49,6 @@ public:
 private:
     int fd_;
 };
-
-fs::path comparable(const fs::path& p) {
-    std::error_code ec;
-    fs::path c = fs::weakly_canonical(p, ec);
-    if (ec) c = p;
-    return c.lexically_normal();
-}
-
-// Whether `inner`, component by component, is `outer` or lies inside it.
-bool is_within(const fs::path& inner, const fs::path& outer) {
-    auto i = inner.begin();
-    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-        if (o->empty() && std::next(o) == outer.end()) break;  // trailing separator
-        if (i == inner.end() || *i != *o) return false;
-    }
-    return true;
-}
 
 std::int64_t read_user_version(db::Connection& c) {
     return c.query_row("PRAGMA user_version", [](const db::Row& r) { return r.i64(0); });
@@ -125,12 +109,6 @@ std::string random_uuid_hex() {
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
     b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
     return hex_lower(b, sizeof b);
-}
-
-std::vector<fs::path> own_files(const fs::path& data_dir) {
-    return {data_dir / "tovrin.db",          data_dir / "tovrin.db-wal",       data_dir / "tovrin.db-shm",
-            data_dir / "tovrin.db-journal",  data_dir / "pending_wipe.json",   data_dir / "pending_restore.json",
-            data_dir / "last_restore.json",  data_dir / "restore_journal.json"};
 }
 
 void add_folder_to_archive(std::string_view prefix, const fs::path& folder,
@@ -206,21 +184,7 @@ BackupResult write_backup_archive(const DataDirs& dirs, const fs::path& dest, Sy
     if (!dest.is_absolute()) throw AppError("The backup path must be absolute");
 
     // 2. Never inside a data folder, never over one of the application's own files.
-    fs::path dest_dir = dest.has_parent_path() ? dest.parent_path() : dest;
-    const fs::path dest_dir_c = comparable(dest_dir);
-    for (std::string_view folder : kFolders) {
-        if (is_within(dest_dir_c, comparable(data_folder_path(dirs, folder)))) {
-            fail("Choose a folder outside the {} folder for the backup", folder);
-        }
-    }
-    if (dest.has_filename()) {
-        const fs::path dest_c = comparable(dest);
-        for (const fs::path& own : own_files(dirs.data_dir)) {
-            if (dest_c == comparable(own)) {
-                fail("The backup cannot replace {}, which Tovrin itself uses; choose another file", dest.string());
-            }
-        }
-    }
+    refuse_own_destination(dirs, dest, "backup");
 
     // 3. The destination's folder.
     if (!dest.has_parent_path() || dest.parent_path() == dest) throw AppError("The backup path has no folder");

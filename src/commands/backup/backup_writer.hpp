@@ -50,7 +50,4 @@ std::optional<ManifestFile> add_file_to_archive(ZipWriter& zip, std::string_view
 // 32 lower-case hexadecimal digits of a fresh random version-4 UUID.
 std::string random_uuid_hex();
 
-// The files of the application itself that a backup may never replace.
-std::vector<fs::path> own_files(const fs::path& data_dir);
-
 }  // namespace tovrin::backup

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "commands/files/protected_paths.hpp"
 #include "util/app_error.hpp"
 #include "util/desktop_opener.hpp"
 #include "util/file_ops.hpp"
@@ -11,7 +12,8 @@
 
 namespace tovrin {
 
-std::string write_export_file(db::Connection& c, const std::string& path, const std::vector<std::uint8_t>& bytes) {
+std::string write_export_file(db::Connection& c, const DataDirs& dirs, const std::string& path,
+                              const std::vector<std::uint8_t>& bytes) {
     if (is_blank(path)) throw AppError("No file path given");
     // An absolute path on this system begins with "/".
     if (path.front() != '/') throw AppError("The export path must be absolute");
@@ -19,6 +21,7 @@ std::string write_export_file(db::Connection& c, const std::string& path, const 
     std::filesystem::path target(path);
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) throw AppError("The export path has no folder");
+    refuse_own_destination(dirs, target, "export");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) fail("Could not create {}: {}", folder.string(), io_error_text(ec));

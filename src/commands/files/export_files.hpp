@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "app/shell_services.hpp"
 #include "db/sqlite.hpp"
 
 namespace tovrin {
 
 // Writes the bytes to an absolute path (its folder created as needed) atomically and stores
-// the folder as the last export folder; answers the path.
-std::string write_export_file(db::Connection& c, const std::string& path, const std::vector<std::uint8_t>& bytes);
+// the folder as the last export folder; answers the path. The application's own files and data
+// folders are refused as targets.
+std::string write_export_file(db::Connection& c, const DataDirs& dirs, const std::string& path,
+                              const std::vector<std::uint8_t>& bytes);
 
 // The stored last export folder ("" before the first export).
 std::string last_export_dir(db::Connection& c);

@@ -10,7 +10,7 @@ TOVRIN_COMMAND("write_export_file", [](CommandContext& ctx) -> Answer {
     AppState& state = ctx.state();
     return state.db.with([&](db::Connection& c) -> Answer {
         std::string path = ctx.text_header("x-path");
-        return Json(write_export_file(c, path, bytes));
+        return Json(write_export_file(c, state.dirs, path, bytes));
     });
 });
 
