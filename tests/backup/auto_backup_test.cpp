@@ -104,6 +104,18 @@ TEST(AutoBackupThread, NotStartedInSelfTestMode) {
     EXPECT_FALSE(found);
 }
 
+TEST(AutoBackupThread, StartUpRemovesWhatAnInterruptedAutomaticBackupLeft) {
+    DataFolders f;
+    const fs::path folder = backup::auto_backup_dir(f.dirs.data_dir);
+    put_file(folder / "tovrin-auto-20260301.zip.0123456789ab4def8123456789abcdef.part", "cut off");
+    put_file(folder / "tovrin-auto-20260301.zip.0123456789ab4def8123456789abcdef.db.tmp", "cut off");
+    put_file(folder / "tovrin-auto-20260228.zip", "kept");
+    ::setenv("TOVRIN_SELFTEST_OUT", "", 1);  // no thread: only what start-up itself does
+    backup::start_auto_backup(f.dirs);
+    ::unsetenv("TOVRIN_SELFTEST_OUT");
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"tovrin-auto-20260228.zip"}));
+}
+
 class BackupCommands : public ::testing::Test {
 protected:
     DataFolders f;

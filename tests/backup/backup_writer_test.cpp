@@ -1,6 +1,7 @@
 // Writing a backup: destination rules, the live database, regular files only, names a restore
 // would refuse, and no temporary file left behind.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <thread>
@@ -149,6 +150,38 @@ TEST_F(BackupWriter, TwoBackupsToOneDestinationAtOnce) {
     EXPECT_EQ(e2, "");
     EXPECT_EQ(run("unzip -tq " + dest.string() + " >/dev/null"), 0);
     EXPECT_EQ(names_in(f.tmp.path()), (std::vector<std::string>{"data", "local", "same.zip"}));
+}
+
+TEST_F(BackupWriter, TheNextBackupToAFolderRemovesOnlyOurOwnStaleLeftovers) {
+    f.make_database();
+    const fs::path folder = f.tmp.path() / "out";
+    const std::string uuid = "0123456789ab4def8123456789abcdef";
+    // What a killed backup left: removed.
+    put_file(folder / ("old.zip." + uuid + ".part"), "cut off");
+    put_file(folder / ("old.zip." + uuid + ".db.tmp"), "cut off");
+    // Names that only look like ours, and other programs' files: kept.
+    const std::vector<std::string> kept = {
+        "movie.mkv.part",
+        "notes.db.tmp",
+        "x.zip.part",
+        "x.zip.0123456789ab4def8123456789abcde.part",    // 31 digits
+        "x.zip.0123456789ab1def8123456789abcdef.part",   // not a version-4 UUID
+        "x.zip.0123456789AB4DEF8123456789ABCDEF.db.tmp", // upper case
+    };
+    for (const auto& name : kept) put_file(folder / name, "not ours");
+    // A backup still running holds its files: kept.
+    const std::string busy = "busy.zip.fedcba9876544321a123456789abcdef.part";
+    put_file(folder / busy, "in progress");
+    const int held = ::open((folder / busy).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(error_for(folder / "b.zip"), "");
+    ::close(held);
+    std::vector<std::string> expected = kept;
+    expected.push_back(busy);
+    expected.push_back("b.zip");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(folder), expected);
 }
 
 }  // namespace

@@ -48,10 +48,7 @@ void remove_leftovers(const fs::path& folder) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) return;
         std::string n = path_text(it->path().filename());
-        if (n.ends_with(".part") || n.ends_with(".db.tmp")) {
-            std::error_code rec;
-            fs::remove(it->path(), rec);
-        }
+        if (n.ends_with(".part") || n.ends_with(".db.tmp")) remove_unless_in_use(it->path());
     }
 }
 
@@ -125,6 +122,8 @@ void run_auto_backup_once(const DataDirs& dirs, SystemTime t) {
 }
 
 void start_auto_backup(DataDirs dirs) {
+    // A backup of the last run that was cut off (the process killed) left its files here.
+    remove_stale_backup_files(auto_backup_dir(dirs.data_dir));
     if (std::getenv("TOVRIN_SELFTEST_OUT") != nullptr) return;
     try {
         std::thread t([d = std::move(dirs)]() mutable {

@@ -29,7 +29,8 @@ bool load_auto_backup_flag(db::Connection& c);
 // One run of the thread (switch, leftovers, the day's file, pruning); reports on stderr.
 void run_auto_backup_once(const DataDirs& dirs, SystemTime now);
 
-// Starts the "auto-backup" thread, unless TOVRIN_SELFTEST_OUT is present. Never fails the start.
+// Removes what interrupted backups left in the automatic backup folder, then starts the
+// "auto-backup" thread, unless TOVRIN_SELFTEST_OUT is present. Never fails the start.
 void start_auto_backup(DataDirs dirs);
 
 }  // namespace tovrin::backup

@@ -1,6 +1,7 @@
 #include "commands/backup/backup_writer.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,17 +25,41 @@ namespace {
 
 std::error_code errno_code() { return std::error_code(errno, std::generic_category()); }
 
-// Deletes a temporary file when the routine ends, by whatever path; failures are ignored.
+// A temporary file of the routine: created new (never an existing file), locked for as long as
+// the routine runs, so that a later backup's clean-up can tell it from an interrupted backup's
+// leftover, and deleted when the routine ends, by whatever path (failures ignored).
 class TempFileGuard {
 public:
-    explicit TempFileGuard(fs::path p) : path_(std::move(p)) {}
-    ~TempFileGuard() { ::unlink(path_.c_str()); }
+    explicit TempFileGuard(fs::path p) : path_(std::move(p)) {
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ < 0) fail("Could not create {}: {}", path_.string(), io_error_text(errno_code()));
+        created_ = true;
+        struct stat by_fd {}, by_name {};
+        // A clean-up that took the file between its creation and the lock leaves another file
+        // (or none) under the name: never write into a file that is no longer ours.
+        if (::flock(fd_, LOCK_EX) != 0 || ::fstat(fd_, &by_fd) != 0 || ::stat(path_.c_str(), &by_name) != 0 ||
+            by_fd.st_ino != by_name.st_ino || by_fd.st_dev != by_name.st_dev) {
+            const std::error_code ec = errno_code();
+            ::close(fd_);
+            fd_ = -1;
+            created_ = false;
+            fail("Could not create {}: {}", path_.string(), io_error_text(ec));
+        }
+    }
+    ~TempFileGuard() {
+        if (created_) ::unlink(path_.c_str());
+        if (fd_ >= 0) ::close(fd_);  // the lock ends after the name is gone
+    }
     TempFileGuard(const TempFileGuard&) = delete;
     const fs::path& path() const { return path_; }
 
 private:
     fs::path path_;
+    int fd_ = -1;
+    bool created_ = false;
 };
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 class Fd {
 public:
@@ -109,6 +134,44 @@ std::string random_uuid_hex() {
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
     b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
     return hex_lower(b, sizeof b);
+}
+
+bool is_backup_temp_name(std::string_view name) {
+    std::string_view rest;
+    if (name.ends_with(".part")) {
+        rest = name.substr(0, name.size() - 5);
+    } else if (name.ends_with(".db.tmp")) {
+        rest = name.substr(0, name.size() - 7);
+    } else {
+        return false;
+    }
+    // "<destination name>." and the 32 digits of a version-4 UUID.
+    if (rest.size() < 34 || rest[rest.size() - 33] != '.') return false;
+    const std::string_view uuid = rest.substr(rest.size() - 32);
+    for (char c : uuid) {
+        if (!is_hex_digit(c)) return false;
+    }
+    return uuid[12] == '4' && (uuid[16] == '8' || uuid[16] == '9' || uuid[16] == 'a' || uuid[16] == 'b');
+}
+
+bool remove_unless_in_use(const fs::path& file) {
+    Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // A running backup holds its files locked; a killed one held nothing any more.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    return ::unlink(file.c_str()) == 0;
+}
+
+void remove_stale_backup_files(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return;
+        if (is_backup_temp_name(path_text(it->path().filename()))) remove_unless_in_use(it->path());
+    }
 }
 
 void add_folder_to_archive(std::string_view prefix, const fs::path& folder,
@@ -194,13 +257,13 @@ BackupResult write_backup_archive(const DataDirs& dirs, const fs::path& dest, Sy
         if (ec) fail("Could not create {}: {}", dest.parent_path().string(), io_error_text(ec));
     }
 
+    // What interrupted backups left in this folder goes first.
+    remove_stale_backup_files(dest.parent_path());
+
     // 4. The snapshot's name, unique: created empty and exclusively, then filled by VACUUM INTO.
     const std::string unique = random_uuid_hex();
-    TempFileGuard snapshot(with_added_extension(dest, "." + unique + ".db.tmp"));
-    {
-        Fd fd(::open(snapshot.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (fd.get() < 0) fail("Could not create {}: {}", snapshot.path().string(), io_error_text(errno_code()));
-    }
+    const fs::path snapshot_path = with_added_extension(dest, "." + unique + ".db.tmp");
+    TempFileGuard snapshot(snapshot_path);
 
     // 5-8. The snapshot, on a connection of our own; read-only, never creating a database.
     std::int64_t schema_version = 0;
@@ -255,7 +318,7 @@ BackupResult write_backup_archive(const DataDirs& dirs, const fs::path& dest, Sy
 
     // 9. The archive in progress, under a unique name.
     TempFileGuard part(with_added_extension(dest, "." + unique + ".part"));
-    Fd out(::open(part.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    Fd out(::open(part.path().c_str(), O_RDWR | O_CLOEXEC));
     if (out.get() < 0) fail("Could not create {}: {}", part.path().string(), io_error_text(errno_code()));
     ZipWriter zip(out.get());
 

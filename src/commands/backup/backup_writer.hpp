@@ -47,6 +47,17 @@ void add_folder_to_archive(std::string_view prefix, const fs::path& folder,
 // Streams one file into a new entry; nothing when the source is gone (or no longer a regular file).
 std::optional<ManifestFile> add_file_to_archive(ZipWriter& zip, std::string_view name, const fs::path& source);
 
+// Whether a file name is one of the temporary files of write_backup_archive: the destination's
+// name, ".", the 32 digits of a version-4 UUID, and ".part" or ".db.tmp".
+bool is_backup_temp_name(std::string_view name);
+
+// Deletes a regular file unless a running backup holds it; answers whether it was deleted.
+bool remove_unless_in_use(const fs::path& file);
+
+// Deletes the temporary files that interrupted backups left in the folder: only names of
+// is_backup_temp_name, and only files that no running backup holds. Failures are ignored.
+void remove_stale_backup_files(const fs::path& folder);
+
 // 32 lower-case hexadecimal digits of a fresh random version-4 UUID.
 std::string random_uuid_hex();
 
