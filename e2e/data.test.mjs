@@ -36,7 +36,8 @@ async function toast(title) {
 }
 
 async function closeToasts() {
-  for (const b of await page.locator('.tovrin-toasts button[aria-label]').all()) await b.click().catch(() => {});
+  // A notice may close by itself meanwhile: do not wait for it.
+  for (const b of await page.locator('.tovrin-toasts button[aria-label]').all()) await b.click({ timeout: 500 }).catch(() => {});
 }
 
 async function openSettingsTab(name) {
@@ -90,7 +91,11 @@ before(async () => {
       gstRegistration: 'regular',
     },
   });
-  for (const n of [1, 2]) await app.command('issue_invoice', { input: issueInput(n), renderPrefs: {} });
+  for (const n of [1, 2, 3]) await app.command('issue_invoice', { input: issueInput(n), renderPrefs: {} });
+  await app.command('cancel_invoice', { id: 3, reason: 'Wrong client' });
+  await app.command('record_payment', {
+    input: { invoiceId: 1, paidOn: '2026-04-10', amountPaise: 100000, tdsPaise: 18000, mode: 'bank_transfer', reference: 'UTR 1', notes: '' },
+  });
   page = await app.newPage();
 });
 
@@ -184,6 +189,8 @@ describe('Integrations tab and sending', { skip: SKIP_BROWSER }, () => {
       await page.getByRole('option', { name: new RegExp(`^Output Tax ${tax}`) }).click();
     }
     await page.getByLabel('Payment bank account').fill('HDFC - AC');
+    await page.getByLabel('TDS account').fill('TDS Receivable - AC');
+    await page.getByText('Send automatically when an invoice is issued').click();
     await page.getByRole('button', { name: 'Save ERPNext settings' }).click();
     await toast('ERPNext settings saved');
     await page.getByText('Last saved test result.').waitFor();
@@ -195,6 +202,69 @@ describe('Integrations tab and sending', { skip: SKIP_BROWSER }, () => {
     assert.equal(saved.cgstAccount, 'Output Tax CGST - AC');
     assert.equal(saved.apiSecretSet, true);
     assert.equal(saved.lastDetectResult.user, 'tester@example.com');
+    assert.equal(saved.autoPushOnIssue, true);
+    await closeToasts();
+  });
+});
+
+describe('Sending to ERPNext', { skip: SKIP_BROWSER }, () => {
+  it('sends the issued invoices of a selection with the bulk dialog', async () => {
+    await page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: 'Invoices' }).first().click();
+    const row = (number) => page.getByRole('row').filter({ has: page.getByRole('link', { name: number }) });
+    await row('INV/2026-001').getByText('Not sent').waitFor();
+    for (const n of ['INV/2026-001', 'INV/2026-002', 'INV/2026-003']) {
+      await row(n).getByRole('checkbox').check({ force: true });
+    }
+    await page.getByRole('button', { name: 'Send selected to ERPNext' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Send 2 invoices to ERPNext' });
+    await dialog.getByText(/1 cancelled invoice is left out: cancelled invoices are never sent\./).waitFor();
+    await dialog.getByRole('button', { name: 'Send 2 invoices' }).click();
+    const done = page.getByRole('dialog', { name: 'Send finished' });
+    await done.getByText('2 sent', { exact: true }).waitFor();
+    await done.locator('.cds--modal-footer').getByRole('button', { name: 'Close' }).click();
+    await row('INV/2026-001').getByText('Draft in ERPNext').waitFor();
+    await row('INV/2026-002').getByText('Draft in ERPNext').waitFor();
+    await row('INV/2026-003').getByText('Not sent').waitFor();
+    const names = (await site.docs('Sales Invoice')).map((d) => d.name).sort();
+    assert.deepEqual(names, ['INV/2026-001', 'INV/2026-002']);
+    await closeToasts();
+  });
+
+  it('submits from the detail and then sends a payment', async () => {
+    await page.getByRole('link', { name: 'INV/2026-001' }).click();
+    const pay = page.getByRole('button', { name: 'Send payment to ERPNext' });
+    await pay.waitFor();
+    assert.ok(await pay.isDisabled(), 'a payment waits for a submitted invoice');
+    await page.getByText('Submit the invoice in ERPNext first.').waitFor();
+
+    await page.getByRole('button', { name: 'Send & submit' }).click();
+    await page.locator('.tovrin-toasts').getByText(/^Invoice INV\/2026-001 sent to ERPNext/).first().waitFor();
+    await page.getByRole('button', { name: 'Re-send' }).waitFor();
+    await page.getByText('Submitted', { exact: true }).first().waitFor();
+
+    await pay.click();
+    await toast('Payment sent to ERPNext');
+    await page.getByText('Sent', { exact: true }).waitFor();
+    const entries = await site.docs('Payment Entry');
+    assert.equal(entries.length, 1);
+    assert.equal(entries[0].paid_amount, 1000);
+    await closeToasts();
+  });
+});
+
+describe('Sending after issue', { skip: SKIP_BROWSER }, () => {
+  it('sends an invoice issued in the editor when automatic sending is on', async () => {
+    await page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: 'New invoice' }).click();
+    await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+    await page.getByRole('textbox', { name: 'Client name' }).fill('Konkan Exports');
+    const line = page.getByRole('group', { name: 'Line 1' });
+    await line.getByLabel('Particulars / description').fill('Consulting');
+    await line.getByLabel('Amount (₹)').fill('500');
+    await page.getByText('Page 1 of 1').waitFor({ timeout: 30000 });
+    await app.queueDialogs([join(app.home, 'out', 'issued.pdf')]);
+    await page.keyboard.press('Control+Enter');
+    await page.locator('.tovrin-toasts').getByText(/^Invoice INV\/2026-004 sent to ERPNext/).first().waitFor({ timeout: 60000 });
+    assert.ok((await site.docs('Sales Invoice')).some((d) => d.name === 'INV/2026-004'));
     await closeToasts();
   });
 });

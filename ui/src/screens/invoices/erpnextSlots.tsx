@@ -1,8 +1,5 @@
-// Where the ERPNext pieces plug into the invoice screens. Until they are mounted here, the
-// screens show no ERPNext column, menu items or bulk button, and the "not set up" lines.
-// Mounting is one line each, e.g.
-//   export { useInvoiceListErpnext as useListErpnext } from '../erpnext/InvoiceListErpnext';
-import { Link } from '@carbon/react';
+// Where the ERPNext pieces plug into the invoice screens: the shapes the screens use, and the
+// hooks of the ERPNext controls that fill them.
 import type { ReactNode } from 'react';
 import type { Invoice, InvoiceListRow, Payment } from '../../app/records';
 
@@ -42,38 +39,5 @@ export interface DetailErpnext {
   paymentCell(payment: Payment): ReactNode;
 }
 
-function NotSetUp({ onOpenSettings, tail }: { onOpenSettings: () => void; tail: string }) {
-  return (
-    <p className="tovrin-muted">
-      ERPNext is not set up.{' '}
-      <Link
-        href="#settings"
-        onClick={(e: React.MouseEvent) => {
-          e.preventDefault();
-          onOpenSettings();
-        }}
-      >
-        Set it up in Settings, Integrations
-      </Link>
-      {tail}
-    </p>
-  );
-}
-
-export function useListErpnext({ onOpenSettings }: ListErpnextArgs): ListErpnext {
-  return {
-    column: false,
-    cell: () => null,
-    rowMenuItems: () => null,
-    bulkControls: () => null,
-    footer: <NotSetUp onOpenSettings={onOpenSettings} tail=" to send invoices to it." />,
-  };
-}
-
-export function useDetailErpnext({ onOpenSettings }: DetailErpnextArgs): DetailErpnext {
-  return {
-    section: <NotSetUp onOpenSettings={onOpenSettings} tail="." />,
-    paymentColumn: false,
-    paymentCell: () => null,
-  };
-}
+export { useInvoiceListErpnext as useListErpnext } from '../erpnext/InvoiceListErpnext';
+export { useInvoiceDetailErpnext as useDetailErpnext } from '../erpnext/InvoiceDetailErpnext';
