@@ -5,6 +5,9 @@
 //   await app.queueDialogs(['/tmp/x.pdf']);  // answers for the next native dialogs
 //   const page = await app.newPage();        // the front end, with the token
 //   await app.stop();                        // ends the browser and the host, removes HOME
+// Every host runs with --under-test: a restart_app starts the new host as a child that ends with
+// the first one, and `await app.restarted()` switches the helpers over to it. Hosts still running
+// when the test process exits are killed, so no test leaves a process behind.
 // TOVRIN_HOST names another host build; TOVRIN_HOST_UI_DIR makes the host serve a front-end
 // build folder instead of its embedded files.
 import { spawn } from 'node:child_process';
@@ -47,22 +50,53 @@ export function hostEnv(home, extra = {}) {
   };
 }
 
+const running = new Set();
+process.on('exit', () => {
+  // A host ends the hosts it restarted (they are its children, told of its end).
+  for (const child of running) child.kill('SIGKILL');
+});
+
 /** Starts a host on 127.0.0.1 with a free port; resolves once it listens. */
 export async function startHost({ home = mkdtempSync(join(tmpdir(), 'tovrin-e2e-')), env = {}, args = [] } = {}) {
-  const child = spawn(HOST, ['--port', '0', ...args], { env: hostEnv(home, env), stdio: ['ignore', 'pipe', 'inherit'] });
-  const line = await new Promise((resolve, reject) => {
-    let buffered = '';
-    child.stdout.on('data', (chunk) => {
-      buffered += chunk;
-      const nl = buffered.indexOf('\n');
-      if (nl >= 0) resolve(buffered.slice(0, nl));
-    });
-    child.on('exit', (code) => reject(new Error(`tovrin-host ended with ${code}`)));
+  const child = spawn(HOST, ['--port', '0', '--under-test', ...args], {
+    env: hostEnv(home, env),
+    stdio: ['ignore', 'pipe', 'inherit'],
   });
-  const m = /^listening (http:\/\/127\.0\.0\.1:\d+\/) token (\S+)$/.exec(line);
-  if (!m) throw new Error(`unexpected first line of tovrin-host: ${line}`);
-  const base = m[1];
-  const token = m[2];
+  running.add(child);
+  child.once('exit', () => running.delete(child));
+
+  // The host, and every host it restarts, print one "listening" line each on the same output.
+  const lines = [];
+  const waiting = [];
+  let buffered = '';
+  child.stdout.on('data', (chunk) => {
+    buffered += chunk;
+    for (let nl = buffered.indexOf('\n'); nl >= 0; nl = buffered.indexOf('\n')) {
+      const line = buffered.slice(0, nl);
+      buffered = buffered.slice(nl + 1);
+      if (waiting.length > 0) waiting.shift().resolve(line);
+      else lines.push(line);
+    }
+  });
+  child.on('exit', (code) => {
+    for (const w of waiting.splice(0)) w.reject(new Error(`tovrin-host ended with ${code}`));
+  });
+  const nextLine = () =>
+    lines.length > 0
+      ? Promise.resolve(lines.shift())
+      : child.exitCode !== null || child.signalCode !== null
+        ? Promise.reject(new Error(`tovrin-host ended with ${child.exitCode}`))
+        : new Promise((resolve, reject) => waiting.push({ resolve, reject }));
+  const listening = async () => {
+    const line = await nextLine();
+    const m = /^listening (http:\/\/127\.0\.0\.1:\d+\/) token (\S+)$/.exec(line);
+    if (!m) throw new Error(`unexpected line of tovrin-host: ${line}`);
+    return { base: m[1], token: m[2] };
+  };
+  let { base, token } = await listening().catch((e) => {
+    child.kill('SIGKILL');
+    throw e;
+  });
 
   async function call(name, init) {
     const res = await fetch(`${base}ipc/${encodeURIComponent(name)}`, {
@@ -76,10 +110,18 @@ export async function startHost({ home = mkdtempSync(join(tmpdir(), 'tovrin-e2e-
 
   return {
     home,
-    base,
-    token,
+    get base() {
+      return base;
+    },
+    get token() {
+      return token;
+    },
     child,
     pageUrl: (hash = '') => `${base}?token=${token}${hash}`,
+    /** After restart_app: waits until the new host listens and talks to it from then on. */
+    async restarted() {
+      ({ base, token } = await listening());
+    },
     /** A command with JSON arguments; rejects with the core's sentence. */
     async command(name, args = {}) {
       const res = await call(name, { headers: { 'content-type': 'application/json' }, body: JSON.stringify(args) });
@@ -149,6 +191,12 @@ export async function startApp({ onboarded = false, settings = {}, theme = 'g10'
   }
   return {
     ...host,
+    get base() {
+      return host.base;
+    },
+    get token() {
+      return host.token;
+    },
     context: browser.context,
     /** A page of the front end, collecting uncaught page errors in `page.errors`. */
     async newPage(hash = '') {

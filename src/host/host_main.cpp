@@ -1,21 +1,32 @@
 // build/tovrin-host: the core without a window, over loopback HTTP, for browser tests and
 // scripted checks. It runs the same start-up sequence on the same folders.
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
-#include <httplib.h>
 #include <openssl/rand.h>
 
 #include "app/command_layer.hpp"
 #include "app/embedded_assets.hpp"
 #include "app/shell_plugins.hpp"
 #include "app/startup.hpp"
+#include "commands/app/detached_spawn.hpp"
+#include "host/http_server.hpp"
 #include "host/loop_thread.hpp"
+#include "util/file_ops.hpp"
 #include "util/text.hpp"
 
 namespace tovrin::host {
@@ -37,18 +48,34 @@ public:
 
 class HostShell : public ShellServices {
 public:
-    explicit HostShell(httplib::Server& svr) : svr_(svr) {}
+    HostShell(HttpServer& server, bool under_test) : server_(server), under_test_(under_test) {}
     void exit_app(int code) override {
         exit_code_ = code;
-        std::thread([this] { svr_.stop(); }).detach();
+        server_.stop();
     }
     Opener& opener() override { return opener_; }
+    // Under test, the restarted host is a child that ends with this one, never a process that
+    // outlives the test that started it. It is started once this host has stopped serving, from
+    // the main thread: a child is told of its parent's end when the thread that started it ends.
+    std::string start_successor(const ProcessLaunch& l) override {
+        if (!under_test_) return ShellServices::start_successor(l);
+        std::lock_guard<std::mutex> g(m_);
+        successor_launch_ = l;
+        return "";
+    }
+    std::optional<ProcessLaunch> successor_launch() {
+        std::lock_guard<std::mutex> g(m_);
+        return successor_launch_;
+    }
     int exit_code() const { return exit_code_; }
 
 private:
-    httplib::Server& svr_;
+    HttpServer& server_;
+    bool under_test_;
     LoggingOpener opener_;
     std::atomic<int> exit_code_{0};
+    std::mutex m_;
+    std::optional<ProcessLaunch> successor_launch_;
 };
 
 std::string random_token() {
@@ -61,6 +88,7 @@ std::string random_token() {
 
 struct Options {
     int port = 0;
+    bool under_test = false;
 };
 
 Options parse_options(int argc, char** argv) {
@@ -71,12 +99,48 @@ Options parse_options(int argc, char** argv) {
             o.port = std::atoi(argv[++i]);
         } else if (a.rfind("--port=", 0) == 0) {
             o.port = std::atoi(a.c_str() + 7);
+        } else if (a == "--under-test") {
+            o.under_test = true;
         } else {
-            std::cerr << "tovrin-host: unknown argument " << a << "\nusage: tovrin-host [--port N]" << std::endl;
+            std::cerr << "tovrin-host: unknown argument " << a << "\nusage: tovrin-host [--port N] [--under-test]"
+                      << std::endl;
             std::exit(2);
         }
     }
     return o;
+}
+
+HttpResponse text_response(int status, std::string text) {
+    return HttpResponse{status, "text/plain; charset=utf-8", std::move(text)};
+}
+
+std::string content_type_of(std::string_view path) {
+    std::string type(mime_type_for_path(path));
+    if (type == "text/html" || type == "text/css" || type == "text/javascript") type += "; charset=utf-8";
+    return type;
+}
+
+// A file of the front-end build folder for a request path, or nothing. Only plain names below
+// the folder are served: no "..", no hidden names, no links out of it.
+std::optional<std::filesystem::path> ui_file(const std::filesystem::path& root, const std::string& request_path) {
+    std::string path = percent_decode(request_path);
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos) {
+        return std::nullopt;
+    }
+    if (path.back() == '/') path += "index.html";
+    std::filesystem::path rel;
+    for (const auto& part : std::filesystem::path(path.substr(1))) {
+        const std::string s = part.string();
+        if (s.empty() || s.front() == '.') return std::nullopt;
+        rel /= part;
+    }
+    std::error_code ec;
+    const auto file = std::filesystem::weakly_canonical(root / rel, ec);
+    const auto base = std::filesystem::weakly_canonical(root, ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    auto [b, f] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+    if (b != base.end()) return std::nullopt;
+    return file;
 }
 
 }  // namespace
@@ -96,8 +160,9 @@ int main(int argc, char** argv) {
     std::shared_ptr<AppState> state = setup_app(&reporter);
     if (!state) return 1;
 
-    httplib::Server svr;
-    HostShell shell(svr);
+    std::function<HttpResponse(const HttpRequest&)> handle;
+    HttpServer server([&handle](const HttpRequest& req) { return handle(req); });
+    HostShell shell(server, opts.under_test);
     auto dispatcher = std::make_unique<Dispatcher>(&shell);
     dispatcher->set_state(state);
     auto loop = std::make_unique<LoopThread>();
@@ -105,43 +170,35 @@ int main(int argc, char** argv) {
     DialogAnswerQueue dialogs;
     const char* fixed = std::getenv("TOVRIN_HOST_TOKEN");
     const std::string token = fixed != nullptr && *fixed != '\0' ? std::string(fixed) : random_token();
+    const char* ui_dir_env = std::getenv("TOVRIN_HOST_UI_DIR");
+    const std::string ui_dir = ui_dir_env != nullptr ? ui_dir_env : "";
 
-    svr.Post(R"(/ipc/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
-        if (req.get_header_value("x-tovrin-token") != token) {
-            res.status = 403;
-            res.set_content("Forbidden", "text/plain; charset=utf-8");
-            return;
-        }
-        std::string name = percent_decode(req.matches[1].str());
+    auto command = [&](const HttpRequest& req) -> HttpResponse {
+        std::string name = percent_decode(std::string_view(req.path).substr(5));
         // The shell's own commands: dialogs answered from the tests' queue, the opener logged.
         if (is_plugin_command(name)) {
             try {
                 Json args = req.body.empty() ? Json::object() : parse_json_strict(req.body);
-                res.set_content(to_json_text(answer_plugin_headless(name, args, dialogs, shell.opener())),
-                                "application/json");
+                return HttpResponse{200, "application/json",
+                                    to_json_text(answer_plugin_headless(name, args, dialogs, shell.opener()))};
             } catch (const std::exception& e) {
-                res.status = 400;
-                res.set_content(e.what(), "text/plain; charset=utf-8");
+                return text_response(400, e.what());
             }
-            return;
         }
         CommandRequest call;
-        std::string content_type = req.get_header_value("Content-Type");
         try {
-            if (content_type.rfind("application/octet-stream", 0) == 0) {
+            if (req.header("content-type").value_or("").rfind("application/octet-stream", 0) == 0) {
                 call.name = name;
                 call.payload = Bytes(req.body.begin(), req.body.end());
             } else {
                 call = json_request(name, req.body);
             }
         } catch (const AppError& e) {
-            res.status = 400;
-            res.set_content(fmt::format("invalid args for command `{}`: {}", name, e.what()), "text/plain; charset=utf-8");
-            return;
+            return text_response(400, fmt::format("invalid args for command `{}`: {}", name, e.what()));
         }
+        // Values exactly as sent: an empty header is a present header.
         for (const auto& [k, v] : req.headers) {
-            std::string lower = to_lower_ascii(k);
-            if (lower.rfind("x-", 0) == 0 && lower != "x-tovrin-token") call.headers[lower] = v;
+            if (k.rfind("x-", 0) == 0 && k != "x-tovrin-token") call.headers[k] = v;
         }
         // Commands are delivered on one loop thread, as a window delivers them on its event loop;
         // asynchronous answers come back through the same loop.
@@ -156,29 +213,17 @@ int main(int argc, char** argv) {
         });
         CommandReply reply = fut.get();
         switch (reply.kind) {
-            case CommandReply::Kind::Json:
-                res.status = 200;
-                res.set_content(reply.text, "application/json");
-                break;
+            case CommandReply::Kind::Json: return HttpResponse{200, "application/json", std::move(reply.text)};
             case CommandReply::Kind::Bytes:
-                res.status = 200;
-                res.set_content(std::string(reply.bytes.begin(), reply.bytes.end()), "application/octet-stream");
-                break;
-            case CommandReply::Kind::Error:
-                res.status = 400;
-                res.set_content(reply.text, "text/plain; charset=utf-8");
-                break;
+                return HttpResponse{200, "application/octet-stream", std::string(reply.bytes.begin(), reply.bytes.end())};
+            case CommandReply::Kind::Error: break;
         }
-    });
+        return text_response(400, std::move(reply.text));
+    };
 
     // Tests queue the answers of the dialog commands here: {"answers": [...]} appends them in
     // order, {"clear": true} empties the queue first. Host only; needs the token.
-    svr.Post("/test/dialog", [&](const httplib::Request& req, httplib::Response& res) {
-        if (req.get_header_value("x-tovrin-token") != token) {
-            res.status = 403;
-            res.set_content("Forbidden", "text/plain; charset=utf-8");
-            return;
-        }
+    auto queue_dialogs = [&](const HttpRequest& req) -> HttpResponse {
         try {
             Json body = parse_json_strict(req.body);
             if (!body.is_object()) throw AppError("expected an object with \"answers\"");
@@ -187,64 +232,81 @@ int main(int argc, char** argv) {
                 if (!a->is_array()) throw AppError("\"answers\" must be a list");
                 for (const auto& answer : *a) dialogs.push(answer);
             }
-            res.set_content("null", "application/json");
+            return HttpResponse{200, "application/json", "null"};
         } catch (const std::exception& e) {
-            res.status = 400;
-            res.set_content(e.what(), "text/plain; charset=utf-8");
+            return text_response(400, e.what());
         }
-    });
+    };
 
     // The front end's files, as the window serves them. TOVRIN_HOST_UI_DIR names a front-end build
-    // folder to serve instead, so a changed front end can be tried without relinking the host.
-    const char* ui_dir = std::getenv("TOVRIN_HOST_UI_DIR");
-    if (ui_dir != nullptr && *ui_dir != '\0') {
-        svr.set_mount_point("/", ui_dir);
-        for (const char* ext : {"js", "mjs", "css", "html", "json", "ttf", "woff", "woff2", "png", "svg", "txt", "map", "wasm"}) {
-            std::string type(mime_type_for_path(std::string("x.") + ext));
-            svr.set_file_extension_and_mimetype_mapping(ext, type);
+    // folder to serve first, so a changed front end can be tried without relinking the host.
+    auto files = [&](const HttpRequest& req) -> HttpResponse {
+        if (!ui_dir.empty()) {
+            if (auto file = ui_file(ui_dir, req.path)) {
+                try {
+                    auto bytes = read_file_bytes(*file);
+                    return HttpResponse{200, content_type_of(file->string()), std::string(bytes.begin(), bytes.end())};
+                } catch (const std::exception& e) {
+                    return text_response(500, e.what());
+                }
+            }
         }
-    }
-    svr.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
-        const EmbeddedFile* file = find_embedded_file(req.path);
-        if (file == nullptr) {
-            res.status = 404;
-            res.set_content("Not found", "text/plain; charset=utf-8");
-            return;
-        }
+        const EmbeddedFile* file = find_embedded_file(percent_decode(req.path));
+        if (file == nullptr) return text_response(404, "Not found");
         try {
-            std::string type(mime_type_for_path(file->path));
-            if (type == "text/html" || type == "text/css" || type == "text/javascript") type += "; charset=utf-8";
-            res.set_content(embedded_file_bytes(*file), type);
+            return HttpResponse{200, content_type_of(file->path), embedded_file_bytes(*file)};
         } catch (const std::exception& e) {
-            res.status = 500;
-            res.set_content(e.what(), "text/plain; charset=utf-8");
+            return text_response(500, e.what());
         }
-    });
+    };
 
-    svr.set_payload_max_length(80ull * 1024 * 1024);
-    int port = opts.port;
-    if (port == 0) {
-        port = svr.bind_to_any_port("127.0.0.1");
-    } else if (!svr.bind_to_port("127.0.0.1", port)) {
-        port = -1;
-    }
+    handle = [&](const HttpRequest& req) -> HttpResponse {
+        if (req.method == "GET") return files(req);
+        if (req.method != "POST") return text_response(405, "Method not allowed");
+        const bool is_command = req.path.rfind("/ipc/", 0) == 0 && req.path.size() > 5;
+        if (!is_command && req.path != "/test/dialog") return text_response(404, "Not found");
+        if (req.header("x-tovrin-token") != token) return text_response(403, "Forbidden");
+        return is_command ? command(req) : queue_dialogs(req);
+    };
+
+    const int port = server.listen_loopback(opts.port);
     if (port < 0) {
         std::cerr << "tovrin-host: could not listen on 127.0.0.1:" << opts.port << std::endl;
         return 1;
     }
     std::cout << "listening http://127.0.0.1:" << port << "/ token " << token << std::endl;
 
-    std::thread signal_thread([&] {
-        int sig = 0;
-        sigwait(&sigs, &sig);
-        svr.stop();
+    // Every SIGTERM or SIGINT ends the server and, after a restart under test, the new host too.
+    static std::atomic<bool> terminating{false};
+    static std::atomic<int> successor{0};
+    std::thread signal_thread([&server, sigs] {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&sigs, &sig) != 0) continue;
+            terminating = true;
+            server.stop();
+            if (int child = successor; child > 0) kill(child, SIGTERM);
+        }
     });
     signal_thread.detach();
 
-    svr.listen_after_bind();
+    server.run();
     loop.reset();
     dispatcher.reset();
     std::cout.flush();
+    // A host restarted under test lives as long as this process does, which waits for it.
+    if (auto l = shell.successor_launch(); l && !terminating) {
+        int pid = 0;
+        std::string err = spawn_attached(l->exe, l->argv0, l->args, l->cwd, l->env, pid);
+        if (!err.empty()) {
+            std::cerr << "Could not restart: " << err << std::endl;
+            return 1;
+        }
+        successor = pid;
+        if (terminating) kill(pid, SIGTERM);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
     return shell.exit_code();
 }
 

@@ -20,8 +20,15 @@ namespace tovrin::test {
 
 class HostProcess {
 public:
-    // `home` is used as HOME with XDG_CONFIG_HOME and XDG_DATA_HOME below it.
-    explicit HostProcess(const std::filesystem::path& home, std::vector<std::pair<std::string, std::string>> env = {}) {
+    // `home` is used as HOME with XDG_CONFIG_HOME and XDG_DATA_HOME below it; `args` follow
+    // "--port 0".
+    explicit HostProcess(const std::filesystem::path& home, std::vector<std::pair<std::string, std::string>> env = {},
+                         std::vector<std::string> args = {}) {
+        std::vector<std::string> argv_strings{std::string(TOVRIN_BINARY_DIR) + "/tovrin-host", "--port", "0"};
+        argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_strings) argv.push_back(a.data());
+        argv.push_back(nullptr);
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe");
         pid_ = fork();
@@ -36,28 +43,36 @@ public:
             setenv("TOVRIN_SELFTEST_OUT", "", 0);  // no automatic backup thread in tests unless asked
             unsetenv("TOVRIN_HOST_TOKEN");
             for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-            std::string bin = std::string(TOVRIN_BINARY_DIR) + "/tovrin-host";
-            execl(bin.c_str(), bin.c_str(), "--port", "0", static_cast<char*>(nullptr));
+            execv(argv[0], argv.data());
             _exit(127);
         }
         close(out[1]);
         out_ = fdopen(out[0], "r");
+        first_line_ = next_line();
+        attach(first_line_);
+    }
+
+    // The next line the host (or a host it restarted, which shares its output) prints; "" at the end.
+    std::string next_line() {
         char line[512] = {0};
-        if (fgets(line, sizeof line, out_) == nullptr) {
-            first_line_ = "";
-            return;
-        }
-        first_line_ = line;
-        // "listening http://127.0.0.1:PORT/ token TOKEN"
-        auto p = first_line_.find("127.0.0.1:");
-        auto slash = first_line_.find('/', p + 10);
-        port_ = std::stoi(first_line_.substr(p + 10, slash - p - 10));
-        auto t = first_line_.find(" token ");
-        token_ = first_line_.substr(t + 7);
+        if (fgets(line, sizeof line, out_) == nullptr) return "";
+        return line;
+    }
+
+    // Talks from now on to the host that printed this "listening http://127.0.0.1:PORT/ token TOKEN" line.
+    void attach(const std::string& listening) {
+        auto p = listening.find("127.0.0.1:");
+        if (listening.rfind("listening ", 0) != 0 || p == std::string::npos) return;
+        auto slash = listening.find('/', p + 10);
+        port_ = std::stoi(listening.substr(p + 10, slash - p - 10));
+        auto t = listening.find(" token ");
+        token_ = listening.substr(t + 7);
         while (!token_.empty() && (token_.back() == '\n' || token_.back() == '\r')) token_.pop_back();
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
         client_->set_read_timeout(120, 0);
     }
+
+    pid_t pid() const { return pid_; }
 
     ~HostProcess() {
         if (pid_ > 0 && !exited_) {

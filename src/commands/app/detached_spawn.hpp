@@ -20,4 +20,11 @@ std::string spawn_detached(const std::filesystem::path& exe, const std::string& 
                            const std::vector<std::string>& args, const std::filesystem::path& cwd,
                            const std::vector<std::pair<std::string, std::string>>& env);
 
+// Starts `exe` like spawn_detached, but as a child of this process, in its process group, that
+// receives SIGTERM when the calling thread ends (the test host's restarts, from its main thread). Answers "" and sets `pid`
+// once the program has been executed, else the system's error text.
+std::string spawn_attached(const std::filesystem::path& exe, const std::string& argv0,
+                           const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                           const std::vector<std::pair<std::string, std::string>>& env, int& pid);
+
 }  // namespace tovrin

@@ -30,8 +30,8 @@ Answer restart_app(CommandContext& ctx) {
     std::error_code ec;
     std::filesystem::path cwd = std::filesystem::current_path(ec);
     if (ec) fail("Could not restart: {}", io_error_text(ec));
-    std::string err = spawn_detached(exe, argv0.empty() ? exe.string() : argv0, args, cwd,
-                                     {{"TOVRIN_RESTART_DELAY_MS", "1500"}});
+    ProcessLaunch launch{exe, argv0.empty() ? exe.string() : argv0, args, cwd, {{"TOVRIN_RESTART_DELAY_MS", "1500"}}};
+    std::string err = ctx.shell().start_successor(launch);
     if (!err.empty()) fail("Could not restart: {}", err);
     ctx.shell().exit_app(0);
     return nullptr;
