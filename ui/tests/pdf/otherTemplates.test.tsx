@@ -239,3 +239,31 @@ describe('hard texts', () => {
     expect(r.issues.filter((i) => i.code === 'text-truncated')).toEqual([]);
   });
 });
+
+describe('long invoices handed over as split pages', () => {
+  // The pages split ahead of layout must be exactly those of one long page element.
+  it.each(OWN_IDS.map((id, i) => [id, i % 2 ? 'LETTER' : 'A4', i % 3 !== 0] as const))('%s on %s', async (id, pageSize, registered) => {
+    const m = buildInvoiceDocModel({ invoice: fixtureInvoice('SEG/22', 70, registered), appVersion: 'test' });
+    const p = prefs(id, pageSize);
+    const split = await renderInvoicePdf({ model: m, prefs: p });
+    const template = lookupTemplate(id);
+    const frame = frameForPrefs(p);
+    setActiveScale(template.roles);
+    let whole;
+    try {
+      const plan = template.plan?.(m, frame);
+      expect(template.tableRows?.(plan)).toHaveLength(70);
+      whole = await renderCore(
+        <Document>
+          <PageFrameElement model={m} frame={frame} template={template} logo={null} prefs={p} plan={plan} />
+        </Document>,
+        { frame, closingId: 'closing' },
+      );
+    } finally {
+      setActiveScale(DEFAULT_SCALE);
+    }
+    expect(split.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    expect(split.pages).toBe(whole.pages);
+    expect(split.fingerprint).toBe(whole.fingerprint);
+  });
+});

@@ -18,6 +18,7 @@ import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge
 import { checkTail, fitOnePage, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, payToLines, qtyColumn, taxAt, widest, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
+import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 interface BandVariant {
@@ -89,6 +90,8 @@ interface MetaPair {
 }
 
 export interface BandPlan {
+  /** Row heights as planned (the render hands a long table over in pages already split by them). */
+  rowHeights: readonly number[];
   gaps: Record<BandGap, number>;
   logo: LayoutLogo | null;
   name: string | null;
@@ -216,7 +219,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
   return {
-    gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table, tableW, labelW, amountW, tailH,
+    rowHeights: tp.rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table, tableW, labelW, amountW, tailH,
     guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), notesInClosing, closingH: gaps.closing + closingBody,
   };
 }
@@ -311,8 +314,9 @@ function slateBands(frame: PageFrame, plan: BandPlan): DecorItem[] {
 }
 
 function makeLayout(v: BandVariant) {
-  return function BandLayout({ model, frame, logo, prefs }: LayoutProps) {
-    const plan = planBand(v, model, frame, logo, logoShowsName(model, prefs));
+  return function BandLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
+    // The record's plan is made without a logo; with one, the header is planned again.
+    const plan = (!logo && (planned as BandPlan | undefined)) || planBand(v, model, frame, logo, logoShowsName(model, prefs));
     const W = frame.contentWidth;
     const slate = v.id === 'slate-band';
     const origin = { x: frame.pad.left, y: frame.pad.top };
@@ -320,6 +324,7 @@ function makeLayout(v: BandVariant) {
     const sigW = v.sigW;
     return (
       <View style={{ width: W, flexGrow: 1 }}>
+        <LeadBlocks>
         <View wrap={false} style={{ width: W }}>
           <DecorBlock items={slate ? slateBands(frame, plan) : [swooshItem(frame, 'top-right')]} origin={origin} />
           {slate ? (
@@ -363,9 +368,11 @@ function makeLayout(v: BandVariant) {
         </View>
         <View style={{ height: plan.gaps.table }} />
         <KeepWithNext height={plan.guardH} />
+        </LeadBlocks>
         <View style={{ marginLeft: INSET, width: plan.tableW }}>
           <Table spec={plan.table} tail={<BandTotals v={v} model={model} plan={plan} />} tailH={plan.tailH} />
         </View>
+        <TrailBlocks>
         {!plan.notesInClosing ? (
           <View style={{ paddingTop: plan.gaps.notes }}>
             <Notes model={model} v={v} width={W} />
@@ -393,6 +400,7 @@ function makeLayout(v: BandVariant) {
           </Row>
           <CancelledLine role="small" show={model.cancelled} />
         </View>
+        </TrailBlocks>
       </View>
     );
   };
@@ -518,6 +526,8 @@ export const slateBandTemplate: TemplateRecord = {
   decor: { ink: SLATE.ink, everyPage: slateStrip },
   chrome: { reserve: 79, bottom: 22, color: '#6f6f6f', leftWidth: 140, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('slate-band') },
+  plan: (model, frame) => planBand(SLATE, model, frame, null, false),
+  tableRows: (plan) => (plan as BandPlan).rowHeights,
   Layout: makeLayout(SLATE),
 };
 
@@ -531,6 +541,8 @@ export const tealSwooshTemplate: TemplateRecord = {
   // The footer keeps clear of the swoosh: it starts 140 pt from the page's left edge.
   chrome: { reserve: 86, bottom: 22, color: '#6f6f6f', footerName: false, rule: null, inset: 140 - 59.55, bandInset: 0 },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('teal-swoosh') },
+  plan: (model, frame) => planBand(TEAL, model, frame, null, false),
+  tableRows: (plan) => (plan as BandPlan).rowHeights,
   Layout: makeLayout(TEAL),
 };
 

@@ -17,6 +17,7 @@ import {
 } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
+import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { blue: '#3871C1', light: '#BEDEF1', sky: '#51ADE5', ink: '#1B1B1B', grey: '#595A5A', rule: '#A6A6A6' } as const;
@@ -81,6 +82,8 @@ export interface ContactPlan {
 }
 
 export interface CobaltPlan {
+  /** Row heights as planned (the render hands a long table over in pages already split by them). */
+  rowHeights: readonly number[];
   gaps: Record<Gap, number>;
   logo: LayoutLogo | null;
   name: string | null;
@@ -222,7 +225,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
   return {
-    gaps, logo, name, nameW, titleW, ruleTop, metaW, metaLines: meta, table, payW, rowsH, tailH,
+    rowHeights: tp.rowHeights, gaps, logo, name, nameW, titleW, ruleTop, metaW, metaLines: meta, table, payW, rowsH, tailH,
     guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), notesBeside, contacts, contactGap, closingH: gaps.closing + closingBody,
   };
 }
@@ -318,13 +321,15 @@ function RuleWithAccents({ both }: { both: boolean }) {
   );
 }
 
-function CobaltLayout({ model, frame, logo, prefs }: LayoutProps) {
-  const plan = planCobalt(model, frame, logo, logoShowsName(model, prefs));
+function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
+  // The record's plan is made without a logo; with one, the header is planned again.
+  const plan = (!logo && (planned as CobaltPlan | undefined)) || planCobalt(model, frame, logo, logoShowsName(model, prefs));
   const W = frame.contentWidth;
   const pan = model.supplier.pan ? `PAN: ${model.supplier.pan}` : '';
   const panW = pan ? Math.ceil(measureRole('body', pan)) + 2 : 0;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
+      <LeadBlocks>
       <View wrap={false} style={{ width: W }}>
         <View style={{ height: plan.ruleTop - RULE_MIN_BELOW, flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
           <View style={{ width: W - plan.titleW - 16 }}>
@@ -357,7 +362,9 @@ function CobaltLayout({ model, frame, logo, prefs }: LayoutProps) {
       </View>
       <View style={{ height: plan.gaps.table }} />
       <KeepWithNext height={plan.guardH} />
+      </LeadBlocks>
       <Table spec={plan.table} tail={<CobaltTotals model={model} plan={plan} />} tailH={plan.tailH} />
+      <TrailBlocks>
       {!plan.notesBeside && model.notesLines.length ? (
         <View style={{ paddingTop: plan.gaps.notes }}>
           <Terms model={model} width={W} />
@@ -386,6 +393,7 @@ function CobaltLayout({ model, frame, logo, prefs }: LayoutProps) {
         ) : null}
         <CancelledLine role="small" show={model.cancelled} />
       </View>
+      </TrailBlocks>
     </View>
   );
 }
@@ -399,5 +407,7 @@ export const cobaltStripeTemplate: TemplateRecord = {
   decor: { ink: C.ink },
   chrome: { reserve: 24, color: C.grey, leftWidth: 150, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('cobalt-stripe') },
+  plan: (model, frame) => planCobalt(model, frame, null, false),
+  tableRows: (plan) => (plan as CobaltPlan).rowHeights,
   Layout: CobaltLayout,
 };

@@ -15,6 +15,7 @@ import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge
 import { checkTail, fitOnePage, flowLines, guardHeight, lead, linesHeight, numberColumn, qtyColumn, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
+import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { ink: '#1C2120', purple: '#423869', yellow: '#FFE535' } as const;
@@ -70,6 +71,8 @@ export const HIGHLIGHTER_GAPS = {
 type Gap = keyof typeof HIGHLIGHTER_GAPS | 'rows';
 
 export interface HighlighterPlan {
+  /** Row heights as planned (the render hands a long table over in pages already split by them). */
+  rowHeights: readonly number[];
   gaps: Record<Gap, number>;
   fillers: number;
   padY: number;
@@ -201,7 +204,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, headH, rowH(rows.length - 1) + FRAME - HAIR, frame);
   return {
-    gaps, fillers, padY, table, tailH, guardH: guardHeight(headH, rowH(0), frame, tailH, rows.length), totalsLabelW, totalsValueW,
+    rowHeights: rows.map((_, i) => rowH(i) + (i === rows.length - 1 ? FRAME - HAIR : 0)), gaps, fillers, padY, table, tailH, guardH: guardHeight(headH, rowH(0), frame, tailH, rows.length), totalsLabelW, totalsValueW,
     notesFlow, ruledLines, closingH: gaps.closing + closingBody, headerH,
   };
 }
@@ -238,12 +241,14 @@ function HighlighterTotals({ model, plan, width }: { model: InvoiceDocModel; pla
   );
 }
 
-function HighlighterLayout({ model, frame, logo }: LayoutProps) {
-  const plan = planHighlighter(model, frame, logo);
+function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
+  // The record's plan is made without a logo; with one, the header is planned again.
+  const plan = (!logo && (planned as HighlighterPlan | undefined)) || planHighlighter(model, frame, logo);
   const W = frame.contentWidth;
   const s = model.supplier;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
+      <LeadBlocks>
       <View wrap={false} style={{ width: W }}>
         <Row cols={[{ fill: true }, { fixed: SIDE_W }]} gap={16} style={{ minHeight: plan.headerH }}>
           <View {...bid('doc-title')}>
@@ -287,7 +292,9 @@ function HighlighterLayout({ model, frame, logo }: LayoutProps) {
       </View>
       <View style={{ height: plan.gaps.table }} />
       <KeepWithNext height={plan.guardH} />
+      </LeadBlocks>
       <Table spec={plan.table} tail={<HighlighterTotals model={model} plan={plan} width={W - 2 * FRAME} />} tailH={plan.tailH} />
+      <TrailBlocks>
       {plan.notesFlow ? (
         <View style={{ paddingTop: plan.gaps.notes }}>
           <NotesList heading={<Txt role="label" color={C.purple} style={{ marginBottom: 3 }}>Notes:</Txt>} lines={model.notesLines} role="notes" width={W} />
@@ -320,6 +327,7 @@ function HighlighterLayout({ model, frame, logo }: LayoutProps) {
         </Row>
         <CancelledLine role="small" show={model.cancelled} />
       </View>
+      </TrailBlocks>
     </View>
   );
 }
@@ -333,5 +341,7 @@ export const highlighterTemplate: TemplateRecord = {
   decor: { ink: C.ink },
   chrome: { reserve: 24, color: C.ink, leftWidth: 150, rule: null },
   logo: { optIn: true, defaultOn: false, slot: logoSlotFor('highlighter') },
+  plan: (model, frame) => planHighlighter(model, frame, null),
+  tableRows: (plan) => (plan as HighlighterPlan).rowHeights,
   Layout: HighlighterLayout,
 };

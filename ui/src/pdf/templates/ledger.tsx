@@ -17,6 +17,7 @@ import {
   CANCELLED_LINE,
 } from './pagePlan';
 import { CancelledLine, CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
+import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export interface LedgerVariant {
@@ -85,6 +86,8 @@ interface Brand {
 }
 
 export interface LedgerPlan {
+  /** Row heights as planned (the render hands a long table over in pages already split by them). */
+  rowHeights: readonly number[];
   gaps: Record<LedgerGap, number>;
   brand: Brand;
   titleW: number;
@@ -209,7 +212,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
   return {
-    gaps, brand, titleW, headerH, metaLines: meta, supplierW, table, headH: tp.headH, labelW, valueW, notesBeside, notesW, tailH,
+    rowHeights: tp.rowHeights, gaps, brand, titleW, headerH, metaLines: meta, supplierW, table, headH: tp.headH, labelW, valueW, notesBeside, notesW, tailH,
     guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), closingH: gaps.closing + closingBody, payW, sigW,
   };
 }
@@ -281,8 +284,9 @@ function NotesBlock({ model, width }: { model: InvoiceDocModel; width: number })
 }
 
 function makeLayout(v: LedgerVariant) {
-  return function LedgerLayout({ model, frame, logo, prefs }: LayoutProps) {
-    const plan = planLedger(v, model, frame, logo, logoShowsName(model, prefs));
+  return function LedgerLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
+    // The record's plan is made without a logo; with one, the header is planned again.
+    const plan = (!logo && (planned as LedgerPlan | undefined)) || planLedger(v, model, frame, logo, logoShowsName(model, prefs));
     const W = frame.contentWidth;
     const title = (
       <View {...bid('doc-title')} style={{ width: plan.titleW }}>
@@ -293,6 +297,7 @@ function makeLayout(v: LedgerVariant) {
     const s = model.supplier;
     return (
       <View style={{ width: W, flexGrow: 1 }}>
+        <LeadBlocks>
         <View wrap={false} style={{ width: W }}>
           <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-end', paddingBottom: v.headerRule ? 4 : 0 }}>
             {v.titleSide === 'left' ? title : brand}
@@ -323,7 +328,9 @@ function makeLayout(v: LedgerVariant) {
         </View>
         <View style={{ height: plan.gaps.table }} />
         <KeepWithNext height={plan.guardH} />
+        </LeadBlocks>
         <Table spec={plan.table} tail={<LedgerTotals v={v} model={model} plan={plan} />} tailH={plan.tailH} />
+        <TrailBlocks>
         {model.notesLines.length && !plan.notesBeside ? (
           <View style={{ paddingTop: plan.gaps.notes }}>
             <NotesBlock model={model} width={W} />
@@ -347,6 +354,7 @@ function makeLayout(v: LedgerVariant) {
           </Row>
           <CancelledLine role="small" show={model.cancelled} />
         </View>
+        </TrailBlocks>
       </View>
     );
   };
@@ -394,6 +402,8 @@ export const crimsonGridTemplate: TemplateRecord = {
   },
   chrome: { reserve: 53, bottom: 14, color: CRIMSON_BAND.color, bandColor: '#6f6f6f', leftWidth: 140, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('crimson-grid') },
+  plan: (model, frame) => planLedger(CRIMSON, model, frame, null, false),
+  tableRows: (plan) => (plan as LedgerPlan).rowHeights,
   Layout: makeLayout(CRIMSON),
 };
 
@@ -420,5 +430,7 @@ export const tangerineLedgerTemplate: TemplateRecord = {
   },
   chrome: { reserve: 16, color: '#6f6f6f', leftWidth: 140, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('tangerine-ledger') },
+  plan: (model, frame) => planLedger(TANGERINE, model, frame, null, false),
+  tableRows: (plan) => (plan as LedgerPlan).rowHeights,
   Layout: makeLayout(TANGERINE),
 };

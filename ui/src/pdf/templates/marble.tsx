@@ -13,6 +13,7 @@ import { lineCount, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, guardHeight, lead, linesHeight, numberColumn, payToLines, qtyColumn, taxSpace, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { ink: '#000000', rule: '#E7E1E6', row: '#F7F7F8', marbleA: '#F4F3F5', marbleB: '#ECEAEE', grey: '#4A4A4A' } as const;
@@ -66,6 +67,8 @@ export const marbleRowPad = (items: number): number => (items <= 8 ? 7.3 : items
 const ROW_PAD_LEAST = 3.5;
 
 export interface MarblePlan {
+  /** Row heights as planned (the render hands a long table over in pages already split by them). */
+  rowHeights: readonly number[];
   gaps: Record<Gap, number>;
   table: TableSpec;
   tailH: number;
@@ -150,7 +153,7 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, rowH(rows.length - 1), frame);
   return {
-    gaps, table, tailH, guardH: guardHeight(tp.headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
+    rowHeights: rows.map((_, i) => rowH(i)), gaps, table, tailH, guardH: guardHeight(tp.headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
     parties: ps, metaLines: meta, valueW,
   };
 }
@@ -182,13 +185,15 @@ function MarbleTotals({ model, plan }: { model: InvoiceDocModel; plan: MarblePla
   );
 }
 
-function MarbleLayout({ model, frame, logo }: LayoutProps) {
-  const plan = planMarble(model, frame, logo);
+function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
+  // The record's plan is made without a logo; with one, the header is planned again.
+  const plan = (!logo && (planned as MarblePlan | undefined)) || planMarble(model, frame, logo);
   const W = frame.contentWidth;
   const ps = plan.parties;
   const last = ps.length - 1;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
+      <LeadBlocks>
       <View wrap={false} style={{ width: W }}>
         {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', marginBottom: 10 } as never} /> : null}
         <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
@@ -223,7 +228,9 @@ function MarbleLayout({ model, frame, logo }: LayoutProps) {
       </View>
       <View style={{ height: plan.gaps.table }} />
       <KeepWithNext height={plan.guardH} />
+      </LeadBlocks>
       <Table spec={plan.table} tail={<MarbleTotals model={model} plan={plan} />} tailH={plan.tailH} />
+      <TrailBlocks>
       {model.notesLines.length ? (
         <View style={{ paddingTop: plan.gaps.notes }}>
           <NotesList heading={<Txt role="heading" style={{ marginBottom: 4 }}>Notes:</Txt>} lines={model.notesLines} role="small" color={C.grey} width={W} />
@@ -236,6 +243,7 @@ function MarbleLayout({ model, frame, logo }: LayoutProps) {
         </View>
         <CancelledLine role="small" show={model.cancelled} />
       </View>
+      </TrailBlocks>
     </View>
   );
 }
@@ -308,5 +316,7 @@ export const marbleTemplate: TemplateRecord = {
   decor: { ink: C.ink, everyPage: marbleBands },
   chrome: { reserve: BOTTOM_BAND + 12 - 24, bottom: 14, color: C.ink, footerName: false, bandInset: 7, rule: null },
   logo: { optIn: true, defaultOn: false, slot: logoSlotFor('marble') },
+  plan: (model, frame) => planMarble(model, frame, null),
+  tableRows: (plan) => (plan as MarblePlan).rowHeights,
   Layout: MarbleLayout,
 };

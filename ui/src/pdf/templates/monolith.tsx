@@ -13,6 +13,7 @@ import { measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, guardHeight, lead, linesHeight, numberColumn, qtyColumn, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const INK = '#000000';
@@ -61,6 +62,8 @@ type Gap = keyof typeof MONOLITH_GAPS | 'rows';
 export const monolithRowPad = (items: number): number => (items <= 3 ? 16 : items <= 5 ? 12 : 8);
 
 export interface MonolithPlan {
+  /** Row heights as planned (the render hands a long table over in pages already split by them). */
+  rowHeights: readonly number[];
   gaps: Record<Gap, number>;
   titleW: number;
   table: TableSpec;
@@ -157,7 +160,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, headH, rowH(rows.length - 1), frame);
   return {
-    gaps, titleW, table: { ...base, padY }, tailH, guardH: guardHeight(headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
+    rowHeights: rows.map((_, i) => rowH(i)), gaps, titleW, table: { ...base, padY }, tailH, guardH: guardHeight(headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
     labelW, valueW, notesBeside, metaLines: meta,
   };
 }
@@ -193,13 +196,15 @@ function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: Monolit
   );
 }
 
-function MonolithLayout({ model, frame, logo }: LayoutProps) {
-  const plan = planMonolith(model, frame, logo);
+function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
+  // The record's plan is made without a logo; with one, the header is planned again.
+  const plan = (!logo && (planned as MonolithPlan | undefined)) || planMonolith(model, frame, logo);
   const W = frame.contentWidth;
   const mainW = W - SIDE_W - SIDE_GAP;
   const s = model.supplier;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
+      <LeadBlocks>
       <View wrap={false} style={{ width: W }}>
         <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
           <View {...bid('doc-title')} style={{ marginLeft: TITLE_INDENT, width: plan.titleW }}>
@@ -232,7 +237,9 @@ function MonolithLayout({ model, frame, logo }: LayoutProps) {
       </View>
       <View style={{ height: plan.gaps.table }} />
       <KeepWithNext height={plan.guardH} />
+      </LeadBlocks>
       <Table spec={plan.table} tail={<MonolithTotals model={model} plan={plan} />} tailH={plan.tailH} />
+      <TrailBlocks>
       {!plan.notesBeside ? (
         <View style={{ paddingTop: plan.gaps.notes }}>
           <Notes model={model} width={W} />
@@ -265,6 +272,7 @@ function MonolithLayout({ model, frame, logo }: LayoutProps) {
         </Row>
         <CancelledLine role="small" show={model.cancelled} />
       </View>
+      </TrailBlocks>
     </View>
   );
 }
@@ -278,5 +286,7 @@ export const monolithTemplate: TemplateRecord = {
   decor: { ink: INK },
   chrome: { reserve: 16, color: INK, leftWidth: 150, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('monolith') },
+  plan: (model, frame) => planMonolith(model, frame, null),
+  tableRows: (plan) => (plan as MonolithPlan).rowHeights,
   Layout: MonolithLayout,
 };
