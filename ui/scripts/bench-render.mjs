@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Benchmark (not a test): warm render times through the whole renderer (kit,
 // planning, audit, fingerprint) against a plain @react-pdf/renderer document
-// with the same text and no kit, measured in the same run.
+// with the same text and no kit, run in turn with it so that both see the same load.
 //   - the two sample invoices in every drawn template;
 //   - classic invoices of 10 to 500 lines (the cost per line must stay flat);
 //   - a 3,000-character note without spaces.
@@ -47,6 +47,24 @@ try {
     }
     return { median: median(samples), min: Math.min(...samples) };
   }
+  /** Times two tasks run in turn, so that both see the same machine load. */
+  async function pair(a, b, n = runs) {
+    for (let i = 0; i < WARMUP; i += 1) {
+      await a();
+      await b();
+    }
+    const sa = [];
+    const sb = [];
+    for (let i = 0; i < n; i += 1) {
+      let t0 = performance.now();
+      await a();
+      sa.push(performance.now() - t0);
+      t0 = performance.now();
+      await b();
+      sb.push(performance.now() - t0);
+    }
+    return [{ median: median(sa), min: Math.min(...sa) }, { median: median(sb), min: Math.min(...sb) }];
+  }
   const ms = (t) => `${t.median.toFixed(1)} ms`;
   const modelOf = (lines, registered = true, edit = (inv) => inv) =>
     buildInvoiceDocModel({ invoice: edit(fixtureInvoice('BENCH-1', lines, registered)), appVersion: '0.0.0-bench' });
@@ -56,14 +74,11 @@ try {
   if (!only || only === 'templates') {
     console.log('\nTemplates (sample invoices), renderer vs plain document:');
     const fixtures = selfTestFixtures();
-    const plain = new Map();
-    for (const f of fixtures) plain.set(f.id, await time(() => renderPlain(f.model, f.prefs.pageSize)));
     for (const id of DRAWN_TEMPLATE_IDS) {
       for (const f of fixtures) {
         const prefs = { ...f.prefs, templateId: id };
         const r = await renderInvoicePdf({ model: f.model, prefs });
-        const t = await time(() => renderInvoicePdf({ model: f.model, prefs }));
-        const p = plain.get(f.id);
+        const [t, p] = await pair(() => renderInvoicePdf({ model: f.model, prefs }), () => renderPlain(f.model, f.prefs.pageSize));
         console.log(`  ${id.padEnd(16)} ${f.id.padEnd(24)} ${String(r.pages).padStart(2)} p  ${ms(t).padStart(10)}  plain ${ms(p).padStart(9)}  ${(t.median / p.median).toFixed(2)}x`);
       }
     }
@@ -76,8 +91,7 @@ try {
       const prefs = defaultRenderPrefs();
       const k = n >= 200 ? Math.max(3, Math.ceil(runs / 2)) : runs;
       const r = await renderInvoicePdf({ model, prefs });
-      const t = await time(() => renderInvoicePdf({ model, prefs }), k);
-      const p = await time(() => renderPlain(model, 'A4'), k);
+      const [t, p] = await pair(() => renderInvoicePdf({ model, prefs }), () => renderPlain(model, 'A4'), k);
       console.log(`  ${String(n).padStart(3)} lines ${String(r.pages).padStart(2)} p  ${ms(t).padStart(10)} (${(t.median / n).toFixed(2)} ms/line)  plain ${ms(p).padStart(9)} (${(p.median / n).toFixed(2)} ms/line)  ${(t.median / p.median).toFixed(2)}x`);
     }
   }

@@ -139,12 +139,11 @@ export function ChunkedText(p: ChunkedTextProps) {
     return <Txt {...p} size={fit.size} width={p.fill || p.align ? width : p.width}>{p.text}</Txt>;
   }
   const chunks = chunkPlan(p.text, p.role, width, fit.size, p);
+  // One text node whose lines are the chunks (each fits the width, so the renderer breaks only at the line feeds).
   return (
-    <View {...bid(p.id)} style={{ width, ...(p.style ?? {}) }}>
-      {chunks.map((c, i) => (
-        <Txt key={i} {...p} id={undefined} style={undefined} width={width} size={fit.size}>{c}</Txt>
-      ))}
-    </View>
+    <Txt {...p} width={width} size={fit.size}>
+      {chunks.join('\n')}
+    </Txt>
   );
 }
 
@@ -396,11 +395,12 @@ export function ItemsTable(t: ItemsTableProps) {
                 </Txt>
               );
             }
-            return parts.lines.map((part, k) => (
-              <Txt key={`${j}-${k}`} role={roleOf(line)} color={color} align={align} width={textWidth}>
-                {part}
+            // Chunked words: one text node whose lines are the planned lines (each fits the column).
+            return (
+              <Txt key={j} role={roleOf(line)} color={color} align={align} width={textWidth}>
+                {parts.lines.join('\n')}
               </Txt>
-            ));
+            );
           })}
         </View>
       );
