@@ -13,9 +13,9 @@ import type { PageFrame, Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
 import { bid, ClosingSpacer, DecorBlock, FitText, FlowText, KeepWithNext, Row, Txt, type DecorItem } from '../kit/components';
-import { lineCount, measureRole, type Cell } from '../kit/measure';
-import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, payToLines, qtyColumn, taxAt, widest, CANCELLED_LINE } from './pagePlan';
+import { measureRole } from '../kit/measure';
+import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, payToLines, taxAt, widest, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
@@ -166,20 +166,8 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
 
   const tableW = W - 2 * INSET;
   const pad = 2 * PAD_X + 1;
-  const hsn = HsnSac(model);
-  const qtyW = qtyColumn(model, 'tableBody', 'QTY', 'tableHead', 44, pad);
-  const priceW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'PRICE', 'tableHead', 80, pad);
-  const amountColW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'TOTAL', 'tableHead', 84, pad);
+  const { widths: { qty: qtyW, price: priceW, amount: amountColW }, rows } = serviceTable(model, ['QTY', 'PRICE', 'TOTAL'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
   const columns: ColumnSpec[] = [{ fill: true, min: 120 }, { fixed: qtyW }, { fixed: priceW }, { fixed: amountColW }];
-  const priceText = priceW - 2 * PAD_X;
-  const rows: Cell[][] = model.items.map((it, i) => {
-    const desc: Cell = [...it.descriptionLines];
-    if (hsn && gstMeasures.hasHsn(hsn.values[i])) desc.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: 'tableSub' });
-    const rate: Cell = it.priceText === undefined ? '—'
-      : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
-        : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
-    return [desc, it.qtyText, rate, { text: it.amountText, fit: true }];
-  });
   const table: TableSpec = {
     columns, width: tableW, header: ['Service', 'Qty', 'Price', 'Total'], rows, roles: { head: 'tableHead', body: 'tableBody' },
     align: ['left', 'center', 'right', 'right'], padX: PAD_X, padY: PAD_Y, headPadY: HEAD_PAD_Y, border: ROW_RULE, headBorder: 0,

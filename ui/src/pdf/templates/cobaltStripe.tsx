@@ -10,10 +10,10 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
-import { lineCount, measureRole, type Cell } from '../kit/measure';
-import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { measureRole, type Cell } from '../kit/measure';
+import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, qtyColumn, taxSpaceColon, widest, CANCEL_RED, CANCELLED_LINE,
+  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED, CANCELLED_LINE,
 } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
@@ -175,20 +175,10 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const infoH = Math.max(clientH, metaH);
 
   const pad = 2 * PAD_X + INNER_RULE + 1;
-  const hsn = HsnSac(model);
   const noW = numberColumn(model.items.map((it) => String(it.sno)), 'tableBody', 'No', 'tableHead', 30, pad);
-  const qtyW = qtyColumn(model, 'tableBody', 'Qty', 'tableHead', 44, pad);
-  const priceW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Price', 'tableHead', 78, pad);
-  const totalW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'Total', 'tableHead', 84, pad);
-  const priceText = priceW - 2 * PAD_X - INNER_RULE;
-  const rows: Cell[][] = model.items.map((it, i) => {
-    const desc: Cell = [...it.descriptionLines];
-    if (hsn && gstMeasures.hasHsn(hsn.values[i])) desc.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: 'tableSub' });
-    const rate: Cell = it.priceText === undefined ? '—'
-      : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
-        : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
-    return [String(it.sno), desc, it.qtyText, rate, { text: it.amountText, fit: true }];
-  });
+  const service = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 78, amount: 84 }, pad, 2 * PAD_X + INNER_RULE);
+  const { qty: qtyW, price: priceW, amount: totalW } = service.widths;
+  const rows: Cell[][] = service.rows.map((cells, i) => [String(model.items[i].sno), ...cells]);
   const table: TableSpec = {
     columns: [{ fixed: noW }, { fill: true, min: 120 }, { fixed: qtyW }, { fixed: priceW }, { fixed: totalW }],
     width: W, header: ['No', 'Description', 'Qty', 'Price', 'Total'], rows, roles: { head: 'tableHead', body: 'tableBody' },

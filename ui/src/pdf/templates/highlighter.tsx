@@ -11,8 +11,8 @@ import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
 import { breakRole, measureRole, type Cell } from '../kit/measure';
-import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, flowLines, guardHeight, lead, linesHeight, numberColumn, qtyColumn, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
@@ -131,19 +131,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
 
   const tableW = W - 2 * FRAME;
   const pad = 2 * PAD_X + HAIR + 1;
-  const hsn = HsnSac(model);
-  const qtyW = qtyColumn(model, 'tableBody', 'Qty', 'tableHead', 44, pad);
-  const priceW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Price', 'tableHead', 80, pad);
-  const totalW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'Total', 'tableHead', 84, pad);
-  const priceText = priceW - 2 * PAD_X - HAIR;
-  const itemRows: Cell[][] = model.items.map((it, i) => {
-    const desc: Cell = [...it.descriptionLines];
-    if (hsn && gstMeasures.hasHsn(hsn.values[i])) desc.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: 'tableSub' });
-    const rate: Cell = it.priceText === undefined ? '—'
-      : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
-        : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
-    return [desc, it.qtyText, rate, { text: it.amountText, fit: true }];
-  });
+  const { widths: { qty: qtyW, price: priceW, amount: totalW }, rows: itemRows } = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X + HAIR);
   const nominalPad = (ROW_H - lead('tableBody') - HAIR) / 2;
   const headPad = (HEAD_BAR - lead('tableHead') - FRAME - HAIR) / 2;
   const base: TableSpec = {

@@ -9,11 +9,11 @@ import type { Scale } from '../model/typography';
 import type { PageFrame, Sides } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
-import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
-import { lineCount, measureRole, type Cell } from '../kit/measure';
+import { bid, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
+import { measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
+  amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
   CANCELLED_LINE,
 } from './pagePlan';
 import { CancelledLine, CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
@@ -164,12 +164,10 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   align.push('right', 'right', 'right');
   const rateText = rateW - 2 * CELL_PAD_X - GRID;
   const rows: Cell[][] = model.items.map((it, i) => {
-    const rate: Cell = it.priceText === undefined ? '—'
-      : it.rateShort && measureRole('tableBody', it.rateShort) <= rateText ? it.rateShort
-        : [it.priceText, { text: it.perText ?? '', role: 'fine' }];
+    const rate = rateCell(it, rateText, 'fine');
     const cells: Cell[] = [it.descriptionLines];
     if (hsn) cells.push(hsn.values[i]);
-    cells.push(rate, it.qtyText, { text: it.amountText, fit: true });
+    cells.push(rate, it.qtyText, amountCell(it));
     return cells;
   });
   const table: TableSpec = {

@@ -9,9 +9,9 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt, type DecorItem } from '../kit/components';
-import { lineCount, measureRole, type Cell } from '../kit/measure';
-import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, guardHeight, lead, linesHeight, numberColumn, payToLines, qtyColumn, taxSpace, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+import { lineCount, measureRole } from '../kit/measure';
+import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, payToLines, taxSpace, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -110,19 +110,7 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
       : i === ps.length - 1 ? gstMeasures.gstinLines(model) * lead('body') : 0)));
 
   const pad = 2 * PAD_X + 1;
-  const hsn = HsnSac(model);
-  const qtyW = qtyColumn(model, 'tableBody', 'Qty', 'tableHead', 44, pad);
-  const rateW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Rate', 'tableHead', 80, pad);
-  const amountW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'Amount', 'tableHead', 84, pad);
-  const rateText = rateW - 2 * PAD_X;
-  const rows: Cell[][] = model.items.map((it, i) => {
-    const desc: Cell = [...it.descriptionLines];
-    if (hsn && gstMeasures.hasHsn(hsn.values[i])) desc.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: 'tableSub' });
-    const rate: Cell = it.priceText === undefined ? '—'
-      : it.rateShort && measureRole('tableBody', it.rateShort) <= rateText ? it.rateShort
-        : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
-    return [desc, it.qtyText, rate, { text: it.amountText, fit: true }];
-  });
+  const { widths: { qty: qtyW, price: rateW, amount: amountW }, rows } = serviceTable(model, ['Qty', 'Rate', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
   const nominalPad = marbleRowPad(rows.length);
   const base: TableSpec = {
     columns: [{ fill: true, min: 120 }, { fixed: qtyW }, { fixed: rateW }, { fixed: amountW }], width: W,

@@ -9,9 +9,9 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
-import { measureRole, type Cell } from '../kit/measure';
-import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, guardHeight, lead, linesHeight, numberColumn, qtyColumn, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+import { measureRole } from '../kit/measure';
+import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -107,19 +107,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const headerH = Math.max(lead('title'), logo ? logo.h : 0) + Math.max(mainH, sideH);
 
   const pad = 2 * PAD_X + 1;
-  const hsn = HsnSac(model);
-  const qtyW = qtyColumn(model, 'tableBody', 'Qty', 'tableHead', 44, pad);
-  const priceW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Price', 'tableHead', 80, pad);
-  const amountW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'Amount', 'tableHead', 84, pad);
-  const priceText = priceW - 2 * PAD_X;
-  const rows: Cell[][] = model.items.map((it, i) => {
-    const desc: Cell = [...it.descriptionLines];
-    if (hsn && gstMeasures.hasHsn(hsn.values[i])) desc.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: 'tableSub' });
-    const rate: Cell = it.priceText === undefined ? '—'
-      : it.rateShort && measureRole('tableBody', it.rateShort) <= priceText ? it.rateShort
-        : [it.priceText, { text: it.perText ?? '', role: 'tableSub' }];
-    return [desc, it.qtyText, rate, { text: it.amountText, fit: true }];
-  });
+  const { widths: { qty: qtyW, price: priceW, amount: amountW }, rows } = serviceTable(model, ['Qty', 'Price', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
   const nominalPad = monolithRowPad(rows.length);
   const headPad = (HEAD_H - lead('tableHead') - 2 * HEAVY) / 2;
   const base: TableSpec = {

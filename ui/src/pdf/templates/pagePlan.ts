@@ -3,12 +3,13 @@
 // more than its gaps can give stays on one page, the table guard, the totals
 // tail check, and the text measures the planners add up.
 
-import type { InvoiceDocModel, TaxLine } from '../model/docModel';
+import type { DocItem, InvoiceDocModel, TaxLine } from '../model/docModel';
 import type { RenderPrefs } from '../model/renderPrefs';
 import { roleStyle, type RoleRef } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { PlanError } from '../kit/errors';
-import { chunkRole, fitTextSize, lineCount, measureRole, widestWordTexts } from '../kit/measure';
+import { chunkRole, fitTextSize, lineCount, measureRole, widestWordTexts, type Cell } from '../kit/measure';
+import { gstMeasures, HsnSac } from '../gst/blocks';
 
 /** A named gap: its nominal and its least value, in points. */
 export type GapSpec = readonly [nominal: number, least: number];
@@ -99,6 +100,46 @@ export function numberColumn(texts: readonly string[], role: RoleRef, header: st
 /** The quantity column by the widest-word rule. */
 export function qtyColumn(model: InvoiceDocModel, role: RoleRef, header: string, headRole: RoleRef, least: number, pad: number): number {
   return numberColumn(widestWordTexts(model.items.map((it) => it.qtyText), role), role, header, headRole, least, pad);
+}
+
+/** The rate cell: "—" for a fixed line; the short rate when it fits the column's text width, else the price over the unit. */
+export function rateCell(it: DocItem, textWidth: number, subRole: RoleRef): Cell {
+  if (it.priceText === undefined) return '—';
+  if (it.rateShort && measureRole('tableBody', it.rateShort) <= textWidth) return it.rateShort;
+  return [it.priceText, { text: it.perText ?? '', role: subRole }];
+}
+
+/** The line amount, fitted to its cell. */
+export const amountCell = (it: DocItem): Cell => ({ text: it.amountText, fit: true });
+
+/** Description cells with the HSN/SAC code as a line under the description. */
+export function descriptionCells(model: InvoiceDocModel, subRole: RoleRef): Cell[] {
+  const hsn = HsnSac(model);
+  return model.items.map((it, i) => {
+    const lines: Cell = [...it.descriptionLines];
+    if (hsn && gstMeasures.hasHsn(hsn.values[i])) lines.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: subRole });
+    return lines;
+  });
+}
+
+export interface ServiceColumns {
+  qty: number;
+  price: number;
+  amount: number;
+}
+
+/**
+ * The quantity, price and amount columns of a description-quantity-price-amount
+ * table, each at least its least width and as wide as its texts need (the amount
+ * first among them: its width is never given away), and the rows of that table.
+ */
+export function serviceTable(model: InvoiceDocModel, heads: [qty: string, price: string, amount: string], least: ServiceColumns, pad: number, priceInner: number): { widths: ServiceColumns; rows: Cell[][] } {
+  const qty = qtyColumn(model, 'tableBody', heads[0], 'tableHead', least.qty, pad);
+  const price = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', heads[1], 'tableHead', least.price, pad);
+  const amount = numberColumn(model.items.map((it) => it.amountText), 'tableBody', heads[2], 'tableHead', least.amount, pad);
+  const desc = descriptionCells(model, 'tableSub');
+  const rows = model.items.map((it, i) => [desc[i], it.qtyText, rateCell(it, price - priceInner, 'tableSub'), amountCell(it)]);
+  return { widths: { qty, price, amount }, rows };
 }
 
 export const widest = (texts: readonly string[], role: RoleRef): number => texts.reduce((w, t) => Math.max(w, t ? measureRole(role, t) : 0), 0);
