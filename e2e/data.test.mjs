@@ -7,10 +7,9 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { SKIP_BROWSER, startApp } from './support/harness.mjs';
+import { KEY, SECRET, invoiceInput, registeredBusiness, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 
-const KEY = 'tovrin-key';
-const SECRET = 'tovrin-secret';
 
 let app;
 let site;
@@ -45,53 +44,12 @@ async function openSettingsTab(name) {
   await page.getByRole('tab', { name }).click();
 }
 
-function issueInput(n) {
-  return {
-    invoiceDate: '2026-04-0' + n,
-    dueDate: '',
-    clientId: null,
-    clientName: `Client ${n}`,
-    clientAddress: 'MG Road, Bengaluru',
-    clientGstin: '',
-    poNumber: '',
-    placeOfSupplyStateCode: '29',
-    discount: 0,
-    taxType: 'cgst_sgst',
-    taxRate: 18,
-    reverseCharge: false,
-    bankAccountId: null,
-    notes: '',
-    signaturePath: null,
-    saveClient: false,
-    draftId: null,
-    items: [{ description: 'Design work', hsnSac: '998391', mode: 'fixed', unit: 'unit', rate: 0, quantity: 1, amount: 1000 * n, sortOrder: 0 }],
-  };
-}
-
 before(async () => {
   if (SKIP_BROWSER) return;
   site = await startFakeErpnext();
-  await site.settings({ token: `${KEY}:${SECRET}` });
-  await site.addDocs('Company', [{ name: 'Asha Co', company_name: 'Asha Co', abbr: 'AC', country: 'India', default_currency: 'INR' }]);
-  const account = (name, over) => ({ name, account_name: name.replace(/ - AC$/, ''), company: 'Asha Co', is_group: 0, disabled: 0, ...over });
-  await site.addDocs('Account', [
-    account('Sales - AC', { root_type: 'Income', account_type: 'Income Account' }),
-    account('Output Tax CGST - AC', { root_type: 'Liability', account_type: 'Tax' }),
-    account('Output Tax SGST - AC', { root_type: 'Liability', account_type: 'Tax' }),
-    account('Output Tax IGST - AC', { root_type: 'Liability', account_type: 'Tax' }),
-  ]);
-  app = await startApp({
-    onboarded: true,
-    settings: {
-      vendorName: 'Asha Studio',
-      vendorAddress: 'MG Road, Bengaluru',
-      vendorGstin: '29ABCDE1234F1ZW',
-      vendorPan: 'ABCDE1234F',
-      vendorStateCode: '29',
-      gstRegistration: 'regular',
-    },
-  });
-  for (const n of [1, 2, 3]) await app.command('issue_invoice', { input: issueInput(n), renderPrefs: {} });
+  await seedSite(site);
+  app = await startApp({ onboarded: true, settings: registeredBusiness });
+  for (const n of [1, 2, 3]) await app.command('issue_invoice', { input: invoiceInput(n), renderPrefs: {} });
   await app.command('cancel_invoice', { id: 3, reason: 'Wrong client' });
   await app.command('record_payment', {
     input: { invoiceId: 1, paidOn: '2026-04-10', amountPaise: 100000, tdsPaise: 18000, mode: 'bank_transfer', reference: 'UTR 1', notes: '' },

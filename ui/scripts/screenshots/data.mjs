@@ -1,34 +1,19 @@
 // The Data and Integrations tabs, the bulk send dialog and the invoice's ERPNext section.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { KEY, SECRET, invoiceInput, registeredBusiness as registered, seedSite } from '../../../e2e/support/erpnextData.mjs';
 import { startFakeErpnext } from '../../../e2e/support/fakeErpnext.mjs';
-
-const KEY = 'shot-key';
-const SECRET = 'shot-secret';
 
 let sitePromise = null;
 /** One fake ERPNext site for every scene, with a company and accounts to choose from. */
 function fakeSite() {
   sitePromise ??= (async () => {
     const site = await startFakeErpnext({ detached: true });
-    await site.settings({ token: `${KEY}:${SECRET}` });
-    await site.addDocs('Company', [{ name: 'Asha Co', company_name: 'Asha Co', abbr: 'AC', default_currency: 'INR' }]);
-    await site.addDocs('Account', [
-      { name: 'Sales - AC', account_name: 'Sales', company: 'Asha Co', root_type: 'Income', is_group: 0, disabled: 0 },
-    ]);
+    await seedSite(site);
     return site;
   })();
   return sitePromise;
 }
-
-const registered = {
-  vendorName: 'Asha Studio',
-  vendorAddress: 'MG Road, Bengaluru',
-  vendorGstin: '29ABCDE1234F1ZW',
-  vendorPan: 'ABCDE1234F',
-  vendorStateCode: '29',
-  gstRegistration: 'regular',
-};
 
 async function settingsTab(page, name) {
   await page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: 'Settings' }).first().click();
@@ -59,32 +44,12 @@ async function connectedSettings(app, over = {}) {
   await app.command('erpnext_save_config', { config: { ...config, ...over, lastDetectResult: result } });
 }
 
-function invoiceInput(n) {
-  return {
-    invoiceDate: `2026-04-0${n}`,
-    dueDate: '',
-    clientId: null,
-    clientName: ['Bharat Traders', 'Kaveri Foods', 'Nilgiri Tea'][n - 1],
-    clientAddress: 'MG Road, Bengaluru',
-    clientGstin: '',
-    poNumber: '',
-    placeOfSupplyStateCode: '29',
-    discount: 0,
-    taxType: 'cgst_sgst',
-    taxRate: 18,
-    reverseCharge: false,
-    bankAccountId: null,
-    notes: '',
-    signaturePath: null,
-    saveClient: false,
-    draftId: null,
-    items: [{ description: 'Design work', hsnSac: '998391', mode: 'fixed', unit: 'unit', rate: 0, quantity: 1, amount: 1000 * n, sortOrder: 0 }],
-  };
-}
-
 async function issueThree(app) {
   const ids = [];
-  for (const n of [1, 2, 3]) ids.push((await app.command('issue_invoice', { input: invoiceInput(n), renderPrefs: {} })).id);
+  const clients = ['Bharat Traders', 'Kaveri Foods', 'Nilgiri Tea'];
+  for (const n of [1, 2, 3]) {
+    ids.push((await app.command('issue_invoice', { input: invoiceInput(n, clients[n - 1]), renderPrefs: {} })).id);
+  }
   return ids;
 }
 

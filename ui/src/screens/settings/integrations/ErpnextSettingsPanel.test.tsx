@@ -2,43 +2,13 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ToastProvider } from '../../../app/ToastProvider';
+import type { ErpnextConfig } from '../../../app/records';
+import { newErpnextConfig } from './erpnextConfig.fixture';
 import { ErpnextSettingsPanel } from './ErpnextSettingsPanel';
 
 const CHANGED = 'The server address changed: enter the API secret again.';
 
-function config(over: Record<string, unknown> = {}) {
-  return {
-    baseUrl: '',
-    apiKey: '',
-    apiSecretSet: false,
-    extraCaPem: '',
-    company: '',
-    companyAddress: '',
-    namingMode: 'mirror',
-    namingSeries: '',
-    incomeAccount: '',
-    costCenter: '',
-    cgstAccount: '',
-    sgstAccount: '',
-    utgstAccount: '',
-    igstAccount: '',
-    taxTemplateIntra: '',
-    taxTemplateInter: '',
-    paymentBankAccount: '',
-    tdsAccount: '',
-    defaultItemCode: '',
-    uomMap: {},
-    customerGroup: '',
-    territory: '',
-    sellingPriceList: '',
-    submitOnPush: false,
-    attachPdf: true,
-    autoPushOnIssue: false,
-    createMissingCustomers: true,
-    lastDetectResult: null,
-    ...over,
-  };
-}
+const config = (over: Partial<ErpnextConfig> = {}) => newErpnextConfig(over);
 
 const emptyOptions = {
   companies: [],
@@ -107,7 +77,7 @@ afterEach(() => {
 
 describe('ErpnextSettingsPanel', () => {
   it('tests nothing on a blank form, shows only the hint, and saves it without errors', async () => {
-    const calls = core({ erpnext_get_config: () => config(), erpnext_save_config: (b) => config(b.config) });
+    const calls = core({ erpnext_get_config: () => config(), erpnext_save_config: (b) => config(b.config as Partial<ErpnextConfig>) });
     await show();
     press('Test connection');
     await screen.findByText('Fix the address, key and secret first.');

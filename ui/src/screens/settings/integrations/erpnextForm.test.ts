@@ -13,38 +13,10 @@ import {
   versionsLine,
   connectedAsLine,
 } from './erpnextForm';
+import { newErpnextConfig } from './erpnextConfig.fixture';
 
-const freshConfig = (over: Partial<ErpnextConfig> = {}): ErpnextConfig => ({
-  baseUrl: '',
-  apiKey: '',
-  apiSecretSet: false,
-  extraCaPem: '',
-  company: '',
-  companyAddress: '',
-  namingMode: 'mirror',
-  namingSeries: '',
-  incomeAccount: '',
-  costCenter: '',
-  cgstAccount: '',
-  sgstAccount: '',
-  utgstAccount: '',
-  igstAccount: '',
-  taxTemplateIntra: 'Intra',
-  taxTemplateInter: '',
-  paymentBankAccount: '',
-  tdsAccount: '',
-  defaultItemCode: '',
-  uomMap: { hour: 'Hour', kg: 'Kilogram', unit: 'Nos', month: '  ' },
-  customerGroup: '',
-  territory: '',
-  sellingPriceList: '',
-  submitOnPush: false,
-  attachPdf: true,
-  autoPushOnIssue: false,
-  createMissingCustomers: true,
-  lastDetectResult: null,
-  ...over,
-});
+const freshConfig = (over: Partial<ErpnextConfig> = {}): ErpnextConfig =>
+  newErpnextConfig({ taxTemplateIntra: 'Intra', uomMap: { hour: 'Hour', kg: 'Kilogram', unit: 'Nos', month: '  ' }, ...over });
 
 const result = (over: Partial<ErpnextConnectionResult> = {}): ErpnextConnectionResult => ({
   user: 'erp@example.com',
