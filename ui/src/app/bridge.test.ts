@@ -80,7 +80,7 @@ describe('api object', () => {
 
   it('lists exactly the commands of the core table, in order', () => {
     const table = readFileSync(
-      fileURLToPath(new URL('../../../src/app/command_table.cpp', import.meta.url)),
+      fileURLToPath(new URL('../../../src/commands/command_table.cpp', import.meta.url)),
       'utf8',
     );
     const names = [...table.matchAll(/\{"([a-z_]+)",\s*[SA],/g)].map((m) => m[1]);
