@@ -17,6 +17,7 @@
 
 #include "app/shell_plugins.hpp"
 #include "shell/gtk_shell.hpp"
+#include "shell/selftest_watchdog.hpp"
 #endif
 
 namespace tovrin {
@@ -83,6 +84,7 @@ void GtkShell::run() {
     g_unix_signal_add(SIGINT, [](gpointer self) -> gboolean { static_cast<GtkShell*>(self)->end_process(0); }, this);
 
     build_window();
+    arm_selftest_watchdog([this] { end_process(1); });
     webkit_web_view_load_uri(view_, kPageUri);
     gtk_main();
     end_process(0);

@@ -4,7 +4,7 @@
 import { selfTestFixtures } from '../../pdf/fixtures/selftestFixtures';
 import { createPageCanvas, encodeJpeg, flattenPdf, yieldToUi } from '../../pdf/export/flattenPdf';
 import { closePdf, openPdf, pageSizePt, pageText, renderPageToCanvas } from '../../pdf/viewer/pdfDocument';
-import { getRenderClient, nextRenderJobId } from '../shared/render/renderClient';
+import { getRenderClient, nextRenderJobId, renderWithRetry } from '../shared/render/renderClient';
 import goldens from './goldens.json';
 import type { DiagnosticsPdf, Golden, SelfTestDeps } from './runSelfTest';
 
@@ -46,15 +46,13 @@ export function startFrameMonitor(): () => number {
 }
 
 export function browserSelfTestDeps(): SelfTestDeps {
-  const client = getRenderClient();
   return {
     env: () => ({ userAgent: navigator.userAgent, secureContext: globalThis.isSecureContext === true, renderMode: getRenderClient().mode }),
     fixtures: selfTestFixtures(),
     goldens: goldens as Record<string, Golden>,
-    async render(f) {
-      const out = await client.render({ id: nextRenderJobId(), model: f.model, prefs: f.prefs });
-      return out;
-    },
+    // Another screen (the editor's live preview) may render meanwhile: a superseded render is
+    // tried again.
+    render: (f) => renderWithRetry(f.model, f.prefs),
     openPdf: openForDiagnostics,
     createCanvas: createPageCanvas,
     flatten: (bytes) => flattenPdf(bytes, { createCanvas: createPageCanvas, encodeJpeg, yieldToUi }),

@@ -5,6 +5,7 @@
 
 import type { BankAccount, Invoice, InvoiceInput, Settings } from '../../app/records';
 import { parseRenderPrefs } from '../../pdf/model/renderPrefs';
+import { formatRupees } from '../../pdf/model/format';
 import type { ArchiveOutcome, ExportIo, ExportRequest, ExportResult, PipelineContext } from '../shared/export/pipeline';
 import { bytesEqual, dirOf, type StepLog } from './stepLog';
 
@@ -113,7 +114,7 @@ export async function runE2eSteps(log: StepLog, reportPath: string, deps: E2eDep
   const step2 = await log.run('e2e: issue and archive', async () => {
     const out = await deps.issueAndArchive(selfTestInput(settings, bank, today, 'Self-test invoice'), prefs, ctx());
     first = out.invoice;
-    const detail = `${out.invoice.number} (${out.invoice.id}), total ${out.invoice.total}, archived ${out.archived}${out.error ? `, ${out.error}` : ''}`;
+    const detail = `${out.invoice.number} (${out.invoice.id}), total ${formatRupees(out.invoice.total)}, archived ${out.archived}${out.error ? `, ${out.error}` : ''}`;
     return { ok: out.archived, detail };
   });
   if (!step2.ok) return;

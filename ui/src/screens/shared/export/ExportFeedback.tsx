@@ -2,7 +2,7 @@
 // line of a searchable export, an inline error, and the result with "Open file" and
 // "Show in folder".
 
-import { Button, InlineLoading, InlineNotification, Modal, ProgressBar } from '@carbon/react';
+import { ActionableNotification, Button, InlineLoading, InlineNotification, Modal, ProgressBar } from '@carbon/react';
 import { useState } from 'react';
 import { api } from '../../../app/api';
 import { errorMessage } from '../../../app/bridge';
@@ -73,11 +73,16 @@ export function ExportFeedback({ controller: c, openFile = api.openFile, revealI
       {c.busy && c.request?.mode !== 'flattened' ? <InlineLoading description={busyText(c.progress)} /> : null}
 
       {c.error && !c.error.flatten ? (
-        <InlineNotification kind="error" lowContrast title="The PDF was not exported" subtitle={c.error.message} onClose={() => { c.dismiss(); return true; }}>
-          <Button kind="ghost" size="sm" onClick={() => c.retry()}>
-            Retry
-          </Button>
-        </InlineNotification>
+        <ActionableNotification
+          kind="error"
+          inline
+          lowContrast
+          title="The PDF was not exported"
+          subtitle={c.error.message}
+          actionButtonLabel="Retry"
+          onActionButtonClick={() => c.retry()}
+          onClose={() => { c.dismiss(); return true; }}
+        />
       ) : null}
 
       {c.result ? (

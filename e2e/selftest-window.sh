@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The unattended self-test of the real window under Xvfb, on a throwaway HOME: the program runs
+# its diagnostics and end-to-end steps and must exit 0 with a report saying "ok": true. The PDFs
+# it exported are then checked with the standard tools: qpdf --check passes, pdffonts lists
+# embedded subsets, pdftotext finds the invoice number, the GSTIN and the total.
+# Usage: e2e/selftest-window.sh [path/to/tovrin] [path/to/tovrin-host]
+set -u
+HERE="$(cd "$(dirname "$0")" && pwd)"
+BIN="$(realpath "${1:-$HERE/../build/tovrin}")"
+HOST="$(realpath "${2:-$(dirname "$BIN")/tovrin-host}")"
+OUTER_TIMEOUT="${TOVRIN_SELFTEST_TIMEOUT:-300}"
+
+for tool in xvfb-run Xvfb qpdf pdffonts pdftotext jq curl; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "window self-test: SKIPPED ($tool is not installed)"
+    exit 0
+  fi
+done
+[ -x "$BIN" ] || { echo "window self-test: $BIN does not exist (build it first)" >&2; exit 1; }
+[ -x "$HOST" ] || { echo "window self-test: $HOST does not exist (build it first)" >&2; exit 1; }
+
+ROOT="$(mktemp -d /tmp/tovrin-selftest.XXXXXX)"
+HOST_PID=""
+cleanup() {
+  [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null
+  rm -rf "$ROOT"
+}
+trap cleanup EXIT
+
+export HOME="$ROOT/home" XDG_CONFIG_HOME="$ROOT/home/.config" XDG_DATA_HOME="$ROOT/home/.local/share"
+export XDG_CACHE_HOME="$ROOT/home/.cache" XDG_RUNTIME_DIR="$ROOT/home/run" NO_AT_BRIDGE=1
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS TOVRIN_TEST_SCRIPT TOVRIN_RESTART_DELAY_MS
+
+PASSED=0
+FAILED=0
+pass() { echo "PASS: $1"; PASSED=$((PASSED + 1)); }
+failed() { echo "FAIL: $1"; FAILED=$((FAILED + 1)); }
+
+# A registered supplier with a GSTIN, so that the exported invoices carry one, set through the
+# headless host on the same data folder before the window starts.
+GSTIN="29ABCDE1234F1ZW"
+"$HOST" --port 0 >"$ROOT/host.out" 2>"$ROOT/host.err" </dev/null &
+HOST_PID=$!
+for _ in $(seq 100); do grep -q '^listening' "$ROOT/host.out" 2>/dev/null && break; sleep 0.1; done
+read -r _ BASE _ TOKEN <"$ROOT/host.out"
+ipc() { curl -sf -X POST -H "x-tovrin-token: $TOKEN" -H 'content-type: application/json' --data "$2" "${BASE}ipc/$1"; }
+SETTINGS="$(ipc get_settings '{}')"
+ipc save_settings "$(jq -c --arg g "$GSTIN" '{settings: (. + {vendorName: "Self-test Studio", vendorGstin: $g, vendorStateCode: "29", gstRegistration: "regular", defaultTaxType: "cgst_sgst", defaultTaxRate: 18, onboarded: true})}' <<<"$SETTINGS")" >/dev/null \
+  || { echo "could not prepare the settings"; cat "$ROOT/host.err"; exit 1; }
+kill "$HOST_PID" 2>/dev/null
+wait "$HOST_PID" 2>/dev/null
+HOST_PID=""
+
+REPORT="$ROOT/out/report.json"
+start=$(date +%s)
+TOVRIN_SELFTEST_OUT="$REPORT" timeout "$OUTER_TIMEOUT" \
+  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$BIN" >"$ROOT/app.out" 2>"$ROOT/app.err"
+rc=$?
+took=$(($(date +%s) - start))
+if [ "$rc" -eq 0 ]; then pass "the self-test exits 0 (${took} s)"; else failed "the self-test exited $rc after ${took} s"; cat "$ROOT/app.err"; fi
+if [ -f "$REPORT" ] && [ "$(jq -r .ok "$REPORT")" = "true" ]; then
+  pass "the report says ok (render mode $(jq -r .renderMode "$REPORT"))"
+else
+  failed "the report does not say ok"
+  [ -f "$REPORT" ] && jq -r '.error // empty, (.steps[] | select(.ok | not) | "  \(.name): \(.detail)")' "$REPORT"
+fi
+if [ -f "$REPORT" ]; then
+  jq -r '.diagnostics.sections[]?.checks[]? | select(.label == "Longest main-thread stall" or (.label | startswith("Flatten"))) | "  \(.label): \(.detail | split("\n") | last)"' "$REPORT"
+  [ "$(jq -r .renderMode "$REPORT")" = "worker" ] && pass "the window rendered in the worker" || failed "render mode is $(jq -r .renderMode "$REPORT")"
+fi
+
+NUMBER="$(jq -r '.steps[] | select(.name == "e2e: issue and archive") | .detail | split(" (")[0]' "$REPORT" 2>/dev/null)"
+TOTAL="$(jq -r '.steps[] | select(.name == "e2e: issue and archive") | .detail | capture("total \u20b9?(?<t>[0-9]+(,[0-9]+)*\\.[0-9]{2})").t' "$REPORT" 2>/dev/null)"
+[ -n "$NUMBER" ] && [ -n "$TOTAL" ] || failed "the report names no invoice number and total (\"$NUMBER\", \"$TOTAL\")"
+for name in e2e-searchable e2e-rerender e2e-second e2e-flattened; do
+  pdf="$ROOT/out/$name.pdf"
+  [ -f "$pdf" ] || { failed "$name.pdf was not exported"; continue; }
+  qpdf --check "$pdf" >/dev/null 2>&1 && pass "$name.pdf passes qpdf --check" || failed "$name.pdf fails qpdf --check"
+  if [ "$name" = e2e-flattened ]; then
+    [ -z "$(pdftotext "$pdf" - 2>/dev/null | tr -d '[:space:]')" ] && pass "e2e-flattened.pdf has no extractable text" || failed "e2e-flattened.pdf still has text"
+    continue
+  fi
+  fonts="$(pdffonts "$pdf" 2>/dev/null | tail -n +3)"
+  if [ -n "$fonts" ] && awk '{ if ($(NF-4) != "yes" || $(NF-3) != "yes") bad = 1 } END { exit bad }' <<<"$fonts" && grep -q '+' <<<"$fonts"; then
+    pass "$name.pdf embeds subset fonts only"
+  else
+    failed "$name.pdf fonts: $fonts"
+  fi
+  text="$(pdftotext "$pdf" - 2>/dev/null)"
+  if [ "$name" != e2e-second ]; then
+    for want in "$NUMBER" "$GSTIN" "$TOTAL"; do
+      grep -qF -- "$want" <<<"$text" && pass "$name.pdf shows $want" || failed "$name.pdf lacks \"$want\""
+    done
+  else
+    grep -qF -- "$GSTIN" <<<"$text" && pass "$name.pdf shows $GSTIN" || failed "$name.pdf lacks \"$GSTIN\""
+  fi
+done
+
+echo "window self-test: $PASSED passed, $FAILED failed"
+[ "$FAILED" -eq 0 ]
