@@ -2,7 +2,7 @@
 // Benchmark (not a test): warm render times through the whole renderer (kit,
 // planning, audit, fingerprint) against a plain @react-pdf/renderer document
 // with the same text and no kit, run in turn with it so that both see the same load.
-//   - the two sample invoices in every drawn template;
+//   - a one-line invoice and the two sample invoices in every drawn template;
 //   - classic invoices of 10 to 500 lines (the cost per line must stay flat);
 //   - a 3,000-character note without spaces.
 // Usage: node scripts/bench-render.mjs [--runs N] [--only sizes|templates|note]
@@ -73,7 +73,8 @@ try {
 
   if (!only || only === 'templates') {
     console.log('\nTemplates (sample invoices), renderer vs plain document:');
-    const fixtures = selfTestFixtures();
+    const onePage = { id: 'one-line-unregistered', model: modelOf(1, false), prefs: defaultRenderPrefs() };
+    const fixtures = [onePage, ...selfTestFixtures()];
     for (const id of DRAWN_TEMPLATE_IDS) {
       for (const f of fixtures) {
         const prefs = { ...f.prefs, templateId: id };
