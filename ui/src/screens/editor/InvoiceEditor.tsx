@@ -524,272 +524,273 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
         />
       ) : null}
 
-      {issued ? (
-        <section className="tovrin-editor__issued" aria-label="Issued invoice actions">
-          {archive ? (
-            <ActionableNotification
-              kind="warning"
-              inline
-              lowContrast
-              hideCloseButton
-              title="Issued — PDF not archived yet"
-              subtitle={`${archive.error || 'The PDF was not archived.'} The invoice is safe; it is not issued again. You can still export.`}
-              actionButtonLabel={archiving ? 'Archiving…' : 'Render & archive'}
-              onActionButtonClick={() => {
-                if (!archiving) void archiveAgain();
-              }}
-            />
-          ) : null}
-          <ExportNoticeBoundary key={requestKey(exportCtl.request)} saved={Boolean(exportCtl.result?.path)}>
-            <ExportFeedback controller={exportCtl} />
-          </ExportNoticeBoundary>
-          <div className="tovrin-actions">
-            <ExportPdfMenu disabled={busy} onExport={(m) => {
-                setExportMode(m);
-                exportCtl.start({ invoice: issued, mode: m, source: 'original' });
-              }} />
-            <Button kind="secondary" disabled={busy} onClick={duplicate}>
-              Duplicate as new
-            </Button>
-            <Button kind="tertiary" disabled={busy} onClick={() => void leaveForm()}>
-              New invoice
-            </Button>
-          </div>
-        </section>
-      ) : null}
-
       <div className="tovrin-editor__columns">
-        <form className="tovrin-editor__form" onSubmit={(e) => e.preventDefault()} aria-label="Invoice">
-          <div className="tovrin-fields">
-            <div className="tovrin-field tovrin-field--4">
-              <TextInput
-                id="invoice-date"
-                type="date"
-                labelText="Invoice date"
-                disabled={disabled}
-                value={form.invoiceDate}
-                onChange={(e: FieldEvent) => setForm((f) => withInvoiceDate(f, e.target.value, settings))}
-              />
+        <div className="tovrin-editor__left">
+          {issued ? (
+            <section className="tovrin-editor__issued" aria-label="Issued invoice actions">
+              {archive ? (
+                <ActionableNotification
+                  kind="warning"
+                  inline
+                  lowContrast
+                  hideCloseButton
+                  title="Issued — PDF not archived yet"
+                  subtitle={`${archive.error || 'The PDF was not archived.'} The invoice is safe; it is not issued again. You can still export.`}
+                  actionButtonLabel={archiving ? 'Archiving…' : 'Render & archive'}
+                  onActionButtonClick={() => {
+                    if (!archiving) void archiveAgain();
+                  }}
+                />
+              ) : null}
+              <ExportNoticeBoundary key={requestKey(exportCtl.request)} saved={Boolean(exportCtl.result?.path)}>
+                <ExportFeedback controller={exportCtl} />
+              </ExportNoticeBoundary>
+              <div className="tovrin-actions">
+                <ExportPdfMenu disabled={busy} onExport={(m) => {
+                    setExportMode(m);
+                    exportCtl.start({ invoice: issued, mode: m, source: 'original' });
+                  }} />
+                <Button kind="secondary" disabled={busy} onClick={duplicate}>
+                  Duplicate as new
+                </Button>
+                <Button kind="tertiary" disabled={busy} onClick={() => void leaveForm()}>
+                  New invoice
+                </Button>
+              </div>
+            </section>
+          ) : null}
+          <form className="tovrin-editor__form" onSubmit={(e) => e.preventDefault()} aria-label="Invoice">
+            <div className="tovrin-fields">
+              <div className="tovrin-field tovrin-field--4">
+                <TextInput
+                  id="invoice-date"
+                  type="date"
+                  labelText="Invoice date"
+                  disabled={disabled}
+                  value={form.invoiceDate}
+                  onChange={(e: FieldEvent) => setForm((f) => withInvoiceDate(f, e.target.value, settings))}
+                />
+              </div>
+              <div className="tovrin-field tovrin-field--4">
+                <TextInput
+                  id="due-date"
+                  type="date"
+                  labelText={`Due date (net ${settings.paymentTermsDays} days)`}
+                  disabled={disabled}
+                  value={form.dueDate}
+                  onChange={(e: FieldEvent) => update({ dueDate: e.target.value })}
+                />
+              </div>
+              <div className="tovrin-field tovrin-field--4">
+                <TextInput id="invoice-number" labelText="Invoice number" readOnly value={issued ? issued.number : (number ?? '—')} />
+              </div>
+              <div className="tovrin-field tovrin-field--8">
+                <ComboBox
+                  id="saved-client"
+                  titleText="Saved client (optional)"
+                  placeholder="Type to search saved clients"
+                  disabled={disabled}
+                  items={shownClients}
+                  itemToString={(c: Client | null) => c?.name ?? ''}
+                  selectedItem={pickedClient}
+                  shouldFilterItem={() => true}
+                  onInputChange={(text: string) => setClientQuery(text)}
+                  onChange={({ selectedItem }: { selectedItem?: Client | null }) => {
+                    if (selectedItem) setForm((f) => withClient(f, selectedItem));
+                  }}
+                />
+              </div>
+              <div className="tovrin-field tovrin-field--4 tovrin-editor__inline-button">
+                <Button kind="tertiary" size="md" renderIcon={Add} disabled={disabled} onClick={() => setClientModalOpen(true)}>
+                  Create client
+                </Button>
+              </div>
+              <div className="tovrin-field tovrin-field--6">
+                <TextInput
+                  id="client-name-field"
+                  labelText="Client name"
+                  disabled={disabled}
+                  value={form.clientName}
+                  onChange={(e: FieldEvent) => update({ clientName: e.target.value, clientId: null })}
+                />
+              </div>
+              <div className="tovrin-field tovrin-field--6">
+                <TextInput
+                  id="client-gstin-field"
+                  labelText="Client GSTIN (optional)"
+                  disabled={disabled}
+                  value={form.clientGstin}
+                  onChange={(e: FieldEvent) => update({ clientGstin: e.target.value.toUpperCase() })}
+                  invalid={clientGstinMessage !== null}
+                  invalidText={clientGstinMessage ?? undefined}
+                />
+              </div>
+              <div className="tovrin-field">
+                <TextArea
+                  id="client-address-field"
+                  labelText="Client address"
+                  rows={3}
+                  disabled={disabled}
+                  value={form.clientAddress}
+                  onChange={(e: FieldEvent) => update({ clientAddress: e.target.value })}
+                />
+              </div>
+              <div className="tovrin-field tovrin-field--4">
+                <TextInput
+                  id="po-number"
+                  labelText="PO number (optional)"
+                  disabled={disabled}
+                  value={form.poNumber}
+                  onChange={(e: FieldEvent) => update({ poNumber: e.target.value })}
+                />
+              </div>
+              <div className="tovrin-field tovrin-field--8">
+                <Select
+                  id="place-of-supply"
+                  labelText="Place of supply"
+                  disabled={disabled}
+                  value={form.placeOfSupply}
+                  onChange={(e: FieldEvent) => update({ placeOfSupply: e.target.value })}
+                >
+                  {form.placeOfSupply === '' ? <SelectItem value="" text="—" /> : null}
+                  {STATES.map((s) => (
+                    <SelectItem key={s.code} value={s.code} text={`${s.code} — ${s.name}`} />
+                  ))}
+                </Select>
+              </div>
+              <div className="tovrin-field">
+                <Toggle
+                  id="save-client"
+                  size="sm"
+                  labelText="Save this client for next time"
+                  disabled={disabled}
+                  toggled={form.saveClient}
+                  onToggle={(on: boolean) => update({ saveClient: on })}
+                />
+              </div>
             </div>
-            <div className="tovrin-field tovrin-field--4">
-              <TextInput
-                id="due-date"
-                type="date"
-                labelText={`Due date (net ${settings.paymentTermsDays} days)`}
-                disabled={disabled}
-                value={form.dueDate}
-                onChange={(e: FieldEvent) => update({ dueDate: e.target.value })}
-              />
-            </div>
-            <div className="tovrin-field tovrin-field--4">
-              <TextInput id="invoice-number" labelText="Invoice number" readOnly value={issued ? issued.number : (number ?? '—')} />
-            </div>
-            <div className="tovrin-field tovrin-field--8">
-              <ComboBox
-                id="saved-client"
-                titleText="Saved client (optional)"
-                placeholder="Type to search saved clients"
-                disabled={disabled}
-                items={shownClients}
-                itemToString={(c: Client | null) => c?.name ?? ''}
-                selectedItem={pickedClient}
-                shouldFilterItem={() => true}
-                onInputChange={(text: string) => setClientQuery(text)}
-                onChange={({ selectedItem }: { selectedItem?: Client | null }) => {
-                  if (selectedItem) setForm((f) => withClient(f, selectedItem));
-                }}
-              />
-            </div>
-            <div className="tovrin-field tovrin-field--4 tovrin-editor__inline-button">
-              <Button kind="tertiary" size="md" renderIcon={Add} disabled={disabled} onClick={() => setClientModalOpen(true)}>
-                Create client
-              </Button>
-            </div>
-            <div className="tovrin-field tovrin-field--6">
-              <TextInput
-                id="client-name-field"
-                labelText="Client name"
-                disabled={disabled}
-                value={form.clientName}
-                onChange={(e: FieldEvent) => update({ clientName: e.target.value, clientId: null })}
-              />
-            </div>
-            <div className="tovrin-field tovrin-field--6">
-              <TextInput
-                id="client-gstin-field"
-                labelText="Client GSTIN (optional)"
-                disabled={disabled}
-                value={form.clientGstin}
-                onChange={(e: FieldEvent) => update({ clientGstin: e.target.value.toUpperCase() })}
-                invalid={clientGstinMessage !== null}
-                invalidText={clientGstinMessage ?? undefined}
-              />
-            </div>
-            <div className="tovrin-field">
-              <TextArea
-                id="client-address-field"
-                labelText="Client address"
-                rows={3}
-                disabled={disabled}
-                value={form.clientAddress}
-                onChange={(e: FieldEvent) => update({ clientAddress: e.target.value })}
-              />
-            </div>
-            <div className="tovrin-field tovrin-field--4">
-              <TextInput
-                id="po-number"
-                labelText="PO number (optional)"
-                disabled={disabled}
-                value={form.poNumber}
-                onChange={(e: FieldEvent) => update({ poNumber: e.target.value })}
-              />
-            </div>
-            <div className="tovrin-field tovrin-field--8">
-              <Select
-                id="place-of-supply"
-                labelText="Place of supply"
-                disabled={disabled}
-                value={form.placeOfSupply}
-                onChange={(e: FieldEvent) => update({ placeOfSupply: e.target.value })}
-              >
-                {form.placeOfSupply === '' ? <SelectItem value="" text="—" /> : null}
-                {STATES.map((s) => (
-                  <SelectItem key={s.code} value={s.code} text={`${s.code} — ${s.name}`} />
-                ))}
-              </Select>
-            </div>
-            <div className="tovrin-field">
-              <Toggle
-                id="save-client"
-                size="sm"
-                labelText="Save this client for next time"
-                disabled={disabled}
-                toggled={form.saveClient}
-                onToggle={(on: boolean) => update({ saveClient: on })}
-              />
-            </div>
-          </div>
 
-          <div className="tovrin-editor__lines-head">
-            <h2 className="tovrin-section-title">Line items</h2>
-            {presets.length > 0 && !disabled ? (
-              <ComboBox
-                key={presetPickKey}
-                id="add-from-preset"
-                titleText="Add from preset"
-                placeholder="Choose a saved item"
-                size="sm"
-                items={shownPresets}
-                itemToString={(p: ItemPreset | null) => p?.description ?? ''}
-                shouldFilterItem={() => true}
-                onInputChange={(text: string) => setPresetQuery(text)}
-                onChange={({ selectedItem }: { selectedItem?: ItemPreset | null }) => {
-                  if (!selectedItem) return;
-                  addPreset(selectedItem);
-                  setPresetQuery('');
-                  setPresetPickKey((k) => k + 1);
-                }}
-              />
-            ) : null}
-          </div>
-          <LineItems
-            lines={form.items}
-            keys={keys}
-            registered={registered}
-            disabled={disabled}
-            onChange={changeLine}
-            onRemove={removeLine}
-            onAdd={addLine}
-            onQuantityValidity={onQuantityValidity}
-          />
+            <div className="tovrin-editor__lines-head">
+              <h2 className="tovrin-section-title">Line items</h2>
+              {presets.length > 0 && !disabled ? (
+                <ComboBox
+                  key={presetPickKey}
+                  id="add-from-preset"
+                  titleText="Add from preset"
+                  placeholder="Choose a saved item"
+                  size="sm"
+                  items={shownPresets}
+                  itemToString={(p: ItemPreset | null) => p?.description ?? ''}
+                  shouldFilterItem={() => true}
+                  onInputChange={(text: string) => setPresetQuery(text)}
+                  onChange={({ selectedItem }: { selectedItem?: ItemPreset | null }) => {
+                    if (!selectedItem) return;
+                    addPreset(selectedItem);
+                    setPresetQuery('');
+                    setPresetPickKey((k) => k + 1);
+                  }}
+                />
+              ) : null}
+            </div>
+            <LineItems
+              lines={form.items}
+              keys={keys}
+              registered={registered}
+              disabled={disabled}
+              onChange={changeLine}
+              onRemove={removeLine}
+              onAdd={addLine}
+              onQuantityValidity={onQuantityValidity}
+            />
 
-          <div className="tovrin-fields tovrin-editor__tax">
-            <div className="tovrin-field tovrin-field--4">
-              <TextInput
-                id="discount"
-                type="number"
-                min={0}
-                step={1}
-                labelText="Discount (₹)"
-                disabled={disabled}
-                value={String(form.discount)}
-                onChange={(e: FieldEvent) => update({ discount: numberEntry(e.target.value) })}
-              />
+            <div className="tovrin-fields tovrin-editor__tax">
+              <div className="tovrin-field tovrin-field--4">
+                <TextInput
+                  id="discount"
+                  type="number"
+                  min={0}
+                  step={1}
+                  labelText="Discount (₹)"
+                  disabled={disabled}
+                  value={String(form.discount)}
+                  onChange={(e: FieldEvent) => update({ discount: numberEntry(e.target.value) })}
+                />
+              </div>
+              {registered ? (
+                <>
+                  <div className="tovrin-field tovrin-field--4">
+                    <TextInput
+                      id="tax-rate"
+                      type="number"
+                      min={0}
+                      max={100}
+                      step={0.5}
+                      labelText="Tax rate (%)"
+                      helperText={taxType === 'igst' ? 'IGST (inter-state supply)' : "CGST + SGST (supply within the supplier's state)"}
+                      disabled={disabled}
+                      value={String(form.taxRate)}
+                      onChange={(e: FieldEvent) => update({ taxRate: numberEntry(e.target.value) })}
+                    />
+                  </div>
+                  <div className="tovrin-field tovrin-field--4">
+                    <Toggle
+                      id="reverse-charge"
+                      size="sm"
+                      labelText="Tax payable on reverse charge"
+                      disabled={disabled}
+                      toggled={form.reverseCharge}
+                      onToggle={(on: boolean) => update({ reverseCharge: on })}
+                    />
+                  </div>
+                </>
+              ) : null}
+              <p className="tovrin-field tovrin-editor__total" aria-live="polite">
+                Total <strong>{`₹${formatAmount(totals.total)}`}</strong>
+              </p>
             </div>
-            {registered ? (
-              <>
-                <div className="tovrin-field tovrin-field--4">
-                  <TextInput
-                    id="tax-rate"
-                    type="number"
-                    min={0}
-                    max={100}
-                    step={0.5}
-                    labelText="Tax rate (%)"
-                    helperText={taxType === 'igst' ? 'IGST (inter-state supply)' : "CGST + SGST (supply within the supplier's state)"}
-                    disabled={disabled}
-                    value={String(form.taxRate)}
-                    onChange={(e: FieldEvent) => update({ taxRate: numberEntry(e.target.value) })}
-                  />
-                </div>
-                <div className="tovrin-field tovrin-field--4">
-                  <Toggle
-                    id="reverse-charge"
-                    size="sm"
-                    labelText="Tax payable on reverse charge"
-                    disabled={disabled}
-                    toggled={form.reverseCharge}
-                    onToggle={(on: boolean) => update({ reverseCharge: on })}
-                  />
-                </div>
-              </>
-            ) : null}
-            <p className="tovrin-field tovrin-editor__total" aria-live="polite">
-              Total <strong>{`₹${formatAmount(totals.total)}`}</strong>
-            </p>
-          </div>
 
-          <div className="tovrin-fields">
-            <div className="tovrin-field tovrin-field--8">
-              <Select
-                id="bank-account"
-                labelText="Bank account (Pay To)"
-                disabled={disabled}
-                value={form.bankId === null ? '' : String(form.bankId)}
-                onChange={(e: FieldEvent) => update({ bankId: e.target.value === '' ? null : Number(e.target.value) })}
-              >
-                <SelectItem value="" text="No bank details" />
-                {banks.map((b) => (
-                  <SelectItem key={b.id} value={String(b.id)} text={`${b.bankName} · ${b.accountNo}`} />
-                ))}
-              </Select>
+            <div className="tovrin-fields">
+              <div className="tovrin-field tovrin-field--8">
+                <Select
+                  id="bank-account"
+                  labelText="Bank account (Pay To)"
+                  disabled={disabled}
+                  value={form.bankId === null ? '' : String(form.bankId)}
+                  onChange={(e: FieldEvent) => update({ bankId: e.target.value === '' ? null : Number(e.target.value) })}
+                >
+                  <SelectItem value="" text="No bank details" />
+                  {banks.map((b) => (
+                    <SelectItem key={b.id} value={String(b.id)} text={`${b.bankName} · ${b.accountNo}`} />
+                  ))}
+                </Select>
+              </div>
+              <div className="tovrin-field tovrin-field--4 tovrin-editor__inline-button">
+                <Button ref={bankButton} kind="tertiary" size="md" renderIcon={Add} disabled={disabled} onClick={() => setBankModalOpen(true)}>
+                  Add bank account
+                </Button>
+              </div>
+              <div className="tovrin-field">
+                <AssetPicker
+                  kind="signature"
+                  label="Signature for this invoice (optional)"
+                  value={form.signaturePath}
+                  disabled={disabled}
+                  onChange={(path) => update({ signaturePath: path })}
+                />
+              </div>
+              <div className="tovrin-field">
+                <TextArea
+                  id="notes"
+                  labelText="Notes (optional)"
+                  rows={2}
+                  disabled={disabled}
+                  value={form.notes}
+                  onChange={(e: FieldEvent) => update({ notes: e.target.value })}
+                />
+              </div>
             </div>
-            <div className="tovrin-field tovrin-field--4 tovrin-editor__inline-button">
-              <Button ref={bankButton} kind="tertiary" size="md" renderIcon={Add} disabled={disabled} onClick={() => setBankModalOpen(true)}>
-                Add bank account
-              </Button>
-            </div>
-            <div className="tovrin-field">
-              <AssetPicker
-                kind="signature"
-                label="Signature for this invoice (optional)"
-                value={form.signaturePath}
-                disabled={disabled}
-                onChange={(path) => update({ signaturePath: path })}
-              />
-            </div>
-            <div className="tovrin-field">
-              <TextArea
-                id="notes"
-                labelText="Notes (optional)"
-                rows={2}
-                disabled={disabled}
-                value={form.notes}
-                onChange={(e: FieldEvent) => update({ notes: e.target.value })}
-              />
-            </div>
-          </div>
-        </form>
+          </form>
+        </div>
 
         <EditorPreview
           preview={preview}

@@ -1,0 +1,71 @@
+// Benchmark of the invoice editor in Chromium against tovrin-host, with 2,000 saved clients and
+// 500 item presets: time to open the editor, the page's long tasks while typing, and the time
+// from the last keystroke to the redrawn preview of a one-page invoice.
+//   node scripts/bench-editor.mjs [ROUNDS]
+// TOVRIN_HOST and TOVRIN_HOST_UI_DIR as for the browser tests.
+import { startApp } from '../../e2e/support/harness.mjs';
+import { prepareBusiness, saveClient, savePreset } from '../../e2e/support/editorData.mjs';
+
+const rounds = Number(process.argv[2] ?? 5);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const fmt = (xs) => `median ${median(xs).toFixed(0)} ms, min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)}`;
+
+const app = await startApp();
+try {
+  await prepareBusiness(app);
+  const started = Date.now();
+  for (let i = 0; i < 2000; i += 1) {
+    await saveClient(app, { name: `Client ${String(i).padStart(4, '0')} Pvt Ltd`, city: 'Pune', stateCode: '27', addressLine1: `${i} Station Road` });
+  }
+  for (let i = 0; i < 500; i += 1) {
+    await savePreset(app, { description: `Service ${String(i).padStart(3, '0')}`, mode: i % 2 ? 'rate' : 'fixed', unit: 'hour', ratePaise: 100000 + i });
+  }
+  console.log(`data: 2000 clients, 500 presets in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+
+  const open = [];
+  const firstPreview = [];
+  const typingLongest = [];
+  const typingOver50 = [];
+  const keyToPreview = [];
+  for (let r = 0; r < rounds; r += 1) {
+    const page = await app.context.newPage();
+    const t0 = Date.now();
+    await page.goto(app.pageUrl());
+    await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+    await page.getByLabel('Invoice number').and(page.locator('[value^="INV"]')).waitFor();
+    open.push(Date.now() - t0);
+    await page.locator('canvas.tovrin-pdf-viewer__canvas').first().waitFor({ timeout: 60000 });
+    firstPreview.push(Date.now() - t0);
+
+    // Clients and presets are loaded when the editor becomes active; wait for the picker to offer them.
+    await page.getByRole('combobox', { name: 'Add from preset' }).waitFor();
+    await page.evaluate(() => {
+      const w = window;
+      w.__bench = { long: [], canvases: [], lastKey: 0 };
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) w.__bench.long.push(e.duration);
+      }).observe({ type: 'longtask' });
+      window.addEventListener('keydown', () => (w.__bench.lastKey = performance.now()), true);
+      new MutationObserver((records) => {
+        for (const rec of records) {
+          for (const n of rec.addedNodes) if (n.nodeName === 'CANVAS') w.__bench.canvases.push(performance.now());
+        }
+      }).observe(document.querySelector('.tovrin-pdf-viewer'), { childList: true, subtree: true });
+    });
+    const description = page.getByRole('group', { name: 'Line 1' }).getByLabel('Particulars / description');
+    await description.click();
+    await page.keyboard.type(`Design and consulting for the spring catalogue, round ${r + 1}`, { delay: 60 });
+    await page.waitForFunction(() => window.__bench.canvases.some((t) => t > window.__bench.lastKey), null, { timeout: 30000 });
+    const b = await page.evaluate(() => window.__bench);
+    keyToPreview.push(b.canvases.find((t) => t > b.lastKey) - b.lastKey);
+    typingLongest.push(b.long.length ? Math.max(...b.long) : 0);
+    typingOver50.push(b.long.length);
+    await page.close({ runBeforeUnload: false });
+  }
+  console.log(`open the editor (page load to form with its number): ${fmt(open)}`);
+  console.log(`open to the first drawn preview: ${fmt(firstPreview)}`);
+  console.log(`last keystroke to the redrawn preview (800 ms wait included): ${fmt(keyToPreview)}`);
+  console.log(`long tasks (over 50 ms) while typing and rendering: ${typingOver50.join(', ')} per round; longest ${fmt(typingLongest)}`);
+} finally {
+  await app.stop();
+}

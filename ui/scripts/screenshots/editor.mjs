@@ -1,0 +1,128 @@
+// The invoice editor and the Clients screen with its item presets tab.
+import { draftPayload, gstin, prepareBusiness, saveClient, saveDraft, savePreset } from '../../../e2e/support/editorData.mjs';
+
+async function someClients(app) {
+  await saveClient(app, { name: 'Bharat Traders', gstin: gstin('29AACCB7654D1Z'), stateCode: '29', gstCategory: 'registered_regular', addressLine1: '12 MG Road', city: 'Bengaluru', pincode: '560001' });
+  await saveClient(app, { name: 'Konkan Exports', stateCode: '27', city: 'Pune', gstCategory: 'sez' });
+  await saveClient(app, { name: 'Walk-in customer' });
+}
+
+async function somePresets(app) {
+  await savePreset(app, { description: 'Logo design', hsnSac: '998391', mode: 'fixed', ratePaise: 2500000 });
+  await savePreset(app, { description: 'Consulting', mode: 'rate', unit: 'hour', ratePaise: 350000 });
+  await savePreset(app, { description: 'Printing', mode: 'rate', unit: 'bundle', ratePaise: 12050 });
+}
+
+const nav = (page, label) => page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: label }).click();
+
+/** Opens the newest saved draft through the editor's drafts hint and waits for the preview. */
+async function resumeDraft(page) {
+  await page.getByRole('button', { name: 'Resume latest' }).click();
+  await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+}
+
+async function waitForPreview(page) {
+  await page.getByText(/^Page 1 of \d+$/).or(page.getByText('Preview failed')).first().waitFor({ timeout: 30000 });
+  if (await page.getByText('Preview failed').count()) return;
+  await page.locator('canvas.tovrin-pdf-viewer__canvas').first().waitFor({ timeout: 30000 });
+  await page.waitForTimeout(500);
+}
+
+export const scenes = [
+  {
+    name: 'clients-list',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await someClients(app);
+    },
+    async open(page) {
+      await nav(page, 'Clients');
+      await page.getByRole('table', { name: 'Clients' }).waitFor();
+    },
+  },
+  {
+    name: 'clients-modal',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await saveClient(app, { name: 'Old Client', address: '4 Park Street\nNear the market\nKolkata 700016' });
+    },
+    async open(page) {
+      await nav(page, 'Clients');
+      await page.getByRole('button', { name: 'Edit' }).first().click();
+      await page.getByText('Address split automatically').waitFor();
+      await page.getByLabel('Pincode').fill('7000');
+    },
+  },
+  {
+    name: 'clients-presets',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await somePresets(app);
+    },
+    async open(page) {
+      await nav(page, 'Clients');
+      await page.getByRole('tab', { name: 'Item presets' }).click();
+      await page.getByRole('table', { name: 'Item presets' }).waitFor();
+    },
+  },
+  {
+    name: 'editor-empty',
+    async prepare(app) {
+      await prepareBusiness(app);
+    },
+    async open(page) {
+      await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+      await waitForPreview(page);
+    },
+  },
+  {
+    name: 'editor-3-lines',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await saveDraft(app, draftPayload({ lines: [['Brand identity', 45000], ['Consulting', 3500, 4.5, 'hour'], ['Printing of brochures', 12.5, 400, 'piece']] }));
+    },
+    async open(page) {
+      await resumeDraft(page);
+      await waitForPreview(page);
+    },
+  },
+  {
+    name: 'editor-30-lines',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await saveDraft(app, draftPayload({ lines: Array.from({ length: 30 }, (_, i) => [`Service item ${i + 1}`, 1000 + i * 25]) }));
+    },
+    async open(page) {
+      await resumeDraft(page);
+      await waitForPreview(page);
+    },
+  },
+  {
+    name: 'editor-plan-error',
+    async prepare(app) {
+      await prepareBusiness(app);
+      const tall = Array.from({ length: 120 }, (_, i) => `Detail line ${i + 1}`).join('\n');
+      await saveDraft(app, draftPayload({ lines: [[tall, 1000]] }));
+    },
+    async open(page) {
+      await resumeDraft(page);
+      await page.getByText('Preview failed').waitFor({ timeout: 30000 });
+    },
+  },
+  {
+    name: 'editor-issued',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await saveDraft(app, draftPayload({ lines: [['Brand identity', 45000], ['Consulting', 3500, 4, 'hour']] }));
+      await app.queueDialogs([`${app.home}/invoice.pdf`]);
+    },
+    async open(page) {
+      await resumeDraft(page);
+      await waitForPreview(page);
+      await page.getByRole('button', { name: 'Issue & export' }).click();
+      await page.getByText('Issued and read-only. Use the actions below to continue.').waitFor({ timeout: 60000 });
+      await page.getByText(/^Saved to /).waitFor({ timeout: 60000 });
+      await waitForPreview(page);
+    },
+  },
+];
