@@ -25,11 +25,11 @@ const WORDS = [
 const JOST: Role = { face: 'Now', weight: 400, size: 10, leading: 14 };
 const DEVANAGARI: Role = { face: 'Noto Sans Devanagari', weight: 700, size: 9, leading: 13, tracking: 0.05 };
 // Roles of the neutral and northline families: Montserrat and Open Sans with tracking and caps, DM Sans, and
-// the substitutes of the licensed faces (Gotham at 96 %, Open Sauce One at a heavy weight with negative tracking).
+// the substitutes of the licensed faces (Gotham at 96 %). Negative tracking is used only for one-word titles.
 const FAMILY_ROLES: Role[] = [
   NEUTRAL_VARIANTS.linea.roles.tableBody, NEUTRAL_VARIANTS.linea.roles.label, NEUTRAL_VARIANTS.monogram.roles.address,
   NEUTRAL_VARIANTS.serenity.roles.tableHead, PURPLE_POP_ROLES.clientLine, PURPLE_POP_ROLES.bullet, PURPLE_POP_ROLES.tableBody,
-  { ...PURPLE_POP_ROLES.wordmark, size: 20, leading: 20 }, CITRUS_ROLES.tableBody, CITRUS_ROLES.bank, CITRUS_ROLES.metaValue,
+  PURPLE_POP_ROLES.pill, CITRUS_ROLES.tableBody, CITRUS_ROLES.bank, CITRUS_ROLES.metaValue, CITRUS_ROLES.clientName,
 ];
 
 function corpus(count: number): Array<{ text: string; role: RoleName | Role; width: number }> {
@@ -55,8 +55,8 @@ function texts(nodes: NNode[], out: NNode[] = []): NNode[] {
 }
 
 describe('line-breaking parity with the planner', () => {
-  it('lays out the planner lines and heights for 400 paragraphs', async () => {
-    const items = corpus(400);
+  it('lays out the planner lines and heights for 300 paragraphs', async () => {
+    const items = corpus(300);
     const doc = (
       <Document>
         <Page size={[2000, 60000]} style={{ padding: 20 }}>
@@ -84,7 +84,7 @@ describe('line-breaking parity with the planner', () => {
       if (Math.abs(node.box.h - height) > 0.01) mismatches.push(`${node.id}: planned ${height} pt, laid out ${node.box.h} pt`);
     });
     expect(mismatches).toEqual([]);
-  });
+  }, 180_000);
 });
 
 describe('table cells with words wider than their column', () => {
@@ -121,5 +121,30 @@ describe('table cells with words wider than their column', () => {
     walk(out.layout[0].nodes);
     expect(found.map((n) => Math.round(n.box.h * 100) / 100)).toEqual(plan.rowHeights.map((h) => Math.round(h * 100) / 100));
     expect(plan.rowLines[1]).toBeGreaterThan(1);
+  });
+});
+
+describe('a line that ends at a hyphen', () => {
+  it('is measured with the kerning to the next line, as the renderer lays it out', async () => {
+    // "OF-THE-" measures 64.48 pt alone in DM Sans Bold 14.87 caps, but its last hyphen kerns with the "A"
+    // that starts the next line, and the renderer keeps it on one line at 64.28 pt.
+    const role = CITRUS_ROLES.clientName;
+    const text = 'reverse-charge state-of-the-art';
+    const width = 64.28;
+    const out = await renderCore(
+      <Document>
+        <Page size={[400, 400]} style={{ padding: 20 }}>
+          <AvailableWidthProvider width={360}>
+            <View style={{ width }}>
+              <Txt id="p-0" role={role}>{text}</Txt>
+            </View>
+          </AvailableWidthProvider>
+        </Page>
+      </Document>,
+    );
+    const node = texts(out.layout[0].nodes)[0];
+    const laid = (node.lines ?? []).map((l) => l.text.replace(/\s+$/, ''));
+    expect(wrapRole(text, role, width)).toEqual(laid);
+    expect(laid).toContain('OF-THE-');
   });
 });

@@ -218,10 +218,20 @@ export function createMeasurer(reader: FontFileReader): Measurer {
 
   function wrapLines(text: string, width: number, style: TextStyle): string[] {
     const measure = (t: string) => measureWidth(t, style.face, style.weight, style.italic ?? false, style.size, style.letterSpacing ?? 0);
+    // A line that ends at a hyphen is as wide as the renderer sees it: its last glyph's
+    // advance includes the kerning with the first character of the next line.
+    const lineWidth = (candidate: string, next: string | undefined): number => {
+      const trimmed = candidate.replace(/\s+$/, '');
+      if (next === undefined || !trimmed.endsWith('-') || trimmed !== candidate) return measure(trimmed);
+      const first = Array.from(next)[0];
+      return measure(trimmed + first) - measure(first);
+    };
+    const pieces = linePieces(text, style);
     const lines: string[] = [];
     let line = '';
-    for (const piece of linePieces(text, style)) {
-      if (line === '' || measure((line + piece).replace(/\s+$/, '')) <= width + 0.000001) {
+    for (let i = 0; i < pieces.length; i += 1) {
+      const piece = pieces[i];
+      if (line === '' || lineWidth(line + piece, pieces[i + 1]) <= width + 0.000001) {
         line += piece;
         continue;
       }
