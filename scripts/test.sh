@@ -24,5 +24,9 @@ for suite in e2e/run.sh; do
   [ -x "$suite" ] && run "$suite"
 done
 
+# The unattended self-test of the real window under Xvfb (diagnostics, issue, archive, export),
+# with the exported PDFs checked by qpdf, pdffonts and pdftotext.
+run bash e2e/selftest-window.sh build/tovrin build/tovrin-host
+
 if [ "$status" -eq 0 ]; then echo "All test suites passed."; else echo "Some test suites failed."; fi
 exit "$status"

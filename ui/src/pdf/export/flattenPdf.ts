@@ -94,7 +94,7 @@ function releaseCanvas(canvas: FlattenCanvas): void {
 export async function flattenPdf(bytes: Uint8Array, options: FlattenOptions = {}): Promise<FlattenedPage[]> {
   const { signal } = options;
   const makeCanvas = options.createCanvas ?? createPageCanvas;
-  const encode = options.encodeJpeg ?? encodeJpeg;
+  const encode = options.encodeJpeg ?? (await import('./workerJpegEncoder')).encodeJpegOffThread;
   const pause = options.yieldToUi ?? yieldToUi;
   const aborted = () => signal?.aborted === true;
   if (aborted()) throw new FlattenCancelled();
@@ -128,7 +128,11 @@ export async function flattenPdf(bytes: Uint8Array, options: FlattenOptions = {}
         ctx.fillRect(0, 0, w, h);
         const t0 = now();
         const key = {};
-        const drawing = renderPageToCanvas(page, canvas, FLATTEN_SCALE, key, 'print', '#ffffff');
+        // Drawn with the display intent: the viewer then draws in slices of about 15 ms between
+        // animation frames, so the page stays responsive (with the print intent a whole 300 DPI
+        // page is one long task). Invoice PDFs carry no annotations or form fields, the only
+        // things the two intents draw differently.
+        const drawing = renderPageToCanvas(page, canvas, FLATTEN_SCALE, key, 'display', '#ffffff');
         const stop = () => cancelPageRender(key);
         signal?.addEventListener('abort', stop, { once: true });
         try {
@@ -138,6 +142,7 @@ export async function flattenPdf(bytes: Uint8Array, options: FlattenOptions = {}
         }
         if (aborted()) throw new FlattenCancelled();
         const renderMs = now() - t0;
+        await pause();
         const t1 = now();
         const jpeg = await encode(canvas, JPEG_QUALITY);
         out.push({

@@ -2,7 +2,8 @@
 // the animation-frame monitor.
 
 import { selfTestFixtures } from '../../pdf/fixtures/selftestFixtures';
-import { createPageCanvas, encodeJpeg, flattenPdf, yieldToUi } from '../../pdf/export/flattenPdf';
+import { createPageCanvas, flattenPdf, yieldToUi } from '../../pdf/export/flattenPdf';
+import { encodeJpegOffThread } from '../../pdf/export/workerJpegEncoder';
 import { closePdf, openPdf, pageSizePt, pageText, renderPageToCanvas } from '../../pdf/viewer/pdfDocument';
 import { getRenderClient, nextRenderJobId, renderWithRetry } from '../shared/render/renderClient';
 import goldens from './goldens.json';
@@ -55,7 +56,7 @@ export function browserSelfTestDeps(): SelfTestDeps {
     render: (f) => renderWithRetry(f.model, f.prefs),
     openPdf: openForDiagnostics,
     createCanvas: createPageCanvas,
-    flatten: (bytes) => flattenPdf(bytes, { createCanvas: createPageCanvas, encodeJpeg, yieldToUi }),
+    flatten: (bytes) => flattenPdf(bytes, { createCanvas: createPageCanvas, encodeJpeg: encodeJpegOffThread, yieldToUi }),
     async assemble(pages, title) {
       return (await getRenderClient().assemble({ id: nextRenderJobId(), pages, title })).bytes;
     },
