@@ -116,3 +116,18 @@ describe('citrus-split client block', () => {
     }
   });
 });
+
+describe('northline terms', () => {
+  const longNotes = Array.from({ length: 9 }, (_, i) => `Term ${i + 1}: payment by bank transfer within thirty days of the invoice date`).join('\n');
+
+  it.each([
+    ['purple-pop', (m: InvoiceDocModel) => purplePlan(m).termsBeside],
+    ['citrus-split', (m: InvoiceDocModel) => citrusPlan(m).termsBeside],
+  ] as const)('%s keeps two short notes beside the signature and lets long notes flow as a list', async (id, beside) => {
+    expect(beside(model(short(2)))).toBe(true);
+    const long = model(short(2), { notes: longNotes });
+    expect(beside(long)).toBe(false);
+    const r = await renderInvoicePdf({ model: long, prefs: prefs(id) });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+});
