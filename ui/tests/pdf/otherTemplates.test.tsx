@@ -267,3 +267,11 @@ describe('long invoices handed over as split pages', () => {
     expect(split.fingerprint).toBe(whole.fingerprint);
   });
 });
+
+describe('margin presets', () => {
+  // Narrow and normal margins move the content under the decorations and the footer.
+  it.each(OWN_IDS.flatMap((id) => [[id, 'narrow', 'LETTER'], [id, 'normal', 'A4']] as const))('%s with %s margins on %s', async (id, margins, pageSize) => {
+    const r = await renderInvoicePdf({ model: model(5, () => ({ discount: 100, poNumber: 'PO-22' })), prefs: prefs(id, pageSize, { margins }) });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+});

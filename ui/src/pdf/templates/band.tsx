@@ -90,6 +90,8 @@ interface MetaPair {
 }
 
 export interface BandPlan {
+  /** How far the right meta column moves down to clear the top-right swoosh (teal-swoosh). */
+  metaShift: number;
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
   rowHeights: readonly number[];
   gaps: Record<BandGap, number>;
@@ -202,12 +204,29 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   if (slate) specs.title = [0, 0];
   if (!notesFullH) specs.notes = [0, 0];
   const rowsH = tp.rowHeights.reduce((s, h) => s + h, 0);
-  const fit = fitOnePage(specs, headerH + metaH + partiesH + tp.headH + rowsH + tailBody + notesFullH + closingBody, closingBody, frame);
+  const fixed = headerH + metaH + partiesH + tp.headH + rowsH + tailBody + notesFullH + closingBody;
+  let fit = fitOnePage(specs, fixed, closingBody, frame);
+  // teal: the right meta column keeps out of the top-right swoosh; it moves down when the gaps bring it too high.
+  let metaShift = 0;
+  if (!slate) {
+    const rightW = Math.ceil(widest(right.map((p) => p.value), 'dateValue') + widest(right.map((p) => p.label), 'label')) + LABEL_GAP + 2;
+    const shiftFor = (g: Record<BandGap, number>) => {
+      const top = frame.pad.top + rowH + g.title + lead('title') + g.meta + (model.cancelled ? stampHeight(lead('label')) + 6 : 0);
+      return Math.max(0, swooshClearance(frame, frame.pad.left + W - rightW, frame.pad.left + W) - top);
+    };
+    metaShift = shiftFor(fit.gaps);
+    const rightH = right.length * (lead('dateValue') + META_LINE_GAP);
+    const grow = (shift: number) => Math.max(0, rightH + shift - Math.max(left.length, right.length) * (lead('dateValue') + META_LINE_GAP));
+    if (grow(metaShift) > 0) {
+      fit = fitOnePage(specs, fixed + grow(metaShift), closingBody, frame);
+      metaShift = shiftFor(fit.gaps);
+    }
+  }
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
   return {
-    rowHeights: tp.rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table, tableW, labelW, amountW, tailH,
+    metaShift, rowHeights: tp.rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table, tableW, labelW, amountW, tailH,
     guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), notesInClosing, closingH: gaps.closing + closingBody,
   };
 }
@@ -231,9 +250,9 @@ function BrandRow({ plan, color, numberColor }: { plan: BandPlan; color: string;
   );
 }
 
-function MetaColumn({ pairs, align, v }: { pairs: MetaPair[]; align: 'left' | 'right'; v: BandVariant }) {
+function MetaColumn({ pairs, align, v, shift = 0 }: { pairs: MetaPair[]; align: 'left' | 'right'; v: BandVariant; shift?: number }) {
   return (
-    <View style={{ alignItems: align === 'left' ? 'flex-start' : 'flex-end' }}>
+    <View style={{ alignItems: align === 'left' ? 'flex-start' : 'flex-end', marginTop: shift }}>
       {pairs.map((p, i) => (
         <View key={i} style={{ flexDirection: 'row', alignItems: 'flex-end', marginBottom: META_LINE_GAP }}>
           {p.label ? <Txt role="label" color={v.accent} style={{ marginRight: LABEL_GAP, marginBottom: 1 }}>{p.label}</Txt> : null}
@@ -277,8 +296,8 @@ function BandTotals({ v, model, plan }: { v: BandVariant; model: InvoiceDocModel
   );
 }
 
-function Notes({ model, v, width }: { model: InvoiceDocModel; v: BandVariant; width: number }) {
-  return <NotesList heading={<Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>Note:</Txt>} lines={model.notesLines} role="small" color={v.text} width={width} />;
+function Notes({ model, v, width, gap }: { model: InvoiceDocModel; v: BandVariant; width: number; gap?: number }) {
+  return <NotesList heading={<Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>Note:</Txt>} lines={model.notesLines} role="small" color={v.text} width={width} gap={gap} />;
 }
 
 function PayDetails({ model, v }: { model: InvoiceDocModel; v: BandVariant }) {
@@ -334,7 +353,7 @@ function makeLayout(v: BandVariant) {
             {model.cancelled ? <CancelledStamp role="label" align="left" style={{ marginBottom: 6 }} /> : null}
             <View style={{ flexDirection: 'row', justifyContent: 'space-between' }}>
               <MetaColumn pairs={plan.metaLeft} align="left" v={v} />
-              <MetaColumn pairs={plan.metaRight} align="right" v={v} />
+              <MetaColumn pairs={plan.metaRight} align="right" v={v} shift={plan.metaShift} />
             </View>
           </View>
           <Row cols={[{ frac: 0.568 }, { fill: true }]} gap={12} style={{ marginTop: plan.gaps.parties }}>
@@ -362,9 +381,7 @@ function makeLayout(v: BandVariant) {
         </View>
         <TrailBlocks>
         {!plan.notesInClosing ? (
-          <View style={{ paddingTop: plan.gaps.notes }}>
-            <Notes model={model} v={v} width={W} />
-          </View>
+          <Notes model={model} v={v} width={W} gap={plan.gaps.notes} />
         ) : null}
         <ClosingSpacer height={plan.closingH} />
         <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
@@ -429,9 +446,9 @@ function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
 // falls from the box's left edge to the page edge as y = h · (1 − x / w)^p.
 const SWOOSH = { w: 342, h: 188.2 };
 const CURVES = [
-  { w: 342, h: 188.2, p: 4.6, fill: 'url(#swooshA)' },
-  { w: 300, h: 150, p: 3.8, fill: 'url(#swooshB)' },
-  { w: 240, h: 104, p: 3.1, fill: '#32B3C7' },
+  { w: 342, h: 188.2, p: 6.5, fill: 'url(#swooshA)' },
+  { w: 300, h: 150, p: 5, fill: 'url(#swooshB)' },
+  { w: 240, h: 104, p: 3.3, fill: '#32B3C7' },
   { w: 160, h: 62, p: 2.8, fill: '#1F8A9B' },
 ];
 const SAMPLES = 36;
@@ -501,6 +518,13 @@ export function swooshKeepOuts(frame: PageFrame): Array<Box & { page?: number }>
     out.push({ x: frame.page.width - w, y: SWOOSH.h - bottom, w, h, page: 1 });
   }
   return out;
+}
+
+/** The lowest edge of page 1's top-right keep-out zones that reach into the x range [from, to]. */
+export function swooshClearance(frame: PageFrame, from: number, to: number): number {
+  let bottom = 0;
+  for (const z of swooshKeepOuts(frame)) if (z.page === 1 && z.x < to && z.x + z.w > from) bottom = Math.max(bottom, z.y + z.h);
+  return bottom;
 }
 
 const sides = (top: number, right: number, bottom: number, left: number): Sides => ({ top, right, bottom, left });

@@ -296,9 +296,9 @@ function CobaltTotals({ model, plan }: { model: InvoiceDocModel; plan: CobaltPla
   );
 }
 
-function Terms({ model, width }: { model: InvoiceDocModel; width: number }) {
+function Terms({ model, width, gap }: { model: InvoiceDocModel; width: number; gap?: number }) {
   if (!model.notesLines.length) return <View />;
-  return <NotesList heading={<Txt role="label" color={C.blue} style={{ marginBottom: 3 }}>{TERMS}</Txt>} lines={model.notesLines} role="small" color={C.grey} width={width} />;
+  return <NotesList heading={<Txt role="label" color={C.blue} style={{ marginBottom: 3 }}>{TERMS}</Txt>} lines={model.notesLines} role="small" color={C.grey} width={width} gap={gap} />;
 }
 
 function RuleWithAccents({ both }: { both: boolean }) {
@@ -356,9 +356,7 @@ function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps)
       <Table spec={plan.table} tail={<CobaltTotals model={model} plan={plan} />} tailH={plan.tailH} />
       <TrailBlocks>
       {!plan.notesBeside && model.notesLines.length ? (
-        <View style={{ paddingTop: plan.gaps.notes }}>
-          <Terms model={model} width={W} />
-        </View>
+        <Terms model={model} width={W} gap={plan.gaps.notes} />
       ) : null}
       <ClosingSpacer height={plan.closingH} />
       <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>

@@ -284,9 +284,7 @@ function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
       <Table spec={plan.table} tail={<HighlighterTotals model={model} plan={plan} width={W - 2 * FRAME} />} tailH={plan.tailH} />
       <TrailBlocks>
       {plan.notesFlow ? (
-        <View style={{ paddingTop: plan.gaps.notes }}>
-          <NotesList heading={<Txt role="label" color={C.purple} style={{ marginBottom: 3 }}>Notes:</Txt>} lines={model.notesLines} role="notes" width={W} />
-        </View>
+        <NotesList gap={plan.gaps.notes} heading={<Txt role="label" color={C.purple} style={{ marginBottom: 3 }}>Notes:</Txt>} lines={model.notesLines} role="notes" width={W} />
       ) : null}
       <ClosingSpacer height={plan.closingH} />
       <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>

@@ -277,8 +277,8 @@ function LedgerTotals({ v, model, plan }: { v: LedgerVariant; model: InvoiceDocM
   );
 }
 
-function NotesBlock({ model, width }: { model: InvoiceDocModel; width: number }) {
-  return <NotesList heading={<Txt role="heading" style={{ marginBottom: 3 }}>Notes / Terms:</Txt>} lines={model.notesLines} role="small" width={width} />;
+function NotesBlock({ model, width, gap }: { model: InvoiceDocModel; width: number; gap?: number }) {
+  return <NotesList heading={<Txt role="heading" style={{ marginBottom: 3 }}>Notes / Terms:</Txt>} lines={model.notesLines} role="small" width={width} gap={gap} />;
 }
 
 function makeLayout(v: LedgerVariant) {
@@ -330,9 +330,7 @@ function makeLayout(v: LedgerVariant) {
         <Table spec={plan.table} tail={<LedgerTotals v={v} model={model} plan={plan} />} tailH={plan.tailH} />
         <TrailBlocks>
         {model.notesLines.length && !plan.notesBeside ? (
-          <View style={{ paddingTop: plan.gaps.notes }}>
-            <NotesBlock model={model} width={W} />
-          </View>
+          <NotesBlock model={model} width={W} gap={plan.gaps.notes} />
         ) : null}
         <ClosingSpacer height={plan.closingH} />
         <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>

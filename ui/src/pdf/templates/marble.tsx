@@ -220,9 +220,7 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
       <Table spec={plan.table} tail={<MarbleTotals model={model} plan={plan} />} tailH={plan.tailH} />
       <TrailBlocks>
       {model.notesLines.length ? (
-        <View style={{ paddingTop: plan.gaps.notes }}>
-          <NotesList heading={<Txt role="heading" style={{ marginBottom: 4 }}>Notes:</Txt>} lines={model.notesLines} role="small" color={C.grey} width={W} />
-        </View>
+        <NotesList gap={plan.gaps.notes} heading={<Txt role="heading" style={{ marginBottom: 4 }}>Notes:</Txt>} lines={model.notesLines} role="small" color={C.grey} width={W} />
       ) : null}
       <ClosingSpacer height={plan.closingH} />
       <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>

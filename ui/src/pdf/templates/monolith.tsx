@@ -153,8 +153,8 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   };
 }
 
-function Notes({ model, width }: { model: InvoiceDocModel; width: number }) {
-  return <NotesList heading={<Txt role="label" style={{ marginBottom: 3 }}>Notes / terms:</Txt>} lines={model.notesLines} role="small" color={GREY} width={width} />;
+function Notes({ model, width, gap }: { model: InvoiceDocModel; width: number; gap?: number }) {
+  return <NotesList heading={<Txt role="label" style={{ marginBottom: 3 }}>Notes / terms:</Txt>} lines={model.notesLines} role="small" color={GREY} width={width} gap={gap} />;
 }
 
 function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: MonolithPlan }) {
@@ -229,9 +229,7 @@ function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
       <Table spec={plan.table} tail={<MonolithTotals model={model} plan={plan} />} tailH={plan.tailH} />
       <TrailBlocks>
       {!plan.notesBeside ? (
-        <View style={{ paddingTop: plan.gaps.notes }}>
-          <Notes model={model} width={W} />
-        </View>
+        <Notes model={model} width={W} gap={plan.gaps.notes} />
       ) : null}
       <ClosingSpacer height={plan.closingH} />
       <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>

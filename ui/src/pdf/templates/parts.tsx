@@ -37,12 +37,12 @@ const noteLines = (lines: readonly string[], role: RoleRef, width: number): stri
  * wider than the width in chunks), every drawn line unbreakable on its own and
  * the heading kept with the first, so that long notes flow over pages.
  */
-export function NotesList({ heading, lines, role, color, width }: { heading: ReactNode; lines: readonly string[]; role: RoleRef; color?: string; width: number }) {
+export function NotesList({ heading, lines, role, color, width, gap = 0 }: { heading: ReactNode; lines: readonly string[]; role: RoleRef; color?: string; width: number; gap?: number }) {
   const [first, ...rest] = noteLines(lines, role, width);
   if (first === undefined) return null;
   return (
     <View style={{ width }}>
-      <View wrap={false} style={{ flexShrink: 0 }}>
+      <View wrap={false} style={{ flexShrink: 0, paddingTop: gap }}>
         {heading}
         <Txt role={role} color={color} width={width}>{first}</Txt>
       </View>
