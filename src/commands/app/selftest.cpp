@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "util/file_ops.hpp"
 
 namespace tovrin {

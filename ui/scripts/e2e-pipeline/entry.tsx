@@ -12,7 +12,7 @@ import { flattenPdf } from '../../src/pdf/export/flattenPdf';
 import { archiveInvoicePdf, issueAndArchive, runExport } from '../../src/screens/shared/export/pipeline';
 import { getRenderClient, renderWithRetry } from '../../src/screens/shared/render/renderClient';
 import { PdfViewer } from '../../src/screens/shared/preview/PdfViewer';
-import { browserSelfTestDeps } from '../../src/screens/diagnostics/browserDeps';
+import { browserSelfTestDeps, startFrameMonitor } from '../../src/screens/diagnostics/browserDeps';
 import { reportToText } from '../../src/screens/diagnostics/report';
 import { runSelfTest } from '../../src/screens/diagnostics/runSelfTest';
 
@@ -80,21 +80,11 @@ async function benchPreview(lines: number, runs: number) {
 /** Flatten at 300 DPI: per-page times and the longest main-thread stall while flattening. */
 async function benchFlatten(lines: number) {
   const out = await renderSample(lines, 'BENCH/FLAT');
-  let longest = 0;
-  let last = performance.now();
-  let running = true;
-  const tick = () => {
-    const now = performance.now();
-    longest = Math.max(longest, now - last);
-    last = now;
-    if (running) requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
+  const stop = startFrameMonitor();
   const t0 = performance.now();
   const pages = await flattenPdf(out.bytes);
   const total = performance.now() - t0;
-  running = false;
-  longest = Math.max(longest, performance.now() - last);
+  const longest = stop();
   await sleep(20);
   return { pages: pages.map((p) => ({ renderMs: p.renderMs, encodeMs: p.encodeMs, w: p.pixelWidth, h: p.pixelHeight, kb: Math.round(p.jpeg.length / 1024) })), totalMs: Math.round(total), longestStallMs: Math.round(longest) };
 }
@@ -105,5 +95,11 @@ w.tovrinCheck = {
   mode: () => getRenderClient().mode,
   benchPreview, benchFlatten,
   diagnostics: async () => reportToText(await runSelfTest(browserSelfTestDeps())),
+  /** The longest gap between animation frames while the page does nothing, for a while. */
+  idleFrameGap: async (ms: number) => {
+    const stop = startFrameMonitor();
+    await sleep(ms);
+    return Math.round(stop());
+  },
 };
 w.tovrinCheckReady = true;
