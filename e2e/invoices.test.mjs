@@ -69,6 +69,10 @@ describe('invoices screens', { skip: SKIP_BROWSER }, () => {
     assert.deepEqual(await bodyRows().locator('a').allTextContents(), ['INV/2026-003']);
     await page.getByRole('button', { name: 'Clear filters' }).click();
     await page.getByText('All 3 invoices, for your accountant').waitFor();
+
+    await page.getByRole('button', { name: 'Actions for invoice INV/2026-002' }).click();
+    await page.getByRole('menuitem', { name: 'Open' }).click();
+    await page.getByRole('heading', { name: 'INV/2026-002' }).waitFor();
   });
 
   it('records a part payment with TDS, then deletes it', async () => {

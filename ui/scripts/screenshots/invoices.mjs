@@ -79,7 +79,13 @@ export const scenes = [
       const [inv] = await issueInvoices(app, [THREE[0]]);
       await pay(app, inv, inv.totalPaise - 500000, 500000);
     },
-    open: (page) => openInvoice(page, 'INV/2026-001'),
+    async open(page) {
+      await openInvoice(page, 'INV/2026-001');
+      await page.getByRole('button', { name: 'Render & archive' }).click();
+      await page.getByText('Invoice INV/2026-001 is archived').waitFor({ timeout: 60_000 });
+      await page.locator('.tovrin-detail__preview canvas').first().waitFor({ timeout: 30_000 });
+      await page.waitForTimeout(1500);
+    },
   },
   {
     name: 'invoice-part-paid',

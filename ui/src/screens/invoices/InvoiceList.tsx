@@ -3,8 +3,8 @@ import {
   Checkbox,
   InlineLoading,
   Link,
-  OverflowMenu,
-  OverflowMenuItem,
+  Menu,
+  MenuItem,
   Pagination,
   Search,
   Select,
@@ -18,7 +18,8 @@ import {
   TableRow,
   Tag,
 } from '@carbon/react';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { OverflowMenuVertical } from '@carbon/icons-react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import { saveDialog } from '../../app/plugins';
@@ -116,6 +117,18 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
 
   const rowMenuDisabled = preparingId !== null || pdfExport.busy;
 
+  // One menu for the whole table: a menu component per row would measure its styles on every
+  // render of the list, which makes typing in the search box slow with many invoices.
+  const rootRef = useRef<HTMLDivElement>(null);
+  const [menu, setMenu] = useState<{ row: InvoiceListRow; trigger: HTMLElement } | null>(null);
+  const openMenu = (row: InvoiceListRow, trigger: HTMLElement) => setMenu({ row, trigger });
+  const closeMenu = () => {
+    const trigger = menu?.trigger;
+    setMenu(null);
+    if (trigger?.isConnected) trigger.focus();
+  };
+  const menuBox = menu?.trigger.getBoundingClientRect();
+
   const exportLedger = async (format: 'csv' | 'json') => {
     setLedgerBusy(true);
     try {
@@ -197,7 +210,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   }
 
   return (
-    <div className="tovrin-page tovrin-invoices">
+    <div className="tovrin-page tovrin-invoices" ref={rootRef}>
       {header}
       <section className="tovrin-invoices__summary" aria-label={`Summary for ${financialYearLabel(summary.year)}`}>
         <h3 className="tovrin-section-title">{financialYearLabel(summary.year)}</h3>
@@ -386,23 +399,18 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
                       </TableCell>
                       {erpnext.column && <TableCell>{erpnext.cell(r)}</TableCell>}
                       <TableCell className="tovrin-invoices__actions" onClick={(e: React.MouseEvent) => e.stopPropagation()}>
-                        <OverflowMenu
+                        <button
+                          type="button"
+                          className="cds--overflow-menu cds--overflow-menu--sm"
                           aria-label={`Actions for invoice ${r.number}`}
-                          iconDescription={`Actions for invoice ${r.number}`}
-                          flipped
-                          size="sm"
+                          title={`Actions for invoice ${r.number}`}
+                          aria-haspopup="menu"
+                          aria-expanded={menu?.row.id === r.id}
                           disabled={rowMenuDisabled}
+                          onClick={(e) => openMenu(r, e.currentTarget)}
                         >
-                          <OverflowMenuItem itemText="Open" onClick={() => onOpenInvoice(r.id)} />
-                          <OverflowMenuItem itemText="Export PDF (original as issued)" onClick={() => void exportPdf(r.id, 'searchable')} />
-                          <OverflowMenuItem itemText="Export flattened PDF" onClick={() => void exportPdf(r.id, 'flattened')} />
-                          <OverflowMenuItem
-                            itemText="Export as tovrin.invoice.v1 (JSON)"
-                            disabled={invoiceExport.busy}
-                            onClick={() => void invoiceExport.run([r.id], 'json')}
-                          />
-                          {erpnext.rowMenuItems(r, rowMenuDisabled)}
-                        </OverflowMenu>
+                          <OverflowMenuVertical className="cds--overflow-menu__icon" />
+                        </button>
                       </TableCell>
                     </TableRow>
                   );
@@ -426,6 +434,26 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
             }}
           />
         </>
+      )}
+      {menu && menuBox && (
+        <Menu
+          open
+          label={`Actions for invoice ${menu.row.number}`}
+          x={[menuBox.left, menuBox.right]}
+          y={[menuBox.top, menuBox.bottom]}
+          target={rootRef.current ?? undefined}
+          onClose={closeMenu}
+        >
+          <MenuItem label="Open" onClick={() => onOpenInvoice(menu.row.id)} />
+          <MenuItem label="Export PDF (original as issued)" onClick={() => void exportPdf(menu.row.id, 'searchable')} />
+          <MenuItem label="Export flattened PDF" onClick={() => void exportPdf(menu.row.id, 'flattened')} />
+          <MenuItem
+            label="Export as tovrin.invoice.v1 (JSON)"
+            disabled={invoiceExport.busy}
+            onClick={() => void invoiceExport.run([menu.row.id], 'json')}
+          />
+          {erpnext.rowMenuItems(menu.row, rowMenuDisabled)}
+        </Menu>
       )}
       <div className="tovrin-invoices__footer">{erpnext.footer}</div>
     </div>

@@ -15,7 +15,10 @@ export interface ListErpnext {
   /** Show the table's "ERPNext" column. */
   column: boolean;
   cell(row: InvoiceListRow): ReactNode;
-  /** Items for a row's actions menu, after the export items ("Send to ERPNext", "Open in ERPNext"). */
+  /**
+   * MenuItems (from @carbon/react) for a row's actions menu, after the export items
+   * ("Send to ERPNext", "Open in ERPNext"). The table has one Menu, opened for one row at a time.
+   */
   rowMenuItems(row: InvoiceListRow, disabled: boolean): ReactNode;
   /** The bulk bar's send button, its gate reason and "Open Settings". */
   bulkControls(selected: readonly InvoiceListRow[]): ReactNode;

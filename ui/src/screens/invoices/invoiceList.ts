@@ -43,12 +43,24 @@ function statusMatches(r: InvoiceListRow, status: StatusFilter): boolean {
   }
 }
 
+// The lower-cased search text of each loaded row, made once per row rather than per keystroke.
+const searchTexts = new WeakMap<InvoiceListRow, string>();
+
+function searchText(r: InvoiceListRow): string {
+  let text = searchTexts.get(r);
+  if (text === undefined) {
+    // Joined by line feeds so that a match never spans two fields.
+    text = `${r.number}\n${r.clientName}\n${r.poNumber}`.toLowerCase();
+    searchTexts.set(r, text);
+  }
+  return text;
+}
+
 /** A predicate for the filters; the search text is prepared once. */
 export function rowFilter(f: Filters): (r: InvoiceListRow) => boolean {
   const needle = f.search.trim().toLowerCase();
   return (r) => {
-    // Joined by line feeds so that a match never spans two fields.
-    if (needle && !`${r.number}\n${r.clientName}\n${r.poNumber}`.toLowerCase().includes(needle)) return false;
+    if (needle && !searchText(r).includes(needle)) return false;
     if (!statusMatches(r, f.status)) return false;
     if (f.fy !== 'all' && financialYearOf(r.invoiceDate) !== f.fy) return false;
     if (f.month !== 'all' && monthOfDate(r.invoiceDate) !== f.month) return false;

@@ -1,0 +1,126 @@
+// The Invoices screen with many issued invoices, in Chromium against tovrin-host:
+//  - open: from the click on "Invoices" to the first page of rows in the page,
+//  - filter: from a keystroke in the search box to the filtered rows (DOM updated, and painted).
+//   node scripts/bench-invoices.mjs [COUNT=10000] [RUNS=7]
+// TOVRIN_HOST_UI_DIR serves a front-end build folder instead of the host's embedded one.
+import { execFileSync } from 'node:child_process';
+import { startApp } from '../../e2e/support/harness.mjs';
+import { SUPPLIER, invoiceInput } from '../../e2e/support/invoiceBook.mjs';
+
+const COUNT = Number(process.argv[2] ?? 10000);
+const RUNS = Number(process.argv[3] ?? 7);
+const SETTLE_MS = Number(process.env.SETTLE_MS ?? 4000);
+const CLIENTS = ['Bharat Traders', 'Globex India', 'Nimbus Labs', 'Acme Exports', 'Zenith Foods', 'Kaveri Textiles', 'Orbit Media'];
+
+// Copies invoice rows (dates over four financial years, clients, PO numbers varied).
+const CLONE = `
+import sqlite3, sys
+db, seed, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+c = sqlite3.connect(db, timeout=30)
+cols = [r[1] for r in c.execute('PRAGMA table_info(invoices)') if r[1] != 'id']
+vary = {'number': '?', 'invoice_date': '?', 'client_name': '?', 'po_number': '?'}
+select = ', '.join(vary.get(col, col) for col in cols)
+sql = 'INSERT INTO invoices (' + ', '.join(cols) + ') SELECT ' + select + ' FROM invoices WHERE id = ?'
+names = ['Bharat Traders', 'Globex India', 'Nimbus Labs', 'Acme Exports', 'Zenith Foods', 'Kaveri Textiles', 'Orbit Media']
+rows = []
+for i in range(seed, count):
+    month = i % 12 + 1
+    year = 2022 + (i * 4) // count + (0 if month >= 4 else 1)
+    params = {'number': 'INV/B-%05d' % i, 'invoice_date': '%d-%02d-%02d' % (year, month, i % 28 + 1),
+              'client_name': '%s %d' % (names[i % 7], i % 50), 'po_number': 'PO-%d' % i if i % 3 == 0 else ''}
+    rows.append([params[col] for col in cols if col in vary] + [i % seed + 1])
+c.executemany(sql, rows)
+c.commit()
+`;
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const fmt = (xs) => `median ${median(xs).toFixed(1)} ms (min ${Math.min(...xs).toFixed(1)}, max ${Math.max(...xs).toFixed(1)})`;
+
+const app = await startApp({ onboarded: true });
+try {
+  const settings = await app.command('get_settings');
+  await app.command('save_settings', { settings: { ...settings, ...SUPPLIER } });
+  // A seed of real invoices through the commands, then copies of them written straight into
+  // the database (issuing ten thousand through the command would take many minutes).
+  const SEED = Math.min(COUNT, 60);
+  const t0 = Date.now();
+  for (let i = 0; i < SEED; i++) {
+    await app.command('issue_invoice', {
+      input: invoiceInput({
+        date: '2026-04-01',
+        due: i % 4 === 0 ? '2026-05-01' : '',
+        client: CLIENTS[i % CLIENTS.length],
+        po: i % 3 === 0 ? `PO-${i}` : '',
+        lines: [['Consulting', 1000 + (i % 9) * 125, 1 + (i % 5)]],
+      }),
+      renderPrefs: {},
+    });
+  }
+  const db = execFileSync('find', [app.home, '-name', 'tovrin.db'], { encoding: 'utf8' }).trim().split('\n')[0];
+  execFileSync('python3', ['-c', CLONE, db, String(SEED), String(COUNT)]);
+  console.log(`${COUNT} invoices ready in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+
+  // The core's part of opening: the list command alone, as the page's bridge would call it.
+  const listMs = [];
+  for (let i = 0; i < RUNS; i++) {
+    const t = performance.now();
+    await app.command('list_invoices');
+    listMs.push(performance.now() - t);
+  }
+
+  const open = [];
+  const filterDom = [];
+  const filterPaint = [];
+  for (let run = 0; run < RUNS; run++) {
+    const page = await app.newPage();
+    await page.getByRole('navigation', { name: 'Tovrin navigation' }).waitFor();
+    // Let the start screen settle (its preview render) so that it does not share the measure.
+    await page.waitForTimeout(SETTLE_MS);
+    open.push(
+      await page.evaluate(async () => {
+        const link = [...document.querySelectorAll('nav a')].find((a) => a.textContent === 'Invoices');
+        const t = performance.now();
+        link.click();
+        for (;;) {
+          if (document.querySelector('table[aria-label="Invoices"] tbody tr')) break;
+          await new Promise((r) => setTimeout(r, 0));
+        }
+        return performance.now() - t;
+      }),
+    );
+    for (const text of ['7', '42', 'globex', 'PO-9', '']) {
+      const [dom, paint] = await page.evaluate(async (value) => {
+        const box = document.querySelector('input[type="search"], input[role="searchbox"]');
+        const body = document.querySelector('table[aria-label="Invoices"] tbody') ?? document.body;
+        const root = body.closest('.tovrin-invoices') ?? document.body;
+        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+        let domAt = 0;
+        const changed = new Promise((resolve) => {
+          const mo = new MutationObserver(() => {
+            domAt = performance.now();
+            mo.disconnect();
+            resolve();
+          });
+          mo.observe(root, { childList: true, subtree: true, characterData: true });
+        });
+        const t = performance.now();
+        setter.call(box, value);
+        box.dispatchEvent(new Event('input', { bubbles: true }));
+        await changed;
+        await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        return [domAt - t, performance.now() - t];
+      }, text);
+      filterDom.push(dom);
+      filterPaint.push(paint);
+    }
+    await page.close();
+  }
+  console.log(`list_invoices command alone: ${fmt(listMs)}`);
+  console.log(`open Invoices to first rows (${COUNT} invoices): ${fmt(open)}`);
+  console.log(`keystroke to filtered rows, DOM updated: ${fmt(filterDom)}`);
+  console.log(`keystroke to filtered rows, next frame:  ${fmt(filterPaint)}`);
+  const [load] = (await import('node:os')).loadavg();
+  console.log(`machine load average during the run: ${load.toFixed(1)} on ${(await import('node:os')).cpus().length} CPUs`);
+} finally {
+  await app.stop();
+}
