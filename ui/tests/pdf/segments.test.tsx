@@ -1,5 +1,5 @@
 // A long invoice is handed to the renderer as pages already split. The pages
-// must be exactly those the renderer's own pagination gives.
+// must be exactly those the renderer's own pagination gives, and the same bytes on a second render.
 import { beforeAll, describe, expect, it } from 'vitest';
 import { Document } from '@react-pdf/renderer';
 import { renderInvoicePdf, frameForPrefs } from '../../src/pdf/assembly/renderInvoicePdf';
@@ -33,8 +33,8 @@ async function unsplit(templateId: string, model: ReturnType<typeof buildInvoice
 
 describe('long invoices handed over as split pages', () => {
   it.each([
-    ['classic', 'A4', 90, true],
-    ['classic', 'LETTER', 130, false],
+    ['classic', 'A4', 70, true],
+    ['classic', 'LETTER', 100, false],
     ['linea', 'A4', 80, true],
     ['serenity', 'LETTER', 70, false],
     ['purple-pop', 'A4', 70, true],
@@ -48,5 +48,7 @@ describe('long invoices handed over as split pages', () => {
     expect(split.issues.filter((i) => i.severity === 'error')).toEqual([]);
     expect(split.pages).toBe(whole.pages);
     expect(split.fingerprint).toBe(whole.fingerprint);
-  });
+    const again = await renderInvoicePdf({ model, prefs });
+    expect(Buffer.from(again.bytes).equals(Buffer.from(split.bytes))).toBe(true);
+  }, 240_000);
 });

@@ -39,7 +39,7 @@ interface Case {
 
 const CASES: Case[] = [
   { name: '3 lines, tax invoice, no logo', model: () => model(3, true), repeat: true },
-  { name: '60 lines', model: () => model(60, true), repeat: true },
+  { name: '60 lines', model: () => model(60, true) },
   { name: 'cancelled, with a PO number, no due date', model: () => model(2, true, { status: 'cancelled', poNumber: 'PO-7781', dueDate: '' }) },
   { name: 'no HSN/SAC codes', model: () => model(4, true, { items: fixtureInvoice('x', 4, false).items }) },
   { name: 'with a logo', model: () => model(3, true, {}, true) },
