@@ -1,6 +1,6 @@
 // The invoice list's ERPNext pieces: the status column, the row menu's send and open items,
 // the selection bar's send button with the bulk dialog, and the "not set up" line.
-import { Button, OverflowMenuItem } from '@carbon/react';
+import { Button, MenuItem, MenuItemDivider } from '@carbon/react';
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
@@ -84,18 +84,19 @@ export function useInvoiceListErpnext({ rows, loadCount, onOpenSettings }: Invoi
     rowMenuItems: (row, disabled) => {
       if (!column) return null;
       const reason = pushBlockedReason(view, registered, row.status);
+      // Items of the list's one row Menu (MenuItem, not OverflowMenuItem).
       const items = [
-        <OverflowMenuItem
+        <MenuItemDivider key="erp-divider" />,
+        <MenuItem
           key="erp-send"
-          itemText="Send to ERPNext"
-          hasDivider
+          label="Send to ERPNext"
           disabled={disabled || reason !== null}
           title={reason ?? undefined}
           onClick={() => setModal({ invoices: [{ id: row.id, number: row.number }], leftOut: 0 })}
         />,
       ];
       if (configured && statuses.get(row.id)?.remoteName) {
-        items.push(<OverflowMenuItem key="erp-open" itemText="Open in ERPNext" onClick={() => void open(row.id)} />);
+        items.push(<MenuItem key="erp-open" label="Open in ERPNext" onClick={() => void open(row.id)} />);
       }
       return items;
     },
