@@ -1,9 +1,10 @@
+// The toolkit's and the page's own styles first, so that each component's styles beside it come after them.
+import './app/styles.scss';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
 import { RootErrorBoundary } from './app/RootErrorBoundary';
 import { ToastProvider } from './app/ToastProvider';
-import './app/styles.scss';
 import { startSelfTestMode } from './screens/selftest/runner';
 
 const root = document.getElementById('root');
