@@ -60,6 +60,7 @@ const BAND_ROLES: Scale = {
 const INSET = 9.8;
 const PAD_X = 6;
 const PAD_Y = 7;
+const PAD_Y_LEAST = 4;
 const HEAD_PAD_Y = 8;
 const ROW_RULE = 2.25;
 const DASH = { w: 41.85, h: 3 };
@@ -74,15 +75,15 @@ const CHIP = 4;
 const BRAND_LIMIT_X = 440;
 
 export const BAND_GAPS = {
-  title: [22, 10],
-  meta: [18, 8],
-  parties: [18, 8],
-  table: [20, 10],
-  totals: [10, 6],
-  notes: [14, 8],
-  closing: [24, 12],
+  title: [22, 6],
+  meta: [18, 4],
+  parties: [18, 4],
+  table: [20, 6],
+  totals: [10, 4],
+  notes: [14, 6],
+  closing: [24, 6],
 } as const;
-type BandGap = keyof typeof BAND_GAPS;
+type BandGap = keyof typeof BAND_GAPS | 'rows';
 
 interface MetaPair {
   label: string;
@@ -200,11 +201,12 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const rightH = slate ? sigH : payH + (payH ? 10 : 0) + sigH;
   const closingBody = Math.max(leftH, rightH) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
 
-  const specs: Record<BandGap, readonly [number, number]> = { ...BAND_GAPS };
+  const specs: Record<BandGap, readonly [number, number]> = { ...BAND_GAPS, rows: [2 * PAD_Y * rows.length, 2 * PAD_Y_LEAST * rows.length] };
   if (slate) specs.title = [0, 0];
   if (!notesFullH) specs.notes = [0, 0];
-  const rowsH = tp.rowHeights.reduce((s, h) => s + h, 0);
-  const fixed = headerH + metaH + partiesH + tp.headH + rowsH + tailBody + notesFullH + closingBody;
+  // Row padding is one of the gaps: the rows' text heights count here, their padding with the gaps.
+  const rowsText = tp.rowHeights.reduce((s, h) => s + h, 0) - 2 * PAD_Y * rows.length;
+  const fixed = headerH + metaH + partiesH + tp.headH + rowsText + tailBody + notesFullH + closingBody;
   let fit = fitOnePage(specs, fixed, closingBody, frame);
   // teal: the right meta column keeps out of the top-right swoosh; it moves down when the gaps bring it too high.
   let metaShift = 0;
@@ -223,11 +225,13 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
     }
   }
   const gaps = fit.gaps;
+  const padY = Math.min(PAD_Y, Math.round((gaps.rows / (2 * rows.length)) * 100) / 100);
+  const rowHeights = tp.rowHeights.map((h) => h - 2 * PAD_Y + 2 * padY);
   const tailH = gaps.totals + tailBody;
-  checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
+  checkTail(tailH, tp.headH, rowHeights[rowHeights.length - 1], frame);
   return {
-    metaShift, rowHeights: tp.rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table, tableW, labelW, amountW, tailH,
-    guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), notesInClosing, closingH: gaps.closing + closingBody,
+    metaShift, rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table: { ...table, padY }, tableW, labelW, amountW, tailH,
+    guardH: guardHeight(tp.headH, rowHeights[0], frame, tailH, rows.length), notesInClosing, closingH: gaps.closing + closingBody,
   };
 }
 

@@ -54,11 +54,11 @@ const SIG_W = 180;
 const PARTY_GAP = 18;
 
 export const MARBLE_GAPS = {
-  parties: [24, 10],
-  table: [22, 10],
-  totals: [12, 6],
-  notes: [14, 8],
-  closing: [24, 12],
+  parties: [24, 6],
+  table: [22, 6],
+  totals: [12, 4],
+  notes: [14, 6],
+  closing: [24, 8],
 } as const;
 type Gap = keyof typeof MARBLE_GAPS | 'rows';
 
