@@ -86,6 +86,8 @@ private:
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_view_close(WebKitWebView*, gpointer self);
+    void close_window();
 
     std::unique_ptr<InstanceGuard> guard_;
     std::string test_script_;
@@ -98,6 +100,10 @@ private:
     std::filesystem::path state_file_;
     bool page_loaded_once_ = false;
     bool ending_ = false;
+    // Closing goes through the page first (its before-unload confirmation); once the page agrees,
+    // or did not answer a first request, the window closes.
+    bool page_agreed_to_close_ = false;
+    gint64 close_asked_at_us_ = 0;
 };
 
 // Native dialogs of the dialog plugin; each answers through `reply` when the user is done.

@@ -129,6 +129,7 @@ void GtkShell::build_window() {
     g_signal_connect(view_, "script-dialog", G_CALLBACK(&GtkShell::on_script_dialog), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkShell::on_load_changed), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(&GtkShell::on_load_failed), this);
+    g_signal_connect(view_, "close", G_CALLBACK(&GtkShell::on_view_close), this);
 
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkShell::on_configure), this);
@@ -209,7 +210,26 @@ gboolean GtkShell::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     auto* s = static_cast<GtkShell*>(self);
     s->remember_geometry();
     s->save_geometry();
-    return FALSE;
+    if (s->page_agreed_to_close_) return FALSE;
+    // WebKitGTK closes the window without asking the page; ask it, so that a form with unsaved
+    // changes gets its before-unload confirmation. The page answers with the view's "close"
+    // signal. A page that has not answered a request made a few seconds ago (hung, or still
+    // loading) does not keep the window open on a second request.
+    const gint64 now = g_get_monotonic_time();
+    constexpr gint64 kUnansweredUs = 3 * G_USEC_PER_SEC;
+    if (s->close_asked_at_us_ != 0 && now - s->close_asked_at_us_ > kUnansweredUs) return FALSE;
+    if (s->close_asked_at_us_ == 0) s->close_asked_at_us_ = now;
+    webkit_web_view_try_close(s->view_);
+    return TRUE;
+}
+
+void GtkShell::on_view_close(WebKitWebView*, gpointer self) { static_cast<GtkShell*>(self)->close_window(); }
+
+void GtkShell::close_window() {
+    if (window_ == nullptr) return;
+    page_agreed_to_close_ = true;
+    // Not inside WebKit's own signal: the view is still in use until that returns.
+    run_on_main([this] { gtk_window_close(GTK_WINDOW(window_)); });  // delete-event again, now let through
 }
 
 void GtkShell::focus_main_window() {
@@ -300,7 +320,29 @@ void GtkShell::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermina
 }
 
 gboolean GtkShell::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
-    return show_script_dialog(static_cast<GtkShell*>(self)->window(), dialog);
+    auto* s = static_cast<GtkShell*>(self);
+    if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+        return show_script_dialog(s->window(), dialog);
+    }
+    // The page has unsaved changes and is about to be closed or reloaded.
+    s->close_asked_at_us_ = 0;  // the page answered: the user decides, not the time-out
+    webkit_script_dialog_ref(dialog);
+    GtkWidget* box = gtk_message_dialog_new(s->window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                            GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s",
+                                            "Leave Tovrin? Changes that were not saved as a draft will be lost.");
+    gtk_window_set_title(GTK_WINDOW(box), "Unsaved changes");
+    gtk_dialog_add_buttons(GTK_DIALOG(box), "Stay", GTK_RESPONSE_CANCEL, "Leave", GTK_RESPONSE_OK, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+    g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                         auto* sd = static_cast<WebKitScriptDialog*>(data);
+                         webkit_script_dialog_confirm_set_confirmed(sd, response == GTK_RESPONSE_OK);
+                         webkit_script_dialog_close(sd);
+                         webkit_script_dialog_unref(sd);
+                         gtk_widget_destroy(GTK_WIDGET(d));
+                     }),
+                     dialog);
+    gtk_widget_show(box);
+    return TRUE;
 }
 
 void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
