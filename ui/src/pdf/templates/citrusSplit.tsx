@@ -15,7 +15,7 @@ import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, payToLines, taxAt, type GapSpec } from './pagePlan';
 import { ContactIcon } from './contactIcon';
-import { Bullets, bulletsHeight, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
+import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export const CITRUS = {
@@ -64,12 +64,7 @@ export const CITRUS_ROLES = northlineScale({
   bank: { face: GOTHAM, weight: 400, size: 11, leading: 15 },
   bullet: { face: GOTHAM, weight: 400, size: 12, leading: 16.5 },
   contact: { face: GOTHAM, weight: 400, size: 12.77, leading: 18, minSize: 7 },
-  small: { face: DM, weight: 400, size: 9, leading: 12 },
-  body: { face: DM, weight: 400, size: 9, leading: 12 },
-  bodyStrong: { face: DM, weight: 700, size: 9, leading: 12 },
-  fine: { face: DM, weight: 400, size: 7, leading: 10 },
-  signName: { face: DM, weight: 700, size: 9.5, leading: 13 },
-  footer: { face: DM, weight: 400, size: 7 },
+  ...NORTHLINE_SMALL_ROLES,
 });
 
 const hundredths = (x: number): number => Math.round(x * 100) / 100;

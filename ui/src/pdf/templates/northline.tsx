@@ -12,17 +12,22 @@ import { lead } from './pagePlan';
 
 const hundredths = (x: number): number => Math.round(x * 100) / 100;
 
-export interface RoleSpec {
-  face: string;
-  weight: number;
-  size: number;
-  leading?: number;
-  tracking?: number;
-  caps?: boolean;
-  minSize?: number;
+export type RoleSpec = Omit<Role, 'italic' | 'ownFont'> & {
   /** Drawn at its design size even in the substitute face. */
   exact?: boolean;
-}
+};
+
+const DM = 'DM Sans';
+
+/** The small roles both northline templates share (all "DM Sans"). */
+export const NORTHLINE_SMALL_ROLES: Record<string, RoleSpec> = {
+  small: { face: DM, weight: 400, size: 9, leading: 12 },
+  body: { face: DM, weight: 400, size: 9, leading: 12 },
+  bodyStrong: { face: DM, weight: 700, size: 9, leading: 12 },
+  fine: { face: DM, weight: 400, size: 7, leading: 10 },
+  signName: { face: DM, weight: 700, size: 9.5, leading: 13 },
+  footer: { face: DM, weight: 400, size: 7 },
+};
 
 /** A role; in "Gotham" it is drawn at 96 % of its design size, and at the design size in an imported face. */
 export function northlineRole(r: RoleSpec): Role {
