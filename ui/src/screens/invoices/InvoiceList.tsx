@@ -19,7 +19,7 @@ import {
   Tag,
 } from '@carbon/react';
 import { OverflowMenuVertical } from '@carbon/icons-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import { saveDialog } from '../../app/plugins';
@@ -107,6 +107,12 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const totals = useMemo(() => listTotals(filtered), [filtered]);
   const years = useMemo(() => financialYearOptions(rows), [rows]);
   const clients = useMemo(() => clientOptions(rows), [rows]);
+  // The same elements on every keystroke, so that the long option lists are not rendered again.
+  const yearItems = useMemo(
+    () => years.map((y) => <SelectItem key={y} value={String(y)} text={financialYearLabel(y)} />),
+    [years],
+  );
+  const clientItems = useMemo(() => clients.map((c) => <SelectItem key={c} value={c} text={c} />), [clients]);
   const anyFilter = filtersActive(filters);
   const selectedRows = useMemo(() => rows.filter((r) => selection.has(r.id)), [rows, selection]);
 
@@ -121,7 +127,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   // render of the list, which makes typing in the search box slow with many invoices.
   const rootRef = useRef<HTMLDivElement>(null);
   const [menu, setMenu] = useState<{ row: InvoiceListRow; trigger: HTMLElement } | null>(null);
-  const openMenu = (row: InvoiceListRow, trigger: HTMLElement) => setMenu({ row, trigger });
+  const openMenu = useCallback((row: InvoiceListRow, trigger: HTMLElement) => setMenu({ row, trigger }), []);
   const closeMenu = () => {
     const trigger = menu?.trigger;
     setMenu(null);
@@ -170,15 +176,19 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
 
   const pageIds = shown.rows.map((r) => r.id);
   const allOnPage = pageIds.length > 0 && pageIds.every((id) => selection.has(id));
-  const toggle = (ids: number[], on: boolean) =>
-    setSelection((s) => {
-      const next = new Set(s);
-      for (const id of ids) {
-        if (on) next.add(id);
-        else next.delete(id);
-      }
-      return next;
-    });
+  const toggle = useCallback(
+    (ids: number[], on: boolean) =>
+      setSelection((s) => {
+        const next = new Set(s);
+        for (const id of ids) {
+          if (on) next.add(id);
+          else next.delete(id);
+        }
+        return next;
+      }),
+    [],
+  );
+  const toggleOne = useCallback((id: number, on: boolean) => toggle([id], on), [toggle]);
 
   const header = (
     <>
@@ -249,9 +259,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
           onChange={(e) => setFilter('fy', e.target.value === 'all' ? 'all' : Number(e.target.value))}
         >
           <SelectItem value="all" text="All years" />
-          {years.map((y) => (
-            <SelectItem key={y} value={String(y)} text={financialYearLabel(y)} />
-          ))}
+          {yearItems}
         </Select>
         <Select
           id="invoice-month"
@@ -266,9 +274,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
         </Select>
         <Select id="invoice-client" labelText="Client" value={filters.client} onChange={(e) => setFilter('client', e.target.value)}>
           <SelectItem value="all" text="All clients" />
-          {clients.map((c) => (
-            <SelectItem key={c} value={c} text={c} />
-          ))}
+          {clientItems}
         </Select>
         {anyFilter && (
           <Button
@@ -357,64 +363,19 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
                 </TableRow>
               </TableHead>
               <TableBody>
-                {shown.rows.map((r) => {
-                  const tag = invoiceStatusTag(r.status, r.paymentStatus);
-                  const cancelled = r.status === 'cancelled';
-                  return (
-                    <TableRow key={r.id} className="tovrin-invoices__row" onClick={() => onOpenInvoice(r.id)}>
-                      <TableCell onClick={(e: React.MouseEvent) => e.stopPropagation()}>
-                        <Checkbox
-                          id={`invoice-select-${r.id}`}
-                          labelText={`Select invoice ${r.number}`}
-                          hideLabel
-                          checked={selection.has(r.id)}
-                          onChange={(_e: unknown, { checked }: { checked: boolean }) => toggle([r.id], checked)}
-                        />
-                      </TableCell>
-                      <TableCell>
-                        <Link
-                          href={`#invoice-${r.id}`}
-                          onClick={(e: React.MouseEvent) => {
-                            e.preventDefault();
-                            e.stopPropagation();
-                            onOpenInvoice(r.id);
-                          }}
-                        >
-                          {r.number}
-                        </Link>
-                      </TableCell>
-                      <TableCell>{formatDisplayDate(r.invoiceDate)}</TableCell>
-                      <TableCell>{r.clientName || '—'}</TableCell>
-                      <TableCell className="tovrin-num">{formatRupeePaise(r.totalPaise)}</TableCell>
-                      <TableCell className="tovrin-num">{cancelled ? '—' : formatRupeePaise(r.balancePaise)}</TableCell>
-                      <TableCell>
-                        <Tag type={tag.colour} size="sm">
-                          {tag.label}
-                        </Tag>
-                        {showsPartPaidTag(r) && (
-                          <Tag type="blue" size="sm">
-                            Partly paid
-                          </Tag>
-                        )}
-                      </TableCell>
-                      {erpnext.column && <TableCell>{erpnext.cell(r)}</TableCell>}
-                      <TableCell className="tovrin-invoices__actions" onClick={(e: React.MouseEvent) => e.stopPropagation()}>
-                        <button
-                          type="button"
-                          className="cds--overflow-menu cds--overflow-menu--sm"
-                          aria-label={`Actions for invoice ${r.number}`}
-                          title={`Actions for invoice ${r.number}`}
-                          aria-haspopup="menu"
-                          aria-expanded={menu?.row.id === r.id}
-                          disabled={rowMenuDisabled}
-                          onClick={(e) => openMenu(r, e.currentTarget)}
-                        >
-                          <OverflowMenuVertical className="cds--overflow-menu__icon" />
-                        </button>
-                      </TableCell>
-                    </TableRow>
-                  );
-                })}
+                {shown.rows.map((r) => (
+                  <InvoiceRow
+                    key={r.id}
+                    row={r}
+                    selected={selection.has(r.id)}
+                    menuOpen={menu?.row.id === r.id}
+                    menuDisabled={rowMenuDisabled}
+                    erpnextCell={erpnext.column ? erpnext.cell(r) : undefined}
+                    onToggle={toggleOne}
+                    onOpen={onOpenInvoice}
+                    onMenu={openMenu}
+                  />
+                ))}
               </TableBody>
             </Table>
           </TableContainer>
@@ -480,3 +441,74 @@ function TotalsBar({ filtered, totals }: { filtered: boolean; totals: ReturnType
     </div>
   );
 }
+
+interface InvoiceRowProps {
+  row: InvoiceListRow;
+  selected: boolean;
+  menuOpen: boolean;
+  menuDisabled: boolean;
+  /** The ERPNext cell, when the column is shown. */
+  erpnextCell: ReactNode | undefined;
+  onToggle: (id: number, on: boolean) => void;
+  onOpen: (id: number) => void;
+  onMenu: (row: InvoiceListRow, trigger: HTMLElement) => void;
+}
+
+const InvoiceRow = memo(function InvoiceRow({ row: r, selected, menuOpen, menuDisabled, erpnextCell, onToggle, onOpen, onMenu }: InvoiceRowProps) {
+  const tag = invoiceStatusTag(r.status, r.paymentStatus);
+  const cancelled = r.status === 'cancelled';
+  return (
+    <TableRow className="tovrin-invoices__row" onClick={() => onOpen(r.id)}>
+      <TableCell onClick={(e: React.MouseEvent) => e.stopPropagation()}>
+        <Checkbox
+          id={`invoice-select-${r.id}`}
+          labelText={`Select invoice ${r.number}`}
+          hideLabel
+          checked={selected}
+          onChange={(_e: unknown, { checked }: { checked: boolean }) => onToggle(r.id, checked)}
+        />
+      </TableCell>
+      <TableCell>
+        <Link
+          href={`#invoice-${r.id}`}
+          onClick={(e: React.MouseEvent) => {
+            e.preventDefault();
+            e.stopPropagation();
+            onOpen(r.id);
+          }}
+        >
+          {r.number}
+        </Link>
+      </TableCell>
+      <TableCell>{formatDisplayDate(r.invoiceDate)}</TableCell>
+      <TableCell>{r.clientName || '—'}</TableCell>
+      <TableCell className="tovrin-num">{formatRupeePaise(r.totalPaise)}</TableCell>
+      <TableCell className="tovrin-num">{cancelled ? '—' : formatRupeePaise(r.balancePaise)}</TableCell>
+      <TableCell>
+        <Tag type={tag.colour} size="sm">
+          {tag.label}
+        </Tag>
+        {showsPartPaidTag(r) && (
+          <Tag type="blue" size="sm">
+            Partly paid
+          </Tag>
+        )}
+      </TableCell>
+      {erpnextCell !== undefined && <TableCell>{erpnextCell}</TableCell>}
+      <TableCell className="tovrin-invoices__actions" onClick={(e: React.MouseEvent) => e.stopPropagation()}>
+        <button
+          type="button"
+          className="cds--overflow-menu cds--overflow-menu--sm"
+          aria-label={`Actions for invoice ${r.number}`}
+          title={`Actions for invoice ${r.number}`}
+          aria-haspopup="menu"
+          aria-expanded={menuOpen}
+          disabled={menuDisabled}
+          onClick={(e) => onMenu(r, e.currentTarget)}
+        >
+          <OverflowMenuVertical className="cds--overflow-menu__icon" />
+        </button>
+      </TableCell>
+    </TableRow>
+  );
+});
