@@ -7,6 +7,7 @@ import { confirm } from '../../app/plugins';
 import type { Series } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
 import { defaultSeriesPrefix, firstSeriesNumber, serialDigits } from './businessRules';
+import './SeriesPanel.scss';
 
 export interface SeriesPanelProps {
   /** Whether the Numbering tab is the selected one: each selection loads the series again. */
@@ -73,7 +74,7 @@ export function SeriesPanel({ active }: SeriesPanelProps) {
       <p className="tovrin-muted">
         The active series drives the automatic invoice numbers. Start a new series to reset the counter.
       </p>
-      <div className="tovrin-row-gap">
+      <div className="tovrin-series-row">
         <TextInput
           id="series-prefix"
           labelText="New series prefix"
@@ -90,9 +91,11 @@ export function SeriesPanel({ active }: SeriesPanelProps) {
           value={digits}
           onChange={(_e, { value }) => setDigits(serialDigits(value))}
         />
-        <Button kind="primary" disabled={starting || prefix.trim() === ''} onClick={() => void start()}>
-          {starting ? 'Starting…' : 'Start new series'}
-        </Button>
+        <div className="tovrin-series-row__action">
+          <Button kind="primary" disabled={starting || prefix.trim() === ''} onClick={() => void start()}>
+            {starting ? 'Starting…' : 'Start new series'}
+          </Button>
+        </div>
       </div>
       <div>
         <h3 className="tovrin-section-title">Series history</h3>
