@@ -227,6 +227,26 @@ describe('Sending after issue', { skip: SKIP_BROWSER }, () => {
   });
 });
 
+describe('Setup wizard', { skip: SKIP_BROWSER }, () => {
+  it('opens the setup wizard again only after the confirmation', async () => {
+    await openSettingsTab('Data');
+    await app.queueDialogs(['Cancel']);
+    await page.getByRole('button', { name: 'Run setup again' }).click();
+    await page.getByRole('button', { name: 'Run setup again' }).waitFor();
+    assert.equal((await app.command('get_settings')).onboarded, true);
+
+    await app.queueDialogs(['Ok']);
+    await page.getByRole('button', { name: 'Run setup again' }).click();
+    await page.getByRole('navigation', { name: 'Tovrin navigation' }).waitFor({ state: 'detached' });
+    const settings = await app.command('get_settings');
+    assert.equal(settings.onboarded, false);
+    assert.equal(settings.vendorName, 'Asha Studio', 'the details are kept');
+    // Back past the wizard for the reset below.
+    await app.command('save_settings', { settings: { ...settings, onboarded: true } });
+    await page.reload();
+  });
+});
+
 describe('Reset', { skip: SKIP_BROWSER }, () => {
   it('asks for the word, writes the marker and clears the stored preferences', async () => {
     await page.evaluate(() => localStorage.setItem('tovrin.test', 'x'));
