@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "commands/backup/backup_writer.hpp"
+#include "backup/backup_writer.hpp"
 #include "commands/invoice/issue.hpp"
 #include "db/open_database.hpp"
 #include "gst/gst_rules.hpp"

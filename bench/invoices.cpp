@@ -5,7 +5,7 @@
 #include <random>
 
 #include "commands/invoice/invoice_list.hpp"
-#include "commands/invoice/invoice_record.hpp"
+#include "invoicing/invoice_record.hpp"
 #include "commands/invoice/issue.hpp"
 #include "commands/invoice/payments.hpp"
 #include "db/open_database.hpp"

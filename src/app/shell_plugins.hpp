@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell_services.hpp"
+#include "commands/shell_services.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin {

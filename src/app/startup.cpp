@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "commands/backup/auto_backup.hpp"
-#include "commands/backup/pending_wipe.hpp"
-#include "commands/backup/restore_install.hpp"
+#include "backup/auto_backup.hpp"
+#include "backup/pending_wipe.hpp"
+#include "backup/restore_install.hpp"
 #include "db/open_database.hpp"
 #include "db/stored_image_paths.hpp"
 #include "logo/derive_missing_logo.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.hpp"
+#include "commands/app_state.hpp"
 
 namespace tovrin {
 

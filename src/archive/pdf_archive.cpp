@@ -1,8 +1,8 @@
-#include "commands/archive/pdf_archive.hpp"
+#include "archive/pdf_archive.hpp"
 
 #include <cstring>
 
-#include "commands/files/raw_request.hpp"
+#include "util/text.hpp"
 #include "util/app_error.hpp"
 #include "util/clock.hpp"
 #include "util/content_file.hpp"

@@ -1,4 +1,4 @@
-#include "commands/assets/asset_store.hpp"
+#include "assets/asset_store.hpp"
 
 #include <cstring>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "commands/backup/auto_backup.hpp"
+#include "backup/auto_backup.hpp"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 
 #include <fmt/format.h>
 
-#include "commands/backup/backup_writer.hpp"
-#include "commands/backup/manifest.hpp"
+#include "backup/backup_writer.hpp"
+#include "backup/manifest.hpp"
 #include "util/app_error.hpp"
 #include "util/file_ops.hpp"
 

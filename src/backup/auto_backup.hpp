@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.hpp"
+#include "util/data_dirs.hpp"
 #include "db/sqlite.hpp"
 #include "util/clock.hpp"
 

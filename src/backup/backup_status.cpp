@@ -1,13 +1,13 @@
-#include "commands/backup/backup_status.hpp"
+#include "backup/backup_status.hpp"
 
 #include <sys/stat.h>
 
 #include <chrono>
 
-#include "commands/backup/auto_backup.hpp"
-#include "commands/backup/manifest.hpp"
-#include "commands/backup/restore_install.hpp"
-#include "commands/backup/restore_staging.hpp"
+#include "backup/auto_backup.hpp"
+#include "backup/manifest.hpp"
+#include "backup/restore_install.hpp"
+#include "backup/restore_staging.hpp"
 #include "util/app_error.hpp"
 #include "util/clock.hpp"
 #include "util/file_ops.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // What the backup screen shows: the switch, the automatic backups, the pending and the last restore.
-#include "app/app_state.hpp"
+#include "util/data_dirs.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin::backup {

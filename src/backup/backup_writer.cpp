@@ -1,4 +1,4 @@
-#include "commands/backup/backup_writer.hpp"
+#include "backup/backup_writer.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/files/protected_paths.hpp"
+#include "files/protected_paths.hpp"
 #include "db/open_database.hpp"
 #include "db/sqlite.hpp"
 #include "util/app_error.hpp"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "commands/backup/manifest.hpp"
-#include "commands/backup/zip_writer.hpp"
+#include "util/data_dirs.hpp"
+#include "backup/manifest.hpp"
+#include "backup/zip_writer.hpp"
 #include "util/clock.hpp"
 #include "util/strict_json.hpp"
 

@@ -1,4 +1,4 @@
-#include "commands/backup/install_move.hpp"
+#include "backup/install_move.hpp"
 
 #include <cstdio>
 

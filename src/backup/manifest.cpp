@@ -1,4 +1,4 @@
-#include "commands/backup/manifest.hpp"
+#include "backup/manifest.hpp"
 
 #include <set>
 

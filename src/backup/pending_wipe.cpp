@@ -1,4 +1,4 @@
-#include "commands/backup/pending_wipe.hpp"
+#include "backup/pending_wipe.hpp"
 
 #include <system_error>
 #include <vector>

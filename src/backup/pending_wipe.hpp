@@ -2,7 +2,7 @@
 // The reset of all data, applied at the start after "pending_wipe.json" was written.
 #include <string>
 
-#include "app/app_state.hpp"
+#include "util/data_dirs.hpp"
 
 namespace tovrin {
 

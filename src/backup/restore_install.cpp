@@ -1,13 +1,13 @@
-#include "commands/backup/restore_install.hpp"
+#include "backup/restore_install.hpp"
 
 #include <cstdint>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "commands/backup/install_move.hpp"
-#include "commands/backup/manifest.hpp"
-#include "commands/backup/restore_staging.hpp"
+#include "backup/install_move.hpp"
+#include "backup/manifest.hpp"
+#include "backup/restore_staging.hpp"
 #include "util/app_error.hpp"
 #include "util/file_ops.hpp"
 #include "util/text.hpp"

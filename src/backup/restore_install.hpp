@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.hpp"
+#include "util/data_dirs.hpp"
 #include "util/clock.hpp"
 #include "util/strict_json.hpp"
 

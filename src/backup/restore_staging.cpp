@@ -1,4 +1,4 @@
-#include "commands/backup/restore_staging.hpp"
+#include "backup/restore_staging.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/backup/backup_writer.hpp"
+#include "backup/backup_writer.hpp"
 #include "db/open_database.hpp"
 #include "db/sqlite.hpp"
 #include "util/app_error.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.hpp"
-#include "commands/backup/manifest.hpp"
+#include "util/data_dirs.hpp"
+#include "backup/manifest.hpp"
 #include "util/clock.hpp"
 #include "util/strict_json.hpp"
 

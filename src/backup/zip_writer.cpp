@@ -1,4 +1,4 @@
-#include "commands/backup/zip_writer.hpp"
+#include "backup/zip_writer.hpp"
 
 #include <unistd.h>
 

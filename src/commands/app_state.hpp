@@ -2,52 +2,12 @@
 // The application state: the two data folders and the one shared database connection behind
 // the application's only mutex.
 #include <filesystem>
-#include <mutex>
-#include <type_traits>
 #include <utility>
 
-#include "db/sqlite.hpp"
-#include "util/app_error.hpp"
+#include "db/shared_db.hpp"
+#include "util/data_dirs.hpp"
 
 namespace tovrin {
-
-inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";
-
-struct DataDirs {
-    std::filesystem::path data_dir;        // settings database, assets, backups, markers
-    std::filesystem::path local_data_dir;  // archive, fonts
-};
-
-// The shared connection. `with` takes the mutex for the callable's whole run. An ordinary
-// failure (AppError) passes through; any other exception poisons the mutex for good.
-class SharedDb {
-public:
-    explicit SharedDb(db::Connection c) : conn_(std::move(c)) {}
-
-    template <typename F>
-    auto with(F&& f) -> decltype(f(std::declval<db::Connection&>())) {
-        std::lock_guard<std::mutex> guard(m_);
-        if (poisoned_) throw AppError(kPoisonedLock);
-        try {
-            return f(conn_);
-        } catch (const AppError&) {
-            throw;
-        } catch (...) {
-            poisoned_ = true;
-            throw;
-        }
-    }
-
-    bool poisoned() const {
-        std::lock_guard<std::mutex> guard(m_);
-        return poisoned_;
-    }
-
-private:
-    mutable std::mutex m_;
-    db::Connection conn_;
-    bool poisoned_ = false;
-};
 
 struct AppState {
     AppState(DataDirs d, db::Connection c) : dirs(std::move(d)), db(std::move(c)) {}

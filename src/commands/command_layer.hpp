@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "app/shell_services.hpp"
+#include "commands/app_state.hpp"
+#include "commands/shell_services.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin {

@@ -1,4 +1,4 @@
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 
 namespace tovrin {
 

@@ -3,8 +3,8 @@
 
 #include <fmt/format.h>
 
-#include "app/command_layer.hpp"
-#include "app/task_pools.hpp"
+#include "commands/command_layer.hpp"
+#include "commands/task_pools.hpp"
 #include "util/text.hpp"
 
 namespace tovrin {

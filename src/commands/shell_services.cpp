@@ -1,4 +1,4 @@
-#include "app/shell_services.hpp"
+#include "commands/shell_services.hpp"
 
 #include "commands/app/detached_spawn.hpp"
 

@@ -6,18 +6,9 @@
 #include <utility>
 #include <vector>
 
-namespace tovrin {
+#include "util/desktop_opener.hpp"
 
-class Opener {
-public:
-    virtual ~Opener() = default;
-    // Opens a file or folder with its default application; throws AppError with a sentence.
-    virtual void open_path(const std::filesystem::path& path) = 0;
-    // Shows the path selected in its folder; throws AppError with a sentence.
-    virtual void reveal_path(const std::filesystem::path& path) = 0;
-    // Opens a web, mail or phone address with the system's handler.
-    virtual void open_url(const std::string& url) = 0;
-};
+namespace tovrin {
 
 // A program to start: argv[0] and the arguments, the folder, and the variables set on top of
 // this process's environment.

@@ -1,4 +1,4 @@
-#include "app/task_pools.hpp"
+#include "commands/task_pools.hpp"
 
 namespace tovrin {
 

@@ -1,10 +1,10 @@
-#include "commands/files/export_files.hpp"
+#include "files/export_files.hpp"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "commands/files/protected_paths.hpp"
+#include "files/protected_paths.hpp"
 #include "util/app_error.hpp"
 #include "util/desktop_opener.hpp"
 #include "util/file_ops.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "app/shell_services.hpp"
+#include "util/data_dirs.hpp"
+#include "util/desktop_opener.hpp"
 #include "db/sqlite.hpp"
 
 namespace tovrin {

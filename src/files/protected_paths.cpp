@@ -1,4 +1,4 @@
-#include "commands/files/protected_paths.hpp"
+#include "files/protected_paths.hpp"
 
 #include <sys/stat.h>
 

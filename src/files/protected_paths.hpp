@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.hpp"
+#include "util/data_dirs.hpp"
 
 namespace tovrin {
 

@@ -19,7 +19,7 @@
 
 #include <openssl/rand.h>
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "app/embedded_assets.hpp"
 #include "app/shell_plugins.hpp"
 #include "app/startup.hpp"

@@ -1,7 +1,6 @@
-#include "commands/invoice/invoice_record.hpp"
+#include "invoicing/invoice_record.hpp"
 
-#include "app/command_layer.hpp"
-#include "commands/invoice/payment_status.hpp"
+#include "invoicing/payment_status.hpp"
 #include "gst/money.hpp"
 #include "util/clock.hpp"
 
@@ -115,10 +114,5 @@ Json load_invoice(db::Connection& c, std::int64_t id, const std::string& today) 
 }
 
 Json load_invoice(db::Connection& c, std::int64_t id) { return load_invoice(c, id, today_india()); }
-
-TOVRIN_COMMAND("get_invoice", [](CommandContext& ctx) -> Answer {
-    const std::int64_t id = ctx.i64("id");
-    return ctx.state().db.with([&](db::Connection& c) { return load_invoice(c, id); });
-});
 
 }  // namespace tovrin::invoice

@@ -1,4 +1,4 @@
-#include "commands/invoice/payment_status.hpp"
+#include "invoicing/payment_status.hpp"
 
 #include <limits>
 

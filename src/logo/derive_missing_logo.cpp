@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "commands/assets/asset_store.hpp"
+#include "assets/asset_store.hpp"
 #include "logo/logo_error.hpp"
 #include "logo/logo_pipeline.hpp"
 #include "util/file_ops.hpp"

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "commands/assets/asset_store.hpp"
+#include "assets/asset_store.hpp"
 #include "logo/decode_image.hpp"
 #include "logo/ink_rules.hpp"
 #include "logo/lanczos_resample.hpp"

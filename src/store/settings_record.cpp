@@ -1,4 +1,4 @@
-#include "commands/settings/settings_record.hpp"
+#include "store/settings_record.hpp"
 
 #include <cmath>
 

@@ -11,9 +11,18 @@
 #include <system_error>
 #include <vector>
 
-#include "app/shell_services.hpp"
-
 namespace tovrin {
+
+class Opener {
+public:
+    virtual ~Opener() = default;
+    // Opens a file or folder with its default application; throws AppError with a sentence.
+    virtual void open_path(const std::filesystem::path& path) = 0;
+    // Shows the path selected in its folder; throws AppError with a sentence.
+    virtual void reveal_path(const std::filesystem::path& path) = 0;
+    // Opens a web, mail or phone address with the system's handler.
+    virtual void open_url(const std::string& url) = 0;
+};
 
 // Starts programs and reaps them.
 class ProcessLauncher {

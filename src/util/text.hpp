@@ -1,6 +1,8 @@
 #pragma once
 // UTF-8 text helpers shared by the core: trimming by Unicode White_Space, validation,
 // percent-decoding and quoting.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,9 @@ std::string percent_encode(std::string_view s);
 std::string quoted(std::string_view s);
 // Number of Unicode code points (for valid UTF-8).
 std::size_t utf8_length(std::string_view s);
+
+// A decimal integer with an optional leading "+" or "-" that fits a signed 64-bit number;
+// nothing for a lone sign, an empty text, any other character or an overflow.
+std::optional<std::int64_t> parse_decimal_i64(std::string_view text);
 
 }  // namespace tovrin

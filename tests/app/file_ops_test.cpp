@@ -2,8 +2,9 @@
 
 #include <fstream>
 
-#include "commands/backup/pending_wipe.hpp"
+#include "backup/pending_wipe.hpp"
 #include "support/temp_home.hpp"
+#include "util/app_error.hpp"
 #include "util/file_ops.hpp"
 
 using namespace tovrin;

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "app/startup.hpp"
-#include "commands/backup/pending_wipe.hpp"
+#include "backup/pending_wipe.hpp"
 #include "db/open_database.hpp"
 #include "support/temp_home.hpp"
 #include "util/file_ops.hpp"

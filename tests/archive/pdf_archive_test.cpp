@@ -1,4 +1,4 @@
-#include "commands/archive/pdf_archive.hpp"
+#include "archive/pdf_archive.hpp"
 
 #include <chrono>
 #include <fstream>

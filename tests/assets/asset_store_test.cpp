@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/assets/asset_store.hpp"
+#include "assets/asset_store.hpp"
 #include "support/test_app.hpp"
 #include "util/digest.hpp"
 #include "util/file_ops.hpp"

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "backup_fixture.hpp"
-#include "commands/backup/auto_backup.hpp"
-#include "commands/backup/backup_writer.hpp"
+#include "backup/auto_backup.hpp"
+#include "backup/backup_writer.hpp"
 
 namespace tovrin::test {
 namespace {

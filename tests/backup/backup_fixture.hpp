@@ -15,9 +15,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/app_state.hpp"
-#include "commands/backup/manifest.hpp"
-#include "commands/backup/zip_writer.hpp"
+#include "commands/app_state.hpp"
+#include "backup/manifest.hpp"
+#include "backup/zip_writer.hpp"
 #include "db/open_database.hpp"
 #include "support/temp_home.hpp"
 #include "util/digest.hpp"

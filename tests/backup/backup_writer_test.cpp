@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "backup_fixture.hpp"
-#include "commands/backup/backup_writer.hpp"
+#include "backup/backup_writer.hpp"
 #include "util/app_error.hpp"
 #include "util/file_ops.hpp"
 

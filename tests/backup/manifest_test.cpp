@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "backup_fixture.hpp"
-#include "commands/backup/manifest.hpp"
+#include "backup/manifest.hpp"
 #include "util/app_error.hpp"
 
 namespace tovrin::test {

@@ -7,10 +7,10 @@
 #include <atomic>
 
 #include "backup_fixture.hpp"
-#include "commands/backup/backup_writer.hpp"
-#include "commands/backup/install_move.hpp"
-#include "commands/backup/restore_install.hpp"
-#include "commands/backup/restore_staging.hpp"
+#include "backup/backup_writer.hpp"
+#include "backup/install_move.hpp"
+#include "backup/restore_install.hpp"
+#include "backup/restore_staging.hpp"
 #include "util/app_error.hpp"
 #include "util/file_ops.hpp"
 

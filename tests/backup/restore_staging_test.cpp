@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "backup_fixture.hpp"
-#include "commands/backup/backup_writer.hpp"
-#include "commands/backup/restore_staging.hpp"
+#include "backup/backup_writer.hpp"
+#include "backup/restore_staging.hpp"
 #include "util/app_error.hpp"
 #include "util/text.hpp"
 

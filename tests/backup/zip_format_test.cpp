@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "backup_fixture.hpp"
-#include "commands/backup/backup_writer.hpp"
+#include "backup/backup_writer.hpp"
 
 namespace tovrin::test {
 namespace {

@@ -1,7 +1,7 @@
 // Numbering series: number format, prefix rule, and the three series commands.
 #include <gtest/gtest.h>
 
-#include "commands/series/series.hpp"
+#include "store/series.hpp"
 #include "support/test_app.hpp"
 
 namespace tovrin {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "integrations/erpnext/mapping/amount_text.hpp"
+#include "erpnext/mapping/amount_text.hpp"
 
 using namespace tovrin::erpnext;
 

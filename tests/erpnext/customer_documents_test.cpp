@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gst/gst_rules.hpp"
-#include "integrations/erpnext/mapping/customer_documents.hpp"
+#include "erpnext/mapping/customer_documents.hpp"
 
 using namespace tovrin;
 using namespace tovrin::erpnext;

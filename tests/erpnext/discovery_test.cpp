@@ -2,9 +2,9 @@
 
 #include "erpnext/erpnext_app.hpp"
 #include "erpnext/fake_site.hpp"
-#include "integrations/erpnext/client/erp_client.hpp"
-#include "integrations/erpnext/discovery/connection_test.hpp"
-#include "integrations/erpnext/discovery/option_lists.hpp"
+#include "erpnext/client/erp_client.hpp"
+#include "erpnext/discovery/connection_test.hpp"
+#include "erpnext/discovery/option_lists.hpp"
 
 using namespace tovrin;
 using namespace tovrin::erpnext;

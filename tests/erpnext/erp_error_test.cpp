@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "integrations/erpnext/client/erp_error.hpp"
+#include "erpnext/client/erp_error.hpp"
 
 using namespace tovrin;
 using namespace tovrin::erpnext;

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "erpnext/fake_site.hpp"
-#include "integrations/erpnext/client/erp_request.hpp"
+#include "erpnext/client/erp_request.hpp"
 
 using namespace tovrin;
 using namespace tovrin::erpnext;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "db/open_database.hpp"
 #include "support/temp_home.hpp"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "commands/archive/pdf_archive.hpp"
-#include "commands/erpnext/sync_record.hpp"
+#include "archive/pdf_archive.hpp"
+#include "erpnext/push/sync_record.hpp"
 #include "erpnext/erpnext_app.hpp"
 #include "erpnext/fake_site.hpp"
-#include "integrations/erpnext/client/erp_client.hpp"
-#include "integrations/erpnext/push/invoice_remote.hpp"
+#include "erpnext/client/erp_client.hpp"
+#include "erpnext/push/invoice_remote.hpp"
 
 using namespace tovrin;
 using namespace tovrin::erpnext;

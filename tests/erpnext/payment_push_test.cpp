@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "commands/erpnext/sync_record.hpp"
+#include "erpnext/push/sync_record.hpp"
 #include "erpnext/erpnext_app.hpp"
 #include "erpnext/fake_site.hpp"
-#include "integrations/erpnext/client/erp_client.hpp"
-#include "integrations/erpnext/push/payment_push.hpp"
+#include "erpnext/client/erp_client.hpp"
+#include "erpnext/push/payment_push.hpp"
 
 using namespace tovrin;
 using namespace tovrin::erpnext;
@@ -46,7 +46,7 @@ protected:
         app.exec("INSERT INTO payments (id, invoice_id, paid_on, amount_paise, tds_paise, mode, reference, created_at) "
                  "VALUES (10, 1, '2026-04-10', 500, 100, 'upi', '  UTR123  ', 'x'), "
                  "(11, 1, '2026-04-11', 0, 100, 'other', '', 'x'), (12, 2, '2026-04-12', 100, 0, 'cash', '', 'x')");
-        auto e = save_sync_record(*app.state, 1, std::nullopt, {"INV/001", 1, "h", ""}, "synced", "");
+        auto e = save_sync_record(app.state->db, 1, std::nullopt, {"INV/001", 1, "h", ""}, "synced", "");
         ASSERT_FALSE(e.has_value());
     }
     void TearDown() override { set_client_tuning_for_tests(std::nullopt); }
@@ -137,7 +137,7 @@ TEST_F(PaymentPushTest, GatesSendNothing) {
     EXPECT_EQ(missing["invoiceId"], 0);
     EXPECT_EQ(missing["error"], "Could not read or save the sync state: Query returned no rows");
 
-    auto e = save_sync_record(*app.state, 1, std::nullopt, {"INV/001", 0, "h", ""}, "synced", "");
+    auto e = save_sync_record(app.state->db, 1, std::nullopt, {"INV/001", 0, "h", ""}, "synced", "");
     ASSERT_FALSE(e.has_value());
     EXPECT_EQ(error_of(10),
               "Invoice INV/001 is not submitted in ERPNext yet. Submit the invoice in ERPNext first (or push it again "

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "erpnext/erpnext_app.hpp"
-#include "integrations/erpnext/mapping/push_inputs.hpp"
+#include "erpnext/mapping/push_inputs.hpp"
 
 using namespace tovrin;
 using namespace tovrin::erpnext;

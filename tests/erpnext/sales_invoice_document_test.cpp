@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "integrations/erpnext/mapping/sales_invoice_document.hpp"
+#include "erpnext/mapping/sales_invoice_document.hpp"
 
 using namespace tovrin;
 using namespace tovrin::erpnext;

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "commands/erpnext/erpnext_config.hpp"
+#include "erpnext/config/erpnext_config.hpp"
 #include "db/open_database.hpp"
 #include "erpnext/erpnext_app.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "integrations/erpnext/client/site_address.hpp"
-#include "integrations/erpnext/client/web_url.hpp"
+#include "erpnext/client/site_address.hpp"
+#include "erpnext/client/web_url.hpp"
 
 using namespace tovrin::erpnext;
 

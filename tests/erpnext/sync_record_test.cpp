@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/erpnext/sync_record.hpp"
+#include "erpnext/push/sync_record.hpp"
 #include "erpnext/erpnext_app.hpp"
 #include "util/clock.hpp"
 
@@ -24,7 +24,7 @@ protected:
     }
     void save(std::int64_t id, const SyncOutcome& o, const std::string& status, const std::string& err = "") {
         auto prev = record(id);
-        auto e = save_sync_record(*app.state, id, prev, o, status, err);
+        auto e = save_sync_record(app.state->db, id, prev, o, status, err);
         ASSERT_FALSE(e.has_value()) << e->message;
     }
 };
@@ -78,7 +78,7 @@ TEST_F(SyncRecordTest, DeskAddressOfAPushedInvoice) {
 
 TEST_F(SyncRecordTest, SaveFailuresArePreconditionErrors) {
     // An invoice that does not exist breaks the foreign key: nothing is written.
-    auto e = save_sync_record(*app.state, 42, std::nullopt, {"X", 0, "", ""}, "synced", "");
+    auto e = save_sync_record(app.state->db, 42, std::nullopt, {"X", 0, "", ""}, "synced", "");
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->kind, ErpErrorKind::precondition);
     EXPECT_EQ(e->message.rfind("Could not read or save the sync state: ", 0), 0u) << e->message;

@@ -2,7 +2,7 @@
 
 #include "erpnext/fake_site.hpp"
 #include "erpnext/test_ca.hpp"
-#include "integrations/erpnext/client/erp_request.hpp"
+#include "erpnext/client/erp_request.hpp"
 
 using namespace tovrin;
 using namespace tovrin::erpnext;

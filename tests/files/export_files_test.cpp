@@ -1,4 +1,4 @@
-#include "commands/files/export_files.hpp"
+#include "files/export_files.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/fonts/user_font_library.hpp"
+#include "fonts/user_font_library.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/invoice/payment_status.hpp"
+#include "invoicing/payment_status.hpp"
 
 namespace tovrin::invoice {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "app/startup.hpp"
-#include "commands/settings/settings_record.hpp"
+#include "store/settings_record.hpp"
 #include "db/open_database.hpp"
 #include "logo/image_fixtures.hpp"
 #include "support/temp_home.hpp"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "db/open_database.hpp"
 #include "support/temp_home.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "commands/app/detached_spawn.hpp"
 #include "util/file_ops.hpp"
 

@@ -1,6 +1,6 @@
 // The archive's commands: archive_pdf, read_archive, archive_status.
-#include "app/command_layer.hpp"
-#include "commands/archive/pdf_archive.hpp"
+#include "commands/command_layer.hpp"
+#include "archive/pdf_archive.hpp"
 
 namespace tovrin {
 namespace {

@@ -2,8 +2,8 @@
 // They use only the data folder and never take the database lock.
 #include <system_error>
 
-#include "app/command_layer.hpp"
-#include "commands/assets/asset_store.hpp"
+#include "commands/command_layer.hpp"
+#include "assets/asset_store.hpp"
 #include "util/digest.hpp"
 #include "util/file_ops.hpp"
 

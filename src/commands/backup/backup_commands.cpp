@@ -1,11 +1,11 @@
 // The backup and restore commands.
 #include <filesystem>
 
-#include "app/command_layer.hpp"
-#include "commands/backup/auto_backup.hpp"
-#include "commands/backup/backup_status.hpp"
-#include "commands/backup/backup_writer.hpp"
-#include "commands/backup/restore_staging.hpp"
+#include "commands/command_layer.hpp"
+#include "backup/auto_backup.hpp"
+#include "backup/backup_status.hpp"
+#include "backup/backup_writer.hpp"
+#include "backup/restore_staging.hpp"
 #include "util/clock.hpp"
 
 namespace tovrin::backup {

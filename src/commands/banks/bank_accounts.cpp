@@ -1,6 +1,6 @@
 #include "commands/banks/bank_accounts.hpp"
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 
 namespace tovrin {
 

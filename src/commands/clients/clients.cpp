@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "gst/gst_rules.hpp"
 #include "util/clock.hpp"
 #include "util/text.hpp"

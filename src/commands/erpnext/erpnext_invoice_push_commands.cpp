@@ -1,8 +1,8 @@
 // Sending issued invoices to ERPNext, one or a list.
 #include <set>
 
-#include "app/command_layer.hpp"
-#include "integrations/erpnext/push/invoice_push.hpp"
+#include "commands/command_layer.hpp"
+#include "erpnext/push/invoice_push.hpp"
 
 namespace tovrin::erpnext {
 
@@ -26,20 +26,20 @@ TOVRIN_COMMAND("erpnext_push_invoice", [](CommandContext& ctx) -> Answer {
     std::int64_t id = ctx.i64("id");
     std::optional<bool> submit = ctx.opt_boolean("submit");
     AppState& state = ctx.state();
-    ErpClient client = load_erpnext_client(state);  // fails the command with its text
-    return push_invoice(state, client, id, submit);
+    ErpClient client = load_erpnext_client(state.db, state.dirs);  // fails the command with its text
+    return push_invoice(state.db, state.dirs, client, id, submit);
 });
 
 TOVRIN_COMMAND("erpnext_push_invoices", [](CommandContext& ctx) -> Answer {
     std::vector<std::int64_t> ids = read_ids(ctx);
     std::optional<bool> submit = ctx.opt_boolean("submit");
     AppState& state = ctx.state();
-    ErpClient client = load_erpnext_client(state);
+    ErpClient client = load_erpnext_client(state.db, state.dirs);
     Json results = Json::array();
     std::set<std::int64_t> seen;
     for (std::int64_t id : ids) {
         if (!seen.insert(id).second) continue;
-        results.push_back(push_invoice(state, client, id, submit));
+        results.push_back(push_invoice(state.db, state.dirs, client, id, submit));
     }
     return results;
 });

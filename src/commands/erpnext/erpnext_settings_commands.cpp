@@ -1,9 +1,9 @@
 // The ERPNext settings commands, the option lists and the connection test.
-#include "app/command_layer.hpp"
-#include "commands/erpnext/erpnext_config_input.hpp"
-#include "integrations/erpnext/client/erp_client.hpp"
-#include "integrations/erpnext/discovery/connection_test.hpp"
-#include "integrations/erpnext/discovery/option_lists.hpp"
+#include "commands/command_layer.hpp"
+#include "erpnext/config/erpnext_config_input.hpp"
+#include "erpnext/client/erp_client.hpp"
+#include "erpnext/discovery/connection_test.hpp"
+#include "erpnext/discovery/option_lists.hpp"
 #include "util/text.hpp"
 
 namespace tovrin::erpnext {

@@ -1,6 +1,6 @@
 // The per-invoice sync status commands and the desk address of a pushed invoice.
-#include "app/command_layer.hpp"
-#include "commands/erpnext/sync_record.hpp"
+#include "commands/command_layer.hpp"
+#include "erpnext/push/sync_record.hpp"
 
 namespace tovrin::erpnext {
 

@@ -1,6 +1,6 @@
 // The export-file commands: write_export_file, get_last_export_dir, open_file, reveal_in_folder.
-#include "app/command_layer.hpp"
-#include "commands/files/export_files.hpp"
+#include "commands/command_layer.hpp"
+#include "files/export_files.hpp"
 
 namespace tovrin {
 namespace {

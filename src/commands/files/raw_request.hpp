@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 
 namespace tovrin {
 
@@ -16,8 +16,5 @@ std::optional<std::string> optional_header(CommandContext& ctx, std::string_view
 // UTF-8"); nothing when absent.
 std::optional<std::string> optional_text_header(CommandContext& ctx, std::string_view name);
 
-// A decimal integer with an optional leading "+" or "-" that fits a signed 64-bit number;
-// nothing for a lone sign, an empty text, any other character or an overflow.
-std::optional<std::int64_t> parse_decimal_i64(std::string_view text);
 
 }  // namespace tovrin

@@ -1,8 +1,8 @@
 // The font commands: inspect_font (no lock, nothing stored) and the user-font library's
 // import_font, list_user_fonts, get_user_font_bytes and remove_user_font.
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "commands/files/raw_request.hpp"
-#include "commands/fonts/user_font_library.hpp"
+#include "fonts/user_font_library.hpp"
 #include "fonts/font_inspector.hpp"
 
 namespace tovrin {

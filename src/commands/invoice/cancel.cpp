@@ -1,7 +1,7 @@
 #include "commands/invoice/cancel.hpp"
 
-#include "app/command_layer.hpp"
-#include "commands/invoice/invoice_record.hpp"
+#include "commands/command_layer.hpp"
+#include "invoicing/invoice_record.hpp"
 #include "util/clock.hpp"
 #include "util/text.hpp"
 

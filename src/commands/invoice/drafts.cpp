@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "util/clock.hpp"
 
 namespace tovrin::invoice {

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/command_layer.hpp"
-#include "commands/invoice/json_record.hpp"
-#include "commands/invoice/payment_status.hpp"
+#include "commands/command_layer.hpp"
+#include "invoicing/json_record.hpp"
+#include "invoicing/payment_status.hpp"
 #include "gst/money.hpp"
 #include "util/clock.hpp"
 #include "util/text.hpp"

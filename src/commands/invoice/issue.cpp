@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "app/command_layer.hpp"
-#include "commands/assets/asset_store.hpp"
+#include "commands/command_layer.hpp"
+#include "assets/asset_store.hpp"
 #include "commands/banks/bank_accounts.hpp"
-#include "commands/invoice/invoice_record.hpp"
-#include "commands/series/series.hpp"
-#include "commands/settings/settings_record.hpp"
+#include "invoicing/invoice_record.hpp"
+#include "store/series.hpp"
+#include "store/settings_record.hpp"
 #include "gst/amount_in_words.hpp"
 #include "gst/gst_rules.hpp"
 #include "gst/invoice_arithmetic.hpp"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "gst/money.hpp"
 #include "util/clock.hpp"
 #include "util/text.hpp"

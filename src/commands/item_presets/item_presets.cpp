@@ -1,6 +1,6 @@
 #include "commands/item_presets/item_presets.hpp"
 
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "gst/units.hpp"
 #include "util/clock.hpp"
 #include "util/text.hpp"

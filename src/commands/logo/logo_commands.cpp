@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/command_layer.hpp"
-#include "commands/settings/settings_record.hpp"
+#include "commands/command_layer.hpp"
+#include "store/settings_record.hpp"
 #include "logo/derive_missing_logo.hpp"
 #include "logo/logo_error.hpp"
 #include "logo/logo_pipeline.hpp"

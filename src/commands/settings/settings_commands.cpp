@@ -1,6 +1,6 @@
 // get_settings and save_settings.
-#include "app/command_layer.hpp"
-#include "commands/settings/settings_record.hpp"
+#include "commands/command_layer.hpp"
+#include "store/settings_record.hpp"
 
 namespace tovrin {
 

@@ -1,11 +1,11 @@
-#include "integrations/erpnext/client/erp_client.hpp"
+#include "erpnext/client/erp_client.hpp"
 
 #include <mutex>
 #include <thread>
 
 #include <fmt/format.h>
 
-#include "integrations/erpnext/client/site_address.hpp"
+#include "erpnext/client/site_address.hpp"
 #include "util/digest.hpp"
 #include "util/text.hpp"
 
@@ -146,10 +146,10 @@ std::variant<ErpClient, ErpError> build_erp_client(const StoredErpnextConfig& co
     return client;
 }
 
-ErpClient load_erpnext_client(AppState& state) {
-    auto protector = secret_protector_for(state.dirs);
+ErpClient load_erpnext_client(SharedDb& db, const DataDirs& dirs) {
+    auto protector = secret_protector_for(dirs);
     StoredErpnextConfig config =
-        state.db.with([&](db::Connection& c) { return load_erpnext_config(c, *protector); });
+        db.with([&](db::Connection& c) { return load_erpnext_config(c, *protector); });
     // The lock is released: nothing below runs under it.
     constexpr const char* not_set_up =
         "ERPNext is not set up yet: enter the address, API key and API secret in Settings.";

@@ -10,10 +10,11 @@
 #include <variant>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "commands/erpnext/erpnext_config.hpp"
-#include "integrations/erpnext/client/erp_error.hpp"
-#include "integrations/erpnext/client/http_transport.hpp"
+#include "db/shared_db.hpp"
+#include "util/data_dirs.hpp"
+#include "erpnext/config/erpnext_config.hpp"
+#include "erpnext/client/erp_error.hpp"
+#include "erpnext/client/http_transport.hpp"
 
 namespace tovrin::erpnext {
 
@@ -54,7 +55,7 @@ struct ErpClient {
 std::variant<ErpClient, ErpError> build_erp_client(const StoredErpnextConfig& config);
 
 // The client of the stored settings (the push commands); failures are texts.
-ErpClient load_erpnext_client(AppState& state);
+ErpClient load_erpnext_client(SharedDb& db, const DataDirs& dirs);
 
 // The DER bytes of each CERTIFICATE section of a PEM text, or a refusal of kind config.
 std::variant<std::vector<std::string>, ErpError> read_extra_ca_pem(std::string_view pem);

@@ -1,4 +1,4 @@
-#include "integrations/erpnext/client/erp_error.hpp"
+#include "erpnext/client/erp_error.hpp"
 
 #include <fmt/format.h>
 

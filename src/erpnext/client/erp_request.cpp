@@ -1,11 +1,11 @@
-#include "integrations/erpnext/client/erp_request.hpp"
+#include "erpnext/client/erp_request.hpp"
 
 #include <algorithm>
 #include <limits>
 
 #include <fmt/format.h>
 
-#include "integrations/erpnext/client/web_url.hpp"
+#include "erpnext/client/web_url.hpp"
 #include "util/text.hpp"
 
 namespace tovrin::erpnext {

@@ -1,4 +1,4 @@
-#include "integrations/erpnext/client/http_transport.hpp"
+#include "erpnext/client/http_transport.hpp"
 
 #include <cstdlib>
 #include <mutex>

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "integrations/erpnext/client/erp_error.hpp"
+#include "erpnext/client/erp_error.hpp"
 
 namespace tovrin::erpnext {
 

@@ -1,8 +1,8 @@
-#include "integrations/erpnext/client/site_address.hpp"
+#include "erpnext/client/site_address.hpp"
 
 #include <fmt/format.h>
 
-#include "integrations/erpnext/client/web_url.hpp"
+#include "erpnext/client/web_url.hpp"
 #include "util/text.hpp"
 
 namespace tovrin::erpnext {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "integrations/erpnext/client/erp_error.hpp"
+#include "erpnext/client/erp_error.hpp"
 
 namespace tovrin::erpnext {
 

@@ -1,4 +1,4 @@
-#include "integrations/erpnext/client/web_url.hpp"
+#include "erpnext/client/web_url.hpp"
 
 #include <array>
 #include <cstdint>

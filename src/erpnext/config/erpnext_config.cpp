@@ -1,6 +1,6 @@
-#include "commands/erpnext/erpnext_config.hpp"
+#include "erpnext/config/erpnext_config.hpp"
 
-#include "integrations/erpnext/client/site_address.hpp"
+#include "erpnext/client/site_address.hpp"
 #include "util/strict_json.hpp"
 #include "util/text.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/erpnext/secret_protector.hpp"
+#include "erpnext/config/secret_protector.hpp"
 #include "db/sqlite.hpp"
 
 namespace tovrin::erpnext {

@@ -1,8 +1,8 @@
-#include "commands/erpnext/erpnext_config_input.hpp"
+#include "erpnext/config/erpnext_config_input.hpp"
 
 #include <fmt/format.h>
 
-#include "integrations/erpnext/client/site_address.hpp"
+#include "erpnext/client/site_address.hpp"
 #include "util/text.hpp"
 
 namespace tovrin::erpnext {

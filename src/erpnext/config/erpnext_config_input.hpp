@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/erpnext/erpnext_config.hpp"
+#include "erpnext/config/erpnext_config.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin::erpnext {

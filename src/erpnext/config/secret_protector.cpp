@@ -1,4 +1,4 @@
-#include "commands/erpnext/secret_protector.hpp"
+#include "erpnext/config/secret_protector.hpp"
 
 #include <array>
 #include <cerrno>

@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.hpp"
+#include "util/app_error.hpp"
+#include "util/data_dirs.hpp"
 
 namespace tovrin::erpnext {
 

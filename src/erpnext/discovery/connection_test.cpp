@@ -1,11 +1,11 @@
-#include "integrations/erpnext/discovery/connection_test.hpp"
+#include "erpnext/discovery/connection_test.hpp"
 
 #include <fmt/format.h>
 
-#include "commands/series/series.hpp"
-#include "integrations/erpnext/client/erp_request.hpp"
-#include "integrations/erpnext/discovery/option_lists.hpp"
-#include "integrations/erpnext/mapping/amount_text.hpp"
+#include "store/series.hpp"
+#include "erpnext/client/erp_request.hpp"
+#include "erpnext/discovery/option_lists.hpp"
+#include "erpnext/mapping/amount_text.hpp"
 #include "util/text.hpp"
 
 namespace tovrin::erpnext {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "integrations/erpnext/client/erp_client.hpp"
+#include "erpnext/client/erp_client.hpp"
 
 namespace tovrin::erpnext {
 

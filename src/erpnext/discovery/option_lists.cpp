@@ -1,8 +1,8 @@
-#include "integrations/erpnext/discovery/option_lists.hpp"
+#include "erpnext/discovery/option_lists.hpp"
 
 #include <fmt/format.h>
 
-#include "integrations/erpnext/client/erp_request.hpp"
+#include "erpnext/client/erp_request.hpp"
 #include "util/text.hpp"
 
 namespace tovrin::erpnext {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "integrations/erpnext/client/erp_client.hpp"
+#include "erpnext/client/erp_client.hpp"
 
 namespace tovrin::erpnext {
 

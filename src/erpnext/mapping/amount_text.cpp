@@ -1,4 +1,4 @@
-#include "integrations/erpnext/mapping/amount_text.hpp"
+#include "erpnext/mapping/amount_text.hpp"
 
 #include <clocale>
 #include <cmath>

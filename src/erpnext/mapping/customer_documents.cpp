@@ -1,4 +1,4 @@
-#include "integrations/erpnext/mapping/customer_documents.hpp"
+#include "erpnext/mapping/customer_documents.hpp"
 
 #include <algorithm>
 #include <map>
@@ -155,9 +155,9 @@ MappedDocument map_address(const PushClient& client, const std::string& customer
     return {std::move(doc), {"api", "resource", "Address"}};
 }
 
-std::optional<ErpError> save_client_address(AppState& state, const std::string& address_name, std::int64_t client_id) {
+std::optional<ErpError> save_client_address(SharedDb& db, const std::string& address_name, std::int64_t client_id) {
     try {
-        state.db.with([&](db::Connection& c) {
+        db.with([&](db::Connection& c) {
             try {
                 c.execute("UPDATE clients SET erpnext_address = ?1 WHERE id = ?2", address_name, client_id);
             } catch (const AppError& e) {

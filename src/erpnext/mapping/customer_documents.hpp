@@ -5,11 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.hpp"
-#include "commands/erpnext/erpnext_config.hpp"
-#include "integrations/erpnext/client/erp_error.hpp"
-#include "integrations/erpnext/client/erp_request.hpp"
-#include "integrations/erpnext/mapping/push_inputs.hpp"
+#include "db/shared_db.hpp"
+#include "util/data_dirs.hpp"
+#include "erpnext/config/erpnext_config.hpp"
+#include "erpnext/client/erp_error.hpp"
+#include "erpnext/client/erp_request.hpp"
+#include "erpnext/mapping/push_inputs.hpp"
 
 namespace tovrin::erpnext {
 
@@ -26,6 +27,6 @@ MappedDocument map_address(const PushClient& client, const std::string& customer
 // Whether a client has any address field to send (line 1, address text, city or PIN).
 bool client_has_address(const PushClient& client);
 
-std::optional<ErpError> save_client_address(AppState& state, const std::string& address_name, std::int64_t client_id);
+std::optional<ErpError> save_client_address(SharedDb& db, const std::string& address_name, std::int64_t client_id);
 
 }  // namespace tovrin::erpnext

@@ -1,4 +1,4 @@
-#include "integrations/erpnext/mapping/push_inputs.hpp"
+#include "erpnext/mapping/push_inputs.hpp"
 
 #include <cwctype>
 #include <map>

@@ -1,4 +1,4 @@
-#include "integrations/erpnext/mapping/sales_invoice_document.hpp"
+#include "erpnext/mapping/sales_invoice_document.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "gst/gst_rules.hpp"
 #include "gst/invoice_arithmetic.hpp"
-#include "integrations/erpnext/mapping/amount_text.hpp"
+#include "erpnext/mapping/amount_text.hpp"
 #include "util/text.hpp"
 #include "util/utf8_codec.hpp"
 

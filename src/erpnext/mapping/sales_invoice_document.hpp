@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "commands/erpnext/erpnext_config.hpp"
-#include "integrations/erpnext/client/erp_error.hpp"
-#include "integrations/erpnext/client/erp_request.hpp"
-#include "integrations/erpnext/mapping/push_inputs.hpp"
+#include "erpnext/config/erpnext_config.hpp"
+#include "erpnext/client/erp_error.hpp"
+#include "erpnext/client/erp_request.hpp"
+#include "erpnext/mapping/push_inputs.hpp"
 
 namespace tovrin::erpnext {
 

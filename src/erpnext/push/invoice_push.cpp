@@ -1,12 +1,12 @@
-#include "integrations/erpnext/push/invoice_push.hpp"
+#include "erpnext/push/invoice_push.hpp"
 
 #include <fmt/format.h>
 
-#include "commands/archive/pdf_archive.hpp"
-#include "commands/erpnext/secret_protector.hpp"
-#include "commands/invoice/invoice_record.hpp"
-#include "integrations/erpnext/push/invoice_remote.hpp"
-#include "integrations/erpnext/push/push_state.hpp"
+#include "archive/pdf_archive.hpp"
+#include "erpnext/config/secret_protector.hpp"
+#include "invoicing/invoice_record.hpp"
+#include "erpnext/push/invoice_remote.hpp"
+#include "erpnext/push/push_state.hpp"
 
 namespace tovrin::erpnext {
 
@@ -37,7 +37,7 @@ Json refused(std::int64_t invoice_id, const std::string& number, const ErpError&
 }
 
 // Phase 1. Throws AppError with the refusal's text.
-void load_push_inputs(db::Connection& c, const AppState& state, std::int64_t invoice_id, std::optional<bool> submit,
+void load_push_inputs(db::Connection& c, const DataDirs& dirs, std::int64_t invoice_id, std::optional<bool> submit,
                       PushInputs& in, std::string& number) {
     in.invoice_id = invoice_id;
     in.invoice = invoice::load_invoice(c, invoice_id);
@@ -48,7 +48,7 @@ void load_push_inputs(db::Connection& c, const AppState& state, std::int64_t inv
     }
     if (status != "issued") fail("Invoice {} is a {}; only issued invoices are sent to ERPNext.", number, status);
 
-    auto protector = secret_protector_for(state.dirs);
+    auto protector = secret_protector_for(dirs);
     in.settings = load_erpnext_config(c, *protector);
 
     bool snapshot_ok = false;
@@ -81,7 +81,7 @@ void load_push_inputs(db::Connection& c, const AppState& state, std::int64_t inv
                 number);
         } else {
             try {
-                in.pdf = ArchivedPdf{sha.get<std::string>(), read_archived_pdf(c, state.dirs.local_data_dir, invoice_id)};
+                in.pdf = ArchivedPdf{sha.get<std::string>(), read_archived_pdf(c, dirs.local_data_dir, invoice_id)};
             } catch (const AppError& e) {
                 in.pdf_warning = fmt::format("The PDF could not be attached: {}.", e.what());
             }
@@ -93,14 +93,14 @@ void load_push_inputs(db::Connection& c, const AppState& state, std::int64_t inv
 
 }  // namespace
 
-Json push_invoice(AppState& state, const ErpClient& client, std::int64_t invoice_id, std::optional<bool> submit) {
+Json push_invoice(SharedDb& db, const DataDirs& dirs, const ErpClient& client, std::int64_t invoice_id, std::optional<bool> submit) {
     // Phase 1: gates and loading, in one hold of the lock and without any request.
     PushInputs in;
     std::string number;
     try {
-        state.db.with([&](db::Connection& c) {
+        db.with([&](db::Connection& c) {
             try {
-                load_push_inputs(c, state, invoice_id, submit, in, number);
+                load_push_inputs(c, dirs, invoice_id, submit, in, number);
             } catch (const AppError&) {
                 throw;
             } catch (const std::exception& e) {
@@ -119,7 +119,7 @@ Json push_invoice(AppState& state, const ErpClient& client, std::int64_t invoice
     PushOutcome out;
     std::optional<ErpError> failure;
     try {
-        failure = push_invoice_remote(state, client, in, out);
+        failure = push_invoice_remote(db, client, in, out);
     } catch (const std::exception& e) {
         failure = erp_error_new(ErpErrorKind::other, e.what());
     }
@@ -129,7 +129,7 @@ Json push_invoice(AppState& state, const ErpClient& client, std::int64_t invoice
     r["status"] = "synced";
     if (!failure) {
         std::optional<ErpError> save_error;
-        if (!out.no_op) save_error = save_sync_record(state, invoice_id, in.previous, out.sync_outcome(), "synced", "");
+        if (!out.no_op) save_error = save_sync_record(db, invoice_id, in.previous, out.sync_outcome(), "synced", "");
         if (save_error) {
             r["status"] = "error";
             r["error"] = erp_error_text(*save_error);
@@ -140,7 +140,7 @@ Json push_invoice(AppState& state, const ErpClient& client, std::int64_t invoice
     } else {
         const std::string text = erp_error_with_context(out.action, *failure);
         const std::string status = failure->kind == ErpErrorKind::conflict ? "conflict" : "error";
-        (void)save_sync_record(state, invoice_id, in.previous, out.sync_outcome(), status, text);
+        (void)save_sync_record(db, invoice_id, in.previous, out.sync_outcome(), status, text);
         r["status"] = status;
         r["error"] = text;
         serialize_error_kind(r, failure->kind);

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/app_state.hpp"
-#include "integrations/erpnext/client/erp_client.hpp"
+#include "db/shared_db.hpp"
+#include "util/data_dirs.hpp"
+#include "erpnext/client/erp_client.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin::erpnext {
 
 // The `PushResult` object: invoiceId, number, ok, status, remoteName, remoteDocstatus,
 // created, noOp, attached, error, errorKind, warnings.
-Json push_invoice(AppState& state, const ErpClient& client, std::int64_t invoice_id, std::optional<bool> submit);
+Json push_invoice(SharedDb& db, const DataDirs& dirs, const ErpClient& client, std::int64_t invoice_id, std::optional<bool> submit);
 
 }  // namespace tovrin::erpnext

@@ -1,4 +1,4 @@
-#include "integrations/erpnext/push/invoice_remote.hpp"
+#include "erpnext/push/invoice_remote.hpp"
 
 #include <cctype>
 #include <cmath>
@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "integrations/erpnext/client/erp_request.hpp"
-#include "integrations/erpnext/mapping/amount_text.hpp"
-#include "integrations/erpnext/mapping/customer_documents.hpp"
-#include "integrations/erpnext/mapping/sales_invoice_document.hpp"
+#include "erpnext/client/erp_request.hpp"
+#include "erpnext/mapping/amount_text.hpp"
+#include "erpnext/mapping/customer_documents.hpp"
+#include "erpnext/mapping/sales_invoice_document.hpp"
 #include "util/digest.hpp"
 #include "util/text.hpp"
 
@@ -33,9 +33,9 @@ std::string busy_or_state_text(const std::string& text) {
     return fmt::format("Could not read or save the sync state: {}", text);
 }
 
-std::optional<ErpError> store_customer_name(AppState& state, const std::string& customer, std::int64_t client_id) {
+std::optional<ErpError> store_customer_name(SharedDb& db, const std::string& customer, std::int64_t client_id) {
     try {
-        state.db.with([&](db::Connection& c) {
+        db.with([&](db::Connection& c) {
             try {
                 c.execute("UPDATE clients SET erpnext_customer = ?1 WHERE id = ?2", customer, client_id);
             } catch (const AppError& e) {
@@ -69,7 +69,7 @@ std::optional<std::string> json_text(const Json& object, const char* key) {
 }
 
 // Step 1: the Customer's name.
-std::variant<std::string, ErpError> ensure_customer(AppState& state, const ErpClient& client, const PushInputs& in) {
+std::variant<std::string, ErpError> ensure_customer(SharedDb& db, const ErpClient& client, const PushInputs& in) {
     const PushClient& pc = in.client;
     if (pc.erpnext_customer) return *pc.erpnext_customer;
     std::optional<std::string> name;
@@ -103,13 +103,13 @@ std::variant<std::string, ErpError> ensure_customer(AppState& state, const ErpCl
         if (!name) return erp_error_new(ErpErrorKind::protocol, "ERPNext did not return the new customer's name.");
     }
     if (pc.saved()) {
-        if (auto e = store_customer_name(state, *name, *pc.id)) return *e;
+        if (auto e = store_customer_name(db, *name, *pc.id)) return *e;
     }
     return *name;
 }
 
 // Step 2: the billing Address, if any; warnings go to `warning`.
-std::variant<std::optional<std::string>, ErpError> ensure_address(AppState& state, const ErpClient& client,
+std::variant<std::optional<std::string>, ErpError> ensure_address(SharedDb& db, const ErpClient& client,
                                                                   const PushInputs& in, const std::string& customer,
                                                                   std::optional<std::string>& warning) {
     const PushClient& pc = in.client;
@@ -148,7 +148,7 @@ std::variant<std::optional<std::string>, ErpError> ensure_address(AppState& stat
         found = response_doc_name(std::get<Json>(answer));
         if (!found) return erp_error_new(ErpErrorKind::protocol, "ERPNext did not return the new address's name.");
     }
-    if (auto e = save_client_address(state, *found, *pc.id)) return *e;
+    if (auto e = save_client_address(db, *found, *pc.id)) return *e;
     return found;
 }
 
@@ -245,7 +245,7 @@ std::string payload_hash(const SortedJson& document) { return sha256_hex(documen
 
 std::string remark_key(std::string_view number) { return fmt::format("Tovrin invoice {}", number); }
 
-std::optional<ErpError> push_invoice_remote(AppState& state, const ErpClient& client, const PushInputs& in,
+std::optional<ErpError> push_invoice_remote(SharedDb& db, const ErpClient& client, const PushInputs& in,
                                             PushOutcome& out) {
     const std::string number = in.number();
     const bool series = in.settings.naming_mode == NamingMode::series;
@@ -260,14 +260,14 @@ std::optional<ErpError> push_invoice_remote(AppState& state, const ErpClient& cl
 
     // 1. Customer.
     out.action = "look up or create the Customer";
-    auto customer = ensure_customer(state, client, in);
+    auto customer = ensure_customer(db, client, in);
     if (auto* e = std::get_if<ErpError>(&customer)) return *e;
     const std::string& C = std::get<std::string>(customer);
 
     // 2. Address.
     out.action = "create the Address";
     std::optional<std::string> address_warning;
-    auto address = ensure_address(state, client, in, C, address_warning);
+    auto address = ensure_address(db, client, in, C, address_warning);
     if (auto* e = std::get_if<ErpError>(&address)) return *e;
     const std::optional<std::string> A = std::get<std::optional<std::string>>(address);
     if (address_warning) out.warnings.push_back(*address_warning);
@@ -347,7 +347,7 @@ std::optional<ErpError> push_invoice_remote(AppState& state, const ErpClient& cl
             const std::int64_t local = local_total_paise(in.invoice);
             if (*f.total_paise != local) return total_conflict_error(f.name, number, *f.total_paise, local);
         }
-        if (auto e = save_sync_record(state, in.invoice_id, in.previous, out.sync_outcome(), "synced", "")) return *e;
+        if (auto e = save_sync_record(db, in.invoice_id, in.previous, out.sync_outcome(), "synced", "")) return *e;
     }
 
     // 8. Decisions.
@@ -379,7 +379,7 @@ std::optional<ErpError> push_invoice_remote(AppState& state, const ErpClient& cl
             }
         }
         out.remote_docstatus = 1;
-        if (auto e = save_sync_record(state, in.invoice_id, in.previous, out.sync_outcome(), "synced", "")) return *e;
+        if (auto e = save_sync_record(db, in.invoice_id, in.previous, out.sync_outcome(), "synced", "")) return *e;
     }
 
     // 10. Attach.

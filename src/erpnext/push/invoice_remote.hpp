@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.hpp"
-#include "integrations/erpnext/client/erp_client.hpp"
-#include "integrations/erpnext/push/push_state.hpp"
+#include "db/shared_db.hpp"
+#include "util/data_dirs.hpp"
+#include "erpnext/client/erp_client.hpp"
+#include "erpnext/push/push_state.hpp"
 
 namespace tovrin::erpnext {
 
@@ -22,7 +23,7 @@ std::string remark_key(std::string_view number);
 
 // Runs the remote steps; nothing on success, else the error that ended them. `outcome` holds
 // what was learned either way.
-std::optional<ErpError> push_invoice_remote(AppState& state, const ErpClient& client, const PushInputs& inputs,
+std::optional<ErpError> push_invoice_remote(SharedDb& db, const ErpClient& client, const PushInputs& inputs,
                                             PushOutcome& outcome);
 
 }  // namespace tovrin::erpnext

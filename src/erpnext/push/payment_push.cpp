@@ -1,11 +1,11 @@
-#include "integrations/erpnext/push/payment_push.hpp"
+#include "erpnext/push/payment_push.hpp"
 
 #include <fmt/format.h>
 
-#include "commands/erpnext/erpnext_config.hpp"
-#include "commands/erpnext/sync_record.hpp"
-#include "integrations/erpnext/client/erp_request.hpp"
-#include "integrations/erpnext/mapping/amount_text.hpp"
+#include "erpnext/config/erpnext_config.hpp"
+#include "erpnext/push/sync_record.hpp"
+#include "erpnext/client/erp_request.hpp"
+#include "erpnext/mapping/amount_text.hpp"
 #include "util/text.hpp"
 
 namespace tovrin::erpnext {
@@ -115,9 +115,9 @@ std::variant<SortedJson, std::string> prepare_payment_entry(const Json& draft, c
     return doc;
 }
 
-std::optional<ErpError> save_payment_entry_name(AppState& state, const std::string& entry_name, std::int64_t payment_id) {
+std::optional<ErpError> save_payment_entry_name(SharedDb& db, const std::string& entry_name, std::int64_t payment_id) {
     try {
-        state.db.with([&](db::Connection& c) {
+        db.with([&](db::Connection& c) {
             try {
                 c.execute("UPDATE payments SET erpnext_payment_entry = ?1 WHERE id = ?2", entry_name, payment_id);
             } catch (const AppError& e) {
@@ -132,12 +132,12 @@ std::optional<ErpError> save_payment_entry_name(AppState& state, const std::stri
     return std::nullopt;
 }
 
-Json push_payment(AppState& state, const ErpClient& client, std::int64_t payment_id) {
+Json push_payment(SharedDb& db, const DataDirs& dirs, const ErpClient& client, std::int64_t payment_id) {
     // Local reads, under one hold of the lock.
     LocalPayment p;
     try {
-        auto protector = secret_protector_for(state.dirs);
-        state.db.with([&](db::Connection& c) {
+        auto protector = secret_protector_for(dirs);
+        db.with([&](db::Connection& c) {
             try {
                 c.query_row(
                     "SELECT invoice_id, paid_on, amount_paise, tds_paise, reference, erpnext_payment_entry FROM payments "
@@ -249,7 +249,7 @@ Json push_payment(AppState& state, const ErpClient& client, std::int64_t payment
         }
     }
 
-    if (auto e = save_payment_entry_name(state, *entry_name, payment_id)) {
+    if (auto e = save_payment_entry_name(db, *entry_name, payment_id)) {
         return failed(payment_id, invoice_id, e->message, e->kind);
     }
     return succeeded(payment_id, invoice_id, *entry_name, false);

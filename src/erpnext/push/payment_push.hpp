@@ -6,8 +6,9 @@
 #include <string>
 #include <variant>
 
-#include "app/app_state.hpp"
-#include "integrations/erpnext/client/erp_client.hpp"
+#include "db/shared_db.hpp"
+#include "util/data_dirs.hpp"
+#include "erpnext/client/erp_client.hpp"
 
 namespace tovrin::erpnext {
 
@@ -29,9 +30,9 @@ std::string payment_remarks(const PaymentFacts& facts);
 // The draft edited for sending, or the refusal's text.
 std::variant<SortedJson, std::string> prepare_payment_entry(const Json& draft, const PaymentFacts& facts);
 
-std::optional<ErpError> save_payment_entry_name(AppState& state, const std::string& entry_name, std::int64_t payment_id);
+std::optional<ErpError> save_payment_entry_name(SharedDb& db, const std::string& entry_name, std::int64_t payment_id);
 
 // The whole push of one payment with an already loaded client; answers the `PaymentPushResult`.
-Json push_payment(AppState& state, const ErpClient& client, std::int64_t payment_id);
+Json push_payment(SharedDb& db, const DataDirs& dirs, const ErpClient& client, std::int64_t payment_id);
 
 }  // namespace tovrin::erpnext

@@ -1,4 +1,4 @@
-#include "integrations/erpnext/push/push_state.hpp"
+#include "erpnext/push/push_state.hpp"
 
 namespace tovrin::erpnext {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "commands/erpnext/erpnext_config.hpp"
-#include "commands/erpnext/sync_record.hpp"
-#include "integrations/erpnext/mapping/push_inputs.hpp"
+#include "erpnext/config/erpnext_config.hpp"
+#include "erpnext/push/sync_record.hpp"
+#include "erpnext/mapping/push_inputs.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin::erpnext {

@@ -1,9 +1,9 @@
-#include "commands/erpnext/sync_record.hpp"
+#include "erpnext/push/sync_record.hpp"
 
 #include <fmt/format.h>
 
-#include "commands/erpnext/erpnext_config.hpp"
-#include "integrations/erpnext/client/site_address.hpp"
+#include "erpnext/config/erpnext_config.hpp"
+#include "erpnext/client/site_address.hpp"
 #include "util/clock.hpp"
 #include "util/text.hpp"
 
@@ -27,7 +27,7 @@ std::optional<SyncRecord> load_sync_record(db::Connection& c, std::int64_t invoi
         invoice_id);
 }
 
-std::optional<ErpError> save_sync_record(AppState& state, std::int64_t invoice_id,
+std::optional<ErpError> save_sync_record(SharedDb& db, std::int64_t invoice_id,
                                          const std::optional<SyncRecord>& previous, const SyncOutcome& outcome,
                                          const std::string& status, const std::string& last_error) {
     std::optional<std::string> synced_at;
@@ -37,7 +37,7 @@ std::optional<ErpError> save_sync_record(AppState& state, std::int64_t invoice_i
         synced_at = previous->synced_at;
     }
     try {
-        state.db.with([&](db::Connection& c) {
+        db.with([&](db::Connection& c) {
             try {
                 db::Transaction tx(c);
                 c.execute(

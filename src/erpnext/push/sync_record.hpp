@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.hpp"
-#include "integrations/erpnext/client/erp_error.hpp"
+#include "db/shared_db.hpp"
+#include "util/data_dirs.hpp"
+#include "erpnext/client/erp_error.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin::erpnext {
@@ -34,7 +35,7 @@ struct SyncOutcome {
 std::optional<SyncRecord> load_sync_record(db::Connection& c, std::int64_t invoice_id);
 
 // Stores the outcome of one push in one transaction; takes the state's lock itself.
-std::optional<ErpError> save_sync_record(AppState& state, std::int64_t invoice_id,
+std::optional<ErpError> save_sync_record(SharedDb& db, std::int64_t invoice_id,
                                          const std::optional<SyncRecord>& previous, const SyncOutcome& outcome,
                                          const std::string& status, const std::string& last_error);
 

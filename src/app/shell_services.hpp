@@ -1,0 +1,3 @@
+#pragma once
+// Moved to the command layer; kept for the window shell until it includes the new path.
+#include "commands/shell_services.hpp"
