@@ -41,11 +41,19 @@ try {
     await page.getByRole('combobox', { name: 'Add from preset' }).waitFor();
     await page.evaluate(() => {
       const w = window;
-      w.__bench = { long: [], canvases: [], lastKey: 0 };
+      w.__bench = { long: [], canvases: [], firstKey: 0, lastKey: 0 };
       new PerformanceObserver((list) => {
-        for (const e of list.getEntries()) w.__bench.long.push(e.duration);
+        for (const e of list.getEntries()) w.__bench.long.push({ start: e.startTime, duration: e.duration });
       }).observe({ type: 'longtask' });
-      window.addEventListener('keydown', () => (w.__bench.lastKey = performance.now()), true);
+      window.addEventListener(
+        'keydown',
+        () => {
+          const now = performance.now();
+          if (!w.__bench.firstKey) w.__bench.firstKey = now;
+          w.__bench.lastKey = now;
+        },
+        true,
+      );
       new MutationObserver((records) => {
         for (const rec of records) {
           for (const n of rec.addedNodes) if (n.nodeName === 'CANVAS') w.__bench.canvases.push(performance.now());
@@ -58,14 +66,17 @@ try {
     await page.waitForFunction(() => window.__bench.canvases.some((t) => t > window.__bench.lastKey), null, { timeout: 30000 });
     const b = await page.evaluate(() => window.__bench);
     keyToPreview.push(b.canvases.find((t) => t > b.lastKey) - b.lastKey);
-    typingLongest.push(b.long.length ? Math.max(...b.long) : 0);
-    typingOver50.push(b.long.length);
+    // While typing (keys 60 ms apart, so no preview render starts) only the form's own work runs.
+    const typing = b.long.filter((t) => t.start >= b.firstKey && t.start <= b.lastKey).map((t) => t.duration);
+    const after = b.long.filter((t) => t.start > b.lastKey).map((t) => t.duration);
+    typingLongest.push(typing.length ? Math.max(...typing) : 0);
+    typingOver50.push(`${typing.length} typing + ${after.length} rendering`);
     await page.close({ runBeforeUnload: false });
   }
   console.log(`open the editor (page load to form with its number): ${fmt(open)}`);
   console.log(`open to the first drawn preview: ${fmt(firstPreview)}`);
   console.log(`last keystroke to the redrawn preview (800 ms wait included): ${fmt(keyToPreview)}`);
-  console.log(`long tasks (over 50 ms) while typing and rendering: ${typingOver50.join(', ')} per round; longest ${fmt(typingLongest)}`);
+  console.log(`long tasks (over 50 ms) per round: ${typingOver50.join('; ')}; longest while typing: ${fmt(typingLongest)}`);
 } finally {
   await app.stop();
 }

@@ -6,7 +6,7 @@ import {
   ActionableNotification, Button, ComboBox, IconButton, InlineLoading, InlineNotification, Select, SelectItem, Tag, TextArea, TextInput, Toggle,
 } from '@carbon/react';
 import { Add, Keyboard } from '@carbon/icons-react';
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import { confirm } from '../../app/plugins';
@@ -196,9 +196,11 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const userFonts = useUserFonts();
   const formPrefs = useMemo(() => templateFontPrefs(prefs, userFonts), [prefs, userFonts]);
   const effectivePrefs = useMemo(() => (issued ? effectiveRenderPrefs(issued, settings) : formPrefs), [issued, settings, formPrefs]);
+  // The document model follows the form at a lower priority, so that typing never waits for it.
+  const previewForm = useDeferredValue(form);
   const model = useMemo(() => {
     if (!active || busy) return null;
-    const invoice = issued ?? buildPreviewInvoice(form, number, settings, bank);
+    const invoice = issued ?? buildPreviewInvoice(previewForm, number, settings, bank);
     return buildInvoiceDocModel({
       invoice,
       vendor: settings,
@@ -206,7 +208,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       logo: buildLogoInfo(settings, logoUris),
       signatureDataUri: signatureUri,
     });
-  }, [active, busy, issued, form, number, settings, bank, logoUris, signatureUri]);
+  }, [active, busy, issued, previewForm, number, settings, bank, logoUris, signatureUri]);
   const preview = useLivePreview(model, effectivePrefs);
   const renderBlock = !issued && preview.error !== null ? `The PDF cannot be rendered: ${preview.error}` : null;
 
