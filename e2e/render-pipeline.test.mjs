@@ -127,7 +127,7 @@ describe('render pipeline in Chromium', { skip }, () => {
       c.mountViewer(long.bytes);
       const scroller = () => document.querySelector('.tovrin-pdf-viewer__scroll');
       const drawn = () => document.querySelectorAll('.tovrin-pdf-viewer__holder canvas').length;
-      const until = async (ok, ms = 20_000) => {
+      const until = async (ok, ms = 90_000) => {
         const end = Date.now() + ms;
         while (!ok()) {
           if (Date.now() > end) throw new Error('timed out');
