@@ -60,6 +60,17 @@ export const scenes = [
     },
   },
   {
+    name: 'invoices-row-menu',
+    async prepare(app) {
+      await issueInvoices(app, THREE);
+    },
+    async open(page) {
+      await openList(page);
+      await page.getByRole('button', { name: 'Actions for invoice INV/2026-002' }).click();
+      await page.getByRole('menuitem', { name: 'Export flattened PDF' }).waitFor();
+    },
+  },
+  {
     name: 'invoices-200-filtered',
     async prepare(app) {
       const issued = await issueInvoices(app, many(200));
