@@ -1,7 +1,22 @@
 // The Invoices screen's list logic: filters, sorting, pages, totals, the financial-year
 // summary and the options of the filter selects. Everything works on the rows of one load.
-import { currentFinancialYear, financialYearOf, monthOfDate } from '../../invoice/helpers';
+import { currentFinancialYear, financialYearOf as yearOfDate, monthOfDate as monthOf } from '../../invoice/helpers';
 import type { InvoiceListRow } from './records';
+
+// Dates repeat across thousands of rows, and the summary, the options and the filters all ask
+// for their year and month: each distinct date is parsed once.
+const parsedDates = new Map<string, { year: number | null; month: number | null }>();
+function parsedDate(date: string) {
+  let p = parsedDates.get(date);
+  if (p === undefined) {
+    p = { year: yearOfDate(date), month: monthOf(date) };
+    if (parsedDates.size > 50_000) parsedDates.clear();
+    parsedDates.set(date, p);
+  }
+  return p;
+}
+const financialYearOf = (date: string): number | null => parsedDate(date).year;
+const monthOfDate = (date: string): number | null => parsedDate(date).month;
 
 export type StatusFilter = 'all' | 'issued' | 'unpaid' | 'partially_paid' | 'paid' | 'overdue' | 'cancelled';
 
