@@ -10,19 +10,23 @@ import pdfWorkerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
 export type PdfDoc = PDFDocumentProxy;
 export type PdfPage = PDFPageProxy;
 
-let workerConfigured = false;
+let sharedWorker: InstanceType<typeof pdfjs.PDFWorker> | null = null;
 
-function configureWorker(): void {
-  if (workerConfigured) return;
-  workerConfigured = true;
+/**
+ * One viewer worker for the page: without it every opened document would start (and load) a
+ * worker of its own, which costs more than drawing a page.
+ */
+function viewerWorker(): InstanceType<typeof pdfjs.PDFWorker> {
   if (!pdfjs.GlobalWorkerOptions.workerSrc) pdfjs.GlobalWorkerOptions.workerSrc = pdfWorkerUrl;
+  if (!sharedWorker || sharedWorker.destroyed) sharedWorker = new pdfjs.PDFWorker();
+  return sharedWorker;
 }
 
 /** Opens a copy of the bytes, so the caller's bytes stay usable. */
 export async function openPdf(bytes: Uint8Array): Promise<PdfDoc> {
-  configureWorker();
   const task = pdfjs.getDocument({
     data: bytes.slice(),
+    worker: viewerWorker(),
     isEvalSupported: false,
     disableFontFace: true,
     useSystemFonts: false,
