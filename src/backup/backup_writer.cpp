@@ -154,11 +154,13 @@ bool is_backup_temp_name(std::string_view name) {
     return uuid[12] == '4' && (uuid[16] == '8' || uuid[16] == '9' || uuid[16] == 'a' || uuid[16] == 'b');
 }
 
-bool remove_unless_in_use(const fs::path& file) {
+bool remove_unless_in_use(const fs::path& file, std::chrono::seconds unchanged_for) {
     Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return false;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const auto changed = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
+    if (std::chrono::system_clock::now() - changed < unchanged_for) return false;
     // A running backup holds its files locked; a killed one held nothing any more.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
     return ::unlink(file.c_str()) == 0;
@@ -170,7 +172,9 @@ void remove_stale_backup_files(const fs::path& folder) {
     if (ec) return;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) return;
-        if (is_backup_temp_name(path_text(it->path().filename()))) remove_unless_in_use(it->path());
+        // A backup that has just created its file may not hold the lock yet: only files left
+        // alone for a while are candidates.
+        if (is_backup_temp_name(path_text(it->path().filename()))) remove_unless_in_use(it->path(), std::chrono::minutes(1));
     }
 }
 

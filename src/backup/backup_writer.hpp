@@ -1,6 +1,7 @@
 #pragma once
 // Writing one backup file: a snapshot of the database and every regular file of the three
 // data folders, streamed into a zip under a unique temporary name and moved into place whole.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -51,11 +52,12 @@ std::optional<ManifestFile> add_file_to_archive(ZipWriter& zip, std::string_view
 // name, ".", the 32 digits of a version-4 UUID, and ".part" or ".db.tmp".
 bool is_backup_temp_name(std::string_view name);
 
-// Deletes a regular file unless a running backup holds it; answers whether it was deleted.
-bool remove_unless_in_use(const fs::path& file);
+// Deletes a regular file unless a running backup holds it or it changed within `unchanged_for`;
+// answers whether it was deleted.
+bool remove_unless_in_use(const fs::path& file, std::chrono::seconds unchanged_for = std::chrono::seconds(0));
 
 // Deletes the temporary files that interrupted backups left in the folder: only names of
-// is_backup_temp_name, and only files that no running backup holds. Failures are ignored.
+// is_backup_temp_name, unchanged for a minute, that no running backup holds. Failures are ignored.
 void remove_stale_backup_files(const fs::path& folder);
 
 // 32 lower-case hexadecimal digits of a fresh random version-4 UUID.

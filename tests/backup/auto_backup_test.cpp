@@ -110,6 +110,9 @@ TEST(AutoBackupThread, StartUpRemovesWhatAnInterruptedAutomaticBackupLeft) {
     put_file(folder / "tovrin-auto-20260301.zip.0123456789ab4def8123456789abcdef.part", "cut off");
     put_file(folder / "tovrin-auto-20260301.zip.0123456789ab4def8123456789abcdef.db.tmp", "cut off");
     put_file(folder / "tovrin-auto-20260228.zip", "kept");
+    for (const auto& e : fs::directory_iterator(folder)) {
+        fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
     ::setenv("TOVRIN_SELFTEST_OUT", "", 1);  // no thread: only what start-up itself does
     backup::start_auto_backup(f.dirs);
     ::unsetenv("TOVRIN_SELFTEST_OUT");

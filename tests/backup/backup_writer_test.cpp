@@ -174,11 +174,19 @@ TEST_F(BackupWriter, TheNextBackupToAFolderRemovesOnlyOurOwnStaleLeftovers) {
     put_file(folder / busy, "in progress");
     const int held = ::open((folder / busy).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // Everything so far was left alone long ago.
+    for (const auto& e : fs::directory_iterator(folder)) {
+        fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    // A backup that has only just created its file, and may not hold it yet: kept.
+    const std::string fresh = "new.zip.0123456789ab4def8123456789abcdef.db.tmp";
+    put_file(folder / fresh, "");
 
     EXPECT_EQ(error_for(folder / "b.zip"), "");
     ::close(held);
     std::vector<std::string> expected = kept;
     expected.push_back(busy);
+    expected.push_back(fresh);
     expected.push_back("b.zip");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_in(folder), expected);
