@@ -8,7 +8,7 @@
 #include <random>
 
 #include "backup/backup_writer.hpp"
-#include "commands/invoice/issue.hpp"
+#include "invoicing/issue.hpp"
 #include "db/open_database.hpp"
 #include "gst/gst_rules.hpp"
 #include "support/temp_home.hpp"

@@ -4,10 +4,10 @@
 
 #include <random>
 
-#include "commands/invoice/invoice_list.hpp"
+#include "invoicing/invoice_list.hpp"
 #include "invoicing/invoice_record.hpp"
-#include "commands/invoice/issue.hpp"
-#include "commands/invoice/payments.hpp"
+#include "invoicing/issue.hpp"
+#include "invoicing/payments.hpp"
 #include "db/open_database.hpp"
 #include "gst/gst_rules.hpp"
 #include "support/temp_home.hpp"

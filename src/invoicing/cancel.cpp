@@ -1,6 +1,5 @@
-#include "commands/invoice/cancel.hpp"
+#include "invoicing/cancel.hpp"
 
-#include "commands/command_layer.hpp"
 #include "invoicing/invoice_record.hpp"
 #include "util/clock.hpp"
 #include "util/text.hpp"
@@ -23,11 +22,5 @@ Json cancel_invoice(db::Connection& c, std::int64_t id, const std::string& reaso
     if (!status) fail("Invoice not found");
     fail("Only an issued invoice can be cancelled (this one is {})", *status);
 }
-
-TOVRIN_COMMAND("cancel_invoice", [](CommandContext& ctx) -> Answer {
-    const std::int64_t id = ctx.i64("id");
-    const std::string reason = ctx.text("reason");
-    return ctx.state().db.with([&](db::Connection& c) { return cancel_invoice(c, id, reason); });
-});
 
 }  // namespace tovrin::invoice

@@ -1,4 +1,4 @@
-#include "commands/invoice/invoice_list.hpp"
+#include "invoicing/invoice_list.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "commands/command_layer.hpp"
 #include "invoicing/json_record.hpp"
 #include "invoicing/payment_status.hpp"
 #include "gst/money.hpp"
@@ -156,12 +155,5 @@ Json list_invoice_ledger(db::Connection& c) {
     }
     return rows;
 }
-
-TOVRIN_COMMAND("list_invoices", [](CommandContext& ctx) -> Answer {
-    return ctx.state().db.with([&](db::Connection& c) { return list_invoices(c, today_india()); });
-});
-
-TOVRIN_COMMAND("list_invoice_ledger",
-               [](CommandContext& ctx) -> Answer { return ctx.state().db.with(list_invoice_ledger); });
 
 }  // namespace tovrin::invoice

@@ -1,13 +1,12 @@
-#include "commands/invoice/issue.hpp"
+#include "invoicing/issue.hpp"
 
 #include <cmath>
 #include <optional>
 
 #include <fmt/format.h>
 
-#include "commands/command_layer.hpp"
 #include "assets/asset_store.hpp"
-#include "commands/banks/bank_accounts.hpp"
+#include "store/bank_accounts.hpp"
 #include "invoicing/invoice_record.hpp"
 #include "store/series.hpp"
 #include "store/settings_record.hpp"
@@ -249,17 +248,5 @@ Json issue_invoice(db::Connection& c, const std::filesystem::path& data_dir, con
     tx.commit();
     return issued;
 }
-
-TOVRIN_COMMAND("peek_next_invoice_number", [](CommandContext& ctx) -> Answer {
-    return ctx.state().db.with([](db::Connection& c) { return Json(peek_next_invoice_number(c)); });
-});
-
-TOVRIN_COMMAND("issue_invoice", [](CommandContext& ctx) -> Answer {
-    const gst::InvoiceInput input = ctx.record("input", gst::read_invoice_input);
-    const Json& render_prefs = ctx.value("renderPrefs");
-    const std::filesystem::path data_dir = ctx.dirs().data_dir;
-    return ctx.state().db.with(
-        [&](db::Connection& c) { return issue_invoice(c, data_dir, input, render_prefs); });
-});
 
 }  // namespace tovrin::invoice

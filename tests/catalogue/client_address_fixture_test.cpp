@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/clients/clients.hpp"
+#include "store/clients.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin {

@@ -1,7 +1,7 @@
 // Clients: checks and normalisation, the address composition, the list order and the record form.
 #include <gtest/gtest.h>
 
-#include "commands/clients/clients.hpp"
+#include "store/clients.hpp"
 #include "support/test_app.hpp"
 
 namespace tovrin {

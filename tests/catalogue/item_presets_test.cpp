@@ -1,7 +1,7 @@
 // Item presets: checks, unit normalisation, range limits, sort order, created time.
 #include <gtest/gtest.h>
 
-#include "commands/item_presets/item_presets.hpp"
+#include "store/item_presets.hpp"
 #include "support/test_app.hpp"
 
 namespace tovrin {

@@ -2,7 +2,7 @@
 // refusal of an unknown id before anything changes.
 #include <gtest/gtest.h>
 
-#include "commands/banks/bank_accounts.hpp"
+#include "store/bank_accounts.hpp"
 #include "support/test_app.hpp"
 
 namespace tovrin {
