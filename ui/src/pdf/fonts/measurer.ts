@@ -4,22 +4,10 @@
 import * as fontkit from 'fontkit';
 import { getScript } from 'unicode-properties';
 import { catalogueFamily, fallbackChain, familyFaces, pickFace } from './catalogue';
+import type { ParsedFont } from './parsedFont';
 import { setUserFontParser, userFamilyFont } from './userFamilies';
 
-/** The parts of a parsed font the measurer uses (a fontkit font). */
-export interface ParsedFont {
-  unitsPerEm: number;
-  numGlyphs: number;
-  characterSet: number[];
-  hasGlyphForCodePoint(cp: number): boolean;
-  glyphForCodePoint(cp: number): { id: number };
-  layout(text: string, features?: unknown, script?: unknown, language?: unknown, direction?: string): {
-    positions: Array<{ xAdvance: number }>;
-  };
-  ascent: number;
-  descent: number;
-  lineGap: number;
-}
+export type { ParsedFont } from './parsedFont';
 
 export interface TextStyle {
   face: string;

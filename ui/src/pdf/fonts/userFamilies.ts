@@ -2,7 +2,7 @@
 
 import { pickFace } from './catalogue';
 import { userFontSources } from '../model/userFonts';
-import type { ParsedFont } from './measurer';
+import type { ParsedFont } from './parsedFont';
 
 const parsedUserFonts = new Map<string, ParsedFont>();
 let parser: ((bytes: Uint8Array) => ParsedFont) | null = null;

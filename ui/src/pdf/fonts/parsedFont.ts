@@ -1,0 +1,16 @@
+// The parsed-font shape shared by the measurer and the user-font families.
+
+/** The parts of a parsed font the measurer uses (a fontkit font). */
+export interface ParsedFont {
+  unitsPerEm: number;
+  numGlyphs: number;
+  characterSet: number[];
+  hasGlyphForCodePoint(cp: number): boolean;
+  glyphForCodePoint(cp: number): { id: number };
+  layout(text: string, features?: unknown, script?: unknown, language?: unknown, direction?: string): {
+    positions: Array<{ xAdvance: number }>;
+  };
+  ascent: number;
+  descent: number;
+  lineGap: number;
+}
