@@ -1,12 +1,14 @@
 // Benchmark of the invoice editor in Chromium against tovrin-host, with 2,000 saved clients and
 // 500 item presets: time to open the editor, the page's long tasks while typing, and the time
 // from the last keystroke to the redrawn preview of a one-page invoice.
-//   node scripts/bench-editor.mjs [ROUNDS]
+//   node scripts/bench-editor.mjs [ROUNDS] [CLIENTS] [PRESETS]   (defaults 5, 2000, 500; 0 0 for a baseline)
 // TOVRIN_HOST and TOVRIN_HOST_UI_DIR as for the browser tests.
 import { startApp } from '../../e2e/support/harness.mjs';
 import { prepareBusiness, saveClient, savePreset } from '../../e2e/support/editorData.mjs';
 
 const rounds = Number(process.argv[2] ?? 5);
+const clients = Number(process.argv[3] ?? 2000);
+const presets = Number(process.argv[4] ?? 500);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (xs) => `median ${median(xs).toFixed(0)} ms, min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)}`;
 
@@ -14,13 +16,13 @@ const app = await startApp();
 try {
   await prepareBusiness(app);
   const started = Date.now();
-  for (let i = 0; i < 2000; i += 1) {
+  for (let i = 0; i < clients; i += 1) {
     await saveClient(app, { name: `Client ${String(i).padStart(4, '0')} Pvt Ltd`, city: 'Pune', stateCode: '27', addressLine1: `${i} Station Road` });
   }
-  for (let i = 0; i < 500; i += 1) {
+  for (let i = 0; i < presets; i += 1) {
     await savePreset(app, { description: `Service ${String(i).padStart(3, '0')}`, mode: i % 2 ? 'rate' : 'fixed', unit: 'hour', ratePaise: 100000 + i });
   }
-  console.log(`data: 2000 clients, 500 presets in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  console.log(`data: ${clients} clients, ${presets} presets in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 
   const open = [];
   const firstPreview = [];
@@ -38,7 +40,7 @@ try {
     firstPreview.push(Date.now() - t0);
 
     // Clients and presets are loaded when the editor becomes active; wait for the picker to offer them.
-    await page.getByRole('combobox', { name: 'Add from preset' }).waitFor();
+    if (presets > 0) await page.getByRole('combobox', { name: 'Add from preset' }).waitFor();
     await page.evaluate(() => {
       const w = window;
       w.__bench = { long: [], canvases: [], firstKey: 0, lastKey: 0 };

@@ -412,6 +412,15 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     },
   );
 
+  // The pickers' lists keep their identity while other fields change, so that typing elsewhere
+  // does not make the combo boxes work through their items again.
+  const shownClients = useMemo(() => matchingClients(clients, clientQuery).slice(0, PICKER_LIMIT), [clients, clientQuery]);
+  const shownPresets = useMemo(() => {
+    const q = presetQuery.trim().toLowerCase();
+    return presets.filter((p) => p.description.toLowerCase().includes(q)).slice(0, PICKER_LIMIT);
+  }, [presets, presetQuery]);
+  const pickedClient = useMemo(() => clients.find((c) => c.id === form.clientId) ?? null, [clients, form.clientId]);
+
   if (!active) {
     return (
       <>
@@ -424,13 +433,8 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const clientGstinMessage = gstinError(form.clientGstin);
   const taxType = expectedTaxType(settings, form.placeOfSupply);
   const totals = computeTotals(form.items, form.discount, taxType, form.taxRate);
-  const shownClients = matchingClients(clients, clientQuery).slice(0, PICKER_LIMIT);
-  const shownPresets = presets
-    .filter((p) => p.description.toLowerCase().includes(presetQuery.trim().toLowerCase()))
-    .slice(0, PICKER_LIMIT);
   const otherDrafts = drafts.filter((d) => d.id !== saveState.draftId);
   const showHint = !hintClosed && !changed && !issued && otherDrafts.length > 0;
-  const pickedClient = clients.find((c) => c.id === form.clientId) ?? null;
 
   let status: React.ReactNode = null;
   if (saveState.saving) status = <InlineLoading description="Saving draft…" />;
