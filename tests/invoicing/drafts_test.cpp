@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "invoice/invoice_fixture.hpp"
+#include "invoicing/invoice_fixture.hpp"
 
 namespace tovrin::test {
 namespace {

@@ -1,7 +1,7 @@
 // The invoice record, cancelling, the list and the ledger, on invoices written directly.
 #include <gtest/gtest.h>
 
-#include "invoice/invoice_fixture.hpp"
+#include "invoicing/invoice_fixture.hpp"
 
 namespace tovrin::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gst/gst_rules.hpp"
-#include "invoice/invoice_fixture.hpp"
+#include "invoicing/invoice_fixture.hpp"
 #include "util/text.hpp"
 
 namespace tovrin::test {
