@@ -11,9 +11,9 @@
 #include <string>
 
 #include "util/desktop_opener.hpp"
-#include "app/command_layer.hpp"
+#include "commands/command_layer.hpp"
 #include "app/instance_guard.hpp"
-#include "app/shell_services.hpp"
+#include "commands/shell_services.hpp"
 #include "app/startup.hpp"
 #include "app/window_geometry.hpp"
 

@@ -1,3 +1,0 @@
-#pragma once
-// Moved to the command layer; kept for the window shell until it includes the new path.
-#include "commands/app_state.hpp"
