@@ -1,5 +1,7 @@
 #include "db/stored_image_paths.hpp"
 
+#include "util/strict_json.hpp"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
