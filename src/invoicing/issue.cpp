@@ -156,7 +156,7 @@ Json issue_invoice(db::Connection& c, const std::filesystem::path& data_dir, con
 
     std::string bank_snapshot;
     if (in.bank_account_id) {
-        std::optional<BankAccount> bank = load_bank(c, *in.bank_account_id);
+        std::optional<BankAccount> bank = load_record(c, kBankTable, *in.bank_account_id);
         if (!bank) throw AppError("The selected bank account no longer exists");
         bank_snapshot = to_json_text(bank_to_json(*bank));
     }

@@ -5,8 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "db/sqlite.hpp"
-#include "util/strict_json.hpp"
+#include "store/record_table.hpp"
 
 namespace tovrin {
 
@@ -21,22 +20,17 @@ struct BankAccount {
     bool is_default = false;
 };
 
-// "SELECT id, label, bank_name, account_name, account_no, branch, ifsc, is_default FROM bank_accounts"
-extern const char* const kBankSelect;
-
-BankAccount read_bank_row(const db::Row& row);
+// The `bank_accounts` table. In JSON every key may be absent; nothing is trimmed. The list puts
+// the default account first, then the others in the order they were added.
+extern const RecordTable<BankAccount> kBankTable;
 
 // Eight keys in record order, compact; the same object is the invoice's bank snapshot.
 Json bank_to_json(const BankAccount& b);
 
-// The `bank` argument: every key may be absent; strict types; nothing trimmed.
-BankAccount bank_from_json(const Json& v);
-
-// One account by id on a connection whose lock the caller holds, or nothing.
-std::optional<BankAccount> load_bank(db::Connection& c, std::int64_t id);
-
-// The commands' work on a locked connection, each in one transaction (tests call them directly).
-BankAccount save_bank_locked(db::Connection& c, const BankAccount& b);
-void delete_bank_locked(db::Connection& c, std::int64_t id);
+// The commands' work, each in one transaction. Saving an account as the default clears the flag
+// on the others and names it in the settings; deleting the default makes the oldest remaining
+// account the default (or none).
+BankAccount save_bank(db::Connection& c, const BankAccount& b);
+void delete_bank(db::Connection& c, std::int64_t id);
 
 }  // namespace tovrin

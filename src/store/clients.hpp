@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/sqlite.hpp"
-#include "util/strict_json.hpp"
+#include "store/record_table.hpp"
 
 namespace tovrin {
 
@@ -28,13 +27,9 @@ struct Client {
     std::int64_t invoice_count = 0;  // counted on every read, never stored
 };
 
-// "c.id, c.name, ..., c.payment_terms_days, (SELECT COUNT(*) FROM invoices i WHERE i.client_id = c.id)"
-extern const char* const kClientColumns;
-
-Client read_client_row(const db::Row& row);
-Json client_to_json(const Client& c);
-// The `client` argument: `name` required, the rest with defaults; strict types.
-Client client_from_json(const Json& v);
+// The `clients` table; `invoiceCount` is counted on every read. In JSON `name` is required and
+// every other key may be absent; the list is in name order, ignoring case.
+extern const RecordTable<Client> kClientTable;
 
 // Up to three lines joined with "\n": line 1, line 2, and "{city, state name} - {pincode}".
 // The state name comes from the (trimmed) state code; an unknown code gives no name.
@@ -45,10 +40,7 @@ std::string compose_client_address(std::string_view line1, std::string_view line
 // rule's text ("Client name is required", "Client GSTIN: ...", ...).
 Client normalize_client(const Client& in);
 
-// One client by id on a connection whose lock the caller holds.
-std::optional<Client> load_client(db::Connection& c, std::int64_t id);
-
-// save_client's work on a locked connection: validate, insert or update, read back.
-Client save_client_locked(db::Connection& c, const Client& in);
+// save_client's work: check and normalise, insert or update, read back.
+Client save_client(db::Connection& c, const Client& in);
 
 }  // namespace tovrin

@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "db/sqlite.hpp"
-#include "util/strict_json.hpp"
+#include "store/record_table.hpp"
 
 namespace tovrin {
 
@@ -22,17 +21,14 @@ struct ItemPreset {
 
 inline constexpr std::int64_t kPresetMaxPaise = 100'000'000'000;  // 10^11 paise
 
-// "SELECT id, description, hsn_sac, mode, unit, rate_paise, sort_order, created_at FROM item_presets"
-extern const char* const kPresetSelect;
-
-ItemPreset read_preset_row(const db::Row& row);
-Json preset_to_json(const ItemPreset& p);
-ItemPreset preset_from_json(const Json& v);  // `description` required; strict types
+// The `item_presets` table. In JSON `description` is required and every other key may be absent;
+// the list is in the user's order, then by description.
+extern const RecordTable<ItemPreset> kPresetTable;
 
 // Checks and normalises a preset as save_item_preset stores it (AppError with the rule's text).
 ItemPreset normalize_preset(const ItemPreset& in);
 
-// save_item_preset's work on a connection whose lock the caller holds.
-ItemPreset save_preset_locked(db::Connection& c, const ItemPreset& in);
+// save_item_preset's work: check and normalise, insert or update, read back.
+ItemPreset save_preset(db::Connection& c, const ItemPreset& in);
 
 }  // namespace tovrin

@@ -37,6 +37,38 @@ TEST(ErpnextSettings, FreshDatabaseAnswersTheDefaults) {
     EXPECT_TRUE(v["lastDetectResult"].is_null());
 }
 
+TEST(ErpnextSettings, EverySettingKeepsItsOwnColumn) {
+    // Distinct values in every text setting and every flag away from its default: two settings that
+    // share a field or a column show up here, and the answer keeps its order.
+    const std::vector<std::string> texts = {
+        "apiKey", "extraCaPem", "company", "companyAddress", "namingSeries", "incomeAccount", "costCenter",
+        "cgstAccount", "sgstAccount", "utgstAccount", "igstAccount", "taxTemplateIntra", "taxTemplateInter",
+        "paymentBankAccount", "tdsAccount", "defaultItemCode", "customerGroup", "territory", "sellingPriceList"};
+    const std::vector<std::pair<std::string, bool>> flags = {
+        {"submitOnPush", true}, {"attachPdf", false}, {"autoPushOnIssue", true}, {"createMissingCustomers", false}};
+    Json form = {{"baseUrl", "https://erp.example"}, {"namingMode", "series"}, {"lastDetectResult", {{"ok", 1}}}};
+    for (const auto& key : texts) form[key] = " value of " + key + " ";
+    for (const auto& [key, value] : flags) form[key] = value;
+
+    ErpnextApp app;
+    ASSERT_FALSE(app.call("erpnext_save_config", save_args(form)).contains("error"));
+    Json loaded = app.call("erpnext_get_config");
+    for (const auto& key : texts) EXPECT_EQ(loaded[key], "value of " + key) << key;
+    for (const auto& [key, value] : flags) EXPECT_EQ(loaded[key], value) << key;
+    EXPECT_EQ(loaded["baseUrl"], "https://erp.example");
+    EXPECT_EQ(loaded["namingMode"], "series");
+    EXPECT_EQ(loaded["lastDetectResult"], Json({{"ok", 1}}));
+
+    std::vector<std::string> order;
+    for (const auto& item : loaded.items()) order.push_back(item.key());
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "baseUrl", "apiKey", "apiSecretSet", "extraCaPem", "company", "companyAddress", "namingMode",
+                         "namingSeries", "incomeAccount", "costCenter", "cgstAccount", "sgstAccount", "utgstAccount",
+                         "igstAccount", "taxTemplateIntra", "taxTemplateInter", "paymentBankAccount", "tdsAccount",
+                         "defaultItemCode", "uomMap", "customerGroup", "territory", "sellingPriceList", "submitOnPush",
+                         "attachPdf", "autoPushOnIssue", "createMissingCustomers", "lastDetectResult"}));
+}
+
 TEST(ErpnextSettings, SaveMergesTrimsAndRoundTrips) {
     ErpnextApp app;
     Json saved = app.call("erpnext_save_config",

@@ -1,5 +1,9 @@
 #include "erpnext/config/erpnext_config.hpp"
 
+#include <type_traits>
+
+#include <fmt/format.h>
+
 #include "erpnext/client/site_address.hpp"
 #include "util/strict_json.hpp"
 #include "util/text.hpp"
@@ -8,12 +12,47 @@ namespace tovrin::erpnext {
 
 namespace {
 
-constexpr const char* kSelectConfig =
-    "SELECT base_url, api_key, api_secret, extra_ca_pem, company, company_address, naming_mode, naming_series, "
-    "income_account, cost_center, cgst_account, sgst_account, utgst_account, igst_account, tax_template_intra, "
-    "tax_template_inter, payment_bank_account, tds_account, default_item_code, uom_map, customer_group, territory, "
-    "selling_price_list, submit_on_push, attach_pdf, auto_push_on_issue, create_missing_customers, "
-    "last_detect_result FROM erpnext_config WHERE id = 1";
+using Common = ErpnextCommonSettings;
+
+constexpr ErpnextSetting kSettings[] = {
+    {"baseUrl", "base_url", &Common::base_url},
+    {"apiKey", "api_key", &Common::api_key},
+    {"apiSecret", "api_secret", OwnSetting::api_secret},
+    {"extraCaPem", "extra_ca_pem", &Common::extra_ca_pem},
+    {"company", "company", &Common::company},
+    {"companyAddress", "company_address", &Common::company_address},
+    {"namingMode", "naming_mode", OwnSetting::naming_mode},
+    {"namingSeries", "naming_series", &Common::naming_series},
+    {"incomeAccount", "income_account", &Common::income_account},
+    {"costCenter", "cost_center", &Common::cost_center},
+    {"cgstAccount", "cgst_account", &Common::cgst_account},
+    {"sgstAccount", "sgst_account", &Common::sgst_account},
+    {"utgstAccount", "utgst_account", &Common::utgst_account},
+    {"igstAccount", "igst_account", &Common::igst_account},
+    {"taxTemplateIntra", "tax_template_intra", &Common::tax_template_intra},
+    {"taxTemplateInter", "tax_template_inter", &Common::tax_template_inter},
+    {"paymentBankAccount", "payment_bank_account", &Common::payment_bank_account},
+    {"tdsAccount", "tds_account", &Common::tds_account},
+    {"defaultItemCode", "default_item_code", &Common::default_item_code},
+    {"uomMap", "uom_map", OwnSetting::uom_map},
+    {"customerGroup", "customer_group", &Common::customer_group},
+    {"territory", "territory", &Common::territory},
+    {"sellingPriceList", "selling_price_list", &Common::selling_price_list},
+    {"submitOnPush", "submit_on_push", &Common::submit_on_push},
+    {"attachPdf", "attach_pdf", &Common::attach_pdf},
+    {"autoPushOnIssue", "auto_push_on_issue", &Common::auto_push_on_issue},
+    {"createMissingCustomers", "create_missing_customers", &Common::create_missing_customers},
+    {"lastDetectResult", "last_detect_result", OwnSetting::last_detect_result},
+};
+
+std::string select_config_sql() {
+    std::string sql = "SELECT ";
+    for (const auto& setting : kSettings) {
+        if (&setting != kSettings) sql += ", ";
+        sql += setting.column;
+    }
+    return sql + " FROM erpnext_config WHERE id = 1";
+}
 
 // The stored unit map over the defaults; anything but a JSON object of texts gives the defaults.
 UomMap effective_uom_map(const std::string& text) {
@@ -59,44 +98,43 @@ std::string uom_map_json_text(const UomMap& map) {
     return to_json_text(obj);
 }
 
-StoredErpnextConfig read_erpnext_config_row(const db::Row& row, std::string& stored_secret) {
+std::span<const ErpnextSetting> erpnext_settings() { return kSettings; }
+
+namespace {
+
+// Maps the row of select_config_sql(); `stored_secret` receives the api_secret column text.
+StoredErpnextConfig read_config_row(const db::Row& row, std::string& stored_secret) {
     StoredErpnextConfig c;
-    std::string naming = row.text(6);
-    std::string uom = row.text(19);
-    c.uom_map = effective_uom_map(uom);
-    c.base_url = row.text(0);
-    c.api_key = row.text(1);
-    stored_secret = row.text(2);
-    c.extra_ca_pem = row.text(3);
-    c.company = row.text(4);
-    c.company_address = row.text(5);
-    c.naming_mode = naming == "series" ? NamingMode::series : NamingMode::mirror;
-    c.naming_series = row.text(7);
-    c.income_account = row.text(8);
-    c.cost_center = row.text(9);
-    c.cgst_account = row.text(10);
-    c.sgst_account = row.text(11);
-    c.utgst_account = row.text(12);
-    c.igst_account = row.text(13);
-    c.tax_template_intra = row.text(14);
-    c.tax_template_inter = row.text(15);
-    c.payment_bank_account = row.text(16);
-    c.tds_account = row.text(17);
-    c.default_item_code = row.text(18);
-    c.customer_group = row.text(20);
-    c.territory = row.text(21);
-    c.selling_price_list = row.text(22);
-    c.submit_on_push = row.i64(23) != 0;
-    c.attach_pdf = row.i64(24) != 0;
-    c.auto_push_on_issue = row.i64(25) != 0;
-    c.create_missing_customers = row.i64(26) != 0;
-    c.last_detect_result = row.text(27);
+    int col = 0;
+    for (const auto& setting : kSettings) {
+        std::visit(
+            [&](auto field) {
+                if constexpr (std::is_same_v<decltype(field), OwnSetting>) {
+                    switch (field) {
+                        case OwnSetting::api_secret: stored_secret = row.text(col); break;
+                        case OwnSetting::naming_mode:
+                            c.naming_mode = row.text(col) == "series" ? NamingMode::series : NamingMode::mirror;
+                            break;
+                        case OwnSetting::uom_map: c.uom_map = effective_uom_map(row.text(col)); break;
+                        case OwnSetting::last_detect_result: c.last_detect_result = row.text(col); break;
+                    }
+                } else if constexpr (std::is_same_v<decltype(field), bool Common::*>) {
+                    c.*field = row.i64(col) != 0;
+                } else {
+                    c.*field = row.text(col);
+                }
+            },
+            setting.field);
+        ++col;
+    }
     return c;
 }
 
+}  // namespace
+
 StoredErpnextConfig load_erpnext_config(db::Connection& conn, const SecretProtector& protector) {
     std::string stored_secret;
-    StoredErpnextConfig c = conn.query_row(kSelectConfig, [&](const db::Row& r) { return read_erpnext_config_row(r, stored_secret); });
+    StoredErpnextConfig c = conn.query_row(select_config_sql(), [&](const db::Row& r) { return read_config_row(r, stored_secret); });
     if (stored_secret.empty()) return c;
     if (is_protected_form(stored_secret)) {
         if (auto bound = protector.unprotect(stored_secret)) {
@@ -120,20 +158,31 @@ StoredErpnextConfig load_erpnext_config(db::Connection& conn, const SecretProtec
 void write_erpnext_config(db::Connection& conn, const StoredErpnextConfig& c, const SecretProtector& protector) {
     std::string stored_secret;
     if (!c.api_secret.empty()) stored_secret = protector.protect({c.api_secret, c.api_secret_site});
-    conn.execute(
-        "UPDATE erpnext_config SET base_url = ?1, api_key = ?2, api_secret = ?3, extra_ca_pem = ?4, company = ?5, "
-        "company_address = ?6, naming_mode = ?7, naming_series = ?8, income_account = ?9, cost_center = ?10, "
-        "cgst_account = ?11, sgst_account = ?12, utgst_account = ?13, igst_account = ?14, tax_template_intra = ?15, "
-        "tax_template_inter = ?16, payment_bank_account = ?17, tds_account = ?18, default_item_code = ?19, "
-        "uom_map = ?20, customer_group = ?21, territory = ?22, selling_price_list = ?23, submit_on_push = ?24, "
-        "attach_pdf = ?25, auto_push_on_issue = ?26, create_missing_customers = ?27, last_detect_result = ?28, "
-        "updated_at = strftime('%Y-%m-%dT%H:%M:%SZ', 'now') WHERE id = 1",
-        c.base_url, c.api_key, stored_secret, c.extra_ca_pem, c.company, c.company_address,
-        std::string(naming_mode_text(c.naming_mode)), c.naming_series, c.income_account, c.cost_center,
-        c.cgst_account, c.sgst_account, c.utgst_account, c.igst_account, c.tax_template_intra, c.tax_template_inter,
-        c.payment_bank_account, c.tds_account, c.default_item_code, uom_map_json_text(c.uom_map), c.customer_group,
-        c.territory, c.selling_price_list, c.submit_on_push, c.attach_pdf, c.auto_push_on_issue,
-        c.create_missing_customers, c.last_detect_result);
+    std::string sql = "UPDATE erpnext_config SET ";
+    int index = 0;
+    for (const auto& setting : kSettings) fmt::format_to(std::back_inserter(sql), "{} = ?{}, ", setting.column, ++index);
+    sql += "updated_at = strftime('%Y-%m-%dT%H:%M:%SZ', 'now') WHERE id = 1";
+    db::Statement st = conn.prepare(sql);
+    index = 0;
+    for (const auto& setting : kSettings) {
+        ++index;
+        std::visit(
+            [&](auto field) {
+                if constexpr (std::is_same_v<decltype(field), OwnSetting>) {
+                    switch (field) {
+                        case OwnSetting::api_secret: st.bind(index, stored_secret); break;
+                        case OwnSetting::naming_mode: st.bind(index, naming_mode_text(c.naming_mode)); break;
+                        case OwnSetting::uom_map: st.bind(index, uom_map_json_text(c.uom_map)); break;
+                        case OwnSetting::last_detect_result: st.bind(index, c.last_detect_result); break;
+                    }
+                } else {
+                    st.bind(index, c.*field);
+                }
+            },
+            setting.field);
+    }
+    while (st.step()) {
+    }
 }
 
 }  // namespace tovrin::erpnext

@@ -2,8 +2,10 @@
 // The ERPNext settings row: its record, the naming mode, the unit-of-measure map with its
 // sixteen defaults, loading (with the protected API secret) and writing.
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "erpnext/config/secret_protector.hpp"
 #include "db/sqlite.hpp"
@@ -18,14 +20,13 @@ NamingMode parse_naming_mode(std::string_view text);
 using UomMap = std::map<std::string, std::string>;  // keys in byte order
 UomMap default_uom_map();
 
-struct StoredErpnextConfig {
+// The settings that the stored row and the form hold alike (the form's texts are trimmed on save).
+struct ErpnextCommonSettings {
     std::string base_url;
     std::string api_key;
-    std::string api_secret;  // the plain secret, in memory only
     std::string extra_ca_pem;
     std::string company;
     std::string company_address;
-    NamingMode naming_mode = NamingMode::mirror;
     std::string naming_series;
     std::string income_account;
     std::string cost_center;
@@ -38,7 +39,6 @@ struct StoredErpnextConfig {
     std::string payment_bank_account;
     std::string tds_account;
     std::string default_item_code;
-    UomMap uom_map = default_uom_map();
     std::string customer_group;
     std::string territory;
     std::string selling_price_list;
@@ -46,6 +46,26 @@ struct StoredErpnextConfig {
     bool attach_pdf = true;
     bool auto_push_on_issue = false;
     bool create_missing_customers = true;
+};
+
+// The settings each record holds in its own way (the secret is protected in the row and never
+// answered; the naming mode and unit map are checked; the test result is JSON).
+enum class OwnSetting { api_secret, naming_mode, uom_map, last_detect_result };
+
+// One setting: its key in the form and the answer, its column, and where it is held.
+struct ErpnextSetting {
+    std::string_view key;
+    std::string_view column;
+    std::variant<std::string ErpnextCommonSettings::*, bool ErpnextCommonSettings::*, OwnSetting> field;
+};
+
+// Every setting of the row, in the order of the settings answer.
+std::span<const ErpnextSetting> erpnext_settings();
+
+struct StoredErpnextConfig : ErpnextCommonSettings {
+    std::string api_secret;  // the plain secret, in memory only
+    NamingMode naming_mode = NamingMode::mirror;
+    UomMap uom_map = default_uom_map();
     std::string last_detect_result;
     // The site key the secret was entered for; a secret is only ever sent to that site.
     std::string api_secret_site;
@@ -56,10 +76,7 @@ struct StoredErpnextConfig {
 // as no secret and stays in the column unchanged.
 StoredErpnextConfig load_erpnext_config(db::Connection& c, const SecretProtector& protector);
 
-// Maps one row of the 28 setting columns. `stored_secret` receives the api_secret column text.
-StoredErpnextConfig read_erpnext_config_row(const db::Row& row, std::string& stored_secret);
-
-// Writes all 28 setting columns of row 1 and updated_at; protects the secret first (a failure
+// Writes every setting column of row 1 and updated_at; protects the secret first (a failure
 // to protect stores nothing).
 void write_erpnext_config(db::Connection& c, const StoredErpnextConfig& config, const SecretProtector& protector);
 
