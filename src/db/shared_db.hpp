@@ -13,6 +13,7 @@ inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed
 
 // The shared connection. `with` takes the mutex for the callable's whole run. An ordinary
 // failure (AppError) passes through; any other exception poisons the mutex for good.
+// Domain functions that take a `db::Connection&` run inside `with`: the caller holds the lock.
 class SharedDb {
 public:
     explicit SharedDb(db::Connection c) : conn_(std::move(c)) {}

@@ -96,7 +96,7 @@ Json issue_invoice(db::Connection& c, const std::filesystem::path& data_dir, con
                    const Json& render_prefs) {
     db::Transaction tx(c, "BEGIN DEFERRED");
 
-    const Settings settings = load_settings_locked(c);
+    const Settings settings = load_settings(c);
 
     const ActiveSeries series = read_active_series(c);
     if (auto e = validate_series_prefix(series.prefix, series.padding)) {

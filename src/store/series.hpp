@@ -39,7 +39,7 @@ std::optional<std::string> validate_series_prefix(std::string_view prefix, std::
 // The JSON form: id, prefix, padding, nextNumber, isActive, createdAt, nextInvoiceNumber.
 Json series_to_json(const Series& s);
 
-// The newest active series on a connection whose lock the caller holds, or nothing.
+// The newest active series, or nothing.
 std::optional<Series> load_active_series(db::Connection& c);
 
 }  // namespace tovrin

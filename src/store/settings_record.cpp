@@ -10,7 +10,7 @@ const char* const kSettingsSelect =
     "onboarded, theme, gst_registration, default_hsn_sac, signatory_name, signatory_designation, render_prefs, "
     "last_export_dir, logo_original_path, logo_knockout_path, logo_meta, logo_includes_name FROM app_settings WHERE id = 1";
 
-Settings load_settings_locked(db::Connection& c) {
+Settings load_settings(db::Connection& c) {
     return c.query_row(kSettingsSelect, [](const db::Row& r) {
         Settings s;
         s.vendor_name = r.text(0);

@@ -28,8 +28,8 @@ struct Settings {
 // "SELECT {the 26 columns} FROM app_settings WHERE id = 1"
 extern const char* const kSettingsSelect;
 
-// Reads row 1 on a connection whose lock the caller holds.
-Settings load_settings_locked(db::Connection& c);
+// Reads row 1.
+Settings load_settings(db::Connection& c);
 // The JSON form: 26 keys in column order.
 Json settings_to_json(const Settings& s);
 // The argument reader of save_settings (strict; complaints name the key).

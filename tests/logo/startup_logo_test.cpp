@@ -54,7 +54,7 @@ TEST(StartupLogo, DerivesTheImagesOfALegacyLogo) {
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(state);
     EXPECT_THAT(err, Not(HasSubstr("logo")));
-    const Settings s = state->db.with([](db::Connection& c) { return load_settings_locked(c); });
+    const Settings s = state->db.with([](db::Connection& c) { return load_settings(c); });
     EXPECT_EQ(s.logo_original_path, "assets/legacy.png");
     ASSERT_TRUE(s.logo_path && s.logo_knockout_path);
     EXPECT_TRUE(fs::exists(home.data_dir() / *s.logo_path));
@@ -71,7 +71,7 @@ TEST(StartupLogo, AnUnreadableLogoIsReportedAndTheStartGoesOn) {
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(state);
     EXPECT_THAT(err, HasSubstr("Could not derive the logo images: Could not read the image: "));
-    const Settings s = state->db.with([](db::Connection& c) { return load_settings_locked(c); });
+    const Settings s = state->db.with([](db::Connection& c) { return load_settings(c); });
     EXPECT_EQ(s.logo_path, "assets/legacy.png");
     EXPECT_EQ(s.logo_meta, "");
 }

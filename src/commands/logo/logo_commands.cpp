@@ -45,7 +45,7 @@ Answer ensure_logo_derived(CommandContext& ctx) {
     AppState& state = ctx.state();
     return state.db.with([&](db::Connection& c) {
         logo::derive_missing_logo(c, state.data_dir());
-        return settings_to_json(load_settings_locked(c));
+        return settings_to_json(load_settings(c));
     });
 }
 
@@ -54,7 +54,7 @@ Answer remove_logo(CommandContext& ctx) {
         c.execute(
             "UPDATE app_settings SET logo_path = NULL, logo_original_path = NULL, logo_knockout_path = NULL, "
             "logo_meta = '', logo_includes_name = 'auto' WHERE id = 1");
-        return settings_to_json(load_settings_locked(c));
+        return settings_to_json(load_settings(c));
     });
 }
 

@@ -7,7 +7,7 @@ namespace tovrin {
 namespace {
 
 Answer get_settings(CommandContext& ctx) {
-    Settings s = ctx.state().db.with([](db::Connection& c) { return load_settings_locked(c); });
+    Settings s = ctx.state().db.with([](db::Connection& c) { return load_settings(c); });
     return settings_to_json(s);
 }
 
@@ -31,7 +31,7 @@ Answer save_settings(CommandContext& ctx) {
             s.default_hsn_sac, s.signatory_name, s.signatory_designation, s.render_prefs, s.logo_original_path,
             s.logo_knockout_path, s.logo_meta, s.logo_includes_name);
     });
-    Settings stored = st.db.with([](db::Connection& c) { return load_settings_locked(c); });
+    Settings stored = st.db.with([](db::Connection& c) { return load_settings(c); });
     return settings_to_json(stored);
 }
 
