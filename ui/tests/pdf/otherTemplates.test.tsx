@@ -104,6 +104,30 @@ describe('crimson-grid', () => {
   });
 });
 
+describe('footers without the supplier name', () => {
+  // The page number ends at the right margin; the footer text is centred in the room between
+  // the row's left edge and the page number.
+  it.each([
+    ['teal-swoosh', 140],
+    ['marble', undefined],
+  ] as const)('%s', async (id, left) => {
+    const p = prefs(id);
+    const frame = frameForPrefs(p);
+    const rowLeft = left ?? frame.pad.left;
+    const rowRight = frame.pad.left + frame.contentWidth;
+    const [page] = await layout(model(3), p);
+    const nodes = all(page.nodes);
+    const pageNo = nodes.find((n) => n.id === 'chrome-page')!;
+    expect(pageNo.box.x + pageNo.box.w).toBeCloseTo(rowRight, 0);
+    const footer = nodes.find((n) => n.type === 'text' && n.text?.startsWith('Generated with Tovrin'))!;
+    const ink = footer.lines!.find((l) => l.text.trim())!;
+    const before = ink.x - rowLeft;
+    const after = pageNo.box.x - (ink.x + ink.w);
+    expect(before).toBeGreaterThan(20);
+    expect(Math.abs(before - after)).toBeLessThan(2);
+  });
+});
+
 describe('teal-swoosh', () => {
   it('keeps every text and image out of the swoosh: page 1 top right, every page bottom left', async () => {
     const p = prefs('teal-swoosh');

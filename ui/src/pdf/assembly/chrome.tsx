@@ -57,8 +57,11 @@ export function PageChrome({ model, frame, template }: { model: InvoiceDocModel;
   const showName = chrome.footerName !== false;
   const footerText = model.footerText;
   checkChromeReserve(frame, template);
-  const left = frame.pad.left + inset;
-  const width = frame.contentWidth - 2 * inset;
+  // The footer row ends at the right margin (less the inset); it starts at `left` when the
+  // template gives one, else at the left margin plus the inset.
+  const right = frame.pad.left + frame.contentWidth - inset;
+  const left = chrome.left ?? frame.pad.left + inset;
+  const width = right - left;
   const bandLeft = frame.pad.left + bandInset;
   const bandWidth = frame.contentWidth - 2 * bandInset;
   const continuedW = Math.ceil((measureRole(role, 'continued') + 2) * 100) / 100;
@@ -89,7 +92,11 @@ export function PageChrome({ model, frame, template }: { model: InvoiceDocModel;
             <RenderTxt role={role} color={color} grow render={() => model.supplier.name} />
           )
         ) : null}
-        {footerText ? (
+        {footerText && !showName && chrome.leftWidth === undefined ? (
+          // Alone in the row, the text is centred in all the room left of the page number, given
+          // as its width: a text node that only grows keeps its lines flush left.
+          <Txt role={nameRole} color={color} align="center" width={Math.max(0, width - pageW)}>{footerText}</Txt>
+        ) : footerText ? (
           <Txt role={nameRole} color={color} align="center" grow>{footerText}</Txt>
         ) : chrome.leftWidth !== undefined ? (
           <View style={{ flexGrow: 1 }} />

@@ -555,7 +555,7 @@ export const tealSwooshTemplate: TemplateRecord = {
   marginFloor: sides(36, 36, 24, 36),
   decor: { ink: TEAL.ink, everyPage: (frame) => [swooshItem(frame, 'bottom-left')], keepOuts: swooshKeepOuts },
   // The footer keeps clear of the swoosh: it starts 140 pt from the page's left edge.
-  chrome: { reserve: 86, bottom: 22, color: '#6f6f6f', footerName: false, rule: null, inset: 140 - 59.55, bandInset: 0 },
+  chrome: { reserve: 86, bottom: 22, color: '#6f6f6f', footerName: false, rule: null, left: 140, bandInset: 0 },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('teal-swoosh') },
   plan: (model, frame) => planBand(TEAL, model, frame, null, false),
   tableRows: (plan) => (plan as BandPlan).rowHeights,

@@ -44,6 +44,8 @@ export interface TemplateChrome {
   color?: string;
   rule?: string | null;
   inset?: number;
+  /** The footer row's left edge in page points (default: the left margin plus `inset`). */
+  left?: number;
   bandInset?: number;
   footerName?: boolean;
   leftWidth?: number;
