@@ -15,8 +15,9 @@ export const arg = (name) => {
 
 /**
  * Runs `fn` with the renderer loaded through a Vite SSR server (closed after):
- * { renderInvoicePdf, samples, templateIds }. Samples: the two self-test
+ * { renderInvoicePdf, samples, templateIds, load }. Samples: the two self-test
  * invoices ('a4-tax-3', 'letter-unreg-60') and a 60-line A4 tax invoice ('a4-tax-60').
+ * `load(path)`: any other module of the app through the same server ('/src/…').
  */
 export async function withRenderer(fn) {
   const server = await createServer({ root: uiDir, logLevel: 'error', server: { middlewareMode: true }, appType: 'custom', optimizeDeps: { noDiscovery: true } });
@@ -32,7 +33,7 @@ export async function withRenderer(fn) {
       ...selfTestFixtures().map((f) => ({ id: f.id.replace(/^classic-/, ''), model: f.model, prefs: f.prefs })),
       { id: 'a4-tax-60', model: buildInvoiceDocModel({ invoice: fixtureInvoice('ST/2026-060', 60, true), appVersion: '0.0.0-selftest' }), prefs: defaultRenderPrefs() },
     ];
-    return await fn({ renderInvoicePdf, samples, templateIds: DRAWN_TEMPLATE_IDS });
+    return await fn({ renderInvoicePdf, samples, templateIds: DRAWN_TEMPLATE_IDS, load: (path) => server.ssrLoadModule(path) });
   } finally {
     await server.close();
   }
