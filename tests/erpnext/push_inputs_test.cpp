@@ -22,7 +22,10 @@ TEST(PushInputs, ClientsSavedDeletedOrNeverSaved) {
 
         // Payment terms are optional on a client; a client saved without them is still pushed.
         c.execute("INSERT INTO clients (id, name, created_at) VALUES (6, 'No terms', 'x')");
-        EXPECT_EQ(load_client_row(c, Json{{"clientId", 6}}).payment_terms_days, 0);
+        PushClient no_terms = load_client_row(c, Json{{"clientId", 6}});
+        EXPECT_TRUE(no_terms.saved());
+        EXPECT_EQ(no_terms.name, "No terms");
+        EXPECT_FALSE(no_terms.payment_terms_days.has_value());
 
         PushClient deleted = load_client_row(c, Json{{"clientId", 9}, {"clientName", "Gone"}, {"clientGstin", "na"}});
         EXPECT_FALSE(deleted.saved());

@@ -61,32 +61,18 @@ PushClient load_client_row(db::Connection& c, const Json& invoice) {
         client_id = it->get<std::int64_t>();
     }
     if (client_id) {
-        auto row = c.query_opt(
-            "SELECT name, address, gstin, state_code, po_number, created_at, address_line1, address_line2, city, "
-            "pincode, gst_category, default_notes, payment_terms_days, erpnext_customer, erpnext_address "
-            "FROM clients WHERE id = ?1",
-            [&](const db::Row& r) {
-                PushClient p;
-                p.id = client_id;
-                p.name = r.text(0);
-                p.address = r.text(1);
-                p.gstin = r.text(2);
-                p.state_code = r.text(3);
-                p.po_number = r.text(4);
-                p.created_at = r.text(5);
-                p.address_line1 = r.text(6);
-                p.address_line2 = r.text(7);
-                p.city = r.text(8);
-                p.pincode = r.text(9);
-                p.gst_category = r.text(10);
-                p.default_notes = r.text(11);
-                p.payment_terms_days = r.opt_i64(12).value_or(0);  // a client saved without terms
-                p.erpnext_customer = non_blank_text(r.opt_text(13));
-                p.erpnext_address = non_blank_text(r.opt_text(14));
-                return p;
-            },
-            *client_id);
-        if (row) return *row;
+        if (std::optional<Client> stored = load_record(c, kClientTable, *client_id)) {
+            PushClient p{*stored};
+            c.query_row(
+                "SELECT erpnext_customer, erpnext_address FROM clients WHERE id = ?1",
+                [&](const db::Row& r) {
+                    p.erpnext_customer = non_blank_text(r.opt_text(0));
+                    p.erpnext_address = non_blank_text(r.opt_text(1));
+                    return 0;
+                },
+                *client_id);
+            return p;
+        }
     }
     PushClient p;
     p.name = member_text(invoice, "clientName");

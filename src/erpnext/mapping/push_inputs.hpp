@@ -8,25 +8,13 @@
 #include <vector>
 
 #include "db/sqlite.hpp"
+#include "store/clients.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin::erpnext {
 
-struct PushClient {
-    std::optional<std::int64_t> id;  // set for a saved client row
-    std::string name;
-    std::string address;
-    std::string gstin;
-    std::string state_code;
-    std::string po_number;
-    std::string created_at;
-    std::string address_line1;
-    std::string address_line2;
-    std::string city;
-    std::string pincode;
-    std::string gst_category;
-    std::string default_notes;
-    std::int64_t payment_terms_days = 0;
+// The client as stored, with the names of its ERPNext customer and address once they exist.
+struct PushClient : Client {
     std::optional<std::string> erpnext_customer;
     std::optional<std::string> erpnext_address;
 
