@@ -18,6 +18,7 @@ import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signat
 import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, payToLines, taxAt, widest, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
+import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -73,6 +74,7 @@ const TITLE_BELOW = 11.3;
 const NOTES_IN_CLOSING = 100;
 const CHIP = 4;
 const BRAND_LIMIT_X = 440;
+const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxAt };
 
 export const BAND_GAPS = {
   title: [22, 6],
@@ -180,11 +182,11 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const tp = planTable(table);
 
   const t = model.totals;
-  const amounts = [t.subtotalText, t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((r) => r.amountText)];
+  const amounts = totalsAmounts(t);
   const amountW = Math.max(105, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText)) + 2));
-  const labels = ['Subtotal', 'Discount', 'Taxable value', ...t.taxRows.map(taxAt)];
+  const labels = [TOTALS_LABELS.subtotal, TOTALS_LABELS.discount, TOTALS_LABELS.taxable, ...t.taxRows.map(TOTALS_LABELS.tax)];
   const labelW = Math.max(60, Math.min(Math.max(120, Math.ceil(Math.max(widest(labels, 'totalLabel'), measureRole('total', 'Total')) + 2)), tableW - DASH.w - 16 - amountW - LABEL_GAP));
-  const rowsN = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const rowsN = totalsRowCount(t);
   const wordsH = gstMeasures.amountInWords(model, tableW, { role: 'small' });
   const rcH = gstMeasures.reverseCharge(model, tableW, 'small');
   const tailBody = rowsN * (lead('totalLabel') + 2 * TOTALS_ROW_PAD) + 2 + 0.75 + 8 + lead('total') + (wordsH ? 12 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
@@ -278,10 +280,7 @@ function TotalsLine({ label, amount, plan, role, color }: { label: string; amoun
 
 function BandTotals({ v, model, plan }: { v: BandVariant; model: InvoiceDocModel; plan: BandPlan }) {
   const t = model.totals;
-  const rows: Array<[string, string]> = [['Subtotal', t.subtotalText]];
-  if (t.discountText) rows.push(['Discount', `- ${t.discountText}`]);
-  if (t.taxableText) rows.push(['Taxable value', t.taxableText]);
-  for (const r of t.taxRows) rows.push([taxAt(r), r.amountText]);
+  const rows = totalsRows(t, TOTALS_LABELS);
   const boxW = plan.labelW + LABEL_GAP + plan.amountW;
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1, width: plan.tableW }}>

@@ -17,6 +17,7 @@ import {
 } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
+import { totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -65,6 +66,7 @@ const CONTACT_GAP = { least: 12, most: 32.5 };
 const NOTES_BESIDE = 110;
 const THANKS = 'Thank you for business with us!';
 const TERMS = 'Terms and Conditions:';
+const TOTALS_LABELS: TotalsLabels = { subtotal: 'Sub Total :', discount: 'Discount :', taxable: 'Taxable Value :', tax: taxSpaceColon };
 
 export const COBALT_GAPS = {
   info: [20, 10],
@@ -189,7 +191,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const tp = planTable(table);
 
   const t = model.totals;
-  const rowsN = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const rowsN = totalsRowCount(t);
   const rowsH = rowsN * (lead('totalLabel') + 2 * ROW_PAD);
   const barH = lead('grand') + 2 * BAR_PAD;
   const payW = W - TOTALS_W - 24;
@@ -257,10 +259,7 @@ function Bar({ label, value, width }: { label: string; value?: string; width: nu
 
 function CobaltTotals({ model, plan }: { model: InvoiceDocModel; plan: CobaltPlan }) {
   const t = model.totals;
-  const rows: Array<[string, string]> = [['Sub Total :', t.subtotalText]];
-  if (t.discountText) rows.push(['Discount :', `- ${t.discountText}`]);
-  if (t.taxableText) rows.push(['Taxable Value :', t.taxableText]);
-  for (const r of t.taxRows) rows.push([taxSpaceColon(r), r.amountText]);
+  const rows = totalsRows(t, TOTALS_LABELS);
   const valueW = Math.ceil(widest(rows.map((r) => r[1]), 'totalLabel')) + 2;
   const W = plan.table.width;
   return (

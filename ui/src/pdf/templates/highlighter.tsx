@@ -15,6 +15,7 @@ import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signat
 import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
+import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -96,7 +97,7 @@ export function highlighterPayLines(model: InvoiceDocModel): string[] {
 }
 
 const BILLED = 'Billed to:';
-const taxLabel = (l: Parameters<typeof taxAt>[0]) => `${taxAt(l)} :`;
+const TOTALS_LABELS: TotalsLabels = { subtotal: 'Sub Total :', discount: 'Discount :', taxable: 'Taxable value :', tax: (l) => `${taxAt(l)} :` };
 
 function contactsOf(model: InvoiceDocModel): Array<{ kind: ContactKind; lines: string[] }> {
   const s = model.supplier;
@@ -145,10 +146,10 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const fillerH = lead('tableBody') + HAIR;
 
   const t = model.totals;
-  const amounts = [t.subtotalText, t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((r) => r.amountText)];
+  const amounts = totalsAmounts(t);
   const totalsValueW = Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2;
-  const totalsLabelW = Math.max(110, Math.ceil(widest(['Sub Total :', 'Taxable value :', ...t.taxRows.map(taxLabel)], 'totalLabel')) + 2);
-  const rowsN = 2 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const totalsLabelW = Math.max(110, Math.ceil(widest([TOTALS_LABELS.subtotal, TOTALS_LABELS.taxable, ...t.taxRows.map(TOTALS_LABELS.tax)], 'totalLabel')) + 2);
+  const rowsN = totalsRowCount(t) + 1;
   const wordsW = tableW - TOTALS_W - WORDS_GAP;
   const wordsH = gstMeasures.amountInWords(model, wordsW, { role: 'small', labelRole: 'fieldLabel' });
   const rcH = gstMeasures.reverseCharge(model, wordsW, 'small');
@@ -209,10 +210,7 @@ function TotalsLine({ label, value, plan, strong }: { label: string; value: stri
 
 function HighlighterTotals({ model, plan, width }: { model: InvoiceDocModel; plan: HighlighterPlan; width: number }) {
   const t = model.totals;
-  const rows: Array<[string, string]> = [['Sub Total :', t.subtotalText]];
-  if (t.discountText) rows.push(['Discount :', `- ${t.discountText}`]);
-  if (t.taxableText) rows.push(['Taxable value :', t.taxableText]);
-  for (const r of t.taxRows) rows.push([taxLabel(r), r.amountText]);
+  const rows = totalsRows(t, TOTALS_LABELS);
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1, width }}>
       <View style={{ flexDirection: 'row', justifyContent: 'space-between' }}>

@@ -17,6 +17,7 @@ import {
   CANCELLED_LINE,
 } from './pagePlan';
 import { CancelledLine, CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
+import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -64,6 +65,7 @@ const META_GAP = 2.2;
 const BRAND_GAP = 8;
 const SIGNATURE_W = 200;
 const HSN_MAX = 90;
+const TOTALS_LABELS: TotalsLabels = { subtotal: 'Sub-Total', discount: 'Discount', taxable: 'Taxable value', tax: taxAt };
 
 export const LEDGER_GAPS = {
   meta: [16, 6],
@@ -179,13 +181,13 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
 
   // Totals box: values get their need first, the labels what is left of the box's limit.
   const t = model.totals;
-  const amounts = [t.subtotalText, t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((r) => r.amountText)];
+  const amounts = totalsAmounts(t);
   const boxPad = 2 * CELL_PAD_X + GRID + 1;
   const valueW = Math.max(v.totalsValueMin, Math.ceil(Math.max(widest(amounts, 'body'), measureRole('total', t.totalText)) + boxPad));
   const labels = [...TOTALS_SAMPLE_LABELS, ...t.taxRows.map(taxAt)];
   const labelNeed = Math.max(v.totalsLabelMin, Math.ceil(Math.max(widest(labels, 'body'), measureRole('total', 'Total')) + boxPad));
   const labelW = Math.max(60, Math.min(labelNeed, Math.floor(0.55 * W + 40) - valueW));
-  const boxRows = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const boxRows = totalsRowCount(t);
   const boxH = boxRows * (lead('body') + 2 * TOTALS_PAD_Y + GRID) + lead('total') + 2 * TOTALS_PAD_Y + GRID + GRID;
   const notesW = W - labelW - valueW - 16;
   const notesH = model.notesLines.length ? lead('heading') + 3 + notesLinesHeight(model.notesLines, 'small', notesW) : 0;
@@ -244,10 +246,7 @@ function TotalsCell({ text, role, width, color, bg, first }: { text: string; rol
 
 function LedgerTotals({ v, model, plan }: { v: LedgerVariant; model: InvoiceDocModel; plan: LedgerPlan }) {
   const t = model.totals;
-  const rows: Array<[string, string]> = [['Sub-Total', t.subtotalText]];
-  if (t.discountText) rows.push(['Discount', `- ${t.discountText}`]);
-  if (t.taxableText) rows.push(['Taxable value', t.taxableText]);
-  for (const r of t.taxRows) rows.push([taxAt(r), r.amountText]);
+  const rows = totalsRows(t, TOTALS_LABELS);
   const W = plan.table.width;
   const box = (
     <View style={{ width: plan.labelW + plan.valueW, borderTopWidth: GRID, borderTopColor: v.ink }}>

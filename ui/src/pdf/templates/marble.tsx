@@ -13,6 +13,7 @@ import { lineCount, measureRole } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, payToLines, taxSpace, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -52,6 +53,7 @@ const RULE = 0.75;
 const TOTALS_W = 230;
 const SIG_W = 180;
 const PARTY_GAP = 18;
+const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxSpace };
 
 export const MARBLE_GAPS = {
   parties: [24, 6],
@@ -122,9 +124,9 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const rowsContent = tp.rowHeights.reduce((s, h) => s + h, 0) - 2 * nominalPad * rows.length;
 
   const t = model.totals;
-  const amounts = [t.subtotalText, t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((r) => r.amountText)];
+  const amounts = totalsAmounts(t);
   const valueW = Math.min(TOTALS_W - 70, Math.max(100, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2));
-  const rowsN = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const rowsN = totalsRowCount(t);
   const wordsH = gstMeasures.amountInWords(model, W, { role: 'small' });
   const rcH = gstMeasures.reverseCharge(model, W, 'small');
   const tailBody = rowsN * (lead('totalLabel') + 4) + 6 + RULE + 6 + lead('total') + (wordsH ? 12 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
@@ -148,10 +150,7 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
 
 function MarbleTotals({ model, plan }: { model: InvoiceDocModel; plan: MarblePlan }) {
   const t = model.totals;
-  const rows: Array<[string, string]> = [['Subtotal', t.subtotalText]];
-  if (t.discountText) rows.push(['Discount', `- ${t.discountText}`]);
-  if (t.taxableText) rows.push(['Taxable value', t.taxableText]);
-  for (const r of t.taxRows) rows.push([taxSpace(r), r.amountText]);
+  const rows = totalsRows(t, TOTALS_LABELS);
   const labelW = TOTALS_W - plan.valueW;
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>

@@ -13,6 +13,7 @@ import { measureRole } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
 import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -48,6 +49,7 @@ const ROW_PAD_LEAST = 6;
 const TOTALS = { w: 215.5, label: 108, value: 107.5 };
 const PAY = { label: 114, colon: 21 };
 const NOTES_BESIDE = 120;
+const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxAt };
 
 export const MONOLITH_GAPS = {
   info: [22, 10],
@@ -121,11 +123,11 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const rowsContent = tp.rowHeights.reduce((s, h) => s + h, 0) - 2 * nominalPad * rows.length;
 
   const t = model.totals;
-  const amounts = [t.subtotalText, t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((r) => r.amountText)];
+  const amounts = totalsAmounts(t);
   // The amounts get their need first; the labels keep what is left of the box.
   const valueW = Math.max(TOTALS.value, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2);
   const labelW = Math.max(60, TOTALS.w - valueW);
-  const rowsN = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
+  const rowsN = totalsRowCount(t);
   const wordsH = gstMeasures.amountInWords(model, W, { role: 'small' });
   const rcH = gstMeasures.reverseCharge(model, W, 'small');
   const tailBody = rowsN * (lead('totalLabel') + 5) + 4 + HEAVY + 5 + lead('total') + (wordsH ? 12 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
@@ -159,10 +161,7 @@ function Notes({ model, width, gap }: { model: InvoiceDocModel; width: number; g
 
 function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: MonolithPlan }) {
   const t = model.totals;
-  const rows: Array<[string, string]> = [['Subtotal', t.subtotalText]];
-  if (t.discountText) rows.push(['Discount', `- ${t.discountText}`]);
-  if (t.taxableText) rows.push(['Taxable value', t.taxableText]);
-  for (const r of t.taxRows) rows.push([taxAt(r), r.amountText]);
+  const rows = totalsRows(t, TOTALS_LABELS);
   const width = plan.labelW + plan.valueW;
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>
