@@ -12,14 +12,14 @@ import type { Scale } from '../model/typography';
 import type { PageFrame, Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
-import { bid, ClosingSpacer, DecorBlock, FitText, FlowText, KeepWithNext, Row, Txt, type DecorItem } from '../kit/components';
+import { bid, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, payToLines, taxAt, widest, CANCELLED_LINE } from './pagePlan';
-import { CancelledLine, CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
+import { CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { LeadBlocks, TrailBlocks } from '../kit/segments';
+import { ClosingBlocks, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 interface BandVariant {
@@ -334,8 +334,7 @@ function makeLayout(v: BandVariant) {
     const sigW = v.sigW;
     return (
       <View style={{ width: W, flexGrow: 1 }}>
-        <LeadBlocks>
-        <View wrap={false} style={{ width: W }}>
+        <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
           <DecorBlock items={slate ? slateBands(frame, plan) : [swooshItem(frame, 'top-right')]} origin={origin} />
           {slate ? (
             <>
@@ -375,19 +374,16 @@ function makeLayout(v: BandVariant) {
               <Gstin model={model} color={v.text} />
             </View>
           </Row>
-        </View>
-        <View style={{ height: plan.gaps.table }} />
-        <KeepWithNext height={plan.guardH} />
-        </LeadBlocks>
+        </OpeningBlocks>
         <View style={{ marginLeft: INSET, width: plan.tableW }}>
           <Table spec={plan.table} tail={<BandTotals v={v} model={model} plan={plan} />} tailH={plan.tailH} />
         </View>
-        <TrailBlocks>
-        {!plan.notesInClosing ? (
-          <Notes model={model} v={v} width={W} gap={plan.gaps.notes} />
-        ) : null}
-        <ClosingSpacer height={plan.closingH} />
-        <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+        <ClosingBlocks
+          notes={!plan.notesInClosing ? <Notes model={model} v={v} width={W} gap={plan.gaps.notes} /> : null}
+          height={plan.closingH}
+          gap={plan.gaps.closing}
+          cancelled={model.cancelled}
+        >
           <Row cols={[{ fill: true }, { fixed: sigW }]} gap={24}>
             <View>
               {slate ? <PayDetails model={model} v={v} /> : null}
@@ -406,9 +402,7 @@ function makeLayout(v: BandVariant) {
               <Signatory model={model} width={sigW} align="right" color={undefined} rule={{ width: 0.75, color: v.rule }} />
             </View>
           </Row>
-          <CancelledLine role="small" show={model.cancelled} />
-        </View>
-        </TrailBlocks>
+        </ClosingBlocks>
       </View>
     );
   };

@@ -9,16 +9,16 @@ import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
-import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
+import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED, CANCELLED_LINE,
 } from './pagePlan';
-import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
 import { totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { LeadBlocks, TrailBlocks } from '../kit/segments';
+import { ClosingBlocks, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { blue: '#3871C1', light: '#BEDEF1', sky: '#51ADE5', ink: '#1B1B1B', grey: '#595A5A', rule: '#A6A6A6' } as const;
@@ -318,8 +318,7 @@ function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps)
   const panW = pan ? Math.ceil(measureRole('body', pan)) + 2 : 0;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
-      <LeadBlocks>
-      <View wrap={false} style={{ width: W }}>
+      <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
         <View style={{ height: plan.ruleTop - RULE_MIN_BELOW, flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
           <View style={{ width: W - plan.titleW - 16 }}>
             <Supplier model={model} plan={plan} />
@@ -348,17 +347,14 @@ function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps)
             ))}
           </View>
         </Row>
-      </View>
-      <View style={{ height: plan.gaps.table }} />
-      <KeepWithNext height={plan.guardH} />
-      </LeadBlocks>
+      </OpeningBlocks>
       <Table spec={plan.table} tail={<CobaltTotals model={model} plan={plan} />} tailH={plan.tailH} />
-      <TrailBlocks>
-      {!plan.notesBeside && model.notesLines.length ? (
-        <Terms model={model} width={W} gap={plan.gaps.notes} />
-      ) : null}
-      <ClosingSpacer height={plan.closingH} />
-      <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+      <ClosingBlocks
+        notes={!plan.notesBeside && model.notesLines.length ? <Terms model={model} width={W} gap={plan.gaps.notes} /> : null}
+        height={plan.closingH}
+        gap={plan.gaps.closing}
+        cancelled={model.cancelled}
+      >
         <View style={{ width: DIVIDER_W, height: 1, backgroundColor: C.rule, marginBottom: 8 }} />
         <Txt role="thanks" color={C.blue} style={{ marginBottom: 10 }}>{THANKS}</Txt>
         <Row cols={[{ fill: true }, { fixed: SIG_W }]} gap={24} align="flex-end">
@@ -378,9 +374,7 @@ function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps)
             ))}
           </View>
         ) : null}
-        <CancelledLine role="small" show={model.cancelled} />
-      </View>
-      </TrailBlocks>
+      </ClosingBlocks>
     </View>
   );
 }

@@ -9,14 +9,14 @@ import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
-import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
+import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
-import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { LeadBlocks, TrailBlocks } from '../kit/segments';
+import { ClosingBlocks, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { ink: '#1C2120', purple: '#423869', yellow: '#FFE535' } as const;
@@ -234,8 +234,7 @@ function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
   const s = model.supplier;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
-      <LeadBlocks>
-      <View wrap={false} style={{ width: W }}>
+      <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
         <Row cols={[{ fill: true }, { fixed: SIDE_W }]} gap={16} style={{ minHeight: plan.headerH }}>
           <View {...bid('doc-title')}>
             <FitText role="title" color={C.ink} text={model.docTitle} />
@@ -275,17 +274,16 @@ function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
             <View />
           )}
         </Row>
-      </View>
-      <View style={{ height: plan.gaps.table }} />
-      <KeepWithNext height={plan.guardH} />
-      </LeadBlocks>
+      </OpeningBlocks>
       <Table spec={plan.table} tail={<HighlighterTotals model={model} plan={plan} width={W - 2 * FRAME} />} tailH={plan.tailH} />
-      <TrailBlocks>
-      {plan.notesFlow ? (
-        <NotesList gap={plan.gaps.notes} heading={<Txt role="label" color={C.purple} style={{ marginBottom: 3 }}>Notes:</Txt>} lines={model.notesLines} role="notes" width={W} />
-      ) : null}
-      <ClosingSpacer height={plan.closingH} />
-      <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+      <ClosingBlocks
+        notes={plan.notesFlow ? (
+          <NotesList gap={plan.gaps.notes} heading={<Txt role="label" color={C.purple} style={{ marginBottom: 3 }}>Notes:</Txt>} lines={model.notesLines} role="notes" width={W} />
+        ) : null}
+        height={plan.closingH}
+        gap={plan.gaps.closing}
+        cancelled={model.cancelled}
+      >
         <Row cols={[{ fill: true }, { fixed: RULED.w }]} gap={24}>
           <View>
             <Txt role="thanks" color={C.purple} style={{ marginBottom: 10 }}>THANK YOU</Txt>
@@ -309,9 +307,7 @@ function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
             </View>
           </View>
         </Row>
-        <CancelledLine role="small" show={model.cancelled} />
-      </View>
-      </TrailBlocks>
+      </ClosingBlocks>
     </View>
   );
 }

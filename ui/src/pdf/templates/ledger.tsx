@@ -9,16 +9,16 @@ import type { Scale } from '../model/typography';
 import type { PageFrame, Sides } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
-import { bid, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
+import { bid, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
   amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
   CANCELLED_LINE,
 } from './pagePlan';
-import { CancelledLine, CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
+import { CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { LeadBlocks, TrailBlocks } from '../kit/segments';
+import { ClosingBlocks, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export interface LedgerVariant {
@@ -294,8 +294,7 @@ function makeLayout(v: LedgerVariant) {
     const s = model.supplier;
     return (
       <View style={{ width: W, flexGrow: 1 }}>
-        <LeadBlocks>
-        <View wrap={false} style={{ width: W }}>
+        <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
           <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-end', paddingBottom: v.headerRule ? 4 : 0 }}>
             {v.titleSide === 'left' ? title : brand}
             {v.titleSide === 'left' ? brand : title}
@@ -322,17 +321,14 @@ function makeLayout(v: LedgerVariant) {
               <PlaceOfSupply model={model} color={v.secondary} />
             </View>
           </Row>
-        </View>
-        <View style={{ height: plan.gaps.table }} />
-        <KeepWithNext height={plan.guardH} />
-        </LeadBlocks>
+        </OpeningBlocks>
         <Table spec={plan.table} tail={<LedgerTotals v={v} model={model} plan={plan} />} tailH={plan.tailH} />
-        <TrailBlocks>
-        {model.notesLines.length && !plan.notesBeside ? (
-          <NotesBlock model={model} width={W} gap={plan.gaps.notes} />
-        ) : null}
-        <ClosingSpacer height={plan.closingH} />
-        <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+        <ClosingBlocks
+          notes={model.notesLines.length && !plan.notesBeside ? <NotesBlock model={model} width={W} gap={plan.gaps.notes} /> : null}
+          height={plan.closingH}
+          gap={plan.gaps.closing}
+          cancelled={model.cancelled}
+        >
           <Row cols={[{ fill: true }, { fixed: plan.sigW }]} gap={24}>
             {model.bank ? (
               <View>
@@ -347,9 +343,7 @@ function makeLayout(v: LedgerVariant) {
               <Signatory model={model} width={plan.sigW} align="left" rule={{ width: 0.75, color: v.ink }} />
             </View>
           </Row>
-          <CancelledLine role="small" show={model.cancelled} />
-        </View>
-        </TrailBlocks>
+        </ClosingBlocks>
       </View>
     );
   };

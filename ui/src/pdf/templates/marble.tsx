@@ -8,13 +8,13 @@ import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
-import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt, type DecorItem } from '../kit/components';
+import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { lineCount, measureRole } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, payToLines, taxSpace, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
-import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { LeadBlocks, TrailBlocks } from '../kit/segments';
+import { ClosingBlocks, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { ink: '#000000', rule: '#E7E1E6', row: '#F7F7F8', marbleA: '#F4F3F5', marbleB: '#ECEAEE', grey: '#4A4A4A' } as const;
@@ -180,8 +180,7 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
   const last = ps.length - 1;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
-      <LeadBlocks>
-      <View wrap={false} style={{ width: W }}>
+      <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
         {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', marginBottom: 10 } as never} /> : null}
         <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
           <View {...bid('doc-title')} style={{ flexGrow: 1 }}>
@@ -212,23 +211,20 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
             </View>
           ))}
         </Row>
-      </View>
-      <View style={{ height: plan.gaps.table }} />
-      <KeepWithNext height={plan.guardH} />
-      </LeadBlocks>
+      </OpeningBlocks>
       <Table spec={plan.table} tail={<MarbleTotals model={model} plan={plan} />} tailH={plan.tailH} />
-      <TrailBlocks>
-      {model.notesLines.length ? (
-        <NotesList gap={plan.gaps.notes} heading={<Txt role="heading" style={{ marginBottom: 4 }}>Notes:</Txt>} lines={model.notesLines} role="small" color={C.grey} width={W} />
-      ) : null}
-      <ClosingSpacer height={plan.closingH} />
-      <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+      <ClosingBlocks
+        notes={model.notesLines.length ? (
+          <NotesList gap={plan.gaps.notes} heading={<Txt role="heading" style={{ marginBottom: 4 }}>Notes:</Txt>} lines={model.notesLines} role="small" color={C.grey} width={W} />
+        ) : null}
+        height={plan.closingH}
+        gap={plan.gaps.closing}
+        cancelled={model.cancelled}
+      >
         <View style={{ alignSelf: 'flex-end', width: SIG_W }}>
           <Signatory model={model} width={SIG_W} align="right" rule={{ width: RULE, color: C.ink }} />
         </View>
-        <CancelledLine role="small" show={model.cancelled} />
-      </View>
-      </TrailBlocks>
+      </ClosingBlocks>
     </View>
   );
 }

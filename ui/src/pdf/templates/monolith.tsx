@@ -8,13 +8,13 @@ import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
-import { bid, ChunkedText, ClosingSpacer, FitText, FlowText, KeepWithNext, Row, Txt } from '../kit/components';
+import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
-import { CancelledLine, Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { LeadBlocks, TrailBlocks } from '../kit/segments';
+import { ClosingBlocks, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const INK = '#000000';
@@ -191,8 +191,7 @@ function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
   const s = model.supplier;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
-      <LeadBlocks>
-      <View wrap={false} style={{ width: W }}>
+      <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
         <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
           <View {...bid('doc-title')} style={{ marginLeft: TITLE_INDENT, width: plan.titleW }}>
             <FitText role="title" color={INK} width={plan.titleW} text={model.docTitle} />
@@ -221,17 +220,14 @@ function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
             {s.pan ? <ChunkedText role="body" color={GREY} text={`PAN: ${s.pan}`} /> : null}
           </View>
         </Row>
-      </View>
-      <View style={{ height: plan.gaps.table }} />
-      <KeepWithNext height={plan.guardH} />
-      </LeadBlocks>
+      </OpeningBlocks>
       <Table spec={plan.table} tail={<MonolithTotals model={model} plan={plan} />} tailH={plan.tailH} />
-      <TrailBlocks>
-      {!plan.notesBeside ? (
-        <Notes model={model} width={W} gap={plan.gaps.notes} />
-      ) : null}
-      <ClosingSpacer height={plan.closingH} />
-      <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
+      <ClosingBlocks
+        notes={!plan.notesBeside ? <Notes model={model} width={W} gap={plan.gaps.notes} /> : null}
+        height={plan.closingH}
+        gap={plan.gaps.closing}
+        cancelled={model.cancelled}
+      >
         <Row cols={[{ fill: true }, { fixed: SIDE_W }]} gap={SIDE_GAP}>
           <View>
             {model.bank ? (
@@ -255,9 +251,7 @@ function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
           </View>
           <Signatory model={model} width={SIDE_W} align="left" rule={{ width: 0.75, color: INK }} />
         </Row>
-        <CancelledLine role="small" show={model.cancelled} />
-      </View>
-      </TrailBlocks>
+      </ClosingBlocks>
     </View>
   );
 }
