@@ -15,11 +15,13 @@ import type { ColumnSpec } from '../kit/columns';
 import { bid, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, payToLines, taxAt, widest, CANCELLED_LINE } from './pagePlan';
+import {
+  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
+} from './pagePlan';
 import { CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { ClosingBlocks, OpeningBlocks } from './tableFlow';
+import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 interface BandVariant {
@@ -201,9 +203,9 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const sigH = gstMeasures.signatureHeight(model, sigW, { ruleWidth: 0.75 });
   const leftH = slate ? payH + (payH && notesClosingH ? 10 : 0) + notesClosingH : notesClosingH;
   const rightH = slate ? sigH : payH + (payH ? 10 : 0) + sigH;
-  const closingBody = Math.max(leftH, rightH) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+  const closingBody = closingBlockHeight(Math.max(leftH, rightH), model.cancelled, W);
 
-  const specs: Record<BandGap, readonly [number, number]> = { ...BAND_GAPS, rows: [2 * PAD_Y * rows.length, 2 * PAD_Y_LEAST * rows.length] };
+  const specs: Record<BandGap, readonly [number, number]> = { ...BAND_GAPS, rows: rowPadGap(PAD_Y, PAD_Y_LEAST, rows.length) };
   if (slate) specs.title = [0, 0];
   if (!notesFullH) specs.notes = [0, 0];
   // Row padding is one of the gaps: the rows' text heights count here, their padding with the gaps.
@@ -227,8 +229,8 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
     }
   }
   const gaps = fit.gaps;
-  const padY = Math.min(PAD_Y, Math.round((gaps.rows / (2 * rows.length)) * 100) / 100);
-  const rowHeights = tp.rowHeights.map((h) => h - 2 * PAD_Y + 2 * padY);
+  const padY = rowPadFromGap(gaps.rows, rows.length, PAD_Y);
+  const rowHeights = tp.rowHeights.map((h) => repad(h, PAD_Y, padY));
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, rowHeights[rowHeights.length - 1], frame);
   return {

@@ -13,12 +13,12 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components
 import { measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED, CANCELLED_LINE,
+  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED,
 } from './pagePlan';
 import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
 import { totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { ClosingBlocks, OpeningBlocks } from './tableFlow';
+import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { blue: '#3871C1', light: '#BEDEF1', sky: '#51ADE5', ink: '#1B1B1B', grey: '#595A5A', rule: '#A6A6A6' } as const;
@@ -206,8 +206,8 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const notesFullH = notesBeside ? 0 : notesH(W);
   const sigH = gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: 0 });
   const { contacts, gap: contactGap } = planContacts(model, W);
-  const closingBody = 1 + 8 + lead('thanks') + 10 + Math.max(notesBeside ? notesH(notesW) : 0, sigH) + 12 + RULE_W + (contacts.length ? 10 + ICON : 0)
-    + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+  const closingContent = 1 + 8 + lead('thanks') + 10 + Math.max(notesBeside ? notesH(notesW) : 0, sigH) + 12 + RULE_W + (contacts.length ? 10 + ICON : 0);
+  const closingBody = closingBlockHeight(closingContent, model.cancelled, W);
 
   const specs: Record<Gap, readonly [number, number]> = { ...COBALT_GAPS };
   if (!notesFullH) specs.notes = [0, 0];

@@ -12,11 +12,11 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
 import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { ClosingBlocks, OpeningBlocks } from './tableFlow';
+import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { ink: '#1C2120', purple: '#423869', yellow: '#FFE535' } as const;
@@ -162,14 +162,14 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const contactsH = contactsOf(model).reduce((s, c) => s + Math.max(ICON, c.lines.reduce((a, l) => a + flowLines(l, 'contact', SIDE_W) * lead('contact'), 0)) + 6, 0);
   const leftH = lead('thanks') + 10 + contactsH;
   const rightH = ruledLines.length * RULED.h + 10 + gstMeasures.signatureHeight(model, RULED.w, { ruleWidth: 0 });
-  const closingBody = Math.max(leftH, rightH) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+  const closingBody = closingBlockHeight(Math.max(leftH, rightH), model.cancelled, W);
 
   const target = FILLER_TARGET[frame.page.id] ?? 8;
   const fixedBase = headerH + infoH + tp.headH + FRAME + tailBody + notesFullH + closingBody;
   const plan = (fillers: number) => {
     const n = itemRows.length + fillers;
     const contentH = itemsH - 2 * nominalPad * itemRows.length + fillers * fillerH;
-    const specs: Record<Gap, readonly [number, number]> = { ...HIGHLIGHTER_GAPS, rows: [2 * nominalPad * n, 2 * ROW_PAD_LEAST * n] };
+    const specs: Record<Gap, readonly [number, number]> = { ...HIGHLIGHTER_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, n) };
     if (!notesFullH) specs.notes = [0, 0];
     return fitOnePage(specs, fixedBase + contentH, closingBody, frame);
   };

@@ -14,11 +14,10 @@ import { measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
   amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
-  CANCELLED_LINE,
 } from './pagePlan';
 import { CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { ClosingBlocks, OpeningBlocks } from './tableFlow';
+import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export interface LedgerVariant {
@@ -202,7 +201,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const payLines = payToLines(model);
   const payH = model.bank ? lead('heading') + 3 + linesHeight(payLines, 'small', payW) : 0;
   const sigH = lead('heading') + 3 + gstMeasures.signatureHeight(model, sigW, { ruleWidth: 0.75 });
-  const closingBody = Math.max(payH, sigH) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+  const closingBody = closingBlockHeight(Math.max(payH, sigH), model.cancelled, W);
 
   const rowsH = tp.rowHeights.reduce((s, h) => s + h, 0);
   const specs: Record<LedgerGap, readonly [number, number]> = { ...LEDGER_GAPS };

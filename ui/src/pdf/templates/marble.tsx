@@ -11,10 +11,12 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { lineCount, measureRole } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, payToLines, taxSpace, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+import {
+  checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
+} from './pagePlan';
 import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { ClosingBlocks, OpeningBlocks } from './tableFlow';
+import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { ink: '#000000', rule: '#E7E1E6', row: '#F7F7F8', marbleA: '#F4F3F5', marbleB: '#ECEAEE', grey: '#4A4A4A' } as const;
@@ -131,15 +133,15 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const rcH = gstMeasures.reverseCharge(model, W, 'small');
   const tailBody = rowsN * (lead('totalLabel') + 4) + 6 + RULE + 6 + lead('total') + (wordsH ? 12 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
   const notesH = model.notesLines.length ? lead('heading') + 4 + notesLinesHeight(model.notesLines, 'small', W) : 0;
-  const closingBody = gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: RULE }) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+  const closingBody = closingBlockHeight(gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: RULE }), model.cancelled, W);
 
-  const specs: Record<Gap, readonly [number, number]> = { ...MARBLE_GAPS, rows: [2 * nominalPad * rows.length, 2 * ROW_PAD_LEAST * rows.length] };
+  const specs: Record<Gap, readonly [number, number]> = { ...MARBLE_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
   if (!notesH) specs.notes = [0, 0];
   const fit = fitOnePage(specs, headH0 + partiesH + tp.headH + rowsContent + tailBody + notesH + closingBody, closingBody, frame);
   const gaps = fit.gaps;
-  const padY = Math.min(nominalPad, Math.round((gaps.rows / (2 * rows.length)) * 100) / 100);
+  const padY = rowPadFromGap(gaps.rows, rows.length, nominalPad);
   const table = { ...base, padY };
-  const rowH = (i: number) => tp.rowHeights[i] - 2 * nominalPad + 2 * padY;
+  const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, rowH(rows.length - 1), frame);
   return {

@@ -11,10 +11,10 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, taxAt, widest, CANCEL_RED, CANCELLED_LINE } from './pagePlan';
+import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
 import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
-import { ClosingBlocks, OpeningBlocks } from './tableFlow';
+import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const INK = '#000000';
@@ -139,14 +139,14 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const notesFullH = notesBeside ? 0 : notesH(W);
   const mainClosing = payH + (payH && notesBeside && notesH(mainW) ? 12 : 0) + (notesBeside ? notesH(mainW) : 0);
   const sigH = gstMeasures.signatureHeight(model, SIDE_W, { ruleWidth: 0.75 });
-  const closingBody = Math.max(mainClosing, sigH) + (model.cancelled ? 10 + linesHeight([CANCELLED_LINE], 'small', W) : 0) + 1.5;
+  const closingBody = closingBlockHeight(Math.max(mainClosing, sigH), model.cancelled, W);
 
-  const specs: Record<Gap, readonly [number, number]> = { ...MONOLITH_GAPS, rows: [2 * nominalPad * rows.length, 2 * ROW_PAD_LEAST * rows.length] };
+  const specs: Record<Gap, readonly [number, number]> = { ...MONOLITH_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
   if (!notesFullH) specs.notes = [0, 0];
   const fit = fitOnePage(specs, headerH + headH + rowsContent + tailBody + notesFullH + closingBody, closingBody, frame);
   const gaps = fit.gaps;
-  const padY = Math.min(nominalPad, Math.round((gaps.rows / (2 * rows.length)) * 100) / 100);
-  const rowH = (i: number) => tp.rowHeights[i] - 2 * nominalPad + 2 * padY;
+  const padY = rowPadFromGap(gaps.rows, rows.length, nominalPad);
+  const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, headH, rowH(rows.length - 1), frame);
   return {

@@ -51,6 +51,15 @@ export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>
   return { gaps, amount, estimate, overflow };
 }
 
+/** Row padding counted as a gap: twice the padding of each of `rows` rows, nominal and least. */
+export const rowPadGap = (nominal: number, least: number, rows: number): GapSpec => [2 * nominal * rows, 2 * least * rows];
+
+/** The row padding that the compressed gap of rowPadGap leaves, to hundredths, never above the nominal. */
+export const rowPadFromGap = (gap: number, rows: number, nominal: number): number => Math.min(nominal, Math.round((gap / (2 * rows)) * 100) / 100);
+
+/** A row height planned at one vertical padding, moved to another. */
+export const repad = (h: number, from: number, to: number): number => h - 2 * from + 2 * to;
+
 /** Header + 1 + the first row (at most 40 % of the page), + the tail when the table has one row. */
 export function guardHeight(headH: number, firstRowH: number, frame: PageFrame, tailH: number, rows: number): number {
   return hundredths(headH + 1 + Math.min(firstRowH, 0.4 * frame.contentHeight) + (rows === 1 ? tailH : 0));

@@ -92,9 +92,6 @@ export function planTable(spec: TableSpec): TablePlan {
   });
 }
 
-/** Row heights of a plan made at one vertical padding, moved to another. */
-export const repad = (h: number, from: number, to: number): number => h - 2 * from + 2 * to;
-
 export function Table({ spec, tail, tailH, headerTail }: { spec: TableSpec; tail: ReactNode; tailH: number; headerTail?: ReactNode }) {
   return <ItemsTable {...spec} tail={tail} tailH={tailH} headerTail={headerTail} />;
 }

@@ -10,6 +10,11 @@ import { View } from '@react-pdf/renderer';
 import { bid, ClosingSpacer, KeepWithNext } from '../kit/components';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { CancelledLine } from './parts';
+import { linesHeight, CANCELLED_LINE } from './pagePlan';
+
+/** Space above the cancelled line, and below the closing block. */
+const CANCELLED_GAP = 10;
+const CLOSING_PAD = 1.5;
 
 /** The blocks before the items table, on one page, then the table gap and the header guard (`guardH`). */
 export function OpeningBlocks({ width, gap, guardH, children }: { width: number; gap: number; guardH: number; children?: ReactNode }) {
@@ -34,10 +39,14 @@ export function ClosingBlocks({ notes, height, gap, cancelled, children }: { not
     <TrailBlocks>
       {notes}
       <ClosingSpacer height={height} />
-      <View {...bid('closing')} wrap={false} style={{ paddingTop: gap, paddingBottom: 1.5 }}>
+      <View {...bid('closing')} wrap={false} style={{ paddingTop: gap, paddingBottom: CLOSING_PAD }}>
         {children}
-        <CancelledLine role="small" show={cancelled} />
+        <CancelledLine role="small" show={cancelled} gap={CANCELLED_GAP} />
       </View>
     </TrailBlocks>
   );
 }
+
+/** The height of ClosingBlocks' closing block without its gap, `contentH` being that of its children. */
+export const closingBlockHeight = (contentH: number, cancelled: boolean, width: number): number =>
+  contentH + (cancelled ? CANCELLED_GAP + linesHeight([CANCELLED_LINE], 'small', width) : 0) + CLOSING_PAD;
