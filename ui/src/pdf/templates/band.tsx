@@ -6,7 +6,7 @@
 // the bottom-left corner of every page and the top-right corner of page 1,
 // both of which text keeps out of.
 
-import { Defs, Image, LinearGradient, Path, Stop, Svg, View } from '@react-pdf/renderer';
+import { Defs, LinearGradient, Path, Stop, Svg, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame, Sides } from '../kit/frame';
@@ -14,11 +14,11 @@ import { logoSlotFor, type Box } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
 import { bid, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { measureRole } from '../kit/measure';
-import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
 } from './pagePlan';
-import { CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
+import { CancelledStamp, Lines, LogoImage, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
@@ -68,6 +68,7 @@ const HEAD_PAD_Y = 8;
 const ROW_RULE = 2.25;
 const DASH = { w: 41.85, h: 3 };
 const TOTALS_ROW_PAD = 2;
+const WORDS_GAP = 12;
 const LABEL_GAP = 4;
 const META_LINE_GAP = 3;
 const BAND_BELOW_ROW = 14;
@@ -189,9 +190,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const labels = [TOTALS_LABELS.subtotal, TOTALS_LABELS.discount, TOTALS_LABELS.taxable, ...t.taxRows.map(TOTALS_LABELS.tax)];
   const labelW = Math.max(60, Math.min(Math.max(120, Math.ceil(Math.max(widest(labels, 'totalLabel'), measureRole('total', 'Total')) + 2)), tableW - DASH.w - 16 - amountW - LABEL_GAP));
   const rowsN = totalsRowCount(t);
-  const wordsH = gstMeasures.amountInWords(model, tableW, { role: 'small' });
-  const rcH = gstMeasures.reverseCharge(model, tableW, 'small');
-  const tailBody = rowsN * (lead('totalLabel') + 2 * TOTALS_ROW_PAD) + 2 + 0.75 + 8 + lead('total') + (wordsH ? 12 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
+  const tailBody = rowsN * (lead('totalLabel') + 2 * TOTALS_ROW_PAD) + 2 + 0.75 + 8 + lead('total') + wordsAndChargeHeight(model, tableW, WORDS_GAP) + 1;
 
   const sigW = v.sigW;
   const leftW = W - sigW - 24;
@@ -239,8 +238,8 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   };
 }
 
-function LogoImage({ logo }: { logo: LayoutLogo }) {
-  const img = <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain' } as never} />;
+function BrandLogo({ logo }: { logo: LayoutLogo }) {
+  const img = <LogoImage logo={logo} />;
   if (logo.placement?.variant !== 'chip') return img;
   return <View style={{ padding: CHIP, backgroundColor: '#FFFFFF', borderRadius: 3 }}>{img}</View>;
 }
@@ -249,7 +248,7 @@ function BrandRow({ plan, color, numberColor }: { plan: BandPlan; color: string;
   return (
     <View style={{ flexDirection: 'row', alignItems: 'center', minHeight: plan.rowH }}>
       <View {...bid('supplier')} style={{ flexDirection: 'row', alignItems: 'center', flexGrow: 1 }}>
-        {plan.logo ? <LogoImage logo={plan.logo} /> : null}
+        {plan.logo ? <BrandLogo logo={plan.logo} /> : null}
         {plan.logo && plan.name ? <View style={{ width: 10 }} /> : null}
         {plan.name ? <FlowText role="brand" color={color} width={plan.nameW} text={plan.name} /> : null}
       </View>
@@ -295,8 +294,7 @@ function BandTotals({ v, model, plan }: { v: BandVariant; model: InvoiceDocModel
         <View style={{ flexGrow: 1 }} />
         <TotalsLine label="Total" amount={t.totalText} plan={plan} role="total" color={v.ink} />
       </View>
-      {model.amountInWords ? <AmountInWords model={model} role="small" color={v.text} style={{ paddingTop: 12 }} /> : null}
-      {model.reverseCharge ? <ReverseCharge model={model} role="small" color={v.text} style={{ paddingTop: 4 }} /> : null}
+      <WordsAndCharge model={model} gap={WORDS_GAP} color={v.text} />
     </View>
   );
 }

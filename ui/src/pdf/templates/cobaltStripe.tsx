@@ -4,7 +4,7 @@
 // blue grand-total bar beside the payment method, and a closing with a thank
 // you, the terms, the signatory and the supplier's contacts with sky icons.
 
-import { Image, View } from '@react-pdf/renderer';
+import { View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
@@ -15,7 +15,7 @@ import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signat
 import {
   checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED,
 } from './pagePlan';
-import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { Lines, LogoImage, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
 import { totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
@@ -227,7 +227,7 @@ function Tagline({ model }: { model: InvoiceDocModel }) {
 }
 
 function Supplier({ model, plan }: { model: InvoiceDocModel; plan: CobaltPlan }) {
-  const logo = plan.logo ? <Image src={plan.logo.dataUri} style={{ width: plan.logo.w, height: plan.logo.h, objectFit: 'contain' } as never} /> : null;
+  const logo = plan.logo ? <LogoImage logo={plan.logo} /> : null;
   if (logo && plan.name) {
     return (
       <View {...bid('supplier')} style={{ flexDirection: 'row', alignItems: 'center' }}>

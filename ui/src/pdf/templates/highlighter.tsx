@@ -4,7 +4,7 @@
 // the total on yellow, and a closing with a thank you, the contacts, the notes
 // on ruled lines and the signatory.
 
-import { Image, View } from '@react-pdf/renderer';
+import { View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
@@ -13,7 +13,7 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components
 import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
-import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { Lines, LogoImage, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
@@ -240,7 +240,7 @@ function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
             <FitText role="title" color={C.ink} text={model.docTitle} />
           </View>
           <View {...bid('supplier')}>
-            {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', alignSelf: 'flex-end', marginBottom: 6 } as never} /> : null}
+            {logo ? <LogoImage logo={logo} style={{ alignSelf: 'flex-end', marginBottom: 6 }} /> : null}
             <FlowText role="sideName" color={C.purple} align="right" text={s.name} />
             <Gstin model={model} role="small" align="right" />
             {s.pan ? <ChunkedText role="small" align="right" fill text={`PAN: ${s.pan}`} /> : null}

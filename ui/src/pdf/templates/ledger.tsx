@@ -3,7 +3,7 @@
 // table with an accent header, a gridded totals box with the notes beside it
 // when they are short, and the payment method and signatory at the foot.
 
-import { Image, View } from '@react-pdf/renderer';
+import { View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame, Sides } from '../kit/frame';
@@ -11,11 +11,11 @@ import { logoSlotFor } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
 import { bid, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
-import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { Gstin, gstMeasures, HsnSac, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
   amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
 } from './pagePlan';
-import { CancelledStamp, Lines, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec } from './parts';
+import { CancelledStamp, Lines, LogoImage, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -60,6 +60,7 @@ const GRID = 0.75;
 const CELL_PAD_X = 6;
 const CELL_PAD_Y = 5;
 const TOTALS_PAD_Y = 4;
+const WORDS_GAP = 10;
 const META_GAP = 2.2;
 const BRAND_GAP = 8;
 const SIGNATURE_W = 200;
@@ -192,9 +193,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const notesH = model.notesLines.length ? lead('heading') + 3 + notesLinesHeight(model.notesLines, 'small', notesW) : 0;
   const notesBeside = model.notesLines.length > 0 && notesW >= 140 && notesH <= 110;
   const notesFullH = model.notesLines.length && !notesBeside ? lead('heading') + 3 + notesLinesHeight(model.notesLines, 'small', W) : 0;
-  const wordsH = gstMeasures.amountInWords(model, W, { role: 'small' });
-  const rcH = gstMeasures.reverseCharge(model, W, 'small');
-  const tailBody = Math.max(boxH, notesBeside ? notesH : 0) + (wordsH ? 10 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
+  const tailBody = Math.max(boxH, notesBeside ? notesH : 0) + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
 
   const sigW = Math.min(SIGNATURE_W, Math.floor(W * 0.4));
   const payW = W - sigW - 24;
@@ -217,9 +216,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
 }
 
 function BrandBlock({ brand, align }: { brand: Brand; align: 'left' | 'right' }) {
-  const logo = brand.logo ? (
-    <Image src={brand.logo.dataUri} style={{ width: brand.logo.w, height: brand.logo.h, objectFit: 'contain' } as never} />
-  ) : null;
+  const logo = brand.logo ? <LogoImage logo={brand.logo} /> : null;
   const name = brand.name ? <View style={{ width: brand.nameW }}><FlowText role="brand" width={brand.nameW} align={align} text={brand.name} /></View> : null;
   return (
     <View {...bid('supplier')} style={{ width: brand.width, height: brand.height, flexDirection: 'row', alignItems: 'center' }}>
@@ -269,8 +266,7 @@ function LedgerTotals({ v, model, plan }: { v: LedgerVariant; model: InvoiceDocM
         </View>
         {box}
       </View>
-      {model.amountInWords ? <AmountInWords model={model} role="small" style={{ paddingTop: 10 }} /> : null}
-      {model.reverseCharge ? <ReverseCharge model={model} role="small" color={v.secondary} style={{ paddingTop: 4 }} /> : null}
+      <WordsAndCharge model={model} gap={WORDS_GAP} chargeColor={v.secondary} />
     </View>
   );
 }

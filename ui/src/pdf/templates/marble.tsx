@@ -3,18 +3,18 @@
 // follows the item count, and a marbled bottom band on every page carrying the
 // supplier's name, address and contacts.
 
-import { Defs, Image, LinearGradient, Rect, Stop, Svg, View } from '@react-pdf/renderer';
+import { Defs, LinearGradient, Rect, Stop, Svg, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { lineCount, measureRole } from '../kit/measure';
-import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
 } from './pagePlan';
-import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { Lines, LogoImage, NotesList, notesLinesHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -53,6 +53,7 @@ const PAD_X = 6;
 const HEAD_PAD_Y = 6;
 const RULE = 0.75;
 const TOTALS_W = 230;
+const WORDS_GAP = 12;
 const SIG_W = 180;
 const PARTY_GAP = 18;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxSpace };
@@ -129,9 +130,7 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const amounts = totalsAmounts(t);
   const valueW = Math.min(TOTALS_W - 70, Math.max(100, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2));
   const rowsN = totalsRowCount(t);
-  const wordsH = gstMeasures.amountInWords(model, W, { role: 'small' });
-  const rcH = gstMeasures.reverseCharge(model, W, 'small');
-  const tailBody = rowsN * (lead('totalLabel') + 4) + 6 + RULE + 6 + lead('total') + (wordsH ? 12 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
+  const tailBody = rowsN * (lead('totalLabel') + 4) + 6 + RULE + 6 + lead('total') + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
   const notesH = model.notesLines.length ? lead('heading') + 4 + notesLinesHeight(model.notesLines, 'small', W) : 0;
   const closingBody = closingBlockHeight(gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: RULE }), model.cancelled, W);
 
@@ -168,8 +167,7 @@ function MarbleTotals({ model, plan }: { model: InvoiceDocModel; plan: MarblePla
           <FitText role="total" align="right" width={plan.valueW} text={t.totalText} />
         </View>
       </View>
-      {model.amountInWords ? <AmountInWords model={model} role="small" color={C.grey} style={{ paddingTop: 12 }} /> : null}
-      {model.reverseCharge ? <ReverseCharge model={model} role="small" color={C.grey} style={{ paddingTop: 4 }} /> : null}
+      <WordsAndCharge model={model} gap={WORDS_GAP} color={C.grey} />
     </View>
   );
 }
@@ -183,7 +181,7 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
   return (
     <View style={{ width: W, flexGrow: 1 }}>
       <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
-        {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', marginBottom: 10 } as never} /> : null}
+        {logo ? <LogoImage logo={logo} style={{ marginBottom: 10 }} /> : null}
         <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
           <View {...bid('doc-title')} style={{ flexGrow: 1 }}>
             <FitText role="title" width={W - 200} text={model.docTitle} />

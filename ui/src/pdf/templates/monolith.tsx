@@ -3,16 +3,16 @@
 // row padding follows the item count, a fixed-width totals box, and the
 // payment information and notes beside the signatory.
 
-import { Image, View } from '@react-pdf/renderer';
+import { View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
-import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
-import { Lines, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { Lines, LogoImage, NotesList, notesLinesHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -47,6 +47,7 @@ const HAIR_COLOR = '#D6D6D6';
 const PAD_X = 6;
 const ROW_PAD_LEAST = 6;
 const TOTALS = { w: 215.5, label: 108, value: 107.5 };
+const WORDS_GAP = 12;
 const PAY = { label: 114, colon: 21 };
 const NOTES_BESIDE = 120;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxAt };
@@ -128,9 +129,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const valueW = Math.max(TOTALS.value, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2);
   const labelW = Math.max(60, TOTALS.w - valueW);
   const rowsN = totalsRowCount(t);
-  const wordsH = gstMeasures.amountInWords(model, W, { role: 'small' });
-  const rcH = gstMeasures.reverseCharge(model, W, 'small');
-  const tailBody = rowsN * (lead('totalLabel') + 5) + 4 + HEAVY + 5 + lead('total') + (wordsH ? 12 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
+  const tailBody = rowsN * (lead('totalLabel') + 5) + 4 + HEAVY + 5 + lead('total') + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
 
   const payH = model.bank ? lead('label') + 3 + linesHeight([model.bank.accountName], 'bodyStrong', mainW)
     + payRows(model).reduce((s, [, v]) => s + linesHeight([v], 'body', mainW - PAY.label - PAY.colon), 0) : 0;
@@ -177,8 +176,7 @@ function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: Monolit
           <FitText role="total" align="right" width={plan.valueW} text={t.totalText} />
         </View>
       </View>
-      {model.amountInWords ? <AmountInWords model={model} role="small" color={GREY} style={{ paddingTop: 12 }} /> : null}
-      {model.reverseCharge ? <ReverseCharge model={model} role="small" color={GREY} style={{ paddingTop: 4 }} /> : null}
+      <WordsAndCharge model={model} gap={WORDS_GAP} color={GREY} />
     </View>
   );
 }
@@ -196,7 +194,7 @@ function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
           <View {...bid('doc-title')} style={{ marginLeft: TITLE_INDENT, width: plan.titleW }}>
             <FitText role="title" color={INK} width={plan.titleW} text={model.docTitle} />
           </View>
-          {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain' } as never} /> : null}
+          {logo ? <LogoImage logo={logo} /> : null}
         </View>
         <Row cols={[{ fill: true }, { fixed: SIDE_W }]} gap={SIDE_GAP} style={{ marginTop: plan.gaps.info }}>
           <View>

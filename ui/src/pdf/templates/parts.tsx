@@ -1,14 +1,18 @@
 // Small pieces the ledger, band and standalone templates share: stacked text
-// lines, the cancelled stamp and line, and one table description that both the
+// lines, the notes, the cancelled stamp and line, the logo image, the amount in
+// words with the reverse-charge line, and one table description that both the
 // planner and the drawn table read, so planned and drawn heights agree.
 
 import type { ReactNode } from 'react';
-import { View } from '@react-pdf/renderer';
+import { Image, View } from '@react-pdf/renderer';
+import type { InvoiceDocModel } from '../model/docModel';
 import type { RoleRef } from '../model/typography';
 import { ChunkedText, FlowText, ItemsTable, Txt, type ItemsTableProps } from '../kit/components';
 import { breakRole, gridBorderWidths, innerRuleWidths, measureRole, planItemsTable, type TablePlan } from '../kit/measure';
 import type { PageFrame } from '../kit/frame';
+import { AmountInWords, gstMeasures, ReverseCharge } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, lead } from './pagePlan';
+import type { LayoutLogo } from './types';
 
 type Align = 'left' | 'right' | 'center';
 type Style = Record<string, unknown>;
@@ -74,6 +78,34 @@ export const stampHeight = (leading: number): number => leading + 4 + 1.6;
 export function CancelledLine({ role, show, gap = 10 }: { role: RoleRef; show: boolean; gap?: number }) {
   if (!show) return null;
   return <Txt role={role} color={CANCEL_RED} style={{ marginTop: gap }}>{CANCELLED_LINE}</Txt>;
+}
+
+/** The logo at its laid-out size; `style` adds margins or alignment. */
+export function LogoImage({ logo, style }: { logo: LayoutLogo; style?: Style }) {
+  return <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', ...(style ?? {}) } as never} />;
+}
+
+/** Space above the reverse-charge line. */
+const CHARGE_GAP = 4;
+
+/**
+ * Under the totals: the amount in words, `gap` below what stands above it, and
+ * the reverse-charge line, both in the small role (the line in `chargeColor`).
+ */
+export function WordsAndCharge({ model, gap, color, chargeColor = color }: { model: InvoiceDocModel; gap: number; color?: string; chargeColor?: string }) {
+  return (
+    <>
+      {model.amountInWords ? <AmountInWords model={model} role="small" color={color} style={{ paddingTop: gap }} /> : null}
+      {model.reverseCharge ? <ReverseCharge model={model} role="small" color={chargeColor} style={{ paddingTop: CHARGE_GAP }} /> : null}
+    </>
+  );
+}
+
+/** The height of WordsAndCharge at a width. */
+export function wordsAndChargeHeight(model: InvoiceDocModel, width: number, gap: number): number {
+  const words = gstMeasures.amountInWords(model, width, { role: 'small' });
+  const charge = gstMeasures.reverseCharge(model, width, 'small');
+  return (words ? gap + words : 0) + (charge ? CHARGE_GAP + charge : 0);
 }
 
 /** Everything the items table needs, read by the planner and the drawn table alike. */
