@@ -14,7 +14,7 @@ import { logoSlotFor, type Box } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
 import { bid, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { measureRole } from '../kit/measure';
-import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
+import { gstMeasures, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
 } from './pagePlan';
@@ -22,6 +22,7 @@ import { CancelledStamp, Lines, LogoImage, NotesList, notesLinesHeight, planTabl
 import { ContactIcon, supplierContacts } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
+import { ClientParty, clientPartyHeight, SupplierParty, supplierPartyHeight, type PartyLook } from './parties';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 interface BandVariant {
@@ -137,11 +138,11 @@ function metaPairs(v: BandVariant, model: InvoiceDocModel): { left: MetaPair[]; 
   return { left, right };
 }
 
-const clientTexts = (model: InvoiceDocModel) => model.client.addressLines;
-const supplierTexts = (model: InvoiceDocModel) => {
-  const s = model.supplier;
-  return [...s.addressLines, s.phone, s.email, s.pan ? `PAN: ${s.pan}` : ''].filter(Boolean);
-};
+/** The parties: accent headings, the names in ink, the lines under them in the text colour. */
+const partyLooks = (v: BandVariant): { client: PartyLook; supplier: PartyLook } => ({
+  client: { heading: { text: 'Billed to:', role: 'label', color: v.accent }, name: { role: 'clientName', color: v.ink }, color: v.text },
+  supplier: { heading: { text: 'From:', role: 'label', color: v.accent }, name: { role: 'bodyStrong', color: v.ink }, color: v.text },
+});
 
 function notesHeight(model: InvoiceDocModel, width: number): number {
   return model.notesLines.length ? lead('label') + 3 + notesLinesHeight(model.notesLines, 'small', width) : 0;
@@ -166,10 +167,9 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
 
   const clientW = Math.round(W * 0.568 * 100) / 100;
   const supplierW = W - clientW - 12;
-  const clientH = lead('label') + 3 + linesHeight([model.client.name], 'clientName', clientW) + linesHeight(clientTexts(model), 'body', clientW)
-    + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', clientW)) * lead('body');
-  const supplierH = lead('label') + 3 + linesHeight([model.supplier.name], 'bodyStrong', supplierW) + linesHeight(supplierTexts(model), 'body', supplierW)
-    + gstMeasures.gstinLines(model) * lead('body');
+  const looks = partyLooks(v);
+  const clientH = clientPartyHeight(model, looks.client, clientW);
+  const supplierH = supplierPartyHeight(model, looks.supplier, supplierW);
   const partiesH = Math.max(clientH, supplierH);
 
   const tableW = W - 2 * INSET;
@@ -330,7 +330,7 @@ function makeLayout(v: BandVariant) {
     const W = frame.contentWidth;
     const slate = v.id === 'slate-band';
     const origin = { x: frame.pad.left, y: frame.pad.top };
-    const s = model.supplier;
+    const looks = partyLooks(v);
     const sigW = v.sigW;
     return (
       <View style={{ width: W, flexGrow: 1 }}>
@@ -360,18 +360,10 @@ function makeLayout(v: BandVariant) {
           </View>
           <Row cols={[{ frac: 0.568 }, { fill: true }]} gap={12} style={{ marginTop: plan.gaps.parties }}>
             <View>
-              <Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>Billed to:</Txt>
-              <FlowText role="clientName" color={v.ink} text={model.client.name} />
-              <Lines texts={clientTexts(model)} role="body" color={v.text} />
-              <Gstin model={model} party="client" color={v.text} />
-              <PlaceOfSupply model={model} color={v.text} />
+              <ClientParty model={model} look={looks.client} />
             </View>
             <View>
-              <Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>From:</Txt>
-              <FlowText role="bodyStrong" color={v.ink} text={s.name} />
-              <Lines texts={s.addressLines} role="body" color={v.text} />
-              <Lines texts={[s.phone, s.email, s.pan ? `PAN: ${s.pan}` : '']} role="body" color={v.text} chunked />
-              <Gstin model={model} color={v.text} />
+              <SupplierParty model={model} look={looks.supplier} />
             </View>
           </Row>
         </OpeningBlocks>

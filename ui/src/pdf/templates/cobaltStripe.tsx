@@ -11,7 +11,7 @@ import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
-import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
+import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED,
 } from './pagePlan';
@@ -19,6 +19,7 @@ import { Lines, LogoImage, NotesList, notesLinesHeight, planTable, Table, type T
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
 import { totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
+import { ClientParty, clientPartyHeight, type PartyLook } from './parties';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { blue: '#3871C1', light: '#BEDEF1', sky: '#51ADE5', ink: '#1B1B1B', grey: '#595A5A', rule: '#A6A6A6' } as const;
@@ -67,6 +68,8 @@ const NOTES_BESIDE = 110;
 const THANKS = 'Thank you for business with us!';
 const TERMS = 'Terms and Conditions:';
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Sub Total :', discount: 'Discount :', taxable: 'Taxable Value :', tax: taxSpaceColon };
+
+const CLIENT_LOOK: PartyLook = { heading: { text: 'Billed to :', role: 'label', color: C.blue }, name: { role: 'clientName', color: C.ink }, color: C.grey };
 
 export const COBALT_GAPS = {
   info: [20, 10],
@@ -171,8 +174,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const metaNeed = Math.ceil(Math.max(...meta.map((m) => measureRole(m.strong ? 'metaStrong' : 'meta', m.text)))) + 2;
   const metaW = Math.min(Math.floor(0.45 * W), Math.max(150, metaNeed));
   const clientW = W - metaW - 24;
-  const clientH = lead('label') + 3 + linesHeight([model.client.name], 'clientName', clientW) + linesHeight(model.client.addressLines, 'body', clientW)
-    + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', clientW)) * lead('body');
+  const clientH = clientPartyHeight(model, CLIENT_LOOK, clientW);
   const metaH = meta.reduce((s, m) => s + flowLines(m.text, m.strong ? 'metaStrong' : 'meta', metaW) * lead('meta'), 0);
   const infoH = Math.max(clientH, metaH);
 
@@ -335,11 +337,7 @@ function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps)
         </View>
         <Row cols={[{ fill: true }, { fixed: plan.metaW }]} gap={24} style={{ marginTop: plan.gaps.info }}>
           <View>
-            <Txt role="label" color={C.blue} style={{ marginBottom: 3 }}>Billed to :</Txt>
-            <FlowText role="clientName" color={C.ink} text={model.client.name} />
-            <Lines texts={model.client.addressLines} role="body" color={C.grey} />
-            <Gstin model={model} party="client" color={C.grey} />
-            <PlaceOfSupply model={model} color={C.grey} />
+            <ClientParty model={model} look={CLIENT_LOOK} />
           </View>
           <View {...bid('meta')}>
             {plan.metaLines.map((m, i) => (

@@ -11,13 +11,14 @@ import { logoSlotFor } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
 import { bid, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
-import { Gstin, gstMeasures, HsnSac, PlaceOfSupply, Signatory } from '../gst/blocks';
+import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
   amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
 } from './pagePlan';
 import { CancelledStamp, Lines, LogoImage, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
+import { ClientParty, clientPartyHeight, SupplierParty, supplierPartyHeight, type PartyLook } from './parties';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export interface LedgerVariant {
@@ -116,10 +117,11 @@ function metaLines(model: InvoiceDocModel): string[] {
   return lines;
 }
 
-const supplierTexts = (model: InvoiceDocModel): string[] => {
-  const s = model.supplier;
-  return [...s.addressLines, s.phone, s.email, s.pan ? `PAN: ${s.pan}` : ''].filter(Boolean);
-};
+/** The parties: the supplier's name as a label, the client under an accent heading, the lines under them in the secondary colour. */
+const partyLooks = (v: LedgerVariant): { supplier: PartyLook; client: PartyLook } => ({
+  supplier: { name: { role: 'label' }, color: v.secondary },
+  client: { heading: { text: 'Bill to', role: 'heading', color: v.accent }, name: { role: 'bodyStrong' }, color: v.secondary },
+});
 
 function planBrand(model: InvoiceDocModel, logo: LayoutLogo | null, showsName: boolean, maxW: number): Brand {
   const name = logo && showsName ? null : model.supplier.name;
@@ -140,9 +142,9 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
 
   const supplierW = Math.round(W * v.supplierFrac * 100) / 100;
   const clientW = W - supplierW - v.partiesGap;
-  const supplierH = linesHeight([model.supplier.name], 'label', supplierW) + linesHeight(supplierTexts(model), 'body', supplierW) + gstMeasures.gstinLines(model) * lead('body');
-  const clientH = lead('heading') + 3 + linesHeight([model.client.name], 'bodyStrong', clientW) + linesHeight(model.client.addressLines, 'body', clientW)
-    + gstMeasures.gstinLines(model, 'client') * lead('body') + gstMeasures.placeOfSupplyLines(model, 'body', clientW) * lead('body');
+  const looks = partyLooks(v);
+  const supplierH = supplierPartyHeight(model, looks.supplier, supplierW);
+  const clientH = clientPartyHeight(model, looks.client, clientW);
   const partiesH = Math.max(supplierH, clientH);
 
   // Columns: every number column gets its need first; the description takes the rest.
@@ -286,7 +288,7 @@ function makeLayout(v: LedgerVariant) {
       </View>
     );
     const brand = <BrandBlock brand={plan.brand} align={v.titleSide === 'left' ? 'right' : 'left'} />;
-    const s = model.supplier;
+    const looks = partyLooks(v);
     return (
       <View style={{ width: W, flexGrow: 1 }}>
         <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
@@ -303,17 +305,10 @@ function makeLayout(v: LedgerVariant) {
           </View>
           <Row cols={[{ fixed: plan.supplierW }, { fill: true }]} gap={v.partiesGap} style={{ marginTop: plan.gaps.parties }}>
             <View>
-              <FlowText role="label" text={s.name} />
-              <Lines texts={s.addressLines} role="body" color={v.secondary} />
-              <Lines texts={[s.phone, s.email, s.pan ? `PAN: ${s.pan}` : '']} role="body" color={v.secondary} chunked />
-              <Gstin model={model} color={v.secondary} />
+              <SupplierParty model={model} look={looks.supplier} />
             </View>
             <View>
-              <Txt role="heading" color={v.accent} style={{ marginBottom: 3 }}>Bill to</Txt>
-              <FlowText role="bodyStrong" text={model.client.name} />
-              <Lines texts={model.client.addressLines} role="body" color={v.secondary} />
-              <Gstin model={model} party="client" color={v.secondary} />
-              <PlaceOfSupply model={model} color={v.secondary} />
+              <ClientParty model={model} look={looks.client} />
             </View>
           </Row>
         </OpeningBlocks>

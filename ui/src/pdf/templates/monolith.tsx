@@ -10,11 +10,12 @@ import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
-import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
+import { Gstin, gstMeasures, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesLinesHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
+import { ClientParty, clientPartyHeight, type PartyLook } from './parties';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const INK = '#000000';
@@ -93,6 +94,11 @@ const supplierLines = (model: InvoiceDocModel): string[] => {
   return [...s.addressLines, s.phone, s.email].filter(Boolean);
 };
 
+const CLIENT_LOOK: PartyLook = { heading: { text: 'Billed to:', role: 'label' }, name: { role: 'bodyStrong' }, color: GREY };
+
+/** The client's address and PO number. */
+const clientLines = (model: InvoiceDocModel): string[] => [...model.client.addressLines, model.client.poNumber ? `PO: ${model.client.poNumber}` : ''];
+
 function payRows(model: InvoiceDocModel): Array<[string, string]> {
   return model.bank ? model.bank.lines : [];
 }
@@ -102,9 +108,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const titleW = W - TITLE_INDENT - (logo ? logo.w + 16 : 0);
   const mainW = W - SIDE_W - SIDE_GAP;
   const meta = metaLines(model);
-  const mainH = meta.length * lead('meta') + 14 + lead('label') + 3 + linesHeight([model.client.name], 'bodyStrong', mainW)
-    + linesHeight([...model.client.addressLines, model.client.poNumber ? `PO: ${model.client.poNumber}` : ''], 'body', mainW)
-    + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', mainW)) * lead('body');
+  const mainH = meta.length * lead('meta') + 14 + clientPartyHeight(model, CLIENT_LOOK, mainW, clientLines(model));
   const sideH = lead('label') + 3 + linesHeight([model.supplier.name], 'bodyStrong', SIDE_W) + linesHeight(supplierLines(model), 'body', SIDE_W)
     + (gstMeasures.gstinLines(model) + (model.supplier.pan ? 1 : 0)) * lead('body');
   const headerH = Math.max(lead('title'), logo ? logo.h : 0) + Math.max(mainH, sideH);
@@ -203,11 +207,7 @@ function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
                 <FitText key={i} role={m.strong ? 'metaStrong' : 'meta'} color={m.red ? CANCEL_RED : INK} width={mainW} text={m.text} />
               ))}
             </View>
-            <Txt role="label" style={{ marginBottom: 3 }}>Billed to:</Txt>
-            <FlowText role="bodyStrong" text={model.client.name} />
-            <Lines texts={[...model.client.addressLines, model.client.poNumber ? `PO: ${model.client.poNumber}` : '']} role="body" color={GREY} />
-            <Gstin model={model} party="client" color={GREY} />
-            <PlaceOfSupply model={model} color={GREY} />
+            <ClientParty model={model} look={CLIENT_LOOK} lines={clientLines(model)} />
           </View>
           <View {...bid('supplier')}>
             <Txt role="label" style={{ marginBottom: 3 }}>Supplier:</Txt>
