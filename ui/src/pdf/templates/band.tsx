@@ -18,10 +18,11 @@ import { gstMeasures, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
 } from './pagePlan';
-import { CancelledStamp, Lines, LogoImage, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
+import { CancelledStamp, Lines, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
+import type { BlockHeadingSpec } from './blockHeading';
 import { ClientParty, clientPartyHeight, SupplierParty, supplierPartyHeight, type PartyLook } from './parties';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -144,9 +145,7 @@ const partyLooks = (v: BandVariant): { client: PartyLook; supplier: PartyLook } 
   supplier: { heading: { text: 'From:', role: 'label', color: v.accent }, name: { role: 'bodyStrong', color: v.ink }, color: v.text },
 });
 
-function notesHeight(model: InvoiceDocModel, width: number): number {
-  return model.notesLines.length ? lead('label') + 3 + notesLinesHeight(model.notesLines, 'small', width) : 0;
-}
+const notesHeading = (v: BandVariant): BlockHeadingSpec => ({ text: 'Note:', role: 'label', color: v.accent });
 
 export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean): BandPlan {
   const W = frame.contentWidth;
@@ -196,9 +195,10 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const leftW = W - sigW - 24;
   const payLines = payToLines(model);
   const payH = model.bank ? lead('label') + 3 + linesHeight(payLines, 'small', slate ? leftW : sigW) : 0;
-  const notesInClosing = notesHeight(model, leftW) <= NOTES_IN_CLOSING;
-  const notesClosingH = notesInClosing ? notesHeight(model, leftW) : 0;
-  const notesFullH = notesInClosing ? 0 : notesHeight(model, W);
+  const notesH = (w: number) => notesListHeight(notesHeading(v), model.notesLines, 'small', w);
+  const notesInClosing = notesH(leftW) <= NOTES_IN_CLOSING;
+  const notesClosingH = notesInClosing ? notesH(leftW) : 0;
+  const notesFullH = notesInClosing ? 0 : notesH(W);
   const sigH = gstMeasures.signatureHeight(model, sigW, { ruleWidth: 0.75 });
   const leftH = slate ? payH + (payH && notesClosingH ? 10 : 0) + notesClosingH : notesClosingH;
   const rightH = slate ? sigH : payH + (payH ? 10 : 0) + sigH;
@@ -300,7 +300,7 @@ function BandTotals({ v, model, plan }: { v: BandVariant; model: InvoiceDocModel
 }
 
 function Notes({ model, v, width, gap }: { model: InvoiceDocModel; v: BandVariant; width: number; gap?: number }) {
-  return <NotesList heading={<Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>Note:</Txt>} lines={model.notesLines} role="small" color={v.text} width={width} gap={gap} />;
+  return <NotesList heading={notesHeading(v)} lines={model.notesLines} role="small" color={v.text} width={width} gap={gap} />;
 }
 
 function PayDetails({ model, v }: { model: InvoiceDocModel; v: BandVariant }) {

@@ -15,10 +15,11 @@ import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../
 import {
   checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED,
 } from './pagePlan';
-import { Lines, LogoImage, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
 import { totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
+import type { BlockHeadingSpec } from './blockHeading';
 import { ClientParty, clientPartyHeight, type PartyLook } from './parties';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -66,7 +67,7 @@ const ICON_GAP = 6;
 const CONTACT_GAP = { least: 12, most: 32.5 };
 const NOTES_BESIDE = 110;
 const THANKS = 'Thank you for business with us!';
-const TERMS = 'Terms and Conditions:';
+const TERMS: BlockHeadingSpec = { text: 'Terms and Conditions:', role: 'label', color: C.blue };
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Sub Total :', discount: 'Discount :', taxable: 'Taxable Value :', tax: taxSpaceColon };
 
 const CLIENT_LOOK: PartyLook = { heading: { text: 'Billed to :', role: 'label', color: C.blue }, name: { role: 'clientName', color: C.ink }, color: C.grey };
@@ -203,7 +204,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const tailBody = Math.max(rowsH + barH, model.bank ? rowsH + payH : 0) + (wordsH ? 8 + wordsH : 0) + (rcH ? 4 + rcH : 0) + 1;
 
   const notesW = W - SIG_W - 24;
-  const notesH = (w: number) => (model.notesLines.length ? lead('label') + 3 + notesLinesHeight(model.notesLines, 'small', w) : 0);
+  const notesH = (w: number) => notesListHeight(TERMS, model.notesLines, 'small', w);
   const notesBeside = notesH(notesW) <= NOTES_BESIDE;
   const notesFullH = notesBeside ? 0 : notesH(W);
   const sigH = gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: 0 });
@@ -299,7 +300,7 @@ function CobaltTotals({ model, plan }: { model: InvoiceDocModel; plan: CobaltPla
 
 function Terms({ model, width, gap }: { model: InvoiceDocModel; width: number; gap?: number }) {
   if (!model.notesLines.length) return <View />;
-  return <NotesList heading={<Txt role="label" color={C.blue} style={{ marginBottom: 3 }}>{TERMS}</Txt>} lines={model.notesLines} role="small" color={C.grey} width={width} gap={gap} />;
+  return <NotesList heading={TERMS} lines={model.notesLines} role="small" color={C.grey} width={width} gap={gap} />;
 }
 
 function RuleWithAccents({ both }: { both: boolean }) {

@@ -13,10 +13,11 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components
 import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
-import { Lines, LogoImage, NotesList, notesLinesHeight, planTable, Table, type TableSpec } from './parts';
+import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
+import type { BlockHeadingSpec } from './blockHeading';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { ink: '#1C2120', purple: '#423869', yellow: '#FFE535' } as const;
@@ -61,6 +62,8 @@ const RULED = { w: 212.3, h: 29.25, least: 3, most: 6 };
 /** An empty row: a no-break space keeps each cell one line high. */
 const FILLER_ROW: Cell[] = ['\u00a0', '\u00a0', '\u00a0', '\u00a0'];
 const FILLER_TARGET = { A4: 8, LETTER: 7 } as const;
+
+const NOTES_HEADING: BlockHeadingSpec = { text: 'Notes:', role: 'label', color: C.purple };
 
 export const HIGHLIGHTER_GAPS = {
   fields: [18, 8],
@@ -158,7 +161,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const notesWrapped = model.notesLines.flatMap((l) => breakRole(l, 'notes', RULED.w - 4));
   const notesFlow = notesWrapped.length > RULED.most;
   const ruledLines = notesFlow ? ['', '', ''] : [...notesWrapped, ...Array(Math.max(0, RULED.least - notesWrapped.length)).fill('')];
-  const notesFullH = notesFlow ? lead('label') + 3 + notesLinesHeight(model.notesLines, 'notes', W) : 0;
+  const notesFullH = notesFlow ? notesListHeight(NOTES_HEADING, model.notesLines, 'notes', W) : 0;
   const contactsH = contactsOf(model).reduce((s, c) => s + Math.max(ICON, c.lines.reduce((a, l) => a + flowLines(l, 'contact', SIDE_W) * lead('contact'), 0)) + 6, 0);
   const leftH = lead('thanks') + 10 + contactsH;
   const rightH = ruledLines.length * RULED.h + 10 + gstMeasures.signatureHeight(model, RULED.w, { ruleWidth: 0 });
@@ -278,7 +281,7 @@ function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
       <Table spec={plan.table} tail={<HighlighterTotals model={model} plan={plan} width={W - 2 * FRAME} />} tailH={plan.tailH} />
       <ClosingBlocks
         notes={plan.notesFlow ? (
-          <NotesList gap={plan.gaps.notes} heading={<Txt role="label" color={C.purple} style={{ marginBottom: 3 }}>Notes:</Txt>} lines={model.notesLines} role="notes" width={W} />
+          <NotesList gap={plan.gaps.notes} heading={NOTES_HEADING} lines={model.notesLines} role="notes" width={W} />
         ) : null}
         height={plan.closingH}
         gap={plan.gaps.closing}

@@ -15,9 +15,10 @@ import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
   amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
 } from './pagePlan';
-import { CancelledStamp, Lines, LogoImage, NotesList, notesLinesHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
+import { CancelledStamp, Lines, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
+import type { BlockHeadingSpec } from './blockHeading';
 import { ClientParty, clientPartyHeight, SupplierParty, supplierPartyHeight, type PartyLook } from './parties';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -77,6 +78,8 @@ export const LEDGER_GAPS = {
   closing: [28, 14],
 } as const;
 type LedgerGap = keyof typeof LEDGER_GAPS;
+
+const NOTES_HEADING: BlockHeadingSpec = { text: 'Notes / Terms:', role: 'heading' };
 
 const TOTALS_SAMPLE_LABELS = ['Sub-Total', 'Discount', 'Taxable value', 'UTGST @ 14%'];
 
@@ -192,9 +195,9 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const boxRows = totalsRowCount(t);
   const boxH = boxRows * (lead('body') + 2 * TOTALS_PAD_Y + GRID) + lead('total') + 2 * TOTALS_PAD_Y + GRID + GRID;
   const notesW = W - labelW - valueW - 16;
-  const notesH = model.notesLines.length ? lead('heading') + 3 + notesLinesHeight(model.notesLines, 'small', notesW) : 0;
+  const notesH = notesListHeight(NOTES_HEADING, model.notesLines, 'small', notesW);
   const notesBeside = model.notesLines.length > 0 && notesW >= 140 && notesH <= 110;
-  const notesFullH = model.notesLines.length && !notesBeside ? lead('heading') + 3 + notesLinesHeight(model.notesLines, 'small', W) : 0;
+  const notesFullH = notesBeside ? 0 : notesListHeight(NOTES_HEADING, model.notesLines, 'small', W);
   const tailBody = Math.max(boxH, notesBeside ? notesH : 0) + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
 
   const sigW = Math.min(SIGNATURE_W, Math.floor(W * 0.4));
@@ -274,7 +277,7 @@ function LedgerTotals({ v, model, plan }: { v: LedgerVariant; model: InvoiceDocM
 }
 
 function NotesBlock({ model, width, gap }: { model: InvoiceDocModel; width: number; gap?: number }) {
-  return <NotesList heading={<Txt role="heading" style={{ marginBottom: 3 }}>Notes / Terms:</Txt>} lines={model.notesLines} role="small" width={width} gap={gap} />;
+  return <NotesList heading={NOTES_HEADING} lines={model.notesLines} role="small" width={width} gap={gap} />;
 }
 
 function makeLayout(v: LedgerVariant) {

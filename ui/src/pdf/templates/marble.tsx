@@ -14,9 +14,10 @@ import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
 } from './pagePlan';
-import { Lines, LogoImage, NotesList, notesLinesHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
+import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
+import type { BlockHeadingSpec } from './blockHeading';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { ink: '#000000', rule: '#E7E1E6', row: '#F7F7F8', marbleA: '#F4F3F5', marbleB: '#ECEAEE', grey: '#4A4A4A' } as const;
@@ -57,6 +58,8 @@ const WORDS_GAP = 12;
 const SIG_W = 180;
 const PARTY_GAP = 18;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxSpace };
+
+const NOTES_HEADING: BlockHeadingSpec = { text: 'Notes:', role: 'heading', gap: 4 };
 
 export const MARBLE_GAPS = {
   parties: [24, 6],
@@ -131,7 +134,7 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const valueW = Math.min(TOTALS_W - 70, Math.max(100, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2));
   const rowsN = totalsRowCount(t);
   const tailBody = rowsN * (lead('totalLabel') + 4) + 6 + RULE + 6 + lead('total') + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
-  const notesH = model.notesLines.length ? lead('heading') + 4 + notesLinesHeight(model.notesLines, 'small', W) : 0;
+  const notesH = notesListHeight(NOTES_HEADING, model.notesLines, 'small', W);
   const closingBody = closingBlockHeight(gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: RULE }), model.cancelled, W);
 
   const specs: Record<Gap, readonly [number, number]> = { ...MARBLE_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
@@ -215,7 +218,7 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
       <Table spec={plan.table} tail={<MarbleTotals model={model} plan={plan} />} tailH={plan.tailH} />
       <ClosingBlocks
         notes={model.notesLines.length ? (
-          <NotesList gap={plan.gaps.notes} heading={<Txt role="heading" style={{ marginBottom: 4 }}>Notes:</Txt>} lines={model.notesLines} role="small" color={C.grey} width={W} />
+          <NotesList gap={plan.gaps.notes} heading={NOTES_HEADING} lines={model.notesLines} role="small" color={C.grey} width={W} />
         ) : null}
         height={plan.closingH}
         gap={plan.gaps.closing}

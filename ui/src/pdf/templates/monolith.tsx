@@ -12,9 +12,10 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components
 import { measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
-import { Lines, LogoImage, NotesList, notesLinesHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
+import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
+import type { BlockHeadingSpec } from './blockHeading';
 import { ClientParty, clientPartyHeight, type PartyLook } from './parties';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -52,6 +53,8 @@ const WORDS_GAP = 12;
 const PAY = { label: 114, colon: 21 };
 const NOTES_BESIDE = 120;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxAt };
+
+const NOTES_HEADING: BlockHeadingSpec = { text: 'Notes / terms:', role: 'label' };
 
 export const MONOLITH_GAPS = {
   info: [22, 10],
@@ -137,7 +140,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
 
   const payH = model.bank ? lead('label') + 3 + linesHeight([model.bank.accountName], 'bodyStrong', mainW)
     + payRows(model).reduce((s, [, v]) => s + linesHeight([v], 'body', mainW - PAY.label - PAY.colon), 0) : 0;
-  const notesH = (w: number) => (model.notesLines.length ? lead('label') + 3 + notesLinesHeight(model.notesLines, 'small', w) : 0);
+  const notesH = (w: number) => notesListHeight(NOTES_HEADING, model.notesLines, 'small', w);
   const notesBeside = notesH(mainW) <= NOTES_BESIDE;
   const notesFullH = notesBeside ? 0 : notesH(W);
   const mainClosing = payH + (payH && notesBeside && notesH(mainW) ? 12 : 0) + (notesBeside ? notesH(mainW) : 0);
@@ -159,7 +162,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
 }
 
 function Notes({ model, width, gap }: { model: InvoiceDocModel; width: number; gap?: number }) {
-  return <NotesList heading={<Txt role="label" style={{ marginBottom: 3 }}>Notes / terms:</Txt>} lines={model.notesLines} role="small" color={GREY} width={width} gap={gap} />;
+  return <NotesList heading={NOTES_HEADING} lines={model.notesLines} role="small" color={GREY} width={width} gap={gap} />;
 }
 
 function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: MonolithPlan }) {

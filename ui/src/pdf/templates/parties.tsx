@@ -6,27 +6,23 @@
 
 import type { InvoiceDocModel } from '../model/docModel';
 import type { RoleRef } from '../model/typography';
-import { FlowText, Txt } from '../kit/components';
+import { FlowText } from '../kit/components';
 import { Gstin, gstMeasures, PlaceOfSupply } from '../gst/blocks';
 import { lead, linesHeight } from './pagePlan';
 import { Lines } from './parts';
+import { BlockHeading, blockHeadingHeight, type BlockHeadingSpec } from './blockHeading';
 
 /** How a template draws a party block. */
 export interface PartyLook {
-  heading?: { text: string; role: RoleRef; color?: string };
+  heading?: BlockHeadingSpec;
   name: { role: RoleRef; color?: string };
   /** Colour of the lines under the name. */
   color?: string;
 }
 
-const HEADING_GAP = 3;
+const Heading = ({ look }: { look: PartyLook }) => (look.heading ? <BlockHeading heading={look.heading} /> : null);
 
-function Heading({ look }: { look: PartyLook }) {
-  const h = look.heading;
-  return h ? <Txt role={h.role} color={h.color} style={{ marginBottom: HEADING_GAP }}>{h.text}</Txt> : null;
-}
-
-const headingHeight = (look: PartyLook): number => (look.heading ? lead(look.heading.role) + HEADING_GAP : 0);
+const headingHeight = (look: PartyLook): number => (look.heading ? blockHeadingHeight(look.heading) : 0);
 
 /** The client's lines under its name unless a template adds to them: the address. */
 const clientAddress = (model: InvoiceDocModel): string[] => model.client.addressLines;

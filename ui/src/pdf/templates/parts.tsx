@@ -13,6 +13,7 @@ import type { PageFrame } from '../kit/frame';
 import { AmountInWords, gstMeasures, ReverseCharge } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, lead } from './pagePlan';
 import type { LayoutLogo } from './types';
+import { BlockHeading, blockHeadingHeight, type BlockHeadingSpec } from './blockHeading';
 
 type Align = 'left' | 'right' | 'center';
 type Style = Record<string, unknown>;
@@ -41,13 +42,13 @@ const noteLines = (lines: readonly string[], role: RoleRef, width: number): stri
  * wider than the width in chunks), every drawn line unbreakable on its own and
  * the heading kept with the first, so that long notes flow over pages.
  */
-export function NotesList({ heading, lines, role, color, width, gap = 0 }: { heading: ReactNode; lines: readonly string[]; role: RoleRef; color?: string; width: number; gap?: number }) {
+export function NotesList({ heading, lines, role, color, width, gap = 0 }: { heading: BlockHeadingSpec; lines: readonly string[]; role: RoleRef; color?: string; width: number; gap?: number }) {
   const [first, ...rest] = noteLines(lines, role, width);
   if (first === undefined) return null;
   return (
     <View style={{ width }}>
       <View wrap={false} style={{ flexShrink: 0, paddingTop: gap }}>
-        {heading}
+        <BlockHeading heading={heading} />
         <Txt role={role} color={color} width={width}>{first}</Txt>
       </View>
       {rest.map((line, i) => (
@@ -59,8 +60,9 @@ export function NotesList({ heading, lines, role, color, width, gap = 0 }: { hea
   );
 }
 
-/** The height of the notes lines of NotesList (the heading not included). */
-export const notesLinesHeight = (lines: readonly string[], role: RoleRef, width: number): number => noteLines(lines, role, width).length * lead(role);
+/** The height of NotesList without its gap: the heading and the lines, none without lines. */
+export const notesListHeight = (heading: BlockHeadingSpec, lines: readonly string[], role: RoleRef, width: number): number =>
+  lines.length ? blockHeadingHeight(heading) + noteLines(lines, role, width).length * lead(role) : 0;
 
 /** "Cancelled" in a thin red box, as wide as the word needs + 2. */
 export function CancelledStamp({ role, align = 'right', style }: { role: RoleRef; align?: 'left' | 'right'; style?: Style }) {
