@@ -16,9 +16,9 @@ import { bid, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '..
 import { measureRole } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
+  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
 } from './pagePlan';
-import { CancelledStamp, Lines, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
+import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
@@ -141,11 +141,14 @@ function metaPairs(v: BandVariant, model: InvoiceDocModel): { left: MetaPair[]; 
 
 /** The parties: accent headings, the names in ink, the lines under them in the text colour. */
 const partyLooks = (v: BandVariant): { client: PartyLook; supplier: PartyLook } => ({
-  client: { heading: { text: 'Billed to:', role: 'label', color: v.accent }, name: { role: 'clientName', color: v.ink }, color: v.text },
-  supplier: { heading: { text: 'From:', role: 'label', color: v.accent }, name: { role: 'bodyStrong', color: v.ink }, color: v.text },
+  client: { heading: accentHeading(v, 'Billed to:'), name: { role: 'clientName', color: v.ink }, color: v.text },
+  supplier: { heading: accentHeading(v, 'From:'), name: { role: 'bodyStrong', color: v.ink }, color: v.text },
 });
 
-const notesHeading = (v: BandVariant): BlockHeadingSpec => ({ text: 'Note:', role: 'label', color: v.accent });
+/** Headings: labels in the accent colour. */
+const accentHeading = (v: BandVariant, text: string): BlockHeadingSpec => ({ text, role: 'label', color: v.accent });
+const notesHeading = (v: BandVariant) => accentHeading(v, 'Note:');
+const payHeading = (v: BandVariant) => accentHeading(v, 'Payment details:');
 
 export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean): BandPlan {
   const W = frame.contentWidth;
@@ -194,7 +197,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const sigW = v.sigW;
   const leftW = W - sigW - 24;
   const payLines = payToLines(model);
-  const payH = model.bank ? lead('label') + 3 + linesHeight(payLines, 'small', slate ? leftW : sigW) : 0;
+  const payH = model.bank ? headedLinesHeight(payHeading(v), payLines, 'small', slate ? leftW : sigW) : 0;
   const notesH = (w: number) => notesListHeight(notesHeading(v), model.notesLines, 'small', w);
   const notesInClosing = notesH(leftW) <= NOTES_IN_CLOSING;
   const notesClosingH = notesInClosing ? notesH(leftW) : 0;
@@ -305,12 +308,7 @@ function Notes({ model, v, width, gap }: { model: InvoiceDocModel; v: BandVarian
 
 function PayDetails({ model, v }: { model: InvoiceDocModel; v: BandVariant }) {
   if (!model.bank) return null;
-  return (
-    <View>
-      <Txt role="label" color={v.accent} style={{ marginBottom: 3 }}>Payment details:</Txt>
-      <Lines texts={payToLines(model)} role="small" color={v.text} />
-    </View>
-  );
+  return <HeadedLines heading={payHeading(v)} texts={payToLines(model)} role="small" color={v.text} />;
 }
 
 /** The slate header's bands, in page coordinates (page 1 only: they are part of the flow). */

@@ -13,7 +13,7 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components
 import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
-import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
+import { HeadedLines, headedLinesHeight, Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
@@ -64,6 +64,7 @@ const FILLER_ROW: Cell[] = ['\u00a0', '\u00a0', '\u00a0', '\u00a0'];
 const FILLER_TARGET = { A4: 8, LETTER: 7 } as const;
 
 const NOTES_HEADING: BlockHeadingSpec = { text: 'Notes:', role: 'label', color: C.purple };
+const PAY_HEADING: BlockHeadingSpec = { text: 'Payment Method:', role: 'label', color: C.purple };
 
 export const HIGHLIGHTER_GAPS = {
   fields: [18, 8],
@@ -130,7 +131,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
     ? lead('fieldLabel') + 2 + linesHeight(vals, 'fieldValue', FIELDS_W)
     : Math.max(lead('fieldLabel'), linesHeight(vals, 'fieldValue', valueW)) + 4), 0)
     + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'fieldValue', FIELDS_W)) * lead('fieldValue');
-  const payH = model.bank ? lead('label') + 3 + linesHeight(highlighterPayLines(model), 'small', SIDE_W) : 0;
+  const payH = model.bank ? headedLinesHeight(PAY_HEADING, highlighterPayLines(model), 'small', SIDE_W) : 0;
   const infoH = Math.max(fieldsH, payH);
 
   const tableW = W - 2 * FRAME;
@@ -268,14 +269,7 @@ function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
             ))}
           </View>
           <View />
-          {model.bank ? (
-            <View>
-              <Txt role="label" color={C.purple} style={{ marginBottom: 3 }}>Payment Method:</Txt>
-              <Lines texts={highlighterPayLines(model)} role="small" color={C.ink} />
-            </View>
-          ) : (
-            <View />
-          )}
+          {model.bank ? <HeadedLines heading={PAY_HEADING} texts={highlighterPayLines(model)} role="small" color={C.ink} /> : <View />}
         </Row>
       </OpeningBlocks>
       <Table spec={plan.table} tail={<HighlighterTotals model={model} plan={plan} width={W - 2 * FRAME} />} tailH={plan.tailH} />

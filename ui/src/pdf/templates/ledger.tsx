@@ -9,16 +9,16 @@ import type { Scale } from '../model/typography';
 import type { PageFrame, Sides } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
-import { bid, FitText, FlowText, Row, Txt } from '../kit/components';
+import { bid, FitText, FlowText, Row } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
-  amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
+  amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
 } from './pagePlan';
-import { CancelledStamp, Lines, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
+import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
-import type { BlockHeadingSpec } from './blockHeading';
+import { BlockHeading, blockHeadingHeight, type BlockHeadingSpec } from './blockHeading';
 import { ClientParty, clientPartyHeight, SupplierParty, supplierPartyHeight, type PartyLook } from './parties';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -79,7 +79,11 @@ export const LEDGER_GAPS = {
 } as const;
 type LedgerGap = keyof typeof LEDGER_GAPS;
 
+const PAY_HEADING = 'Payment method';
+const SIGNATORY_HEADING = 'Authorised signatory';
 const NOTES_HEADING: BlockHeadingSpec = { text: 'Notes / Terms:', role: 'heading' };
+/** The closing's headings, in the accent colour. */
+const closingHeading = (v: LedgerVariant, text: string): BlockHeadingSpec => ({ text, role: 'heading', color: v.accent });
 
 const TOTALS_SAMPLE_LABELS = ['Sub-Total', 'Discount', 'Taxable value', 'UTGST @ 14%'];
 
@@ -203,8 +207,8 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const sigW = Math.min(SIGNATURE_W, Math.floor(W * 0.4));
   const payW = W - sigW - 24;
   const payLines = payToLines(model);
-  const payH = model.bank ? lead('heading') + 3 + linesHeight(payLines, 'small', payW) : 0;
-  const sigH = lead('heading') + 3 + gstMeasures.signatureHeight(model, sigW, { ruleWidth: 0.75 });
+  const payH = model.bank ? headedLinesHeight(closingHeading(v, PAY_HEADING), payLines, 'small', payW) : 0;
+  const sigH = blockHeadingHeight(closingHeading(v, SIGNATORY_HEADING)) + gstMeasures.signatureHeight(model, sigW, { ruleWidth: 0.75 });
   const closingBody = closingBlockHeight(Math.max(payH, sigH), model.cancelled, W);
 
   const rowsH = tp.rowHeights.reduce((s, h) => s + h, 0);
@@ -323,16 +327,9 @@ function makeLayout(v: LedgerVariant) {
           cancelled={model.cancelled}
         >
           <Row cols={[{ fill: true }, { fixed: plan.sigW }]} gap={24}>
-            {model.bank ? (
-              <View>
-                <Txt role="heading" color={v.accent} style={{ marginBottom: 3 }}>Payment method</Txt>
-                <Lines texts={payToLines(model)} role="small" />
-              </View>
-            ) : (
-              <View />
-            )}
+            {model.bank ? <HeadedLines heading={closingHeading(v, PAY_HEADING)} texts={payToLines(model)} role="small" /> : <View />}
             <View>
-              <Txt role="heading" color={v.accent} style={{ marginBottom: 3 }}>Authorised signatory</Txt>
+              <BlockHeading heading={closingHeading(v, SIGNATORY_HEADING)} />
               <Signatory model={model} width={plan.sigW} align="left" rule={{ width: 0.75, color: v.ink }} />
             </View>
           </Row>

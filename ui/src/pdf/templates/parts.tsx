@@ -11,7 +11,7 @@ import { ChunkedText, FlowText, ItemsTable, Txt, type ItemsTableProps } from '..
 import { breakRole, gridBorderWidths, innerRuleWidths, measureRole, planItemsTable, type TablePlan } from '../kit/measure';
 import type { PageFrame } from '../kit/frame';
 import { AmountInWords, gstMeasures, ReverseCharge } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, lead } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, lead, linesHeight } from './pagePlan';
 import type { LayoutLogo } from './types';
 import { BlockHeading, blockHeadingHeight, type BlockHeadingSpec } from './blockHeading';
 
@@ -34,6 +34,20 @@ export function Lines({ texts, role, color, align, chunked, style }: { texts: Ar
     </View>
   );
 }
+
+/** Texts one under the other below a block heading (the payment details). */
+export function HeadedLines({ heading, texts, role, color }: { heading: BlockHeadingSpec; texts: string[]; role: RoleRef; color?: string }) {
+  return (
+    <View>
+      <BlockHeading heading={heading} />
+      <Lines texts={texts} role={role} color={color} />
+    </View>
+  );
+}
+
+/** The height of HeadedLines at a width. */
+export const headedLinesHeight = (heading: BlockHeadingSpec, texts: readonly string[], role: RoleRef, width: number): number =>
+  blockHeadingHeight(heading) + linesHeight(texts, role, width);
 
 const noteLines = (lines: readonly string[], role: RoleRef, width: number): string[] => lines.flatMap((l) => breakRole(l, role, width));
 
