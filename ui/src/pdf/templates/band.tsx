@@ -16,7 +16,7 @@ import { bid, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '..
 import { measureRole } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
+  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
@@ -323,8 +323,7 @@ function slateBands(frame: PageFrame, plan: BandPlan): DecorItem[] {
 
 function makeLayout(v: BandVariant) {
   return function BandLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
-    // The record's plan is made without a logo; with one, the header is planned again.
-    const plan = (!logo && (planned as BandPlan | undefined)) || planBand(v, model, frame, logo, logoShowsName(model, prefs));
+    const plan = layoutPlan<BandPlan>(planned, logo, () => planBand(v, model, frame, logo, logoShowsName(model, prefs)));
     const W = frame.contentWidth;
     const slate = v.id === 'slate-band';
     const origin = { x: frame.pad.left, y: frame.pad.top };

@@ -13,7 +13,7 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components
 import { measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED,
+  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
@@ -314,8 +314,7 @@ function RuleWithAccents({ both }: { both: boolean }) {
 }
 
 function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
-  // The record's plan is made without a logo; with one, the header is planned again.
-  const plan = (!logo && (planned as CobaltPlan | undefined)) || planCobalt(model, frame, logo, logoShowsName(model, prefs));
+  const plan = layoutPlan<CobaltPlan>(planned, logo, () => planCobalt(model, frame, logo, logoShowsName(model, prefs)));
   const W = frame.contentWidth;
   const pan = model.supplier.pan ? `PAN: ${model.supplier.pan}` : '';
   const panW = pan ? Math.ceil(measureRole('body', pan)) + 2 : 0;

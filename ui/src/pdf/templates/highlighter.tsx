@@ -12,7 +12,7 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, linesHeight, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
+import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
 import { HeadedLines, headedLinesHeight, Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
@@ -232,8 +232,7 @@ function HighlighterTotals({ model, plan, width }: { model: InvoiceDocModel; pla
 }
 
 function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
-  // The record's plan is made without a logo; with one, the header is planned again.
-  const plan = (!logo && (planned as HighlighterPlan | undefined)) || planHighlighter(model, frame, logo);
+  const plan = layoutPlan<HighlighterPlan>(planned, logo, () => planHighlighter(model, frame, logo));
   const W = frame.contentWidth;
   const s = model.supplier;
   return (

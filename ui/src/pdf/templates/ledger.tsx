@@ -13,7 +13,7 @@ import { bid, FitText, FlowText, Row } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
-  amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
+  amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
@@ -286,8 +286,7 @@ function NotesBlock({ model, width, gap }: { model: InvoiceDocModel; width: numb
 
 function makeLayout(v: LedgerVariant) {
   return function LedgerLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
-    // The record's plan is made without a logo; with one, the header is planned again.
-    const plan = (!logo && (planned as LedgerPlan | undefined)) || planLedger(v, model, frame, logo, logoShowsName(model, prefs));
+    const plan = layoutPlan<LedgerPlan>(planned, logo, () => planLedger(v, model, frame, logo, logoShowsName(model, prefs)));
     const W = frame.contentWidth;
     const title = (
       <View {...bid('doc-title')} style={{ width: plan.titleW }}>

@@ -12,10 +12,11 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '.
 import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
+  checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
-import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
+import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
+import { RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { BlockHeadingSpec } from './blockHeading';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -55,6 +56,7 @@ const HEAD_PAD_Y = 6;
 const RULE = 0.75;
 const TOTALS_W = 230;
 const WORDS_GAP = 12;
+const TOTALS_LOOK: RuledTotalsLook = { rowPad: 2, labelColor: C.grey, amountColor: C.ink, rule: { above: 6, width: RULE, color: C.ink, below: 6 } };
 const SIG_W = 180;
 const PARTY_GAP = 18;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxSpace };
@@ -132,8 +134,7 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const t = model.totals;
   const amounts = totalsAmounts(t);
   const valueW = Math.min(TOTALS_W - 70, Math.max(100, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2));
-  const rowsN = totalsRowCount(t);
-  const tailBody = rowsN * (lead('totalLabel') + 4) + 6 + RULE + 6 + lead('total') + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
+  const tailBody = ruledTotalsHeight(t, TOTALS_LOOK) + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
   const notesH = notesListHeight(NOTES_HEADING, model.notesLines, 'small', W);
   const closingBody = closingBlockHeight(gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: RULE }), model.cancelled, W);
 
@@ -154,30 +155,16 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
 
 function MarbleTotals({ model, plan }: { model: InvoiceDocModel; plan: MarblePlan }) {
   const t = model.totals;
-  const rows = totalsRows(t, TOTALS_LABELS);
-  const labelW = TOTALS_W - plan.valueW;
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>
-      <View style={{ alignSelf: 'flex-end', width: TOTALS_W }}>
-        {rows.map(([l, v], i) => (
-          <View key={i} style={{ flexDirection: 'row', paddingVertical: 2 }}>
-            <FitText role="totalLabel" color={C.grey} width={labelW} text={l} />
-            <FitText role="totalLabel" color={C.ink} align="right" width={plan.valueW} text={v} />
-          </View>
-        ))}
-        <View style={{ marginTop: 6, paddingTop: 6, borderTopWidth: RULE, borderTopColor: C.ink, flexDirection: 'row' }}>
-          <FitText role="total" width={labelW} text="Total" />
-          <FitText role="total" align="right" width={plan.valueW} text={t.totalText} />
-        </View>
-      </View>
+      <RuledTotals rows={totalsRows(t, TOTALS_LABELS)} totalText={t.totalText} labelW={TOTALS_W - plan.valueW} amountW={plan.valueW} look={TOTALS_LOOK} />
       <WordsAndCharge model={model} gap={WORDS_GAP} color={C.grey} />
     </View>
   );
 }
 
 function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
-  // The record's plan is made without a logo; with one, the header is planned again.
-  const plan = (!logo && (planned as MarblePlan | undefined)) || planMarble(model, frame, logo);
+  const plan = layoutPlan<MarblePlan>(planned, logo, () => planMarble(model, frame, logo));
   const W = frame.contentWidth;
   const ps = plan.parties;
   const last = ps.length - 1;

@@ -11,9 +11,10 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, guardHeight, lead, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
+import { checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
-import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
+import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
+import { RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { BlockHeadingSpec } from './blockHeading';
 import { ClientParty, clientPartyHeight, type PartyLook } from './parties';
@@ -50,6 +51,7 @@ const PAD_X = 6;
 const ROW_PAD_LEAST = 6;
 const TOTALS = { w: 215.5, label: 108, value: 107.5 };
 const WORDS_GAP = 12;
+const TOTALS_LOOK: RuledTotalsLook = { rowPad: 2.5, labelColor: GREY, rule: { above: 4, width: HEAVY, color: INK, below: 5 } };
 const PAY = { label: 114, colon: 21 };
 const NOTES_BESIDE = 120;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxAt };
@@ -135,8 +137,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   // The amounts get their need first; the labels keep what is left of the box.
   const valueW = Math.max(TOTALS.value, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2);
   const labelW = Math.max(60, TOTALS.w - valueW);
-  const rowsN = totalsRowCount(t);
-  const tailBody = rowsN * (lead('totalLabel') + 5) + 4 + HEAVY + 5 + lead('total') + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
+  const tailBody = ruledTotalsHeight(t, TOTALS_LOOK) + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
 
   const payH = model.bank ? lead('label') + 3 + linesHeight([model.bank.accountName], 'bodyStrong', mainW)
     + payRows(model).reduce((s, [, v]) => s + linesHeight([v], 'body', mainW - PAY.label - PAY.colon), 0) : 0;
@@ -167,30 +168,16 @@ function Notes({ model, width, gap }: { model: InvoiceDocModel; width: number; g
 
 function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: MonolithPlan }) {
   const t = model.totals;
-  const rows = totalsRows(t, TOTALS_LABELS);
-  const width = plan.labelW + plan.valueW;
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>
-      <View style={{ alignSelf: 'flex-end', width }}>
-        {rows.map(([l, v], i) => (
-          <View key={i} style={{ flexDirection: 'row', paddingVertical: 2.5 }}>
-            <FitText role="totalLabel" color={GREY} width={plan.labelW} text={l} />
-            <FitText role="totalLabel" align="right" width={plan.valueW} text={v} />
-          </View>
-        ))}
-        <View style={{ flexDirection: 'row', marginTop: 4, paddingTop: 5, borderTopWidth: HEAVY, borderTopColor: INK }}>
-          <FitText role="total" width={plan.labelW} text="Total" />
-          <FitText role="total" align="right" width={plan.valueW} text={t.totalText} />
-        </View>
-      </View>
+      <RuledTotals rows={totalsRows(t, TOTALS_LABELS)} totalText={t.totalText} labelW={plan.labelW} amountW={plan.valueW} look={TOTALS_LOOK} />
       <WordsAndCharge model={model} gap={WORDS_GAP} color={GREY} />
     </View>
   );
 }
 
 function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
-  // The record's plan is made without a logo; with one, the header is planned again.
-  const plan = (!logo && (planned as MonolithPlan | undefined)) || planMonolith(model, frame, logo);
+  const plan = layoutPlan<MonolithPlan>(planned, logo, () => planMonolith(model, frame, logo));
   const W = frame.contentWidth;
   const mainW = W - SIDE_W - SIDE_GAP;
   const s = model.supplier;
