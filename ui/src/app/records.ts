@@ -61,27 +61,29 @@ export type ItemPresetInput = Omit<ItemPreset, 'id' | 'createdAt'> & { id: numbe
 /** One line as `issue_invoice` takes it. */
 export type InvoiceItemInput = Omit<InvoiceItem, 'id'> & { id?: number | null };
 
-/** What the editor sends to issue an invoice. */
-export interface InvoiceInput {
-  invoiceDate: string;
-  dueDate: string;
-  clientId: number | null;
-  clientName: string;
-  clientAddress: string;
-  clientGstin: string;
-  poNumber: string;
-  placeOfSupplyStateCode: string;
-  discount: number;
-  taxType: string;
-  taxRate: number;
-  reverseCharge: boolean;
-  bankAccountId: number | null;
-  signaturePath: string | null;
-  notes: string;
+/** What the editor sends to issue an invoice: the fields of the invoice the user chooses, its lines, and what to do around it. */
+export type InvoiceInput = Pick<
+  Invoice,
+  | 'invoiceDate'
+  | 'dueDate'
+  | 'clientId'
+  | 'clientName'
+  | 'clientAddress'
+  | 'clientGstin'
+  | 'poNumber'
+  | 'placeOfSupplyStateCode'
+  | 'discount'
+  | 'taxType'
+  | 'taxRate'
+  | 'reverseCharge'
+  | 'bankAccountId'
+  | 'signaturePath'
+  | 'notes'
+> & {
   items: InvoiceItemInput[];
   saveClient: boolean;
   draftId: number | null;
-}
+};
 
 /** A row of `list_invoices`. */
 export interface InvoiceListRow {

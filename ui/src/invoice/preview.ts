@@ -1,6 +1,7 @@
 // The editor's preview invoice and draft payloads.
 
 import { addDays, todayLocal } from './dates';
+import { invoiceHeadOf } from './invoiceHead';
 import { computeTotals, lineRupees } from './money';
 import type { BankAccount, FormLine, Invoice, InvoiceForm, Settings } from './types';
 import { amountInWords } from './words';
@@ -53,13 +54,7 @@ export function buildPreviewInvoice(form: InvoiceForm, number: string | null, se
     id: 0,
     number: number || 'DRAFT',
     seriesId: null,
-    invoiceDate: form.invoiceDate,
-    dueDate: form.dueDate,
-    clientId: form.clientId,
-    clientName: form.clientName,
-    clientAddress: form.clientAddress,
-    clientGstin: form.clientGstin,
-    poNumber: form.poNumber,
+    ...invoiceHeadOf(form),
     placeOfSupplyStateCode: form.placeOfSupply,
     subtotal: totals.subtotal,
     discount: totals.discount,
@@ -92,13 +87,7 @@ export function buildPreviewInvoice(form: InvoiceForm, number: string | null, se
 export function draftPayload(form: InvoiceForm): Record<string, unknown> {
   return {
     version: 1,
-    invoiceDate: form.invoiceDate,
-    dueDate: form.dueDate,
-    clientId: form.clientId,
-    clientName: form.clientName,
-    clientAddress: form.clientAddress,
-    clientGstin: form.clientGstin,
-    poNumber: form.poNumber,
+    ...invoiceHeadOf(form),
     placeOfSupply: form.placeOfSupply,
     saveClient: form.saveClient,
     items: form.items.map((line, i) => ({ ...line, sortOrder: i })),

@@ -98,26 +98,13 @@ export interface Invoice {
   totalPaise?: number;
 }
 
-/** A line of the editor form (the keys of BLANK_LINE). */
-export interface FormLine {
-  description: string;
-  mode: string;
-  rate: number;
-  unit: string;
-  quantity: number;
-  amount: number;
-  sortOrder: number;
-  hsnSac: string;
-}
+/** A line of the editor form (the keys of BLANK_LINE): an invoice line before it has an id. */
+export type FormLine = Omit<InvoiceItem, 'id'>;
 
-export interface InvoiceForm {
-  invoiceDate: string;
-  dueDate: string;
-  clientId: number | null;
-  clientName: string;
-  clientAddress: string;
-  clientGstin: string;
-  poNumber: string;
+/** The head of an invoice: its dates, its client and the PO number, named alike in the form, the invoice, what is sent to issue it and its draft. */
+export type InvoiceHead = Pick<Invoice, 'invoiceDate' | 'dueDate' | 'clientId' | 'clientName' | 'clientAddress' | 'clientGstin' | 'poNumber'>;
+
+export interface InvoiceForm extends InvoiceHead {
   placeOfSupply: string;
   saveClient: boolean;
   items: FormLine[];

@@ -2,12 +2,12 @@
 // and the invoice input sent to the core.
 
 import { addDays, todayLocal } from '../../invoice/dates';
+import { invoiceHeadOf } from '../../invoice/invoiceHead';
 import { BLANK_LINE, expectedTaxType } from '../../invoice/preview';
 import type { FormLine, InvoiceForm, Settings } from '../../invoice/types';
 import { isValidUnit } from '../../invoice/units';
 import { gstinError } from '../../invoice/validators';
-import type { Client } from '../../app/records';
-import type { ItemPreset } from '../../app/records';
+import type { Client, InvoiceInput, ItemPreset } from '../../app/records';
 
 type EditorSettings = Pick<
   Settings,
@@ -102,37 +102,10 @@ export function issueBlocker(form: InvoiceForm, invalidQuantities: number): stri
   return null;
 }
 
-export interface InvoiceInputRecord {
-  invoiceDate: string;
-  dueDate: string;
-  clientId: number | null;
-  clientName: string;
-  clientAddress: string;
-  clientGstin: string;
-  poNumber: string;
-  placeOfSupplyStateCode: string;
-  discount: number;
-  taxType: string;
-  taxRate: number;
-  reverseCharge: boolean;
-  bankAccountId: number | null;
-  signaturePath: string | null;
-  notes: string;
-  saveClient: boolean;
-  draftId: number | null;
-  items: FormLine[];
-}
-
-export function invoiceInputOf(form: InvoiceForm, settings: Pick<Settings, 'gstRegistration' | 'vendorStateCode'>, draftId: number | null): InvoiceInputRecord {
+export function invoiceInputOf(form: InvoiceForm, settings: Pick<Settings, 'gstRegistration' | 'vendorStateCode'>, draftId: number | null): InvoiceInput {
   const registered = settings.gstRegistration !== 'unregistered';
   return {
-    invoiceDate: form.invoiceDate,
-    dueDate: form.dueDate,
-    clientId: form.clientId,
-    clientName: form.clientName,
-    clientAddress: form.clientAddress,
-    clientGstin: form.clientGstin,
-    poNumber: form.poNumber,
+    ...invoiceHeadOf(form),
     placeOfSupplyStateCode: form.placeOfSupply,
     discount: form.discount,
     taxType: expectedTaxType(settings, form.placeOfSupply),
