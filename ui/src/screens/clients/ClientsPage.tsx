@@ -2,15 +2,15 @@
 // presets in a second tab.
 
 import {
-  Button, DataTable, Loading, Modal, Tab, Table, TableBody, TableCell, TableContainer, TableHead, TableHeader, TableRow,
+  Button, DataTable, Loading, Tab, Table, TableBody, TableCell, TableContainer, TableHead, TableHeader, TableRow,
   TabList, TabPanel, TabPanels, Tabs, TableToolbar, TableToolbarContent, TableToolbarSearch, Tag,
 } from '@carbon/react';
 import { Add } from '@carbon/icons-react';
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { api } from '../../app/api';
-import { errorMessage } from '../../app/bridge';
-import { useToast } from '../../app/ToastProvider';
-import { useRestoreFocus } from '../../app/useRestoreFocus';
+import { ConfirmDeleteModal } from '../shared/list/ConfirmDeleteModal';
+import { useActiveList } from '../shared/list/useActiveList';
+import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
 import { categoryLabel, deleteClientText, placeText } from './clientForm';
 import { ClientModal } from './ClientModal';
 import type { Client } from '../../app/records';
@@ -34,49 +34,21 @@ const HEADERS = [
 ];
 
 export function ClientsPage({ active, tab }: ClientsPageProps) {
-  const toast = useToast();
-  const [clients, setClients] = useState<Client[]>([]);
-  const [loading, setLoading] = useState(true);
   const [editing, setEditing] = useState<Client | null>(null);
   const [modalOpen, setModalOpen] = useState(false);
-  const [deleting, setDeleting] = useState<Client | null>(null);
-  const [deleteBusy, setDeleteBusy] = useState(false);
   const [tabIndex, setTabIndex] = useState(tab === 'presets' ? 1 : 0);
-  useRestoreFocus(deleting !== null);
+  const { rows: clients, loading, reload } = useActiveList(active, () => api.listClients(), 'Could not load clients');
+  const deletion = useConfirmedDelete<Client>({
+    remove: (id) => api.deleteClient(id),
+    deletedTitle: 'Client deleted',
+    failTitle: 'Could not delete client',
+    nameOf: (c) => c.name,
+    onDeleted: () => void reload(),
+  });
 
   useEffect(() => {
     if (tab) setTabIndex(tab === 'presets' ? 1 : 0);
   }, [tab]);
-
-  const load = useCallback(async () => {
-    try {
-      setClients((await api.listClients()) as Client[]);
-    } catch (e) {
-      toast.error('Could not load clients', errorMessage(e));
-    } finally {
-      setLoading(false);
-    }
-  }, [toast]);
-
-  useEffect(() => {
-    if (active) void load();
-  }, [active, load]);
-
-  async function confirmDelete() {
-    const c = deleting;
-    if (!c || c.id === null) return;
-    setDeleteBusy(true);
-    try {
-      await api.deleteClient(c.id);
-      toast.success('Client deleted', c.name);
-      setDeleting(null);
-      void load();
-    } catch (e) {
-      toast.error('Could not delete client', errorMessage(e));
-    } finally {
-      setDeleteBusy(false);
-    }
-  }
 
   const byId = new Map(clients.map((c) => [String(c.id), c]));
   const rows = clients.map((c) => ({
@@ -163,7 +135,7 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
                                       >
                                         Edit
                                       </Button>
-                                      <Button kind="ghost" size="sm" onClick={() => setDeleting(client)}>
+                                      <Button kind="ghost" size="sm" onClick={() => deletion.ask(client)}>
                                         Delete
                                       </Button>
                                     </span>
@@ -194,22 +166,10 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
         onClose={() => setModalOpen(false)}
         onSaved={() => {
           setModalOpen(false);
-          void load();
+          void reload();
         }}
       />
-      <Modal
-        open={deleting !== null}
-        danger
-        size="xs"
-        modalHeading="Delete client"
-        primaryButtonText={deleteBusy ? 'Deleting…' : 'Delete'}
-        secondaryButtonText="Cancel"
-        primaryButtonDisabled={deleteBusy}
-        onRequestSubmit={() => void confirmDelete()}
-        onRequestClose={() => setDeleting(null)}
-      >
-        <p>{deleting ? deleteClientText(deleting.name, deleting.invoiceCount) : ''}</p>
-      </Modal>
+      <ConfirmDeleteModal deletion={deletion} heading="Delete client" question={(c) => deleteClientText(c.name, c.invoiceCount)} />
     </div>
   );
 }

@@ -5,7 +5,7 @@ import {
   TableRow, TextInput,
 } from '@carbon/react';
 import { Add } from '@carbon/icons-react';
-import { useCallback, useEffect, useState } from 'react';
+import { useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import { useToast } from '../../app/ToastProvider';
@@ -13,6 +13,9 @@ import { useRestoreFocus } from '../../app/useRestoreFocus';
 import { UnitSelect } from '../../invoice/components/UnitSelect';
 import { blankPreset } from '../../invoice/preview';
 import { formatRupeePaise } from '../../invoice/helpers';
+import { ConfirmDeleteModal } from '../shared/list/ConfirmDeleteModal';
+import { useActiveList } from '../shared/list/useActiveList';
+import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
 import { paiseToRupeesText, presetCanSave, presetDescriptionError, presetForSave, presetTypeText, rupeesTextToPaise } from './presetForm';
 import type { ItemPresetInput as ItemPreset } from '../../app/records';
 
@@ -25,29 +28,21 @@ type FieldEvent = { target: { value: string } };
 
 export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
   const toast = useToast();
-  const [presets, setPresets] = useState<ItemPreset[]>([]);
-  const [loading, setLoading] = useState(true);
   const [editing, setEditing] = useState<ItemPreset | null>(null);
   const [amountText, setAmountText] = useState('0');
-  const [deleting, setDeleting] = useState<ItemPreset | null>(null);
-  const [busy, setBusy] = useState(false);
+  const [saving, setSaving] = useState(false);
   const [attempted, setAttempted] = useState(false);
   useRestoreFocus(editing !== null);
-  useRestoreFocus(deleting !== null);
-
-  const load = useCallback(async () => {
-    try {
-      setPresets((await api.listItemPresets()) as ItemPreset[]);
-    } catch (e) {
-      toast.error('Could not load item presets', errorMessage(e));
-    } finally {
-      setLoading(false);
-    }
-  }, [toast]);
-
-  useEffect(() => {
-    if (active) void load();
-  }, [active, load]);
+  const { rows: presets, loading, reload } = useActiveList<ItemPreset>(active, () => api.listItemPresets(), 'Could not load item presets');
+  const deletion = useConfirmedDelete<ItemPreset>({
+    remove: (id) => api.deleteItemPreset(id),
+    deletedTitle: 'Preset deleted',
+    failTitle: 'Could not delete preset',
+    nameOf: (p) => p.description,
+    onDeleted: () => void reload(),
+  });
+  // One wait for both dialogs: neither can save or delete while the other is at it.
+  const busy = saving || deletion.busy;
 
   function openEditor(preset: ItemPreset) {
     setAttempted(false);
@@ -59,32 +54,17 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
     if (!editing) return;
     setAttempted(true);
     if (!presetCanSave(editing)) return;
-    setBusy(true);
+    setSaving(true);
     const record = presetForSave(editing);
     try {
       await api.saveItemPreset(record);
       toast.success(editing.id === null ? 'Preset added' : 'Preset updated', record.description);
       setEditing(null);
-      void load();
+      void reload();
     } catch (e) {
       toast.error('Could not save preset', errorMessage(e));
     } finally {
-      setBusy(false);
-    }
-  }
-
-  async function confirmDelete() {
-    if (!deleting || deleting.id === null) return;
-    setBusy(true);
-    try {
-      await api.deleteItemPreset(deleting.id);
-      toast.success('Preset deleted', deleting.description);
-      setDeleting(null);
-      void load();
-    } catch (e) {
-      toast.error('Could not delete preset', errorMessage(e));
-    } finally {
-      setBusy(false);
+      setSaving(false);
     }
   }
 
@@ -124,7 +104,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
                     <Button kind="ghost" size="sm" onClick={() => openEditor(p)}>
                       Edit
                     </Button>
-                    <Button kind="ghost" size="sm" onClick={() => setDeleting(p)}>
+                    <Button kind="ghost" size="sm" onClick={() => deletion.ask(p)}>
                       Delete
                     </Button>
                   </span>
@@ -188,19 +168,12 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
           </Stack>
         ) : null}
       </Modal>
-      <Modal
-        open={deleting !== null}
-        danger
-        size="xs"
-        modalHeading="Delete item preset"
-        primaryButtonText={busy ? 'Deleting…' : 'Delete'}
-        secondaryButtonText="Cancel"
-        primaryButtonDisabled={busy}
-        onRequestSubmit={() => void confirmDelete()}
-        onRequestClose={() => setDeleting(null)}
-      >
-        <p>{deleting ? `Delete the preset “${deleting.description}”? Invoices already created from it are not affected.` : ''}</p>
-      </Modal>
+      <ConfirmDeleteModal
+        deletion={deletion}
+        heading="Delete item preset"
+        question={(p) => `Delete the preset “${p.description}”? Invoices already created from it are not affected.`}
+        busy={busy}
+      />
     </div>
   );
 }

@@ -19,7 +19,7 @@ import {
   Tag,
 } from '@carbon/react';
 import { OverflowMenuVertical } from '@carbon/icons-react';
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { memo, useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import { saveDialog } from '../../app/plugins';
@@ -29,6 +29,7 @@ import { formatDisplayDate } from '../../invoice/dates';
 import { financialYearLabel, formatRupeePaise, invoiceStatusTag, joinExportPath } from '../../invoice/helpers';
 import { ExportFeedback } from '../shared/export/ExportFeedback';
 import { useExportController } from '../shared/export/useExportController';
+import { useActiveList } from '../shared/list/useActiveList';
 import { useListErpnext } from './erpnextSlots';
 import { ExportNoticeBoundary, requestKey } from './ExportNoticeBoundary';
 import {
@@ -69,8 +70,6 @@ const NUMERIC = new Set(['total', 'balance']);
 
 export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }: InvoiceListProps) {
   const toast = useToast();
-  const [rows, setRows] = useState<InvoiceListRow[]>([]);
-  const [loading, setLoading] = useState(true);
   const [loadCount, setLoadCount] = useState(0);
   const [filters, setFilters] = useState<Filters>(DEFAULT_FILTERS);
   const [sort, setSort] = useState<Sort>(DEFAULT_SORT);
@@ -81,24 +80,11 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const [preparingId, setPreparingId] = useState<number | null>(null);
   const invoiceExport = useInvoiceExport();
   const pdfExport = useExportController({ settings });
+  const { rows, loading } = useActiveList(active, () => api.listInvoices(), 'Could not load invoices', (listed) => {
+    setSelection((s) => keepListed(s, listed));
+    setLoadCount((n) => n + 1);
+  });
   const erpnext = useListErpnext({ rows, loadCount, onOpenSettings });
-
-  const load = useCallback(async () => {
-    try {
-      const listed = await api.listInvoices();
-      setRows(listed);
-      setSelection((s) => keepListed(s, listed));
-      setLoadCount((n) => n + 1);
-    } catch (e) {
-      toast.error('Could not load invoices', errorMessage(e));
-    } finally {
-      setLoading(false);
-    }
-  }, [toast]);
-
-  useEffect(() => {
-    if (active) void load();
-  }, [active, load]);
 
   const sorted = useMemo(() => sortRows(rows, sort), [rows, sort]);
   const filtered = useMemo(() => filterRows(sorted, filters), [sorted, filters]);

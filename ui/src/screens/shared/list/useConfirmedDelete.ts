@@ -1,0 +1,50 @@
+// Deleting a stored row once the user has confirmed it in a dialog: the row the dialog asks about,
+// whether the deletion is running, and the deletion with its toasts. The focus goes back to
+// where it was when the dialog closes.
+import { useState } from 'react';
+import { errorMessage } from '../../../app/bridge';
+import { useRestoreFocus } from '../../../app/useRestoreFocus';
+import { useToast } from '../../../app/ToastProvider';
+
+export interface ConfirmedDelete<T> {
+  /** The row the dialog asks about; null while it is closed. */
+  target: T | null;
+  busy: boolean;
+  ask: (row: T) => void;
+  cancel: () => void;
+  confirm: () => Promise<void>;
+}
+
+export interface DeleteSpec<T> {
+  remove: (id: number) => Promise<unknown>;
+  /** The toasts: "Client deleted" with the row's name, "Could not delete client" with the error. */
+  deletedTitle: string;
+  failTitle: string;
+  nameOf: (row: T) => string;
+  onDeleted: () => void;
+}
+
+export function useConfirmedDelete<T extends { id: number | null }>(spec: DeleteSpec<T>): ConfirmedDelete<T> {
+  const toast = useToast();
+  const [target, setTarget] = useState<T | null>(null);
+  const [busy, setBusy] = useState(false);
+  useRestoreFocus(target !== null);
+
+  const confirm = async () => {
+    const row = target;
+    if (!row || row.id === null) return;
+    setBusy(true);
+    try {
+      await spec.remove(row.id);
+      toast.success(spec.deletedTitle, spec.nameOf(row));
+      setTarget(null);
+      spec.onDeleted();
+    } catch (e) {
+      toast.error(spec.failTitle, errorMessage(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return { target, busy, ask: setTarget, cancel: () => setTarget(null), confirm };
+}
