@@ -202,23 +202,46 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
     }
   };
 
-  const picker = (
-    id: string,
-    label: string,
+  // A setting in a half-width cell, named erp-<key>: typed, or picked from one of the site's lists.
+  const textSetting = (
     key: TextKey,
+    label: string,
+    extra: { placeholder?: string; autoComplete?: string; helperText?: string; error?: string } = {},
+  ) => {
+    const { error, ...props } = extra;
+    return (
+      <div className="tovrin-field tovrin-field--6">
+        <TextInput
+          id={`erp-${key}`}
+          labelText={label}
+          {...props}
+          value={form[key] as string}
+          invalid={Boolean(error)}
+          invalidText={error}
+          onChange={text(key)}
+        />
+      </div>
+    );
+  };
+
+  const picker = (
+    key: TextKey,
+    label: string,
     list: OptionListKey,
-    extra: { hint?: string; needsCompany?: boolean; error?: string; onChange?: (v: string) => void } = {},
+    extra: { hint?: string; needsCompany?: boolean; onChange?: (v: string) => void } = {},
   ) => (
-    <OptionPicker
-      id={id}
-      label={label}
-      value={form[key] as string}
-      onChange={extra.onChange ?? ((v) => set({ [key]: v }))}
-      items={listItems(options, list)}
-      error={extra.error ?? listError(options, list)}
-      disabledReason={extra.needsCompany && noCompany ? 'Pick a company first.' : undefined}
-      hint={extra.hint}
-    />
+    <div className="tovrin-field tovrin-field--6">
+      <OptionPicker
+        id={`erp-${key}`}
+        label={label}
+        value={form[key] as string}
+        onChange={extra.onChange ?? ((v) => set({ [key]: v }))}
+        items={listItems(options, list)}
+        error={listError(options, list)}
+        disabledReason={extra.needsCompany && noCompany ? 'Pick a company first.' : undefined}
+        hint={extra.hint}
+      />
+    </div>
   );
 
   const toggle = (key: SwitchKey, label: string, off = 'Off', on = 'On') => (
@@ -250,28 +273,8 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
 
       <Section title="Connection">
         <div className="tovrin-fields">
-          <div className="tovrin-field tovrin-field--6">
-            <TextInput
-              id="erp-baseUrl"
-              labelText="Site address"
-              placeholder={EXAMPLE_SITE_ADDRESS}
-              value={form.baseUrl}
-              invalid={Boolean(errors.baseUrl)}
-              invalidText={errors.baseUrl}
-              onChange={text('baseUrl')}
-            />
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            <TextInput
-              id="erp-apiKey"
-              labelText="API key"
-              autoComplete="off"
-              value={form.apiKey}
-              invalid={Boolean(errors.apiKey)}
-              invalidText={errors.apiKey}
-              onChange={text('apiKey')}
-            />
-          </div>
+          {textSetting('baseUrl', 'Site address', { placeholder: EXAMPLE_SITE_ADDRESS, error: errors.baseUrl })}
+          {textSetting('apiKey', 'API key', { autoComplete: 'off', error: errors.apiKey })}
           <div className="tovrin-field tovrin-field--6">
             {secretFieldShown ? (
               <div className="tovrin-stack tovrin-erp__secret">
@@ -379,77 +382,37 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
           />
         )}
         <div className="tovrin-fields">
-          <div className="tovrin-field tovrin-field--6">
-            {picker('erp-company', 'Company', 'company', 'companies', { onChange: changeCompany })}
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            {picker('erp-companyAddress', 'Company address', 'companyAddress', 'companyAddresses', {
-              hint: 'Required by India Compliance on every invoice.',
-              needsCompany: true,
-            })}
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            {picker('erp-incomeAccount', 'Income account', 'incomeAccount', 'incomeAccounts', { needsCompany: true })}
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            {picker('erp-costCenter', 'Cost center', 'costCenter', 'costCenters', { needsCompany: true })}
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            {picker('erp-cgstAccount', 'CGST account', 'cgstAccount', 'taxAccounts', { hint: TAX_HINT, needsCompany: true })}
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            {picker('erp-sgstAccount', 'SGST account', 'sgstAccount', 'taxAccounts', { hint: TAX_HINT, needsCompany: true })}
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            {picker('erp-utgstAccount', 'UTGST account', 'utgstAccount', 'taxAccounts', {
-              hint: 'Only needed when the supplier is in a union territory without a legislature.',
-              needsCompany: true,
-            })}
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            {picker('erp-igstAccount', 'IGST account', 'igstAccount', 'taxAccounts', { hint: TAX_HINT, needsCompany: true })}
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            <TextInput
-              id="erp-paymentBankAccount"
-              labelText="Payment bank account"
-              helperText="The bank or cash account that receives payments, such as “HDFC Current - AC”. Needed to send payments."
-              value={form.paymentBankAccount}
-              onChange={text('paymentBankAccount')}
-            />
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            <TextInput
-              id="erp-tdsAccount"
-              labelText="TDS account"
-              helperText="The account that holds tax deducted by clients. Needed only for payments with TDS."
-              value={form.tdsAccount}
-              onChange={text('tdsAccount')}
-            />
-          </div>
+          {picker('company', 'Company', 'companies', { onChange: changeCompany })}
+          {picker('companyAddress', 'Company address', 'companyAddresses', {
+            hint: 'Required by India Compliance on every invoice.',
+            needsCompany: true,
+          })}
+          {picker('incomeAccount', 'Income account', 'incomeAccounts', { needsCompany: true })}
+          {picker('costCenter', 'Cost center', 'costCenters', { needsCompany: true })}
+          {picker('cgstAccount', 'CGST account', 'taxAccounts', { hint: TAX_HINT, needsCompany: true })}
+          {picker('sgstAccount', 'SGST account', 'taxAccounts', { hint: TAX_HINT, needsCompany: true })}
+          {picker('utgstAccount', 'UTGST account', 'taxAccounts', {
+            hint: 'Only needed when the supplier is in a union territory without a legislature.',
+            needsCompany: true,
+          })}
+          {picker('igstAccount', 'IGST account', 'taxAccounts', { hint: TAX_HINT, needsCompany: true })}
+          {textSetting('paymentBankAccount', 'Payment bank account', {
+            helperText: 'The bank or cash account that receives payments, such as “HDFC Current - AC”. Needed to send payments.',
+          })}
+          {textSetting('tdsAccount', 'TDS account', {
+            helperText: 'The account that holds tax deducted by clients. Needed only for payments with TDS.',
+          })}
         </div>
       </Section>
 
       <Section title="Customers and items">
         <div className="tovrin-fields">
-          <div className="tovrin-field tovrin-field--6">
-            <TextInput
-              id="erp-defaultItemCode"
-              labelText="Default item code (optional)"
-              helperText="Used for invoice lines without an item code of their own; a line with none is sent as a description-only row."
-              value={form.defaultItemCode}
-              onChange={text('defaultItemCode')}
-            />
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            {picker('erp-customerGroup', 'Customer group for new customers', 'customerGroup', 'customerGroups')}
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            {picker('erp-territory', 'Territory for new customers', 'territory', 'territories')}
-          </div>
-          <div className="tovrin-field tovrin-field--6">
-            {picker('erp-sellingPriceList', 'Selling price list', 'sellingPriceList', 'priceLists')}
-          </div>
+          {textSetting('defaultItemCode', 'Default item code (optional)', {
+            helperText: 'Used for invoice lines without an item code of their own; a line with none is sent as a description-only row.',
+          })}
+          {picker('customerGroup', 'Customer group for new customers', 'customerGroups')}
+          {picker('territory', 'Territory for new customers', 'territories')}
+          {picker('sellingPriceList', 'Selling price list', 'priceLists')}
         </div>
         <fieldset className="tovrin-erp__units">
           <legend className="cds--label">Units of measure</legend>
