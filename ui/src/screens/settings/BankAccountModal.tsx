@@ -17,6 +17,8 @@ export interface BankAccountModalProps {
   onSaved: (saved: BankAccount) => void;
 }
 
+type TextKey = 'label' | 'bankName' | 'accountName' | 'accountNo' | 'branch' | 'ifsc';
+
 export function BankAccountModal({ open, account, returnFocusTo, onClose, onSaved }: BankAccountModalProps) {
   const toast = useToast();
   const [bank, setBank] = useState<BankAccountInput>(emptyBankAccount);
@@ -43,6 +45,19 @@ export function BankAccountModal({ open, account, returnFocusTo, onClose, onSave
 
   const errors = bankErrors(bank, attempted);
   const set = <K extends keyof BankAccountInput>(key: K, v: BankAccountInput[K]) => setBank((b) => ({ ...b, [key]: v }));
+  // A text field in a half-width cell, named bank-<key>; the checked ones show their error.
+  const field = (key: TextKey, label: string, error: string | null = null, entered = (v: string) => v) => (
+    <div className="tovrin-field tovrin-field--6">
+      <TextInput
+        id={`bank-${key}`}
+        labelText={label}
+        value={bank[key]}
+        invalid={error !== null}
+        invalidText={error ?? undefined}
+        onChange={(e) => set(key, entered(e.target.value))}
+      />
+    </div>
+  );
 
   const save = async () => {
     setAttempted(true);
@@ -73,45 +88,12 @@ export function BankAccountModal({ open, account, returnFocusTo, onClose, onSave
       preventCloseOnClickOutside
     >
       <div className="tovrin-fields">
-        <div className="tovrin-field tovrin-field--6">
-          <TextInput id="bank-label" labelText="Label (optional)" value={bank.label} onChange={(e) => set('label', e.target.value)} />
-        </div>
-        <div className="tovrin-field tovrin-field--6">
-          <TextInput
-            id="bank-bankName"
-            labelText="Bank name"
-            value={bank.bankName}
-            invalid={errors.bankName !== null}
-            invalidText={errors.bankName ?? undefined}
-            onChange={(e) => set('bankName', e.target.value)}
-          />
-        </div>
-        <div className="tovrin-field tovrin-field--6">
-          <TextInput id="bank-accountName" labelText="Account name" value={bank.accountName} onChange={(e) => set('accountName', e.target.value)} />
-        </div>
-        <div className="tovrin-field tovrin-field--6">
-          <TextInput
-            id="bank-accountNo"
-            labelText="Account number"
-            value={bank.accountNo}
-            invalid={errors.accountNo !== null}
-            invalidText={errors.accountNo ?? undefined}
-            onChange={(e) => set('accountNo', e.target.value)}
-          />
-        </div>
-        <div className="tovrin-field tovrin-field--6">
-          <TextInput id="bank-branch" labelText="Branch" value={bank.branch} onChange={(e) => set('branch', e.target.value)} />
-        </div>
-        <div className="tovrin-field tovrin-field--6">
-          <TextInput
-            id="bank-ifsc"
-            labelText="IFSC"
-            value={bank.ifsc}
-            invalid={errors.ifsc !== null}
-            invalidText={errors.ifsc ?? undefined}
-            onChange={(e) => set('ifsc', e.target.value.toUpperCase())}
-          />
-        </div>
+        {field('label', 'Label (optional)')}
+        {field('bankName', 'Bank name', errors.bankName)}
+        {field('accountName', 'Account name')}
+        {field('accountNo', 'Account number', errors.accountNo)}
+        {field('branch', 'Branch')}
+        {field('ifsc', 'IFSC', errors.ifsc, (v) => v.toUpperCase())}
         <div className="tovrin-field">
           <Toggle
             id="bank-isDefault"
