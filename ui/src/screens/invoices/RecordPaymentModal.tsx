@@ -5,7 +5,7 @@ import { errorMessage } from '../../app/bridge';
 import type { Payment } from '../../app/records';
 import { useRestoreFocus } from '../../app/useRestoreFocus';
 import { formatRupeePaise, PAYMENT_MODES } from '../../invoice/helpers';
-import { checkPayment, initialPaymentFields, type PaymentFields } from './paymentForm';
+import { checkPayment, initialPaymentFields, type PaymentCheck, type PaymentFields } from './paymentForm';
 
 export interface RecordPaymentModalProps {
   open: boolean;
@@ -32,6 +32,13 @@ export function RecordPaymentModal({ open, invoiceId, invoiceNumber, balancePais
   const check = useMemo(() => checkPayment(fields, balancePaise), [fields, balancePaise]);
   const set = (key: keyof PaymentFields) => (e: { target: { value: string } }) =>
     setFields((f) => ({ ...f, [key]: e.target.value }));
+  /** A checked field's value, its change and its error. */
+  const checked = (key: keyof PaymentCheck['errors']) => ({
+    value: fields[key],
+    onChange: set(key),
+    invalid: check.errors[key] !== undefined,
+    invalidText: check.errors[key],
+  });
 
   const submit = async () => {
     if (!check.ok || saving || check.amountPaise === null || check.tdsPaise === null) return;
@@ -73,34 +80,20 @@ export function RecordPaymentModal({ open, invoiceId, invoiceNumber, balancePais
         <InlineNotification kind="error" lowContrast hideCloseButton title="Could not record the payment" subtitle={error} />
       )}
       <div className="tovrin-stack">
-        <TextInput
-          id="payment-date"
-          type="date"
-          labelText="Date received"
-          value={fields.paidOn}
-          onChange={set('paidOn')}
-          invalid={check.errors.paidOn !== undefined}
-          invalidText={check.errors.paidOn}
-        />
+        <TextInput id="payment-date" type="date" labelText="Date received" {...checked('paidOn')} />
         <TextInput
           id="payment-amount"
           labelText="Amount received (₹)"
           helperText="Cash that reached your account"
           inputMode="decimal"
-          value={fields.amount}
-          onChange={set('amount')}
-          invalid={check.errors.amount !== undefined}
-          invalidText={check.errors.amount}
+          {...checked('amount')}
         />
         <TextInput
           id="payment-tds"
           labelText="TDS deducted by client (₹)"
           helperText="Counts towards settling the invoice; leave empty if none"
           inputMode="decimal"
-          value={fields.tds}
-          onChange={set('tds')}
-          invalid={check.errors.tds !== undefined}
-          invalidText={check.errors.tds}
+          {...checked('tds')}
         />
         <Select id="payment-mode" labelText="Mode" value={fields.mode} onChange={set('mode')}>
           {PAYMENT_MODES.map((m) => (
