@@ -430,6 +430,12 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   }
 
   const disabled = issued !== null || busy;
+  /** A field that holds one text of the form as it is typed. */
+  const typed = (key: 'dueDate' | 'clientAddress' | 'poNumber' | 'placeOfSupply' | 'notes') => ({
+    disabled,
+    value: form[key],
+    onChange: (e: FieldEvent) => update({ [key]: e.target.value }),
+  });
   const clientGstinMessage = gstinError(form.clientGstin);
   const taxType = expectedTaxType(settings, form.placeOfSupply);
   const totals = computeTotals(form.items, form.discount, taxType, form.taxRate);
@@ -582,9 +588,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
                   id="due-date"
                   type="date"
                   labelText={`Due date (net ${settings.paymentTermsDays} days)`}
-                  disabled={disabled}
-                  value={form.dueDate}
-                  onChange={(e: FieldEvent) => update({ dueDate: e.target.value })}
+                  {...typed('dueDate')}
                 />
               </div>
               <div className="tovrin-field tovrin-field--4">
@@ -636,28 +640,14 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
                   id="client-address-field"
                   labelText="Client address"
                   rows={3}
-                  disabled={disabled}
-                  value={form.clientAddress}
-                  onChange={(e: FieldEvent) => update({ clientAddress: e.target.value })}
+                  {...typed('clientAddress')}
                 />
               </div>
               <div className="tovrin-field tovrin-field--4">
-                <TextInput
-                  id="po-number"
-                  labelText="PO number (optional)"
-                  disabled={disabled}
-                  value={form.poNumber}
-                  onChange={(e: FieldEvent) => update({ poNumber: e.target.value })}
-                />
+                <TextInput id="po-number" labelText="PO number (optional)" {...typed('poNumber')} />
               </div>
               <div className="tovrin-field tovrin-field--8">
-                <Select
-                  id="place-of-supply"
-                  labelText="Place of supply"
-                  disabled={disabled}
-                  value={form.placeOfSupply}
-                  onChange={(e: FieldEvent) => update({ placeOfSupply: e.target.value })}
-                >
+                <Select id="place-of-supply" labelText="Place of supply" {...typed('placeOfSupply')}>
                   {form.placeOfSupply === '' ? <SelectItem value="" text="—" /> : null}
                   {STATES.map((s) => (
                     <SelectItem key={s.code} value={s.code} text={`${s.code} — ${s.name}`} />
@@ -789,9 +779,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
                   id="notes"
                   labelText="Notes (optional)"
                   rows={2}
-                  disabled={disabled}
-                  value={form.notes}
-                  onChange={(e: FieldEvent) => update({ notes: e.target.value })}
+                  {...typed('notes')}
                 />
               </div>
             </div>
