@@ -5,6 +5,8 @@ import { api } from './api';
 import { App } from './App';
 import { RootErrorBoundary } from './RootErrorBoundary';
 import { ToastProvider, useToast, type ToastApi } from './ToastProvider';
+import { fakeCore } from './testing/fakeCore';
+import { fillJsdomGaps } from './testing/jsdomGaps';
 import { createToastStore } from './toastStore';
 
 function settings(over: Record<string, unknown> = {}) {
@@ -12,23 +14,11 @@ function settings(over: Record<string, unknown> = {}) {
 }
 
 function answerWith(handler: (command: string, body: unknown) => unknown) {
-  vi.stubGlobal(
-    'fetch',
-    vi.fn(async (url: string, init: RequestInit) => {
-      const command = decodeURIComponent(url.replace(/^.*\/ipc\//, ''));
-      try {
-        let result = await handler(command, init.body ? JSON.parse(init.body as string) : undefined);
-        // An empty store for whatever the screens list on their own.
-        if (command.startsWith('list_') && !Array.isArray(result)) result = [];
-        return new Response(JSON.stringify(result ?? null), {
-          status: 200,
-          headers: { 'content-type': 'application/json' },
-        });
-      } catch (e) {
-        return new Response(String(e), { status: 400 });
-      }
-    }),
-  );
+  fakeCore(async (command, body) => {
+    const result = await handler(command, body);
+    // An empty store for whatever the screens list on their own.
+    return command.startsWith('list_') && !Array.isArray(result) ? [] : result;
+  });
 }
 
 function renderApp() {
@@ -42,24 +32,9 @@ function renderApp() {
 }
 
 beforeEach(() => {
-  // jsdom has no ResizeObserver; the toolkit's text areas ask for one.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
+  fillJsdomGaps();
   localStorage.clear();
   document.documentElement.className = '';
-  window.matchMedia ??= ((q: string) => ({
-    matches: false,
-    media: q,
-    addListener() {},
-    removeListener() {},
-    addEventListener() {},
-    removeEventListener() {},
-    onchange: null,
-    dispatchEvent: () => false,
-  })) as unknown as typeof window.matchMedia;
 });
 
 afterEach(() => {

@@ -2,6 +2,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Settings } from '../../app/records';
+import { fakeCore } from '../../app/testing/fakeCore';
+import { fillJsdomGaps } from '../../app/testing/jsdomGaps';
 import { ToastProvider } from '../../app/ToastProvider';
 import { SettingsContext } from '../../app/view';
 import { FirstRunSetup } from '../setup/FirstRunSetup';
@@ -9,44 +11,11 @@ import { FontsPanel } from './fonts/FontsPanel';
 import { SettingsScreen } from './SettingsScreen';
 import { settingsRecord } from './testRecords';
 
-type Handler = (command: string, body: unknown, headers: Headers) => unknown;
-
 /** Answers the page's commands; dialogs and unknown commands answer null. */
-function answerWith(handler: Handler) {
-  const calls: { command: string; body: unknown }[] = [];
-  vi.stubGlobal(
-    'fetch',
-    vi.fn(async (url: string, init: RequestInit) => {
-      const command = decodeURIComponent(url.replace(/^.*\/ipc\//, ''));
-      const body = typeof init.body === 'string' ? JSON.parse(init.body) : init.body;
-      calls.push({ command, body });
-      try {
-        const result = await handler(command, body, new Headers(init.headers));
-        return new Response(JSON.stringify(result ?? null), { status: 200, headers: { 'content-type': 'application/json' } });
-      } catch (e) {
-        return new Response(String(e), { status: 400 });
-      }
-    }),
-  );
-  return calls;
-}
+const answerWith = fakeCore;
 
 beforeEach(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  window.matchMedia ??= ((q: string) => ({
-    matches: false,
-    media: q,
-    addListener() {},
-    removeListener() {},
-    addEventListener() {},
-    removeEventListener() {},
-    onchange: null,
-    dispatchEvent: () => false,
-  })) as unknown as typeof window.matchMedia;
+  fillJsdomGaps();
   // jsdom's files cannot be read as array buffers.
   Blob.prototype.arrayBuffer ??= function (this: Blob) {
     return new Promise<ArrayBuffer>((resolve) => {

@@ -3,6 +3,8 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ToastProvider } from '../../../app/ToastProvider';
 import type { ErpnextConfig } from '../../../app/records';
+import { fakeCore } from '../../../app/testing/fakeCore';
+import { fillJsdomGaps } from '../../../app/testing/jsdomGaps';
 import { newErpnextConfig } from './erpnextConfig.fixture';
 import { ErpnextSettingsPanel } from './ErpnextSettingsPanel';
 
@@ -28,37 +30,17 @@ const emptyOptions = {
 
 /** Answers commands from a table; records every call. */
 function core(answers: Record<string, (body: { config?: Record<string, unknown> }) => unknown>) {
-  const calls: { command: string; body: { config?: Record<string, unknown> } }[] = [];
-  vi.stubGlobal(
-    'fetch',
-    vi.fn(async (url: string, init: RequestInit) => {
-      const command = decodeURIComponent(url.replace(/^.*\/ipc\//, ''));
-      const body = init.body ? JSON.parse(init.body as string) : {};
-      calls.push({ command, body });
-      try {
-        const answer = answers[command];
-        if (!answer) throw `no answer for ${command}`;
-        return new Response(JSON.stringify((await answer(body)) ?? null), {
-          status: 200,
-          headers: { 'content-type': 'application/json' },
-        });
-      } catch (e) {
-        return new Response(String(e), { status: 400 });
-      }
-    }),
-  );
-  return calls;
+  return fakeCore((command, body) => {
+    const answer = answers[command];
+    if (!answer) throw `no answer for ${command}`;
+    return answer(body ?? {});
+  }) as { command: string; body: { config?: Record<string, unknown> } }[];
 }
 
 const commands = (calls: { command: string }[]) => calls.map((c) => c.command);
 
 async function show() {
-  // jsdom has no ResizeObserver; the toolkit's text areas ask for one.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
+  fillJsdomGaps();
   render(
     <ToastProvider>
       <ErpnextSettingsPanel active />
