@@ -11,7 +11,6 @@ import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame, Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
-import type { ColumnSpec } from '../kit/columns';
 import { bid, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
@@ -176,11 +175,10 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
 
   const tableW = W - 2 * INSET;
   const pad = 2 * PAD_X + 1;
-  const { widths: { qty: qtyW, price: priceW, amount: amountColW }, rows } = serviceTable(model, ['QTY', 'PRICE', 'TOTAL'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
-  const columns: ColumnSpec[] = [{ fill: true, min: 120 }, { fixed: qtyW }, { fixed: priceW }, { fixed: amountColW }];
+  const { rows, columns, align } = serviceTable(model, ['QTY', 'PRICE', 'TOTAL'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
   const table: TableSpec = {
     columns, width: tableW, header: ['Service', 'Qty', 'Price', 'Total'], rows, roles: { head: 'tableHead', body: 'tableBody' },
-    align: ['left', 'center', 'right', 'right'], padX: PAD_X, padY: PAD_Y, headPadY: HEAD_PAD_Y, border: ROW_RULE, headBorder: 0,
+    align, padX: PAD_X, padY: PAD_Y, headPadY: HEAD_PAD_Y, border: ROW_RULE, headBorder: 0,
     borderColor: v.rule, headColor: v.ink,
     bleed: { left: frame.pad.left + INSET, width: frame.page.width, bg: v.headBand },
   };

@@ -182,12 +182,11 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const pad = 2 * PAD_X + INNER_RULE + 1;
   const noW = numberColumn(model.items.map((it) => String(it.sno)), 'tableBody', 'No', 'tableHead', 30, pad);
   const service = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 78, amount: 84 }, pad, 2 * PAD_X + INNER_RULE);
-  const { qty: qtyW, price: priceW, amount: totalW } = service.widths;
   const rows: Cell[][] = service.rows.map((cells, i) => [String(model.items[i].sno), ...cells]);
   const table: TableSpec = {
-    columns: [{ fixed: noW }, { fill: true, min: 120 }, { fixed: qtyW }, { fixed: priceW }, { fixed: totalW }],
+    columns: [{ fixed: noW }, ...service.columns],
     width: W, header: ['No', 'Description', 'Qty', 'Price', 'Total'], rows, roles: { head: 'tableHead', body: 'tableBody' },
-    align: ['center', 'left', 'center', 'right', 'right'], padX: PAD_X, padY: PAD_Y, border: 0, headColor: '#FFFFFF',
+    align: ['center', ...service.align], padX: PAD_X, padY: PAD_Y, border: 0, headColor: '#FFFFFF',
     headerStyle: { backgroundColor: C.blue }, rowStyle: (i) => (i % 2 === 1 ? { backgroundColor: C.light } : {}),
     innerRules: { width: INNER_RULE, color: C.light, headerColor: C.blue },
   };

@@ -136,13 +136,13 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
 
   const tableW = W - 2 * FRAME;
   const pad = 2 * PAD_X + HAIR + 1;
-  const { widths: { qty: qtyW, price: priceW, amount: totalW }, rows: itemRows } = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X + HAIR);
+  const { rows: itemRows, columns, align } = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X + HAIR);
   const nominalPad = (ROW_H - lead('tableBody') - HAIR) / 2;
   const headPad = (HEAD_BAR - lead('tableHead') - FRAME - HAIR) / 2;
   const base: TableSpec = {
-    columns: [{ fill: true, min: 120 }, { fixed: qtyW }, { fixed: priceW }, { fixed: totalW }],
+    columns,
     width: tableW, header: ['Item description', 'Qty', 'Price', 'Total'], rows: itemRows, roles: { head: 'tableHead', body: 'tableBody' },
-    align: ['left', 'center', 'right', 'right'], padX: PAD_X, padY: nominalPad, headPadY: headPad, border: HAIR, headBorder: HAIR, borderColor: C.ink,
+    align, padX: PAD_X, padY: nominalPad, headPadY: headPad, border: HAIR, headBorder: HAIR, borderColor: C.ink,
     headColor: C.ink, innerRules: { width: HAIR, color: C.ink },
   };
   const tp = planTable(base);

@@ -120,12 +120,12 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
       : i === ps.length - 1 ? gstMeasures.gstinLines(model) * lead('body') : 0)));
 
   const pad = 2 * PAD_X + 1;
-  const { widths: { qty: qtyW, price: rateW, amount: amountW }, rows } = serviceTable(model, ['Qty', 'Rate', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
+  const { rows, columns, align } = serviceTable(model, ['Qty', 'Rate', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
   const nominalPad = marbleRowPad(rows.length);
   const base: TableSpec = {
-    columns: [{ fill: true, min: 120 }, { fixed: qtyW }, { fixed: rateW }, { fixed: amountW }], width: W,
+    columns, width: W,
     header: ['Description', 'Qty', 'Rate', 'Amount'], rows, roles: { head: 'tableHead', body: 'tableBody' },
-    align: ['left', 'center', 'right', 'right'], padX: PAD_X, padY: nominalPad, headPadY: HEAD_PAD_Y, border: RULE, headBorder: RULE,
+    align, padX: PAD_X, padY: nominalPad, headPadY: HEAD_PAD_Y, border: RULE, headBorder: RULE,
     borderColor: C.rule, headColor: C.ink, rowStyle: (i) => (i % 2 === 1 ? { backgroundColor: C.row } : {}),
   };
   const tp = planTable(base);

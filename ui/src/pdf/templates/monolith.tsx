@@ -119,13 +119,13 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const headerH = Math.max(lead('title'), logo ? logo.h : 0) + Math.max(mainH, sideH);
 
   const pad = 2 * PAD_X + 1;
-  const { widths: { qty: qtyW, price: priceW, amount: amountW }, rows } = serviceTable(model, ['Qty', 'Price', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
+  const { rows, columns, align } = serviceTable(model, ['Qty', 'Price', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
   const nominalPad = monolithRowPad(rows.length);
   const headPad = (HEAD_H - lead('tableHead') - 2 * HEAVY) / 2;
   const base: TableSpec = {
-    columns: [{ fill: true, min: 120 }, { fixed: qtyW }, { fixed: priceW }, { fixed: amountW }], width: W,
+    columns, width: W,
     header: ['Description', 'Qty', 'Price', 'Amount'], rows, roles: { head: 'tableHead', body: 'tableBody' },
-    align: ['left', 'center', 'right', 'right'], padX: PAD_X, padY: nominalPad, headPadY: headPad, border: HAIR, headBorder: HEAVY,
+    align, padX: PAD_X, padY: nominalPad, headPadY: headPad, border: HAIR, headBorder: HEAVY,
     borderColor: HAIR_COLOR, headColor: INK, headerStyle: { borderTopWidth: HEAVY, borderTopColor: INK, borderBottomColor: INK },
   };
   const tp = planTable(base);

@@ -7,6 +7,7 @@ import type { DocItem, InvoiceDocModel, TaxLine } from '../model/docModel';
 import type { RenderPrefs } from '../model/renderPrefs';
 import { roleStyle, type RoleRef } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
+import type { ColumnSpec } from '../kit/columns';
 import type { LayoutLogo } from './types';
 import { PlanError } from '../kit/errors';
 import { chunkRole, fitTextSize, lineCount, measureRole, widestWordTexts, type Cell } from '../kit/measure';
@@ -141,18 +142,25 @@ export interface ServiceColumns {
   amount: number;
 }
 
+export interface ServiceTable {
+  rows: Cell[][];
+  /** The description filling what the others leave (at least 120 pt), then quantity, price and amount. */
+  columns: ColumnSpec[];
+  align: Array<'left' | 'center' | 'right'>;
+}
+
 /**
- * The quantity, price and amount columns of a description-quantity-price-amount
- * table, each at least its least width and as wide as its texts need (the amount
- * first among them: its width is never given away), and the rows of that table.
+ * A description-quantity-price-amount table: its quantity, price and amount
+ * columns each at least its least width and as wide as its texts need (the
+ * amount first among them: its width is never given away), and its rows.
  */
-export function serviceTable(model: InvoiceDocModel, heads: [qty: string, price: string, amount: string], least: ServiceColumns, pad: number, priceInner: number): { widths: ServiceColumns; rows: Cell[][] } {
+export function serviceTable(model: InvoiceDocModel, heads: [qty: string, price: string, amount: string], least: ServiceColumns, pad: number, priceInner: number): ServiceTable {
   const qty = qtyColumn(model, 'tableBody', heads[0], 'tableHead', least.qty, pad);
   const price = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', heads[1], 'tableHead', least.price, pad);
   const amount = numberColumn(model.items.map((it) => it.amountText), 'tableBody', heads[2], 'tableHead', least.amount, pad);
   const desc = descriptionCells(model, 'tableSub');
   const rows = model.items.map((it, i) => [desc[i], it.qtyText, rateCell(it, price - priceInner, 'tableSub'), amountCell(it)]);
-  return { widths: { qty, price, amount }, rows };
+  return { rows, columns: [{ fill: true, min: 120 }, { fixed: qty }, { fixed: price }, { fixed: amount }], align: ['left', 'center', 'right', 'right'] };
 }
 
 export const widest = (texts: readonly string[], role: RoleRef): number => texts.reduce((w, t) => Math.max(w, t ? measureRole(role, t) : 0), 0);
