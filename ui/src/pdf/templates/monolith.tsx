@@ -16,7 +16,7 @@ import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type Ta
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
 import { RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
-import type { BlockHeadingSpec } from './blockHeading';
+import { BlockHeading, blockHeadingHeight, type BlockHeadingSpec } from './blockHeading';
 import { ClientParty, clientPartyHeight, type PartyLook } from './parties';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -100,6 +100,8 @@ const supplierLines = (model: InvoiceDocModel): string[] => {
 };
 
 const CLIENT_LOOK: PartyLook = { heading: { text: 'Billed to:', role: 'label' }, name: { role: 'bodyStrong' }, color: GREY };
+const SUPPLIER_HEADING: BlockHeadingSpec = { text: 'Supplier:', role: 'label' };
+const PAY_HEADING: BlockHeadingSpec = { text: 'Payment information :', role: 'label' };
 
 /** The client's address and PO number. */
 const clientLines = (model: InvoiceDocModel): string[] => [...model.client.addressLines, model.client.poNumber ? `PO: ${model.client.poNumber}` : ''];
@@ -114,7 +116,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const mainW = W - SIDE_W - SIDE_GAP;
   const meta = metaLines(model);
   const mainH = meta.length * lead('meta') + 14 + clientPartyHeight(model, CLIENT_LOOK, mainW, clientLines(model));
-  const sideH = lead('label') + 3 + linesHeight([model.supplier.name], 'bodyStrong', SIDE_W) + linesHeight(supplierLines(model), 'body', SIDE_W)
+  const sideH = blockHeadingHeight(SUPPLIER_HEADING) + linesHeight([model.supplier.name], 'bodyStrong', SIDE_W) + linesHeight(supplierLines(model), 'body', SIDE_W)
     + (gstMeasures.gstinLines(model) + (model.supplier.pan ? 1 : 0)) * lead('body');
   const headerH = Math.max(lead('title'), logo ? logo.h : 0) + Math.max(mainH, sideH);
 
@@ -139,7 +141,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const labelW = Math.max(60, TOTALS.w - valueW);
   const tailBody = ruledTotalsHeight(t, TOTALS_LOOK) + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
 
-  const payH = model.bank ? lead('label') + 3 + linesHeight([model.bank.accountName], 'bodyStrong', mainW)
+  const payH = model.bank ? blockHeadingHeight(PAY_HEADING) + linesHeight([model.bank.accountName], 'bodyStrong', mainW)
     + payRows(model).reduce((s, [, v]) => s + linesHeight([v], 'body', mainW - PAY.label - PAY.colon), 0) : 0;
   const notesH = (w: number) => notesListHeight(NOTES_HEADING, model.notesLines, 'small', w);
   const notesBeside = notesH(mainW) <= NOTES_BESIDE;
@@ -200,7 +202,7 @@ function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
             <ClientParty model={model} look={CLIENT_LOOK} lines={clientLines(model)} />
           </View>
           <View {...bid('supplier')}>
-            <Txt role="label" style={{ marginBottom: 3 }}>Supplier:</Txt>
+            <BlockHeading heading={SUPPLIER_HEADING} />
             <FlowText role="bodyStrong" text={s.name} />
             <Lines texts={s.addressLines} role="body" color={GREY} />
             <Lines texts={[s.phone, s.email]} role="body" color={GREY} chunked />
@@ -220,7 +222,7 @@ function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
           <View>
             {model.bank ? (
               <View>
-                <Txt role="label" style={{ marginBottom: 3 }}>Payment information :</Txt>
+                <BlockHeading heading={PAY_HEADING} />
                 <FlowText role="bodyStrong" text={model.bank.accountName} />
                 {payRows(model).map(([label, value], i) => (
                   <View key={i} style={{ flexDirection: 'row' }}>
