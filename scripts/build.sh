@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything: the front end (ui/dist) and the core into build/ (and, with --asan, build-asan/).
+# Builds everything: the front end (ui/dist) and the core with its tests into build/.
+# With --tests (the test command): the programs and benchmarks into build/, and the core with its
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/, where they run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
@@ -13,9 +15,13 @@ if [ -f ui/package.json ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$JOBS"
+if [ "${1:-}" = "--tests" ]; then
+  cmake --build build -j"$JOBS" --target tovrin_programs
+else
+  cmake --build build -j"$JOBS"
+fi
 
-if [ "${1:-}" = "--asan" ]; then
+if [ "${1:-}" = "--tests" ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON -DTOVRIN_BENCH=OFF >/dev/null
   cmake --build build-asan -j"$JOBS"
 fi

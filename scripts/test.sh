@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test suite: the core's tests (also under AddressSanitizer and
+# Builds everything and runs every test suite: the core's tests (under AddressSanitizer and
 # UndefinedBehaviorSanitizer), the front end's tests and the browser and window tests.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
 export CTEST_PARALLEL_LEVEL="$JOBS"
 
-bash scripts/build.sh --asan || { echo "build failed"; exit 1; }
+bash scripts/build.sh --tests || { echo "build failed"; exit 1; }
 
 status=0
 run() {
@@ -14,7 +14,6 @@ run() {
   "$@" || { echo "FAILED: $*"; status=1; }
 }
 
-run ctest --test-dir build --output-on-failure -j"$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run ctest --test-dir build-asan --output-on-failure -j"$JOBS"
 
 if [ -f ui/package.json ]; then

@@ -66,7 +66,7 @@ Json series_to_json(const Series& s) {
 }
 
 std::optional<Series> load_active_series(db::Connection& c) {
-    return c.query_opt(std::string(kSeriesSelect) + " WHERE is_active = 1 ORDER BY id DESC LIMIT 1", read_series_row);
+    return c.query_opt(fmt::format("{} WHERE is_active = 1 ORDER BY id DESC LIMIT 1", kSeriesSelect), read_series_row);
 }
 
 }  // namespace tovrin

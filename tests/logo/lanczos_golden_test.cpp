@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "logo/lanczos_resample.hpp"
 #include "logo/png_codec.hpp"
 #include "util/file_ops.hpp"
@@ -50,7 +52,7 @@ TEST_P(LanczosGolden, MatchesReferenceWithinTwo) {
     ASSERT_EQ(out.height, c.oh);
 
     const auto golden_bytes =
-        read_file_bytes(std::string(TOVRIN_SOURCE_DIR) + "/tests/logo/fixtures/lanczos_" + c.name + ".png");
+        read_file_bytes(fmt::format("{}/tests/logo/fixtures/lanczos_{}.png", TOVRIN_SOURCE_DIR, c.name));
     const RgbaImage golden = decode_png(golden_bytes);
     ASSERT_EQ(golden.width, c.ow);
     ASSERT_EQ(golden.height, c.oh);

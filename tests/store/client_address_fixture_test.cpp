@@ -1,4 +1,5 @@
 // The stored address of a client from the shared case table (the client dialog reads it too).
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,7 +12,7 @@ namespace tovrin {
 namespace {
 
 TEST(ClientAddressFixture, StoredAddressOfEveryCase) {
-    std::ifstream in(std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/client_addresses.json");
+    std::ifstream in(std::filesystem::path(TOVRIN_SOURCE_DIR) / "tests/fixtures/client_addresses.json");
     std::stringstream ss;
     ss << in.rdbuf();
     const Json fx = parse_json_strict(ss.str());
