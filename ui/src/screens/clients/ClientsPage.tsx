@@ -113,7 +113,10 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
                       </TableHead>
                       <TableBody>
                         {shown.map((row) => {
-                          const client = byId.get(row.id)!;
+                          // The table draws once more with its previous rows after a reload:
+                          // a client just deleted is no longer here.
+                          const client = byId.get(row.id);
+                          if (!client) return null;
                           const { key, ...rowProps } = getRowProps({ row });
                           return (
                             <TableRow key={key} {...rowProps}>
