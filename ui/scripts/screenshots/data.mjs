@@ -93,6 +93,13 @@ export const scenes = [
     },
   },
   {
+    name: 'integrations-sending',
+    async open(page) {
+      await settingsTab(page, 'Integrations');
+      await page.getByText('Sending', { exact: true }).evaluate((e) => e.scrollIntoView({ block: 'center' }));
+    },
+  },
+  {
     name: 'integrations-tested-warnings',
     settings: registered,
     async open(page) {

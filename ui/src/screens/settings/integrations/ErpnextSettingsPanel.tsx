@@ -244,15 +244,18 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
     </div>
   );
 
+  // Each switch in a block of its own: the toolkit's switch is inline and would run into the next.
   const toggle = (key: SwitchKey, label: string, off = 'Off', on = 'On') => (
-    <Toggle
-      id={`erp-${key}`}
-      labelText={label}
-      labelA={off}
-      labelB={on}
-      toggled={form[key]}
-      onToggle={(v: boolean) => set({ [key]: v })}
-    />
+    <div>
+      <Toggle
+        id={`erp-${key}`}
+        labelText={label}
+        labelA={off}
+        labelB={on}
+        toggled={form[key]}
+        onToggle={(v: boolean) => set({ [key]: v })}
+      />
+    </div>
   );
 
   return (
