@@ -14,7 +14,7 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { lineCount, measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
+import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, lead, linesHeight, numberLabel, payToLines, taxAt } from './pagePlan';
