@@ -158,6 +158,18 @@ describe('clients, presets and the invoice editor', { skip: SKIP_BROWSER }, () =
     }, 'the same draft saved again');
   });
 
+  it('types into a new invoice while the unfinished-drafts hint is shown', async () => {
+    await page.reload();
+    await page.getByText('You have 1 unfinished draft').waitFor();
+    const description = page.getByRole('group', { name: 'Line 1' }).getByLabel('Particulars / description');
+    await description.click();
+    // Typed key by key: every keystroke redraws the form, and the keys must stay in the field.
+    await page.keyboard.type('Logo design, two rounds', { delay: 20 });
+    assert.equal(await description.inputValue(), 'Logo design, two rounds');
+    // The draft was not opened over the new invoice.
+    assert.equal(await page.getByLabel('Client name').inputValue(), '');
+  });
+
   it('asks before the page is closed with unsaved changes', async () => {
     await page.getByLabel('Notes (optional)').fill('not saved yet');
     const dialog = new Promise((resolve) => page.once('dialog', (d) => resolve(d)));

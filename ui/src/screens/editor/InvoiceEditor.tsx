@@ -521,8 +521,11 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
         <InlineNotification kind="error" lowContrast title="Fix this before issuing" subtitle={formError} onClose={() => setFormError(null)} />
       ) : null}
       {showHint ? (
+        // A status, not the toolkit's default alert dialog, which takes the focus on every render
+        // and so would pull each keystroke of the form onto "Resume latest".
         <ActionableNotification
           kind="info"
+          role="status"
           inline
           lowContrast
           title={draftsHintText(otherDrafts.length)}
@@ -543,6 +546,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
               {archive ? (
                 <ActionableNotification
                   kind="warning"
+                  role="alert"
                   inline
                   lowContrast
                   hideCloseButton

@@ -75,6 +75,7 @@ export function ExportFeedback({ controller: c, openFile = api.openFile, revealI
       {c.error && !c.error.flatten ? (
         <ActionableNotification
           kind="error"
+          role="alert"
           inline
           lowContrast
           title="The PDF was not exported"
