@@ -54,6 +54,20 @@ TEST(ErpnextSettings, EverySettingKeepsItsOwnColumn) {
     ASSERT_FALSE(app.call("erpnext_save_config", save_args(form)).contains("error"));
     Json loaded = app.call("erpnext_get_config");
     for (const auto& key : texts) EXPECT_EQ(loaded[key], "value of " + key) << key;
+    // Each text lands in the column of its own name (companyAddress -> company_address), which
+    // backups and older installations read.
+    for (const auto& key : texts) {
+        std::string column;
+        for (char ch : key) {
+            if (ch >= 'A' && ch <= 'Z') column += '_', column += static_cast<char>(ch - 'A' + 'a');
+            else column += ch;
+        }
+        std::string stored = app.state->db.with([&](db::Connection& c) {
+            return c.query_row("SELECT " + column + " FROM erpnext_config WHERE id = 1",
+                               [](const db::Row& r) { return r.text(0); });
+        });
+        EXPECT_EQ(stored, "value of " + key) << column;
+    }
     for (const auto& [key, value] : flags) EXPECT_EQ(loaded[key], value) << key;
     EXPECT_EQ(loaded["baseUrl"], "https://erp.example");
     EXPECT_EQ(loaded["namingMode"], "series");
