@@ -3,18 +3,20 @@
 import { Document, Image, Page, pdf } from '@react-pdf/renderer';
 import type { ImagePage } from './messages';
 
-function base64(bytes: Uint8Array): string {
-  let bin = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(bin);
-}
-
+// Each page is as large as the page it was drawn from. A page must not be marked unbreakable:
+// the renderer then sizes it to its content, and an image placed absolutely has no height there.
+// The images go to the renderer as blobs and bypass its image cache: a flattened page never
+// repeats, so keeping it would only hold megabytes for the life of the worker.
 export function ImageDocument({ pages, title }: { pages: readonly ImagePage[]; title: string }) {
   return (
     <Document title={title} creator="Tovrin" producer="Tovrin">
       {pages.map((p, i) => (
-        <Page key={i} size={[p.widthPt, p.heightPt]} style={{ padding: 0 }} wrap={false}>
-          <Image src={`data:image/jpeg;base64,${base64(p.jpeg)}`} style={{ position: 'absolute', left: 0, top: 0, width: p.widthPt, height: p.heightPt }} />
+        <Page key={i} size={[p.widthPt, p.heightPt]} style={{ padding: 0 }}>
+          <Image
+            cache={false}
+            src={new Blob([p.jpeg as BlobPart], { type: 'image/jpeg' })}
+            style={{ position: 'absolute', left: 0, top: 0, width: p.widthPt, height: p.heightPt }}
+          />
         </Page>
       ))}
     </Document>

@@ -1,0 +1,65 @@
+// What the standard PDF tools see in a file: page sizes (pdfinfo), the share of inked pixels of
+// a page rasterised at a low resolution (pdftoppm), the extractable text (pdftotext) and the
+// fonts (pdffonts). Tests check what a user gets with these, not only that a file parses.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+function withFile<T>(bytes: Uint8Array, fn: (path: string) => T): T {
+  const dir = mkdtempSync(join(tmpdir(), 'tovrin-pdf-'));
+  try {
+    const path = join(dir, 'file.pdf');
+    writeFileSync(path, bytes);
+    return fn(path);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+/** Each page's size in points, as pdfinfo prints it ("595.28 x 841.89"). */
+export function pageSizes(bytes: Uint8Array): string[] {
+  return withFile(bytes, (path) => {
+    const out = execFileSync('pdfinfo', ['-f', '1', '-l', '9999', path], { encoding: 'utf8' });
+    return [...out.matchAll(/^Page\s+\d+ size:\s+([\d.]+ x [\d.]+) pts/gm)].map((m) => m[1]);
+  });
+}
+
+/** The share of pixels darker than near-white on a page drawn in grey at `dpi`. */
+export function inkRatio(bytes: Uint8Array, page = 1, dpi = 20): number {
+  return withFile(bytes, (path) => {
+    const stem = join(path, '..', 'page');
+    execFileSync('pdftoppm', ['-gray', '-r', String(dpi), '-f', String(page), '-l', String(page), '-singlefile', path, stem]);
+    const pgm = readFileSync(`${stem}.pgm`);
+    // P5 header: magic, width, height, maxval, each followed by white space.
+    const head = /^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(pgm.subarray(0, 64).toString('latin1'));
+    if (!head) throw new Error('pdftoppm gave no PGM image');
+    const pixels = pgm.subarray(head[0].length);
+    let inked = 0;
+    for (const v of pixels) if (v < 250) inked += 1;
+    return inked / Math.max(1, pixels.length);
+  });
+}
+
+export const pdfText = (bytes: Uint8Array): string =>
+  withFile(bytes, (path) => execFileSync('pdftotext', [path, '-'], { encoding: 'utf8' }));
+
+/** The fonts pdffonts lists: name, whether embedded and whether a subset. */
+export function pdfFonts(bytes: Uint8Array): Array<{ name: string; embedded: boolean; subset: boolean }> {
+  return withFile(bytes, (path) => {
+    const out = execFileSync('pdffonts', [path], { encoding: 'utf8' });
+    return out.split('\n').slice(2).filter((l) => l.trim() !== '').map((l) => {
+      const cols = l.trim().split(/\s+/);
+      return { name: cols[0], embedded: cols[cols.length - 5] === 'yes', subset: cols[cols.length - 4] === 'yes' };
+    });
+  });
+}
+
+/** A page of a PDF as JPEG bytes, rasterised by pdftoppm (a stand-in for the browser's canvas). */
+export function pageJpeg(bytes: Uint8Array, page: number, dpi = 30): Uint8Array {
+  return withFile(bytes, (path) => {
+    const stem = join(path, '..', 'jpeg');
+    execFileSync('pdftoppm', ['-jpeg', '-r', String(dpi), '-f', String(page), '-l', String(page), '-singlefile', path, stem]);
+    return new Uint8Array(readFileSync(`${stem}.jpg`));
+  });
+}
