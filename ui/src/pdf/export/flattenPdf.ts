@@ -2,10 +2,10 @@
 // the image-only export and the diagnostics.
 
 import { cancelPageRender, closePdf, openPdf, pageSizePt, renderPageToCanvas, type PdfDoc } from '../viewer/pdfDocument';
+import { JPEG_QUALITY, type FlattenCanvas } from './canvasJpeg';
 
 export const FLATTEN_DPI = 300;
 export const FLATTEN_SCALE = FLATTEN_DPI / 72;
-export const JPEG_QUALITY = 0.92;
 
 export interface FlattenedPage {
   jpeg: Uint8Array;
@@ -32,8 +32,6 @@ export class FlattenCancelled extends Error {
   }
 }
 
-export type FlattenCanvas = HTMLCanvasElement | OffscreenCanvas;
-
 export interface FlattenOptions {
   signal?: AbortSignal;
   onPage?: (page: number, pages: number) => void;
@@ -52,20 +50,6 @@ export function createPageCanvas(width: number, height: number): FlattenCanvas {
     return c;
   }
   return new OffscreenCanvas(width, height);
-}
-
-/** JPEG bytes of a canvas. */
-export async function encodeJpeg(canvas: FlattenCanvas, quality = JPEG_QUALITY): Promise<Uint8Array> {
-  let blob: Blob | null;
-  if ('convertToBlob' in canvas) {
-    blob = await canvas.convertToBlob({ type: 'image/jpeg', quality });
-  } else {
-    blob = await new Promise<Blob | null>((resolve) => (canvas as HTMLCanvasElement).toBlob(resolve, 'image/jpeg', quality));
-  }
-  if (!blob) throw new Error('the browser could not encode the page image (out of memory?)');
-  const bytes = new Uint8Array(await blob.arrayBuffer());
-  if (bytes.length < 4) throw new Error('the JPEG encoder returned no data');
-  return bytes;
 }
 
 /** The next animation frame followed by a zero delay, or 50 ms, whichever comes first. */

@@ -2,7 +2,7 @@
 // some browser views) does not stall the page. Where the view has no workers, no OffscreenCanvas
 // or no ImageBitmap, or the worker fails, it encodes on the page instead.
 
-import { encodeJpeg, type FlattenCanvas } from './flattenPdf';
+import { encodeJpeg, type FlattenCanvas } from './canvasJpeg';
 
 type Encoder = (canvas: FlattenCanvas, quality: number) => Promise<Uint8Array>;
 

@@ -4,7 +4,8 @@
 
 import type { Finding } from '../../pdf/audit/audit';
 import type { SelfTestFixture } from '../../pdf/fixtures/selftestFixtures';
-import type { FlattenCanvas, FlattenedPage } from '../../pdf/export/flattenPdf';
+import type { FlattenCanvas } from '../../pdf/export/canvasJpeg';
+import type { FlattenedPage } from '../../pdf/export/flattenPdf';
 import { MAX_FLATTEN_STALL_MS, MIN_INK_RATIO, type Check, type CheckStatus, type DiagnosticsReport, type Section } from './report';
 
 export interface Golden {
