@@ -12,7 +12,7 @@ import { flattenPdf } from '../../src/pdf/export/flattenPdf';
 import { archiveInvoicePdf, issueAndArchive, runExport } from '../../src/screens/shared/export/pipeline';
 import { getRenderClient, renderWithRetry } from '../../src/screens/shared/render/renderClient';
 import { PdfViewer } from '../../src/screens/shared/preview/PdfViewer';
-import { browserSelfTestDeps, startFrameMonitor } from '../../src/screens/diagnostics/browserDeps';
+import { browserSelfTestDeps, idleFrameGap, startFrameMonitor } from '../../src/screens/diagnostics/browserDeps';
 import { reportToText } from '../../src/screens/diagnostics/report';
 import { runSelfTest } from '../../src/screens/diagnostics/runSelfTest';
 
@@ -96,10 +96,6 @@ w.tovrinCheck = {
   benchPreview, benchFlatten,
   diagnostics: async () => reportToText(await runSelfTest(browserSelfTestDeps())),
   /** The longest gap between animation frames while the page does nothing, for a while. */
-  idleFrameGap: async (ms: number) => {
-    const stop = startFrameMonitor();
-    await sleep(ms);
-    return Math.round(stop());
-  },
+  idleFrameGap: async (ms: number) => Math.round(await idleFrameGap(ms)),
 };
 w.tovrinCheckReady = true;

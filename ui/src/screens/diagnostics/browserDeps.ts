@@ -46,6 +46,13 @@ export function startFrameMonitor(): () => number {
   };
 }
 
+/** The longest gap between animation frames while the page does nothing for `ms`. */
+export async function idleFrameGap(ms = 1000): Promise<number> {
+  const stop = startFrameMonitor();
+  await new Promise((resolve) => setTimeout(resolve, ms));
+  return stop();
+}
+
 export function browserSelfTestDeps(): SelfTestDeps {
   return {
     env: () => ({ userAgent: navigator.userAgent, secureContext: globalThis.isSecureContext === true, renderMode: getRenderClient().mode }),
@@ -61,6 +68,7 @@ export function browserSelfTestDeps(): SelfTestDeps {
       return (await getRenderClient().assemble({ id: nextRenderJobId(), pages, title })).bytes;
     },
     startFrameMonitor,
+    idleFrameGap: () => idleFrameGap(),
     yieldToUi,
   };
 }

@@ -41,13 +41,22 @@ export interface SelfTestDeps {
   flatten(bytes: Uint8Array): Promise<FlattenedPage[]>;
   assemble(pages: Array<{ jpeg: Uint8Array; widthPt: number; heightPt: number }>, title: string): Promise<Uint8Array>;
   startFrameMonitor(): () => number;
+  /**
+   * The longest frame gap of the page left idle for a moment, measured just before the flatten:
+   * what the machine's load alone costs, so that the stall budget judges the flatten, not the load.
+   */
+  idleFrameGap?(): Promise<number>;
   yieldToUi(): Promise<void>;
 }
+
+/** Page 1 rasterised at a low resolution is drawn at this scale (36 DPI). */
+const INK_SCALE = 0.5;
 
 const text = (e: unknown) => (e instanceof Error ? e.message : String(e));
 const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
 const mb = (bytes: number) => `${(bytes / 1048576).toFixed(2)} MB`;
 const strip = (s: string) => s.replace(/\s+/g, '');
+const pt = (n: number) => String(Math.round(n * 100) / 100);
 
 export function shortFingerprint(fp: string): string {
   return fp.length <= 16 ? fp : `${fp.slice(0, 8)}…${fp.slice(-6)}`;
@@ -60,6 +69,8 @@ export function inkRatio(data: Uint8ClampedArray): number {
   for (let i = 0; i < data.length; i += 4) if (data[i] < 250 || data[i + 1] < 250 || data[i + 2] < 250) ink += 1;
   return n > 0 ? ink / n : 0;
 }
+
+const inkPercent = (ratio: number) => `${(ratio * 100).toFixed(1)}%`;
 
 export async function runSelfTest(deps: SelfTestDeps, onProgress?: (report: DiagnosticsReport) => void): Promise<DiagnosticsReport> {
   const report: DiagnosticsReport = { startedAt: new Date().toISOString(), sections: [], done: false, passed: true };
@@ -87,6 +98,25 @@ export async function runSelfTest(deps: SelfTestDeps, onProgress?: (report: Diag
     } catch (e) {
       add(s, { label, status: 'fail', detail: text(e), ms: Math.round(performance.now() - t0) });
       return undefined;
+    }
+  };
+
+  /** The ink ratio of a page drawn with the print intent on a white canvas at a scale. */
+  const pageInk = async (doc: DiagnosticsPdf, n: number, scale: number): Promise<number> => {
+    const page = await doc.page(n);
+    const w = Math.ceil(page.size.width * scale);
+    const h = Math.ceil(page.size.height * scale);
+    const canvas = deps.createCanvas(w, h);
+    try {
+      const ctx = canvas.getContext('2d') as CanvasRenderingContext2D | null;
+      if (!ctx) throw new Error('the canvas has no 2D context');
+      ctx.fillStyle = '#ffffff';
+      ctx.fillRect(0, 0, w, h);
+      await page.draw(canvas, scale);
+      return inkRatio(ctx.getImageData(0, 0, canvas.width, canvas.height).data);
+    } finally {
+      canvas.width = 0;
+      canvas.height = 0;
     }
   };
 
@@ -126,23 +156,9 @@ export async function runSelfTest(deps: SelfTestDeps, onProgress?: (report: Diag
     if (doc) {
       const opened = doc;
       await timed(s, 'Rasterise page 1', async () => {
-        const page = await opened.page(1);
-        const w = Math.ceil(page.size.width);
-        const h = Math.ceil(page.size.height);
-        const canvas = deps.createCanvas(w, h);
-        try {
-          const ctx = canvas.getContext('2d') as CanvasRenderingContext2D | null;
-          if (!ctx) throw new Error('the canvas has no 2D context');
-          ctx.fillStyle = '#ffffff';
-          ctx.fillRect(0, 0, w, h);
-          await page.draw(canvas, 1);
-          const ratio = inkRatio(ctx.getImageData(0, 0, canvas.width, canvas.height).data);
-          const ok = ratio >= MIN_INK_RATIO;
-          return { status: ok ? 'pass' : 'fail', detail: `${(ratio * 100).toFixed(1)}% of pixels carry ink${ok ? '' : ' (blank page?)'}` };
-        } finally {
-          canvas.width = 0;
-          canvas.height = 0;
-        }
+        const ratio = await pageInk(opened, 1, 1);
+        const ok = ratio >= MIN_INK_RATIO;
+        return { status: ok ? 'pass' : 'fail', detail: `${inkPercent(ratio)} of pixels carry ink${ok ? '' : ' (blank page?)'}` };
       });
       await timed(s, 'Text extraction', async () => {
         try {
@@ -175,6 +191,7 @@ export async function runSelfTest(deps: SelfTestDeps, onProgress?: (report: Diag
   if (rendered.length > 0) {
     const longest = rendered.reduce((a, b) => (b.pages > a.pages ? b : a));
     const s = section(`300 DPI flatten (${longest.fixture.label})`);
+    const idle = Math.round((await deps.idleFrameGap?.()) ?? 0);
     const stop = deps.startFrameMonitor();
     const flat = await timed(s, `Flatten ${plural(longest.pages, 'page')}`, async () => {
       const pages = await deps.flatten(longest.bytes);
@@ -184,17 +201,38 @@ export async function runSelfTest(deps: SelfTestDeps, onProgress?: (report: Diag
     });
     const stall = Math.round(stop());
     if (flat && flat.length > 0) {
-      add(s, { label: 'Longest main-thread stall', status: stall <= MAX_FLATTEN_STALL_MS ? 'pass' : 'fail', detail: `${stall} ms (budget ${MAX_FLATTEN_STALL_MS} ms)` });
+      const budget = MAX_FLATTEN_STALL_MS + idle;
+      add(s, {
+        label: 'Longest main-thread stall',
+        status: stall <= budget ? 'pass' : 'fail',
+        detail: `${stall} ms (budget ${MAX_FLATTEN_STALL_MS} ms + the idle page's longest frame gap of ${idle} ms)`,
+      });
       await timed(s, 'Assemble the image-only PDF', async () => {
         const bytes = await deps.assemble(flat.map((p) => ({ jpeg: p.jpeg, widthPt: p.widthPt, heightPt: p.heightPt })), longest.fixture.invoiceNumber);
         const doc = await deps.openPdf(bytes);
         try {
+          // A picture of the invoice: as many pages as the original, each of the size of the page
+          // it was drawn from, page 1 not blank, and no text left.
+          const problems: string[] = [];
+          if (doc.pages !== flat.length) problems.push(`${plural(doc.pages, 'page')} for ${flat.length} flattened`);
+          for (let n = 1; n <= Math.min(doc.pages, flat.length); n += 1) {
+            const { width, height } = (await doc.page(n)).size;
+            const want = flat[n - 1];
+            if (Math.abs(width - want.widthPt) > 0.01 || Math.abs(height - want.heightPt) > 0.01) {
+              problems.push(`page ${n} is ${pt(width)} x ${pt(height)} pt, the original ${pt(want.widthPt)} x ${pt(want.heightPt)} pt`);
+            }
+          }
+          const ink = doc.pages > 0 ? await pageInk(doc, 1, INK_SCALE) : 0;
+          if (ink < MIN_INK_RATIO) problems.push(`page 1 carries ${inkPercent(ink)} ink (blank page?)`);
           let withText = 0;
           for (let n = 1; n <= doc.pages; n += 1) if ((await doc.pageText(n)).trim() !== '') withText += 1;
-          const ok = doc.pages === flat.length && withText === 0;
+          if (withText > 0) problems.push(`${withText} page(s) still have text`);
+          const size = flat.length > 0 ? `${pt(flat[0].widthPt)} x ${pt(flat[0].heightPt)} pt` : '';
           return {
-            status: ok ? 'pass' : 'fail',
-            detail: `${plural(doc.pages, 'page')}, ${withText === 0 ? 'no extractable text' : `${withText} page(s) still have text`}, ${mb(bytes.length)}`,
+            status: problems.length === 0 ? 'pass' : 'fail',
+            detail: problems.length === 0
+              ? `${plural(doc.pages, 'page')} of ${size} like the original, page 1 ${inkPercent(ink)} ink, no extractable text, ${mb(bytes.length)}`
+              : `${problems.join('; ')}; ${mb(bytes.length)}`,
           };
         } finally {
           await doc.close();

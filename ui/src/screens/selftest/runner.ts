@@ -3,8 +3,12 @@
 
 import { invoke } from '../../app/bridge';
 import type { DiagnosticsReport } from '../diagnostics/report';
-import { createStepLog, type StepRecord } from './stepLog';
+import { createStepLog, type StepLog, type StepRecord } from './stepLog';
 
+/**
+ * The watchdog ends a run that made no progress (no diagnostics check, no finished step) for this
+ * long: a step that hangs is caught, while a machine that is merely busy finishes its run.
+ */
 export const SELFTEST_WATCHDOG_MS = 120_000;
 
 export interface SelfTestReport {
@@ -24,7 +28,7 @@ export interface RunnerDeps {
   /** Loads what the run needs (the diagnostics, the steps, the render client). */
   load(): Promise<{
     runDiagnostics(onProgress: (r: DiagnosticsReport) => void): Promise<DiagnosticsReport>;
-    runSteps(log: ReturnType<typeof createStepLog>, reportPath: string): Promise<void>;
+    runSteps(log: StepLog, reportPath: string): Promise<void>;
     renderMode(): 'worker' | 'main';
   }>;
   target?: Pick<Window, 'addEventListener' | 'removeEventListener'>;
@@ -61,7 +65,7 @@ export async function runSelfTestMode(deps: RunnerDeps): Promise<SelfTestReport 
 
   const finish = (ok: boolean, error?: string) => {
     if (finished) return;
-    clearTimeout(watchdog);
+    if (watchdog !== undefined) clearTimeout(watchdog);
     target.removeEventListener('error', onError as EventListener);
     target.removeEventListener('unhandledrejection', onRejection as EventListener);
     finished = {
@@ -81,7 +85,13 @@ export async function runSelfTestMode(deps: RunnerDeps): Promise<SelfTestReport 
     settle(report);
   };
 
-  const watchdog = setTimeout(() => finish(false, 'timeout'), deps.watchdogMs ?? SELFTEST_WATCHDOG_MS);
+  let watchdog: ReturnType<typeof setTimeout> | undefined;
+  const progressed = () => {
+    if (finished) return;
+    if (watchdog !== undefined) clearTimeout(watchdog);
+    watchdog = setTimeout(() => finish(false, 'timeout'), deps.watchdogMs ?? SELFTEST_WATCHDOG_MS);
+  };
+  progressed();
   const onError = (e: ErrorEvent) => finish(false, `uncaught error: ${e.message ?? String(e.error)}`);
   const onRejection = (e: PromiseRejectionEvent) => {
     const reason = e.reason instanceof Error ? e.reason.message : String(e.reason);
@@ -96,12 +106,21 @@ export async function runSelfTestMode(deps: RunnerDeps): Promise<SelfTestReport 
     await log.run('diagnostics: render, rasterise, fingerprint, flatten', async () => {
       const r = await parts.runDiagnostics((progress) => {
         diagnostics = progress;
+        progressed();
       });
       diagnostics = r;
       const fails = failedChecks(r);
       return { ok: r.passed, detail: fails.length ? fails.join('\n') : 'all checks passed' };
     });
-    await parts.runSteps(log, reportPath);
+    progressed();
+    await parts.runSteps({
+      steps: log.steps,
+      async run(name, work) {
+        const record = await log.run(name, work);
+        progressed();
+        return record;
+      },
+    }, reportPath);
     finish(log.steps.every((s) => s.ok));
   })().catch((e) => {
     finish(false, e instanceof Error ? `${e.name}: ${e.message}\n${e.stack ?? ''}` : String(e));

@@ -26,7 +26,13 @@ function fakeCanvas(shade: () => number) {
   return canvas;
 }
 
-function deps(over: Partial<SelfTestDeps> & { fingerprint?: string; mode?: 'worker' | 'main'; blank?: boolean; failRender?: boolean } = {}): SelfTestDeps {
+type Over = Partial<SelfTestDeps> & {
+  fingerprint?: string; mode?: 'worker' | 'main'; blank?: boolean; failRender?: boolean;
+  /** The assembled file: its page size, whether its pages are blank, its page count. */
+  flatSize?: { width: number; height: number }; flatBlank?: boolean; flatPages?: number;
+};
+
+function deps(over: Over = {}): SelfTestDeps {
   const fixtures = [fixture('a', 1), fixture('b', 3)];
   const pagesOf: Record<string, number> = { a: 1, b: 3 };
   return {
@@ -43,15 +49,23 @@ function deps(over: Partial<SelfTestDeps> & { fingerprint?: string; mode?: 'work
     },
     async openPdf(bytes) {
       const assembled = bytes.length === 7;
-      const pages = assembled ? 3 : bytes.length === 2048 ? 3 : 1;
+      const pages = assembled ? over.flatPages ?? 3 : bytes.length === 2048 ? 3 : 1;
       return {
         pages,
-        page: async () => ({ size: { width: 10, height: 10 }, draw: async () => {} }),
+        page: async () => ({
+          size: assembled ? over.flatSize ?? { width: 612, height: 792 } : { width: 10, height: 10 },
+          draw: async (canvas) => {
+            (canvas as unknown as { blank: boolean }).blank = assembled ? over.flatBlank === true : over.blank === true;
+          },
+        }),
         pageText: async (n) => (assembled ? ' ' : `NO-a NO-b ₹1.00 Page ${n} of ${pages} Page 1 of 1`),
         close: async () => {},
       };
     },
-    createCanvas: () => fakeCanvas(() => (over.blank ? 255 : 0)) as unknown as HTMLCanvasElement,
+    createCanvas: () => {
+      const canvas = fakeCanvas(() => ((canvas as unknown as { blank: boolean }).blank ? 255 : 0));
+      return canvas as unknown as HTMLCanvasElement;
+    },
     async flatten() {
       return [1, 2, 3].map(() => ({ jpeg: new Uint8Array(1024), widthPt: 612, heightPt: 792, pixelWidth: 2550, pixelHeight: 3300, renderMs: 10, encodeMs: 5 }));
     },
@@ -75,8 +89,8 @@ describe('runSelfTest', () => {
     expect(r.done && r.passed).toBe(true);
     expect(r.sections.map((s) => s.title)).toEqual(['Webview', 'Label a', 'Label b', '300 DPI flatten (Label b)']);
     expect(check(r, 'Render client')?.detail).toBe('worker');
-    expect(check(r, 'Assemble the image-only PDF')?.detail).toBe('3 pages, no extractable text, 0.00 MB');
-    expect(check(r, 'Longest main-thread stall')?.detail).toBe('40 ms (budget 500 ms)');
+    expect(check(r, 'Assemble the image-only PDF')?.detail).toBe('3 pages of 612 x 792 pt like the original, page 1 100.0% ink, no extractable text, 0.00 MB');
+    expect(check(r, 'Longest main-thread stall')?.detail).toBe("40 ms (budget 500 ms + the idle page's longest frame gap of 0 ms)");
     expect(seen.length).toBeGreaterThan(10);
     expect(seen[0]).not.toBe(seen[1]);
   });
@@ -111,9 +125,23 @@ describe('runSelfTest', () => {
     expect(check(r, 'Golden')?.detail).toBe('goldens.json has no entry for b; regenerate it with UPDATE_GOLDENS=1');
   });
 
-  it('a stall over the budget fails', async () => {
+  it("a stall over the budget fails; the budget grows by the idle page's own frame gap", async () => {
     const r = await runSelfTest(deps({ startFrameMonitor: () => () => 612.4 }));
-    expect(check(r, 'Longest main-thread stall')).toMatchObject({ status: 'fail', detail: '612 ms (budget 500 ms)' });
+    expect(check(r, 'Longest main-thread stall')).toMatchObject({ status: 'fail', detail: "612 ms (budget 500 ms + the idle page's longest frame gap of 0 ms)" });
+    const busy = await runSelfTest(deps({ startFrameMonitor: () => () => 612.4, idleFrameGap: async () => 180.2 }));
+    expect(check(busy, 'Longest main-thread stall')).toMatchObject({ status: 'pass', detail: "612 ms (budget 500 ms + the idle page's longest frame gap of 180 ms)" });
+    const stalled = await runSelfTest(deps({ startFrameMonitor: () => () => 900, idleFrameGap: async () => 180 }));
+    expect(check(stalled, 'Longest main-thread stall')?.status).toBe('fail');
+  });
+
+  it.each<[string, Over, string]>([
+    ['pages of zero height', { flatSize: { width: 612, height: 0 } }, 'page 1 is 612 x 0 pt, the original 612 x 792 pt; page 2 is 612 x 0 pt, the original 612 x 792 pt; page 3 is 612 x 0 pt, the original 612 x 792 pt; 0.00 MB'],
+    ['a blank picture', { flatBlank: true }, 'page 1 carries 0.0% ink (blank page?); 0.00 MB'],
+    ['a page missing', { flatPages: 2 }, '2 pages for 3 flattened; 0.00 MB'],
+  ])('an assembled file with %s fails its check', async (_label, over, detail) => {
+    const r = await runSelfTest(deps(over));
+    expect(check(r, 'Assemble the image-only PDF')).toMatchObject({ status: 'fail', detail });
+    expect(failed(r)).toEqual(['300 DPI flatten (Label b) / Assemble the image-only PDF']);
   });
 });
 

@@ -76,6 +76,18 @@ describe('self-test runner', () => {
     expect(reports).toHaveLength(1);
   });
 
+  it('the watchdog counts from the last progress: a slow run that keeps finishing steps passes', async () => {
+    const { deps } = runnerDeps({
+      watchdogMs: 60,
+      steps: async (log) => {
+        for (let i = 0; i < 6; i += 1) await log.run(`e2e: ${i}`, () => new Promise<string>((r) => setTimeout(() => r('done'), 25)));
+      },
+    });
+    const r = await runSelfTestMode(deps);
+    expect(r).toMatchObject({ ok: true });
+    expect(r?.steps).toHaveLength(7);
+  });
+
   it('the watchdog ends a run that hangs with "timeout"', async () => {
     const { deps } = runnerDeps({ watchdogMs: 20, steps: () => new Promise(() => {}) });
     expect(await runSelfTestMode(deps)).toMatchObject({ ok: false, error: 'timeout' });
