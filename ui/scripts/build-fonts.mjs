@@ -36,9 +36,39 @@ const FAMILIES = [
   ['Montserrat', 'montserrat', ['Regular', 'Medium', 'Bold', 'ExtraBold']],
   ['Noto Sans Devanagari', 'noto-sans-devanagari', ['Regular', 'Bold']],
   ['Noto Sans Kannada', 'noto-sans-kannada', ['Regular', 'Bold']],
+  ['Noto Sans Bengali', 'noto-sans-bengali', ['Regular', 'Bold']],
+  ['Noto Sans Tamil', 'noto-sans-tamil', ['Regular', 'Bold']],
+  ['Noto Sans Telugu', 'noto-sans-telugu', ['Regular', 'Bold']],
+  ['Noto Sans Gujarati', 'noto-sans-gujarati', ['Regular', 'Bold']],
+  ['Noto Sans Gurmukhi', 'noto-sans-gurmukhi', ['Regular', 'Bold']],
+  ['Noto Sans Malayalam', 'noto-sans-malayalam', ['Regular', 'Bold']],
+  ['Noto Sans Oriya', 'noto-sans-oriya', ['Regular', 'Bold']],
   ['Open Sans', 'open-sans', ['Regular', 'Medium', 'Bold']],
   ['Poppins', 'poppins', ['Regular', 'Medium', 'SemiBold', 'Bold', 'ExtraBold']],
 ];
+
+// Where a character no face of a text's family has goes, in this order: the sans face with the
+// rupee sign, then a face for each script of India (Bengali also writes Assamese, Oriya is Odia).
+const FALLBACK_FAMILIES = [
+  'IBM Plex Sans', 'Noto Sans Devanagari', 'Noto Sans Kannada', 'Noto Sans Bengali', 'Noto Sans Tamil',
+  'Noto Sans Telugu', 'Noto Sans Gujarati', 'Noto Sans Gurmukhi', 'Noto Sans Malayalam', 'Noto Sans Oriya',
+];
+
+/**
+ * The characters every font of a family has, as ranges of hexadecimal code points ("20-7e,a0").
+ * It tells which faces a text needs before any font is fetched.
+ */
+function coverageOf(parsedFonts) {
+  const [first, ...rest] = parsedFonts.map((f) => new Set(f.characterSet));
+  const common = [...first].filter((cp) => rest.every((set) => set.has(cp))).sort((a, b) => a - b);
+  const ranges = [];
+  for (const cp of common) {
+    const last = ranges[ranges.length - 1];
+    if (last && last[1] === cp - 1) last[1] = cp;
+    else ranges.push([cp, cp]);
+  }
+  return ranges.map(([a, b]) => (a === b ? a.toString(16) : `${a.toString(16)}-${b.toString(16)}`)).join(',');
+}
 
 function styleOf(styleName) {
   if (styleName === 'Italic') return { weight: 400, style: 'italic', source: '400Regular_Italic' };
@@ -107,6 +137,7 @@ const outputs = [];
 for (const [family, pkg, styles] of FAMILIES) {
   const folder = pkg;
   const fonts = [];
+  const parsed = [];
   let licence = null;
   for (const styleName of styles) {
     const { weight, style, source } = styleOf(styleName);
@@ -119,9 +150,10 @@ for (const [family, pkg, styles] of FAMILIES) {
       capHeight: m.capHeight, xHeight: m.xHeight, hasRupee: m.hasRupee, hasTabularNums: m.hasTabularNums,
     });
     outputs.push([join(outDir, folder, file), bytes]);
+    parsed.push(m.font);
     licence ??= m.font;
   }
-  families.push({ family, folder, license: 'OFL-1.1', licenseFile: 'OFL.txt', fonts });
+  families.push({ family, folder, license: 'OFL-1.1', licenseFile: 'OFL.txt', fonts, coverage: coverageOf(parsed) });
   outputs.push([join(outDir, folder, 'OFL.txt'), null, pkg, licence]);
 }
 // Licence bodies: resolve after every package was seen once, so a family
@@ -131,7 +163,10 @@ for (const [, , pkg] of outputs.filter((o) => o[2])) {
   if (existsSync(path) && !oflBody) licenceText(pkg, null);
 }
 
-const catalogue = { version: 1, families };
+for (const name of FALLBACK_FAMILIES) {
+  if (!families.some((f) => f.family === name)) throw new Error(`fallback family ${name} is not in the catalogue`);
+}
+const catalogue = { version: 1, fallbackFamilies: FALLBACK_FAMILIES, families };
 const manifest = JSON.stringify(catalogue, null, 2) + '\n';
 
 if (checkOnly) {

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { fallbackChain, familyFaces, catalogueFamily, fontCatalogue, pickFace } from '../../src/pdf/fonts/catalogue';
+import { fallbackChain, familyCovers, familyFaces, catalogueFamily, fontCatalogue, pickFace } from '../../src/pdf/fonts/catalogue';
 import { breakPieces, hyphenateWord, type Measurer } from '../../src/pdf/fonts/measurer';
 import { fontProblemsMessage, preflightFonts, registerUserFont } from '../../src/pdf/fonts/fontSetup';
 import { NODE_FONTS_DIR } from '../../src/pdf/fonts/nodeFonts';
@@ -17,10 +17,11 @@ beforeAll(async () => {
 const plexNormal = familyFaces(catalogueFamily('IBM Plex Sans')!);
 
 describe('font catalogue', () => {
-  it('holds 11 families and 33 TrueType files with the catalogue names', () => {
-    expect(fontCatalogue.families).toHaveLength(11);
+  it('holds 18 families and 47 TrueType files with the catalogue names', () => {
+    expect(fontCatalogue.families).toHaveLength(18);
     const files = fontCatalogue.families.flatMap((f) => f.fonts.map((x) => `${f.folder}/${x.file}`));
-    expect(files).toHaveLength(33);
+    expect(files).toHaveLength(47);
+    expect(files).toContain('noto-sans-oriya/NotoSansOriya-Bold.ttf');
     expect(files).toContain('jost/Jost-Regular.ttf');
     expect(files).toContain('ibm-plex-mono/IBMPlexMono-Italic.ttf');
     for (const f of fontCatalogue.families) expect(f.fonts.every((x) => x.fsType === 0)).toBe(true);
@@ -41,8 +42,21 @@ describe('font catalogue', () => {
   });
 
   it('lists each family fallback chain without repeating the family', () => {
-    expect(fallbackChain('Jost')).toEqual(['Jost', 'IBM Plex Sans', 'Noto Sans Devanagari', 'Noto Sans Kannada']);
-    expect(fallbackChain('IBM Plex Sans')).toEqual(['IBM Plex Sans', 'Noto Sans Devanagari', 'Noto Sans Kannada']);
+    const scripts = ['Noto Sans Devanagari', 'Noto Sans Kannada', 'Noto Sans Bengali', 'Noto Sans Tamil', 'Noto Sans Telugu',
+      'Noto Sans Gujarati', 'Noto Sans Gurmukhi', 'Noto Sans Malayalam', 'Noto Sans Oriya'];
+    expect(fallbackChain('Jost')).toEqual(['Jost', 'IBM Plex Sans', ...scripts]);
+    expect(fallbackChain('IBM Plex Sans')).toEqual(['IBM Plex Sans', ...scripts]);
+    expect(fallbackChain('Noto Sans Tamil')).toEqual(['Noto Sans Tamil', 'IBM Plex Sans', ...scripts.filter((f) => f !== 'Noto Sans Tamil')]);
+  });
+
+  it("knows each family's characters from its coverage, as its fonts have them", () => {
+    for (const fam of fontCatalogue.families) {
+      const font = m.fontFor(fam.family, fam.fonts[0].weight, fam.fonts[0].style === 'italic')!;
+      const sample = [0x41, 0x20b9, 0x0915, 0x0c95, 0x0995, 0x0b95, 0x0c15, 0x0a95, 0x0a15, 0x0d15, 0x0b15, 0x1f600];
+      for (const cp of sample) expect([fam.family, cp, familyCovers(fam.family, cp)]).toEqual([fam.family, cp, font.hasGlyphForCodePoint(cp)]);
+    }
+    expect(familyCovers('Noto Sans Bengali', 0x09f0)).toBe(true); // ৰ, Assamese ra
+    expect(familyCovers('No such family', 0x41)).toBe(false);
   });
 
   it.each([
@@ -75,6 +89,10 @@ describe('text measuring', () => {
     const dev = 'नमस्ते';
     expect(m.measureWidth(dev, 'Jost', 400, false, 10)).toBeCloseTo(m.measureWidth(dev, 'Noto Sans Devanagari', 400, false, 10), 6);
     expect(m.missing(`a\u{1F600}b\u00ad\u200d\u{1F600}`)).toEqual([0x1f600]);
+    expect(m.missing('line\nbreak\ttab')).toEqual([]);
+    const tamil = 'தமிழ்';
+    expect(m.measureWidth(tamil, 'Poppins', 700, false, 10)).toBeCloseTo(m.measureWidth(tamil, 'Noto Sans Tamil', 700, false, 10), 6);
+    expect(m.missing(`${tamil} ଓଡ଼ିଆ অসমীয়া مرحبا`, 'Poppins')).toEqual([0x645, 0x631, 0x62d, 0x628, 0x627]);
   });
 
   it('keeps a soft hyphen in the font of the letter before it', () => {

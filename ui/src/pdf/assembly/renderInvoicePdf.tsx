@@ -10,6 +10,10 @@ import { frameFor, type PageFrame } from '../kit/frame';
 import { lookupTemplate } from '../templates/registry';
 import type { LayoutLogo, TemplateRecord } from '../templates/types';
 import { renderCore } from '../audit/renderCore';
+import { unprintableFinding } from '../audit/unprintable';
+import { takeUnprintable } from '../fonts/drawnTexts';
+import { loadFaces } from '../fonts/fontSetup';
+import { discoveringFaces, FacesWanted, hasWanted, takeWanted } from '../fonts/loadedFaces';
 import type { Finding } from '../audit/audit';
 import { checkChromeReserve, PageFrames, type PageFrameProps } from './chrome';
 import { planSegments, PROBE_SEGMENT, worthSegmenting, type TableSegment } from '../kit/segments';
@@ -107,7 +111,28 @@ async function tableSegments(props: PageFrameProps): Promise<TableSegment[] | nu
   return planSegments(probe.layout, rows, props.frame);
 }
 
+/** A render that still needs faces after this many rounds has found no fixed set of faces. */
+const FACE_ROUNDS = 6;
+
+/**
+ * Renders with the faces the invoice needs: a render that measured with a face not loaded yet
+ * (its template's faces, or a fallback face for a script in its texts) stops before layout, the
+ * faces are loaded, and it runs again. Faces stay loaded, so later renders run once.
+ */
 export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
+  return discoveringFaces(async () => {
+    for (let round = 1; ; round += 1) {
+      try {
+        return await renderWithLoadedFaces(job);
+      } catch (e) {
+        if (!hasWanted() || round >= FACE_ROUNDS) throw e instanceof FacesWanted ? new Error(`${e.message} after ${round} rounds`) : e;
+        await loadFaces(takeWanted());
+      }
+    }
+  });
+}
+
+async function renderWithLoadedFaces(job: RenderJob): Promise<RenderResult> {
   const families = jobFontFamilies(job.prefs.fonts);
   return withUserFamilies(families, async () => {
     const template = lookupTemplate(job.prefs.templateId);
@@ -127,8 +152,11 @@ export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
         </Document>
       );
       const keepOuts = template.decor.keepOuts?.(frame) ?? [];
+      takeUnprintable();
       const out = await renderCore(doc, { frame, keepOuts, closingId: 'closing' });
-      return { bytes: out.bytes, pages: out.pages, issues: out.issues, fingerprint: out.fingerprint };
+      const unprintable = unprintableFinding(takeUnprintable(), out.layout);
+      const issues = unprintable ? [unprintable, ...out.issues] : out.issues;
+      return { bytes: out.bytes, pages: out.pages, issues, fingerprint: out.fingerprint };
     } finally {
       setActiveScale(DEFAULT_SCALE);
     }

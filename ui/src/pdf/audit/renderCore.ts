@@ -3,6 +3,7 @@
 import { cloneElement, type ReactElement } from 'react';
 import { pdf } from '@react-pdf/renderer';
 import { loadFonts } from '../fonts/fontSetup';
+import { FacesWanted, hasWanted } from '../fonts/loadedFaces';
 import { resetRenderError, takeRenderError } from '../kit/renderGuard';
 import type { PageFrame } from '../kit/frame';
 import { layoutAudit, type AuditSettings, type Finding } from './audit';
@@ -36,10 +37,16 @@ export async function renderCore(doc: ReactElement<{ onRender?: OnRender }>, set
   resetRenderError();
   let blob: Blob;
   try {
-    blob = await pdf(element as never).toBlob();
+    // Drawing the element tree measures every text; when that asked for faces that are not
+    // loaded yet, the layout would be of no use: the render is run again once they are.
+    const instance = pdf(element as never);
+    if (hasWanted()) throw new FacesWanted();
+    blob = await instance.toBlob();
   } catch (e) {
+    if (e instanceof FacesWanted || hasWanted()) throw new FacesWanted();
     throw takeRenderError() ?? e;
   }
+  if (hasWanted()) throw new FacesWanted();
   const renderError = takeRenderError();
   if (renderError) throw renderError;
   if (!tree) throw new Error('renderCore: onRender never delivered a layout tree; the root element must be a <Document> or forward onRender to one');

@@ -25,16 +25,20 @@ export interface CatalogueFamily {
   license: string;
   licenseFile: string;
   fonts: CatalogueFont[];
+  /** The characters every font of the family has: hexadecimal code points and ranges ("20-7e,a0"). */
+  coverage: string;
 }
 
 export interface FontCatalogue {
   version: number;
+  /** Where a character that a text's own family lacks goes, in this order. */
+  fallbackFamilies: string[];
   families: CatalogueFamily[];
 }
 
 export const fontCatalogue = catalogueJson as FontCatalogue;
 
-export const fallbackFamilies = ['IBM Plex Sans', 'Noto Sans Devanagari', 'Noto Sans Kannada'] as const;
+export const fallbackFamilies: readonly string[] = fontCatalogue.fallbackFamilies;
 
 export function fallbackChain(family: string): string[] {
   return [family, ...fallbackFamilies.filter((f) => f !== family)];
@@ -42,6 +46,40 @@ export function fallbackChain(family: string): string[] {
 
 export const catalogueFamily = (family: string): CatalogueFamily | undefined =>
   fontCatalogue.families.find((f) => f.family === family);
+
+const coverageByFamily = new Map<string, Uint32Array>();
+
+/** The sorted range bounds of a family's coverage, start and end by pairs. */
+function coverageRanges(family: CatalogueFamily): Uint32Array {
+  let ranges = coverageByFamily.get(family.family);
+  if (!ranges) {
+    const parts = family.coverage ? family.coverage.split(',') : [];
+    ranges = new Uint32Array(parts.length * 2);
+    parts.forEach((part, i) => {
+      const [a, b = a] = part.split('-');
+      ranges![2 * i] = parseInt(a, 16);
+      ranges![2 * i + 1] = parseInt(b, 16);
+    });
+    coverageByFamily.set(family.family, ranges);
+  }
+  return ranges;
+}
+
+/** Whether every font of a catalogue family has a glyph for a code point (known without loading it). */
+export function familyCovers(family: string, cp: number): boolean {
+  const fam = catalogueFamily(family);
+  if (!fam) return false;
+  const r = coverageRanges(fam);
+  let lo = 0;
+  let hi = r.length / 2 - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (cp < r[2 * mid]) hi = mid - 1;
+    else if (cp > r[2 * mid + 1]) lo = mid + 1;
+    else return true;
+  }
+  return false;
+}
 
 export interface Face {
   file: string;

@@ -3,7 +3,8 @@
 
 import { Font } from '@react-pdf/renderer';
 import { faceKey, familyFaces, fontCatalogue, isTrueTypeFile } from './catalogue';
-import { createMeasurer, hyphenateWord, setMeasurer, type ParsedFont } from './measurer';
+import { isLoaded, markLoaded, type CatalogueFaceRef } from './loadedFaces';
+import { createMeasurer, hyphenateWord, parseFontBytes, setMeasurer, type ParsedFont } from './measurer';
 import {
   fontKindError, recordUserFamily, recordUserFont, userFamilyKey, userFontByName, userFontSources,
   isUserFamilyRegistered, SUBSTITUTABLE_FACES_LIST, type UserFont,
@@ -15,13 +16,15 @@ export interface RendererFontStore {
   register(data: { family: string; fonts: Array<{ src: string; fontWeight: number; fontStyle: string }> }): void;
   registerHyphenationCallback(cb: (word: string) => string[]): void;
   load(descriptor: { fontFamily: string; fontWeight: number; fontStyle: string }): Promise<void>;
-  getFont(descriptor: { fontFamily: string; fontWeight: number; fontStyle: string }): { data: unknown };
+  getFont(descriptor: { fontFamily: string; fontWeight: number; fontStyle: string }): { data: unknown; loadResultPromise?: Promise<void> | null };
 }
 
 const store = Font as unknown as RendererFontStore;
 
 const state = {
   catalogueRegistered: false,
+  base: '/fonts',
+  fetchBytes: null as unknown as ByteFetcher,
   userFamilies: [] as string[],
   loaded: new Set<string>(),
   loadChain: Promise.resolve() as Promise<unknown>,
@@ -89,30 +92,84 @@ export function preloadCompositeGlyphs(parsedFont: unknown): void {
   for (const cp of chosen.values()) font.glyphForCodePoint(cp);
 }
 
-function facesToLoad(): Array<{ family: string; weight: number; style: string }> {
-  const out: Array<{ family: string; weight: number; style: string }> = [];
-  if (state.catalogueRegistered) {
-    for (const fam of fontCatalogue.families) {
-      for (const f of familyFaces(fam)) out.push({ family: fam.family, weight: f.fontWeight, style: f.fontStyle });
-    }
-  }
-  for (const key of state.userFamilies) {
-    for (const s of userFontSources(key)) out.push({ family: key, weight: s.weight, style: s.style });
-  }
-  return out;
+/**
+ * Hands a parsed catalogue font to the renderer's store for a face, as if the store had loaded it:
+ * the file is fetched and parsed once, here, and the measurer measures with the very object the
+ * renderer draws with.
+ */
+function installFace(ref: CatalogueFaceRef, font: ParsedFont): void {
+  const source = store.getFont({ fontFamily: ref.family, fontWeight: ref.weight, fontStyle: ref.style });
+  source.data = font;
+  source.loadResultPromise = Promise.resolve();
+  markLoaded(ref, font);
 }
 
-export function loadFonts(): Promise<void> {
-  if (!state.catalogueRegistered && state.loaded.size === 0 && state.userFamilies.length === 0) return Promise.resolve();
+/** The problem with a catalogue file's bytes, if any. */
+function fileProblem(path: string, bytes: Uint8Array): string | null {
+  if (!isTrueTypeFile(bytes)) return `${path}: not a TrueType font`;
+  if (bytes.length <= 10_240) return `${path}: only ${bytes.length} bytes`;
+  return null;
+}
+
+const parsedFiles = new Map<string, ParsedFont>();
+
+function parseChecked(path: string, bytes: Uint8Array): ParsedFont {
+  const problem = fileProblem(path, bytes);
+  if (problem) throw new Error(fontProblemsMessage([problem]));
+  const font = parseFontBytes(bytes);
+  preloadCompositeGlyphs(font);
+  return font;
+}
+
+/** Loads catalogue faces (each file fetched, checked and parsed once); a failed file is tried again next time. */
+export function loadFaces(refs: readonly CatalogueFaceRef[]): Promise<void> {
   const work = state.loadChain.catch(() => undefined).then(async () => {
-    for (const face of facesToLoad()) {
-      const key = faceKey(face.family, face.weight, face.style);
-      if (state.loaded.has(key)) continue;
-      const descriptor = { fontFamily: face.family, fontWeight: face.weight, fontStyle: face.style };
-      await store.load(descriptor);
-      const parsed = store.getFont(descriptor).data;
-      if (parsed) preloadCompositeGlyphs(parsed);
-      state.loaded.add(key);
+    const todo = refs.filter((r) => !isLoaded(r));
+    const problems: string[] = [];
+    await Promise.all([...new Set(todo.map((r) => r.path))].filter((p) => !parsedFiles.has(p)).map(async (rel) => {
+      const path = `${state.base}/${rel}`;
+      try {
+        const bytes = await state.fetchBytes(path);
+        const problem = fileProblem(path, bytes);
+        if (problem) problems.push(problem);
+        else parsedFiles.set(rel, parseChecked(path, bytes));
+      } catch (e) {
+        problems.push(`${path}: ${e instanceof Error ? e.message : String(e)}`);
+      }
+    }));
+    if (problems.length > 0) throw new Error(fontProblemsMessage(problems));
+    for (const ref of todo) installFace(ref, parsedFiles.get(ref.path) as ParsedFont);
+  });
+  state.loadChain = work;
+  return work;
+}
+
+/** Loads a catalogue face at once from bytes read at once (Node). */
+export function loadFaceNow(ref: CatalogueFaceRef, readBytes: (path: string) => Uint8Array): ParsedFont {
+  let font = parsedFiles.get(ref.path);
+  if (!font) {
+    const path = `${state.base}/${ref.path}`;
+    font = parseChecked(path, readBytes(path));
+    parsedFiles.set(ref.path, font);
+  }
+  installFace(ref, font);
+  return font;
+}
+
+/** Loads the faces of the registered user families that are not loaded yet. */
+export function loadFonts(): Promise<void> {
+  if (state.userFamilies.length === 0) return Promise.resolve();
+  const work = state.loadChain.catch(() => undefined).then(async () => {
+    for (const key of state.userFamilies) {
+      for (const s of userFontSources(key)) {
+        const fk = faceKey(key, s.weight, s.style);
+        if (state.loaded.has(fk)) continue;
+        const descriptor = { fontFamily: key, fontWeight: s.weight, fontStyle: s.style };
+        await store.load(descriptor);
+        const parsed = store.getFont(descriptor).data;
+        if (parsed) preloadCompositeGlyphs(parsed);
+        state.loaded.add(fk);
+      }
     }
   });
   state.loadChain = work;
@@ -181,15 +238,15 @@ export async function registerJobFonts(prefs: RenderPrefs, delivered: readonly U
 
 export type ByteFetcher = (path: string) => Promise<Uint8Array>;
 
+/** Checks every catalogue file (the loading checks each file the same way when it is first needed). */
 export async function preflightFonts(fetchBytes: ByteFetcher, basePath: string): Promise<string[]> {
   const problems: string[] = [];
   for (const fam of fontCatalogue.families) {
     for (const font of fam.fonts) {
       const path = `${basePath}/${fam.folder}/${font.file}`;
       try {
-        const bytes = await fetchBytes(path);
-        if (!isTrueTypeFile(bytes)) problems.push(`${path}: not a TrueType font`);
-        else if (bytes.length <= 10_240) problems.push(`${path}: only ${bytes.length} bytes`);
+        const problem = fileProblem(path, await fetchBytes(path));
+        if (problem) problems.push(problem);
       } catch (e) {
         problems.push(`${path}: ${e instanceof Error ? e.message : String(e)}`);
       }
@@ -217,29 +274,21 @@ const defaultFetch: ByteFetcher = async (path) => {
 let startup: Promise<void> | null = null;
 
 /**
- * Checks the catalogue files, registers and loads them and installs the
- * measurer. One start-up at a time; a failed one is forgotten.
+ * Registers the catalogue with the renderer and installs the measurer. No font is fetched here:
+ * each face is fetched, checked and parsed when a render first needs it (loadFaces), so a render
+ * costs only the faces of its template and of the scripts its texts are written in.
+ * `readNow`, where the platform can read a file at once (Node), lets measuring outside a render
+ * load a face on the spot. One start-up at a time; a failed one is forgotten.
  */
-export function initRendering(options: RenderingOptions = {}): Promise<void> {
+export function initRendering(options: RenderingOptions & { readNow?: (path: string) => Uint8Array } = {}): Promise<void> {
   if (startup) return startup;
   const base = options.base ?? '/fonts';
-  const fetchBytes = options.fetchBytes ?? defaultFetch;
+  state.base = base;
+  state.fetchBytes = options.fetchBytes ?? defaultFetch;
+  const readNow = options.readNow;
   const run = (async () => {
-    const kept = new Map<string, Uint8Array>();
-    const problems = await preflightFonts(async (path) => {
-      const bytes = await fetchBytes(path);
-      kept.set(path, bytes);
-      return bytes;
-    }, base);
-    if (problems.length > 0) throw new Error(fontProblemsMessage(problems));
     registerFonts(base);
-    await loadFonts();
-    const known = new Set(fontCatalogue.families.flatMap((f) => f.fonts.map((x) => `${f.folder}/${x.file}`)));
-    setMeasurer(createMeasurer((rel) => {
-      const bytes = known.has(rel) ? kept.get(`${base}/${rel}`) : undefined;
-      if (!bytes) throw new Error(`font ${rel} was not preloaded`);
-      return bytes;
-    }));
+    setMeasurer(createMeasurer(readNow ? (ref) => loadFaceNow(ref, readNow) : undefined));
   })();
   startup = run;
   run.catch(() => {

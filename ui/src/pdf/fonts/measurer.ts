@@ -3,7 +3,8 @@
 
 import * as fontkit from 'fontkit';
 import { getScript } from 'unicode-properties';
-import { catalogueFamily, fallbackChain, familyFaces, pickFace } from './catalogue';
+import { fallbackChain, familyCovers } from './catalogue';
+import { catalogueFace, isDiscovering, isLoaded, loadedFile, want, type CatalogueFaceRef } from './loadedFaces';
 import type { ParsedFont } from './parsedFont';
 import { setUserFontParser, userFamilyFont } from './userFamilies';
 
@@ -20,12 +21,14 @@ export interface TextStyle {
 export interface Measurer {
   measureWidth(text: string, face: string, weight: number, italic: boolean | undefined, size: number, letterSpacing?: number): number;
   wrapLines(text: string, width: number, style: TextStyle): string[];
-  missing(text: string, face?: string): number[];
+  /** The characters of a text that no font of the family's chain can print, each once. */
+  missing(text: string, face?: string, weight?: number, italic?: boolean): number[];
   /** The font that draws a family at a weight and style, or none. */
   fontFor(family: string, weight: number, italic: boolean): ParsedFont | undefined;
 }
 
-export type FontFileReader = (relativePath: string) => Uint8Array;
+/** Loads a catalogue face at once, where the platform can (Node reads the file). */
+export type FaceLoader = (ref: CatalogueFaceRef) => ParsedFont;
 
 export const parseFontBytes = (bytes: Uint8Array): ParsedFont => fontkit.create(bytes as Buffer) as unknown as ParsedFont;
 setUserFontParser(parseFontBytes);
@@ -47,6 +50,34 @@ export function scriptRunStarts(text: string): Set<number> {
   return starts;
 }
 const NEVER_MISSING = new Set([0xad, 0x200c, 0x200d]);
+
+/**
+ * Characters drawn in the font of the character before them: the soft hyphen, control characters
+ * (a line feed between the lines of a text) and the zero-width joiners that shape Indian scripts.
+ * The renderer does the same, so a line feed never opens a run in a font of its own.
+ */
+export const keepsPreviousFont = (cp: number): boolean => cp === SOFT_HYPHEN || cp < 0x20 || cp === 0x7f || cp === 0x200c || cp === 0x200d;
+
+/** Whether a character needs a glyph to be printed (controls and invisible joiners do not). */
+export const needsGlyph = (cp: number): boolean => !NEVER_MISSING.has(cp) && cp >= 0x20 && cp !== 0x7f;
+
+/**
+ * A stand-in for a face that is not loaded yet, while a render finds out which faces it needs:
+ * it knows the family's characters from the catalogue; its widths are of no use and never drawn.
+ */
+function placeholderFont(family: string): ParsedFont {
+  return {
+    unitsPerEm: 1000,
+    numGlyphs: 0,
+    characterSet: [],
+    hasGlyphForCodePoint: (cp) => familyCovers(family, cp),
+    glyphForCodePoint: () => ({ id: 0 }),
+    layout: (text) => ({ positions: Array.from(text, () => ({ xAdvance: 500 })) }),
+    ascent: 1000,
+    descent: -300,
+    lineGap: 0,
+  };
+}
 
 /** Pieces of a text as line breaking sees them: after a hyphen-minus inside a word, or a word with its spaces. */
 export const BREAK_PIECE = /[^ -]+-(?=[^ ])|[^ ]+ *|^ +/gy;
@@ -79,22 +110,29 @@ export function hyphenateWord(word: string): string[] {
   return parts.length > 0 ? parts : [word];
 }
 
-export function createMeasurer(reader: FontFileReader): Measurer {
-  const parsed = new Map<string, ParsedFont>();
+export function createMeasurer(loadNow?: FaceLoader): Measurer {
   const widthCache = new Map<ParsedFont, Map<string, { units: number; glyphs: number }>>();
+  const placeholders = new Map<string, ParsedFont>();
 
+  /**
+   * A catalogue face: the loaded font; while a render finds its faces, a placeholder (the face is
+   * noted and loaded before the render runs again); else loaded at once where that is possible.
+   */
   function catalogueFont(family: string, weight: number, italic: boolean): ParsedFont | undefined {
-    const fam = catalogueFamily(family);
-    if (!fam) return undefined;
-    const face = pickFace(familyFaces(fam), weight, italic ? 'italic' : 'normal');
-    if (!face) return undefined;
-    const path = `${fam.folder}/${face.file}`;
-    let font = parsed.get(path);
-    if (!font) {
-      font = parseFontBytes(reader(path));
-      parsed.set(path, font);
+    const ref = catalogueFace(family, weight, italic);
+    if (!ref) return undefined;
+    if (isLoaded(ref)) return loadedFile(ref.path);
+    if (isDiscovering()) {
+      want(ref);
+      let p = placeholders.get(family);
+      if (!p) {
+        p = placeholderFont(family);
+        placeholders.set(family, p);
+      }
+      return p;
     }
-    return font;
+    if (loadNow) return loadNow(ref);
+    throw new Error(`font ${ref.path} was not preloaded`);
   }
 
   function fontFor(family: string, weight: number, italic: boolean): ParsedFont | undefined {
@@ -103,21 +141,43 @@ export function createMeasurer(reader: FontFileReader): Measurer {
     return catalogueFont(family, weight, italic);
   }
 
-  const chainCache = new Map<string, ParsedFont[]>();
-  function fontsOf(face: string, weight: number, italic: boolean): ParsedFont[] {
-    const key = `${face}|${weight}|${italic}`;
-    let list = chainCache.get(key);
-    if (!list) {
-      list = fallbackChain(face).map((f) => fontFor(f, weight, italic)).filter((f): f is ParsedFont => f !== undefined);
-      if (!face.startsWith('user:')) chainCache.set(key, list);
-    }
-    return list;
-  }
-
-  function runs(text: string, fonts: ParsedFont[]): Array<[ParsedFont, string]> {
+  /**
+   * The font of each code point: the first family of the chain whose font has a glyph for it, else
+   * the last font of the chain that is loaded (the renderer's last font for the text). A catalogue
+   * face that is not loaded is looked at only when its family has the character, so a text loads
+   * the fallback faces of its own scripts and no others. Characters that keep the previous font
+   * stay in it.
+   */
+  function runs(text: string, face: string, weight: number, italic: boolean): Array<[ParsedFont, string]> {
     // A run ends where the font changes and, as the renderer itemizes text,
     // where a new script starts (characters common to all scripts join the run
     // they are in), so that every run is shaped the way it will be drawn.
+    const chain = fallbackChain(face);
+    const fonts: Array<ParsedFont | null | undefined> = new Array(chain.length);
+    const at = (i: number): ParsedFont | undefined => {
+      if (fonts[i] === undefined) fonts[i] = fontFor(chain[i], weight, italic) ?? null;
+      return fonts[i] ?? undefined;
+    };
+    /** A catalogue face not loaded yet (its coverage tells whether it is worth loading). */
+    const unloaded = chain.map((family) => {
+      const ref = catalogueFace(family, weight, italic);
+      return ref !== undefined && !isLoaded(ref);
+    });
+    const pick = (cp: number): ParsedFont => {
+      for (let i = 0; i < chain.length; i += 1) {
+        if (unloaded[i] && !familyCovers(chain[i], cp)) continue;
+        const f = at(i);
+        if (f?.hasGlyphForCodePoint(cp)) return f;
+      }
+      for (let i = chain.length - 1; i > 0; i -= 1) {
+        if (unloaded[i]) continue;
+        const f = at(i);
+        if (f) return f;
+      }
+      const own = at(0);
+      if (!own) throw new Error(`no font for ${face}`);
+      return own;
+    };
     const starts = scriptRunStarts(text);
     const out: Array<[ParsedFont, string]> = [];
     let current: ParsedFont | undefined;
@@ -125,9 +185,7 @@ export function createMeasurer(reader: FontFileReader): Measurer {
     let index = 0;
     for (const ch of text) {
       const cp = ch.codePointAt(0) as number;
-      let font: ParsedFont;
-      if (cp === SOFT_HYPHEN && current) font = current;
-      else font = fonts.find((f) => f.hasGlyphForCodePoint(cp)) ?? fonts[fonts.length - 1];
+      const font = keepsPreviousFont(cp) && current ? current : pick(cp);
       if ((font !== current || starts.has(index)) && buf) {
         out.push([current as ParsedFont, buf]);
         buf = '';
@@ -159,10 +217,8 @@ export function createMeasurer(reader: FontFileReader): Measurer {
 
   function measureWidth(text: string, face: string, weight: number, italic = false, size: number, letterSpacing = 0): number {
     if (!text) return 0;
-    const fonts = fontsOf(face, weight, italic);
-    if (fonts.length === 0) throw new Error(`no font for ${face}`);
     let width = 0;
-    for (const [font, run] of runs(text, fonts)) {
+    for (const [font, run] of runs(text, face, weight, italic)) {
       const { units, glyphs } = runUnits(font, run);
       width += (units * size) / font.unitsPerEm + glyphs * letterSpacing;
     }
@@ -176,8 +232,7 @@ export function createMeasurer(reader: FontFileReader): Measurer {
    * when the run ends with a hyphen-minus.
    */
   function linePieces(text: string, style: TextStyle): string[] {
-    const fonts = fontsOf(style.face, style.weight, style.italic ?? false);
-    const all = runs(text, fonts);
+    const all = runs(text, style.face, style.weight, style.italic ?? false);
     if (all.length <= 1) return breakPieces(text);
     const cuts: number[] = [];
     let s = 0;
@@ -230,13 +285,20 @@ export function createMeasurer(reader: FontFileReader): Measurer {
     return lines;
   }
 
-  function missing(text: string, face = 'IBM Plex Sans'): number[] {
-    const fonts = fontsOf(face, 400, false);
+  /** Whether a family of a chain has a glyph: a user family by its font, a catalogue family by its coverage. */
+  function familyHas(family: string, weight: number, italic: boolean, cp: number): boolean {
+    const user = userFamilyFont(family, weight, italic);
+    if (user !== 'not-a-user-family') return user?.hasGlyphForCodePoint(cp) ?? false;
+    return familyCovers(family, cp);
+  }
+
+  function missing(text: string, face = 'IBM Plex Sans', weight = 400, italic = false): number[] {
+    const chain = fallbackChain(face);
     const out: number[] = [];
     for (const ch of text) {
       const cp = ch.codePointAt(0) as number;
-      if (NEVER_MISSING.has(cp) || out.includes(cp)) continue;
-      if (!fonts.some((f) => f.hasGlyphForCodePoint(cp))) out.push(cp);
+      if (!needsGlyph(cp) || out.includes(cp)) continue;
+      if (!chain.some((f) => familyHas(f, weight, italic, cp))) out.push(cp);
     }
     return out;
   }

@@ -1,7 +1,7 @@
 // Font start-up for rendering in Node (tests and scripts): the catalogue files
-// are read from the built font folder on disk.
+// are read from the built font folder on disk, each when first needed.
 
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -23,5 +23,6 @@ export function initNodeRendering(fontsDir: string = NODE_FONTS_DIR): Promise<vo
   return initRendering({
     base: fontsDir,
     fetchBytes: async (path) => new Uint8Array(await readFile(path)),
+    readNow: (path) => new Uint8Array(readFileSync(path)),
   });
 }

@@ -4,7 +4,8 @@
 
 import { cloneElement, createContext, isValidElement, useContext, type ReactNode } from 'react';
 import { Text, View } from '@react-pdf/renderer';
-import { fallbackChain } from '../fonts/catalogue';
+import { drawingFamilies } from '../fonts/loadedFaces';
+import { noteDrawnText } from '../fonts/drawnTexts';
 import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/typography';
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
@@ -50,20 +51,29 @@ export function roleFontStyle(role: Role, o: { face?: string; family?: string; w
   const size = o.size ?? role.size;
   const family = o.family ?? resolveFace(o.face ?? role.face);
   const spacing = roleLetterSpacing(role, size);
+  const weight = o.weight ?? role.weight;
+  const italic = Boolean(o.italic ?? role.italic);
   const style: Style = {
-    fontFamily: fallbackChain(family),
+    fontFamily: drawingFamilies(family, weight, italic),
     fontSize: size,
-    fontWeight: o.weight ?? role.weight,
-    fontStyle: (o.italic ?? role.italic) ? 'italic' : 'normal',
+    fontWeight: weight,
+    fontStyle: italic ? 'italic' : 'normal',
   };
   if (spacing) style.letterSpacing = spacing;
   if (role.caps) style.textTransform = 'uppercase';
   return style;
 }
 
+/** Notes a text drawn in a role (its faces, its unprintable characters) for the render. */
+function noteRoleText(role: Role, o: { face?: string; family?: string; weight?: number; italic?: boolean }, text: string): void {
+  const family = o.family ?? resolveFace(o.face ?? role.face);
+  noteDrawnText(role.caps ? text.toUpperCase() : text, family, o.weight ?? role.weight, Boolean(o.italic ?? role.italic));
+}
+
 export function Txt(p: TxtProps) {
   const role = roleStyle(p.role);
   if (role.leading === undefined) throw new Error('Txt needs a role with a leading; use RenderTxt for render-prop text');
+  noteRoleText(role, p, p.children ?? '');
   const style: Style = { ...roleFontStyle(role, p), lineHeight: `${role.leading}pt` };
   if (p.color) style.color = p.color;
   if (p.align) style.textAlign = p.align;
@@ -87,6 +97,9 @@ export interface RenderTxtProps extends Omit<TxtProps, 'children' | 'maxLines'> 
 
 export function RenderTxt(p: RenderTxtProps) {
   const role = roleStyle(p.role);
+  // The text is made while the pages are laid out; what it holds on a first and a later page
+  // stands for it here.
+  for (const sample of [p.render({ pageNumber: 1, totalPages: 1 }), p.render({ pageNumber: 2, totalPages: 2 })]) noteRoleText(role, p, sample);
   const style: Style = { ...roleFontStyle(role, p) };
   if (p.color) style.color = p.color;
   if (p.align) style.textAlign = p.align;

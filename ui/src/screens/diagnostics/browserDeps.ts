@@ -47,7 +47,7 @@ export function startFrameMonitor(): () => number {
 }
 
 /** The longest gap between animation frames while the page does nothing for `ms`. */
-export async function idleFrameGap(ms = 1000): Promise<number> {
+export async function idleFrameGap(ms = 1500): Promise<number> {
   const stop = startFrameMonitor();
   await new Promise((resolve) => setTimeout(resolve, ms));
   return stop();

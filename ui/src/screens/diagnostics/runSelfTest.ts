@@ -42,8 +42,8 @@ export interface SelfTestDeps {
   assemble(pages: Array<{ jpeg: Uint8Array; widthPt: number; heightPt: number }>, title: string): Promise<Uint8Array>;
   startFrameMonitor(): () => number;
   /**
-   * The longest frame gap of the page left idle for a moment, measured just before the flatten:
-   * what the machine's load alone costs, so that the stall budget judges the flatten, not the load.
+   * The longest frame gap of the page left idle for a moment, measured before and after the
+   * flatten: what the machine's load alone costs, so that the stall budget judges the flatten.
    */
   idleFrameGap?(): Promise<number>;
   yieldToUi(): Promise<void>;
@@ -191,7 +191,7 @@ export async function runSelfTest(deps: SelfTestDeps, onProgress?: (report: Diag
   if (rendered.length > 0) {
     const longest = rendered.reduce((a, b) => (b.pages > a.pages ? b : a));
     const s = section(`300 DPI flatten (${longest.fixture.label})`);
-    const idle = Math.round((await deps.idleFrameGap?.()) ?? 0);
+    const idleBefore = (await deps.idleFrameGap?.()) ?? 0;
     const stop = deps.startFrameMonitor();
     const flat = await timed(s, `Flatten ${plural(longest.pages, 'page')}`, async () => {
       const pages = await deps.flatten(longest.bytes);
@@ -200,6 +200,8 @@ export async function runSelfTest(deps: SelfTestDeps, onProgress?: (report: Diag
       return { status: 'pass', detail: lines.join('\n'), value: pages };
     });
     const stall = Math.round(stop());
+    // The idle page is watched before and after the flatten: a load that comes and goes shows in one.
+    const idle = Math.round(Math.max(idleBefore, flat && flat.length > 0 ? (await deps.idleFrameGap?.()) ?? 0 : 0));
     if (flat && flat.length > 0) {
       const budget = MAX_FLATTEN_STALL_MS + idle;
       add(s, {

@@ -5,7 +5,7 @@ import { renderInvoicePdf } from '../../../src/pdf/assembly/renderInvoicePdf';
 import { selfTestFixtures } from '../../../src/pdf/fixtures/selftestFixtures';
 import { assembleImagePdf } from '../../../src/pdf/worker/imagePdf';
 import { fonts } from '../setup';
-import { inkRatio, pageJpeg, pageSizes, pdfText } from '../support/popplerFacts';
+import { inkRatio, pageJpeg, pageSizes, pdfText } from '../../../scripts/popplerFacts.mjs';
 
 beforeAll(fonts);
 

@@ -132,6 +132,10 @@ describe('runSelfTest', () => {
     expect(check(busy, 'Longest main-thread stall')).toMatchObject({ status: 'pass', detail: "612 ms (budget 500 ms + the idle page's longest frame gap of 180 ms)" });
     const stalled = await runSelfTest(deps({ startFrameMonitor: () => () => 900, idleFrameGap: async () => 180 }));
     expect(check(stalled, 'Longest main-thread stall')?.status).toBe('fail');
+    // A load that comes after the flatten counts as well as one before it.
+    const gaps = [20, 250];
+    const later = await runSelfTest(deps({ startFrameMonitor: () => () => 700, idleFrameGap: async () => gaps.shift() ?? 0 }));
+    expect(check(later, 'Longest main-thread stall')).toMatchObject({ status: 'pass', detail: "700 ms (budget 500 ms + the idle page's longest frame gap of 250 ms)" });
   });
 
   it.each<[string, Over, string]>([

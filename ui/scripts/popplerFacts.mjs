@@ -1,12 +1,13 @@
 // What the standard PDF tools see in a file: page sizes (pdfinfo), the share of inked pixels of
 // a page rasterised at a low resolution (pdftoppm), the extractable text (pdftotext) and the
 // fonts (pdffonts). Tests check what a user gets with these, not only that a file parses.
+// Shared by the renderer's unit tests and the browser tests (e2e/).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-function withFile<T>(bytes: Uint8Array, fn: (path: string) => T): T {
+function withFile(bytes, fn) {
   const dir = mkdtempSync(join(tmpdir(), 'tovrin-pdf-'));
   try {
     const path = join(dir, 'file.pdf');
@@ -18,7 +19,7 @@ function withFile<T>(bytes: Uint8Array, fn: (path: string) => T): T {
 }
 
 /** Each page's size in points, as pdfinfo prints it ("595.28 x 841.89"). */
-export function pageSizes(bytes: Uint8Array): string[] {
+export function pageSizes(bytes) {
   return withFile(bytes, (path) => {
     const out = execFileSync('pdfinfo', ['-f', '1', '-l', '9999', path], { encoding: 'utf8' });
     return [...out.matchAll(/^Page\s+\d+ size:\s+([\d.]+ x [\d.]+) pts/gm)].map((m) => m[1]);
@@ -26,7 +27,7 @@ export function pageSizes(bytes: Uint8Array): string[] {
 }
 
 /** The share of pixels darker than near-white on a page drawn in grey at `dpi`. */
-export function inkRatio(bytes: Uint8Array, page = 1, dpi = 20): number {
+export function inkRatio(bytes, page = 1, dpi = 20) {
   return withFile(bytes, (path) => {
     const stem = join(path, '..', 'page');
     execFileSync('pdftoppm', ['-gray', '-r', String(dpi), '-f', String(page), '-l', String(page), '-singlefile', path, stem]);
@@ -41,11 +42,11 @@ export function inkRatio(bytes: Uint8Array, page = 1, dpi = 20): number {
   });
 }
 
-export const pdfText = (bytes: Uint8Array): string =>
+export const pdfText = (bytes) =>
   withFile(bytes, (path) => execFileSync('pdftotext', [path, '-'], { encoding: 'utf8' }));
 
 /** The fonts pdffonts lists: name, whether embedded and whether a subset. */
-export function pdfFonts(bytes: Uint8Array): Array<{ name: string; embedded: boolean; subset: boolean }> {
+export function pdfFonts(bytes) {
   return withFile(bytes, (path) => {
     const out = execFileSync('pdffonts', [path], { encoding: 'utf8' });
     return out.split('\n').slice(2).filter((l) => l.trim() !== '').map((l) => {
@@ -56,7 +57,7 @@ export function pdfFonts(bytes: Uint8Array): Array<{ name: string; embedded: boo
 }
 
 /** A page of a PDF as JPEG bytes, rasterised by pdftoppm (a stand-in for the browser's canvas). */
-export function pageJpeg(bytes: Uint8Array, page: number, dpi = 30): Uint8Array {
+export function pageJpeg(bytes, page, dpi = 30) {
   return withFile(bytes, (path) => {
     const stem = join(path, '..', 'jpeg');
     execFileSync('pdftoppm', ['-jpeg', '-r', String(dpi), '-f', String(page), '-l', String(page), '-singlefile', path, stem]);

@@ -1,0 +1,5 @@
+export function pageSizes(bytes: Uint8Array): string[];
+export function inkRatio(bytes: Uint8Array, page?: number, dpi?: number): number;
+export const pdfText: (bytes: Uint8Array) => string;
+export function pdfFonts(bytes: Uint8Array): Array<{ name: string; embedded: boolean; subset: boolean }>;
+export function pageJpeg(bytes: Uint8Array, page: number, dpi?: number): Uint8Array;

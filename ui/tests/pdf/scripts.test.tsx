@@ -1,0 +1,65 @@
+// Every script of India prints in an embedded face of its own, in templates that draw the
+// client's name in different roles and faces; characters no face has (an emoji, Arabic) give an
+// error finding that names them; and no PDF selects a font it does not embed, in any template,
+// also when a long unbroken word is broken into chunks. Checked with pdffonts, as a viewer sees it.
+import { beforeAll, describe, expect, it } from 'vitest';
+import { renderInvoicePdf } from '../../src/pdf/assembly/renderInvoicePdf';
+import { fixtureInvoice } from '../../src/pdf/fixtures/selftestFixtures';
+import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
+import { defaultRenderPrefs } from '../../src/pdf/model/renderPrefs';
+import type { Invoice } from '../../src/invoice/types';
+import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
+import { pdfFonts } from '../../scripts/popplerFacts.mjs';
+import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
+import { fonts } from './setup';
+
+beforeAll(fonts);
+
+/** Templates that draw the client's name in different roles and faces. */
+const TEMPLATES = ['classic', 'citrus-split', 'marble', 'monolith'];
+
+// The page of each script's name is looked at in scripts/render-scripts.mjs.
+
+const render = async (templateId: string, edit: (inv: Invoice) => Invoice) => {
+  const model = buildInvoiceDocModel({ invoice: edit(fixtureInvoice('SC/2026-001', 3, true)), appVersion: 'test' });
+  return renderInvoicePdf({ model, prefs: { ...defaultRenderPrefs(), templateId } });
+};
+
+const notEmbeddedSubsets = (bytes: Uint8Array) => pdfFonts(bytes).filter((f) => !f.embedded || !f.subset || !f.name.includes('+'));
+
+const SCRIPTS = SCRIPT_SAMPLES.map((s) => [s.script, s.text, s.face] as const);
+
+describe.each(TEMPLATES)('client names in every script of India, %s', (templateId) => {
+  it.each(SCRIPTS)('%s prints in its own embedded face with no finding', async (_script, name, face) => {
+    const r = await render(templateId, (inv) => ({ ...inv, clientName: name }));
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    const listed = pdfFonts(r.bytes);
+    // Poppins (monolith) has Devanagari letters of its own.
+    const faces = face === 'NotoSansDevanagari' && templateId === 'monolith' ? ['Poppins'] : [face];
+    expect(listed.filter((f) => faces.some((x) => f.name.includes(`+${x}-`))).length).toBeGreaterThan(0);
+    expect(notEmbeddedSubsets(r.bytes)).toEqual([]);
+  });
+});
+
+describe('characters no face has', () => {
+  it.each(TEMPLATES)('an emoji and Arabic in %s give the finding that names them, and no font that is not embedded', async (templateId) => {
+    const r = await render(templateId, (inv) => ({ ...inv, clientName: 'Café ☕ مرحبا 😀' }));
+    const finding = r.issues.find((i) => i.code === 'no-font');
+    expect(finding).toMatchObject({ severity: 'error', page: 1 });
+    expect(finding?.message).toBe('No font can print: ☕ (U+2615), م (U+0645), ر (U+0631), ح (U+062D), ب (U+0628), ا (U+0627), 😀 (U+1F600)');
+    expect(notEmbeddedSubsets(r.bytes)).toEqual([]);
+  });
+});
+
+describe('long unbroken words', () => {
+  const URL = 'https://files.example.com/projects/2026/acme-learning/deliverables/final-report-v3.pdf';
+  it.each(DRAWN_TEMPLATE_IDS)('%s lists only embedded subsets when an e-mail and a URL are broken into chunks', async (templateId) => {
+    const r = await render(templateId, (inv) => ({
+      ...inv,
+      clientName: 'accounts.payable.department@very-long-client-domain-name.example.co.in',
+      items: inv.items.map((it, i) => (i === 1 ? { ...it, description: URL } : it)),
+    }));
+    expect(pdfFonts(r.bytes).length).toBeGreaterThan(0);
+    expect(notEmbeddedSubsets(r.bytes)).toEqual([]);
+  });
+});
