@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { HOST, SKIP_BROWSER, startApp } from './support/harness.mjs';
+import { inkRatio, pageSizes, pdfText } from '../ui/scripts/popplerFacts.mjs';
 
 const UI = fileURLToPath(new URL('../ui', import.meta.url));
 const skip = SKIP_BROWSER || (!existsSync(HOST) && `${HOST} does not exist`);
@@ -87,7 +88,7 @@ describe('render pipeline in Chromium', { skip }, () => {
     assert.deepEqual(readdirSync(join(work, 'out')), ['searchable.pdf']);
   });
 
-  it('exports a flattened copy: same page count, no extractable text', async () => {
+  it('exports a flattened copy: a picture of every page at the original page size, no extractable text', async () => {
     const target = join(work, 'out', 'flat.pdf');
     await app.queueDialogs([target], { clear: true });
     const phases = await inPage(async ({ invoice, settings }) => {
@@ -102,6 +103,14 @@ describe('render pipeline in Chromium', { skip }, () => {
     assert.equal(flat.pages, original.pages);
     assert.ok(original.texts.join(' ').includes(invoice.number));
     assert.equal(flat.texts.join('').trim(), '');
+    // As the standard tools see the file: the same page sizes as the searchable original, and a
+    // first page that shows the invoice (a page of zero height rasterises to nothing).
+    const flatBytes = readFileSync(target);
+    const searchable = readFileSync(join(work, 'out', 'searchable.pdf'));
+    assert.deepEqual(pageSizes(flatBytes), pageSizes(searchable));
+    assert.deepEqual(pageSizes(flatBytes), ['595.28 x 841.89']);
+    assert.ok(inkRatio(flatBytes, 1) > 0.003, `page 1 carries ${inkRatio(flatBytes, 1)} ink`);
+    assert.equal(pdfText(flatBytes).trim(), '');
   });
 
   it('a re-render of unchanged templates reports the layout identical to the issued PDF', async () => {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The unattended self-test of the real window under Xvfb, on a throwaway HOME: the program runs
 # its diagnostics and end-to-end steps and must exit 0 with a report saying "ok": true. The PDFs
-# it exported are then checked with the standard tools: qpdf --check passes, pdffonts lists
-# embedded subsets, pdftotext finds the invoice number, the GSTIN and the total.
+# it exported are then checked with the standard tools: qpdf --check passes, pdfinfo gives every
+# page the size of an A4 page (the flattened file as many pages as the searchable one), page 1
+# rasterised at a low resolution is not blank, pdffonts lists embedded subsets only, pdftotext finds
+# the invoice number, the GSTIN and the total (and no text in the flattened file).
 # Usage: e2e/selftest-window.sh [path/to/tovrin] [path/to/tovrin-host]
 set -u
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -10,7 +12,7 @@ BIN="$(realpath "${1:-$HERE/../build/tovrin}")"
 HOST="$(realpath "${2:-$(dirname "$BIN")/tovrin-host}")"
 OUTER_TIMEOUT="${TOVRIN_SELFTEST_TIMEOUT:-300}"
 
-for tool in xvfb-run Xvfb qpdf pdffonts pdftotext jq curl; do
+for tool in xvfb-run Xvfb qpdf pdffonts pdftotext pdfinfo pdftoppm python3 jq curl; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "window self-test: SKIPPED ($tool is not installed)"
     exit 0
@@ -66,9 +68,25 @@ else
   [ -f "$REPORT" ] && jq -r '.error // empty, (.steps[] | select(.ok | not) | "  \(.name): \(.detail)")' "$REPORT"
 fi
 if [ -f "$REPORT" ]; then
-  jq -r '.diagnostics.sections[]?.checks[]? | select(.label == "Longest main-thread stall" or (.label | startswith("Flatten"))) | "  \(.label): \(.detail | split("\n") | last)"' "$REPORT"
+  # The stall is judged against the idle page's own frame gap measured in the same run; both show here.
+  jq -r '.diagnostics.sections[]?.checks[]? | select(.label == "Longest main-thread stall" or .label == "Assemble the image-only PDF" or (.label | startswith("Flatten"))) | "  \(.label): \(.detail | split("\n") | last)"' "$REPORT"
   [ "$(jq -r .renderMode "$REPORT")" = "worker" ] && pass "the window rendered in the worker" || failed "render mode is $(jq -r .renderMode "$REPORT")"
 fi
+
+# Page sizes as pdfinfo prints them, one line per page ("595.28 x 841.89").
+page_sizes() { pdfinfo -f 1 -l 9999 "$1" 2>/dev/null | sed -n 's/^Page *[0-9]* size: *\([0-9.]* x [0-9.]*\) pts.*/\1/p'; }
+# The share of pixels (in thousandths) darker than near-white on page 1 drawn in grey at 20 DPI.
+ink_permille() {
+  pdftoppm -gray -r 20 -f 1 -l 1 -singlefile "$1" "$ROOT/ink" 2>/dev/null || { echo 0; return; }
+  python3 - "$ROOT/ink.pgm" <<'PY'
+import re, sys
+data = open(sys.argv[1], 'rb').read()
+head = re.match(rb'P5\s+(\d+)\s+(\d+)\s+(\d+)\s', data)
+pixels = data[head.end():] if head else b''
+print(sum(1 for v in pixels if v < 250) * 1000 // max(1, len(pixels)))
+PY
+}
+SEARCHABLE_SIZES="$(page_sizes "$ROOT/out/e2e-searchable.pdf" 2>/dev/null)"
 
 NUMBER="$(jq -r '.steps[] | select(.name == "e2e: issue and archive") | .detail | split(" (")[0]' "$REPORT" 2>/dev/null)"
 TOTAL="$(jq -r '.steps[] | select(.name == "e2e: issue and archive") | .detail | capture("total \u20b9?(?<t>[0-9]+(,[0-9]+)*\\.[0-9]{2})").t' "$REPORT" 2>/dev/null)"
@@ -77,7 +95,17 @@ for name in e2e-searchable e2e-rerender e2e-second e2e-flattened; do
   pdf="$ROOT/out/$name.pdf"
   [ -f "$pdf" ] || { failed "$name.pdf was not exported"; continue; }
   qpdf --check "$pdf" >/dev/null 2>&1 && pass "$name.pdf passes qpdf --check" || failed "$name.pdf fails qpdf --check"
+  sizes="$(page_sizes "$pdf")"
+  if [ -n "$sizes" ] && ! grep -qv '^595.28 x 841.89$' <<<"$sizes"; then
+    pass "$name.pdf has $(wc -l <<<"$sizes") A4 page(s)"
+  else
+    failed "$name.pdf page sizes: $(tr '\n' ' ' <<<"$sizes")"
+  fi
+  ink="$(ink_permille "$pdf")"
+  [ "$ink" -ge 3 ] && pass "$name.pdf page 1 shows the invoice (${ink}‰ of pixels inked)" || failed "$name.pdf page 1 is blank (${ink}‰ of pixels inked)"
   if [ "$name" = e2e-flattened ]; then
+    [ "$sizes" = "$SEARCHABLE_SIZES" ] && pass "e2e-flattened.pdf has the pages of the searchable original" \
+      || failed "e2e-flattened.pdf pages ($(tr '\n' ' ' <<<"$sizes")) differ from the searchable original ($(tr '\n' ' ' <<<"$SEARCHABLE_SIZES"))"
     [ -z "$(pdftotext "$pdf" - 2>/dev/null | tr -d '[:space:]')" ] && pass "e2e-flattened.pdf has no extractable text" || failed "e2e-flattened.pdf still has text"
     continue
   fi
