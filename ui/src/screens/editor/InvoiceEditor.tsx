@@ -39,7 +39,7 @@ import { effectiveRenderPrefs } from '../shared/render/renderClient';
 import { createDraftAutosave, savingNeeded } from './draftAutosave';
 import { DraftsModal } from './DraftsModal';
 import {
-  blankLine, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, numberEntry, saveTimeText, withClient,
+  blankLine, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, numberEntry, printBlocker, saveTimeText, withClient,
   withInvoiceDate, withPreset,
 } from './editorForm';
 import { LineItems } from './LineItems';
@@ -210,7 +210,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     });
   }, [active, busy, issued, previewForm, number, settings, bank, logoUris, signatureUri]);
   const preview = useLivePreview(model, effectivePrefs);
-  const renderBlock = !issued && preview.error !== null ? `The PDF cannot be rendered: ${preview.error}` : null;
+  const renderBlock = issued ? null : preview.error !== null ? `The PDF cannot be rendered: ${preview.error}` : printBlocker(preview.issues);
 
   // Form edits.
   const update = (patch: Partial<InvoiceForm>) => setForm((f) => ({ ...f, ...patch }));

@@ -4,7 +4,7 @@ import type { InvoiceForm, Settings } from '../../invoice/types';
 import type { Client } from '../../app/records';
 import type { ItemPreset } from '../../app/records';
 import {
-  draftTimeText, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, numberEntry, withClient,
+  draftTimeText, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, numberEntry, printBlocker, withClient,
   withInvoiceDate, withPreset,
 } from './editorForm';
 import { createNewestGate } from './newestJob';
@@ -65,6 +65,13 @@ describe('issuing', () => {
       'A line item has no valid unit. Pick one, or type a custom unit.'],
     ['fixed line ignores its unit', { items: [{ description: 'x', mode: 'fixed', rate: 0, unit: '', quantity: 1, amount: 1, sortOrder: 0, hsnSac: '' }] }, 0, null],
   ])('%s', (_n, over, badQuantities, message) => expect(issueBlocker({ ...fresh(), ...over }, badQuantities)).toBe(message));
+
+  it.each([
+    ['no findings', [], null],
+    ['a layout warning and error of another kind', [{ code: 'overlap', message: 'x' }, { code: 'text-truncated', message: 'y' }], null],
+    ['characters no font can print', [{ code: 'overlap', message: 'x' }, { code: 'no-font', message: 'No font can print: 😀 (U+1F600)' }],
+      'No font can print: 😀 (U+1F600). Remove or replace these characters before issuing.'],
+  ])('issuing with %s in the preview', (_n, issues, message) => expect(printBlocker(issues)).toBe(message));
 
   it.each([
     ['regular', '29', 'cgst_sgst'],

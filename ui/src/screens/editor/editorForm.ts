@@ -8,6 +8,8 @@ import type { FormLine, InvoiceForm, Settings } from '../../invoice/types';
 import { isValidUnit } from '../../invoice/units';
 import { gstinError } from '../../invoice/validators';
 import type { Client, InvoiceInput, ItemPreset } from '../../app/records';
+import type { Finding } from '../../pdf/audit/audit';
+import { NO_FONT_CODE } from '../../pdf/audit/unprintable';
 
 type EditorSettings = Pick<
   Settings,
@@ -100,6 +102,15 @@ export function issueBlocker(form: InvoiceForm, invalidQuantities: number): stri
     return 'A line item has no valid unit. Pick one, or type a custom unit.';
   }
   return null;
+}
+
+/**
+ * The reason the preview refuses issuing, if any: characters that no font can print (the layout
+ * finding that names them). Such an invoice would go out with empty boxes where the text is.
+ */
+export function printBlocker(issues: ReadonlyArray<Pick<Finding, 'code' | 'message'>>): string | null {
+  const finding = issues.find((i) => i.code === NO_FONT_CODE);
+  return finding ? `${finding.message}. Remove or replace these characters before issuing.` : null;
 }
 
 export function invoiceInputOf(form: InvoiceForm, settings: Pick<Settings, 'gstRegistration' | 'vendorStateCode'>, draftId: number | null): InvoiceInput {
