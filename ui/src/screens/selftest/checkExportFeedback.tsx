@@ -8,6 +8,9 @@ import { ExportFeedback, type ExportFeedbackProps } from '../shared/export/Expor
 
 type Controller = ExportFeedbackProps['controller'];
 
+/** How long past the first 400 ms a notice may take to appear before the check fails. */
+const RENDER_WAIT_MS = 10_000;
+
 const idle = { busy: false, progress: null, cancel() {}, retry() {}, exportSearchableInstead() {}, dismiss() {} };
 
 const cases: Array<{ name: string; controller: Controller; expects: string }> = [
@@ -47,6 +50,11 @@ export async function checkExportFeedbackRenders(): Promise<{ ok: boolean; detai
         </Theme>,
       );
       await new Promise((r) => setTimeout(r, 400));
+      // A busy machine may take longer to draw the notice: wait for it (an error ends the wait).
+      const until = Date.now() + RENDER_WAIT_MS;
+      while (errors.length === 0 && !(host.textContent ?? '').includes(c.expects) && Date.now() < until) {
+        await new Promise((r) => setTimeout(r, 50));
+      }
       const text = host.textContent ?? '';
       if (errors.length > 0) failures.push(`${c.name}: ${errors.join('; ').slice(0, 300)}`);
       else if (!text.includes(c.expects)) failures.push(`${c.name}: the notice did not render`);
