@@ -68,7 +68,7 @@ export function browserSelfTestDeps(): SelfTestDeps {
       return (await getRenderClient().assemble({ id: nextRenderJobId(), pages, title })).bytes;
     },
     startFrameMonitor,
-    idleFrameGap: () => idleFrameGap(),
+    idleFrameGap: (ms) => idleFrameGap(ms),
     yieldToUi,
   };
 }

@@ -42,12 +42,16 @@ export interface SelfTestDeps {
   assemble(pages: Array<{ jpeg: Uint8Array; widthPt: number; heightPt: number }>, title: string): Promise<Uint8Array>;
   startFrameMonitor(): () => number;
   /**
-   * The longest frame gap of the page left idle for a moment, measured before and after the
-   * flatten: what the machine's load alone costs, so that the stall budget judges the flatten.
+   * The longest frame gap of the page left idle for `ms` (a default moment without it), measured
+   * before the flatten and, for as long as the flatten took (10 s at most), after it: what the
+   * machine's load alone costs, so that the stall budget judges the flatten.
    */
-  idleFrameGap?(): Promise<number>;
+  idleFrameGap?(ms?: number): Promise<number>;
   yieldToUi(): Promise<void>;
 }
+
+/** The idle page is watched after the flatten for as long as the flatten took, at most this long. */
+const IDLE_AFTER_MAX_MS = 10_000;
 
 /** Page 1 rasterised at a low resolution is drawn at this scale (36 DPI). */
 const INK_SCALE = 0.5;
@@ -192,6 +196,7 @@ export async function runSelfTest(deps: SelfTestDeps, onProgress?: (report: Diag
     const longest = rendered.reduce((a, b) => (b.pages > a.pages ? b : a));
     const s = section(`300 DPI flatten (${longest.fixture.label})`);
     const idleBefore = (await deps.idleFrameGap?.()) ?? 0;
+    const flattenStart = performance.now();
     const stop = deps.startFrameMonitor();
     const flat = await timed(s, `Flatten ${plural(longest.pages, 'page')}`, async () => {
       const pages = await deps.flatten(longest.bytes);
@@ -201,7 +206,9 @@ export async function runSelfTest(deps: SelfTestDeps, onProgress?: (report: Diag
     });
     const stall = Math.round(stop());
     // The idle page is watched before and after the flatten: a load that comes and goes shows in one.
-    const idle = Math.round(Math.max(idleBefore, flat && flat.length > 0 ? (await deps.idleFrameGap?.()) ?? 0 : 0));
+    const flattenMs = performance.now() - flattenStart;
+    const idleAfter = flat && flat.length > 0 ? (await deps.idleFrameGap?.(Math.min(IDLE_AFTER_MAX_MS, flattenMs))) ?? 0 : 0;
+    const idle = Math.round(Math.max(idleBefore, idleAfter));
     if (flat && flat.length > 0) {
       const budget = MAX_FLATTEN_STALL_MS + idle;
       add(s, {
