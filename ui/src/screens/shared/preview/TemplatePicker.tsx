@@ -23,6 +23,15 @@ export interface TemplatePickerProps {
 /** The selected entry: an unknown id selects the first. */
 export const selectedEntry = (id: string): CatalogueEntry => TEMPLATE_CATALOGUE.find((e) => e.id === id) ?? TEMPLATE_CATALOGUE[0];
 
+/**
+ * A tile's accessible name: what the tile shows (name, family, badge), so that speech input finds
+ * it by any of its words, and ", selected" on the selected one.
+ */
+export function tileLabel(entry: CatalogueEntry, selected: boolean): string {
+  const shown = [entry.name, FAMILY_LABELS[entry.family], entry.badge].filter((t) => t).join(', ');
+  return selected ? `${shown}, selected` : shown;
+}
+
 function Thumbnail({ entry }: { entry: CatalogueEntry }) {
   const [missing, setMissing] = useState(false);
   if (missing) return <div className="tovrin-template-tile__blank" aria-hidden="true" />;
@@ -47,7 +56,7 @@ export function TemplatePicker({ open, selectedId, isSavedDefault, saving = fals
                 type="button"
                 className="tovrin-template-tile"
                 aria-pressed={isSelected}
-                aria-label={isSelected ? `${entry.name}, selected` : entry.name}
+                aria-label={tileLabel(entry, isSelected)}
                 disabled={disabled}
                 onClick={() => !disabled && onSelect(entry.id)}
               >
