@@ -61,11 +61,12 @@ export function TemplatePicker({ open, selectedId, isSavedDefault, saving = fals
                 onClick={() => !disabled && onSelect(entry.id)}
               >
                 <Thumbnail entry={entry} />
-                <strong>{entry.name}</strong>
+                {/* Spaces between the texts, so that they read as words and not as one run. */}
+                <strong>{entry.name}</strong>{' '}
                 {isSelected ? <CheckmarkFilled className="tovrin-template-tile__check" aria-label="Selected" /> : null}
                 <span className="tovrin-template-tile__tags">
                   <Tag type="gray" size="sm">{FAMILY_LABELS[entry.family]}</Tag>
-                  {entry.badge ? <Tag type="blue" size="sm">{entry.badge}</Tag> : null}
+                  {entry.badge ? <>{' '}<Tag type="blue" size="sm">{entry.badge}</Tag></> : null}
                 </span>
               </button>
             );
