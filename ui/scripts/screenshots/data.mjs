@@ -126,6 +126,36 @@ export const scenes = [
     },
   },
   {
+    name: 'integrations-secret-cleared',
+    settings: registered,
+    async prepare(app) {
+      await connectedSettings(app);
+    },
+    async open(page) {
+      await settingsTab(page, 'Integrations');
+      await page.getByRole('button', { name: 'Clear', exact: true }).click();
+      await page.getByRole('button', { name: 'Save ERPNext settings' }).click();
+      await page.getByText('Enter the API secret.').waitFor();
+      await page.getByText('Connection', { exact: true }).evaluate((e) => e.scrollIntoView({ block: 'start' }));
+    },
+  },
+  {
+    name: 'integrations-picker-open',
+    settings: registered,
+    async prepare(app) {
+      await connectedSettings(app);
+    },
+    async open(page) {
+      await settingsTab(page, 'Integrations');
+      await page.getByRole('button', { name: 'Test connection' }).click();
+      await page.getByText('Choose from what your ERPNext site has.').waitFor();
+      const picker = page.getByRole('combobox', { name: 'SGST account' });
+      await picker.evaluate((e) => e.scrollIntoView({ block: 'center' }));
+      await picker.click();
+      await page.getByRole('option', { name: /^Output Tax IGST/ }).waitFor();
+    },
+  },
+  {
     name: 'erpnext-bulk-send',
     settings: registered,
     async prepare(app) {
