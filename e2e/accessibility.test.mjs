@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { SKIP_BROWSER, startApp } from './support/harness.mjs';
-import { KEY, SECRET, registeredBusiness, seedSite } from './support/erpnextData.mjs';
+import { connectSite, registeredBusiness, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { invoiceInput } from './support/invoiceBook.mjs';
 import { draftPayload, saveClient, saveDraft, savePreset } from './support/editorData.mjs';
@@ -53,18 +53,7 @@ async function fillDataFolder(app) {
   await savePreset(app, { description: 'Logo design', hsnSac: '998391', mode: 'fixed', ratePaise: 2500000 });
   await savePreset(app, { description: 'Consulting', mode: 'rate', unit: 'hour', ratePaise: 350000 });
   await saveDraft(app, draftPayload({ lines: [['Brand identity', 45000], ['Consulting', 3500, 4.5, 'hour']] }));
-  const config = {
-    baseUrl: site.baseUrl,
-    apiKey: KEY,
-    apiSecret: SECRET,
-    company: 'Asha Co',
-    incomeAccount: 'Sales - AC',
-    cgstAccount: 'Output Tax CGST - AC',
-    sgstAccount: 'Output Tax SGST - AC',
-    igstAccount: 'Output Tax IGST - AC',
-  };
-  const result = await app.command('erpnext_test_connection', { config });
-  await app.command('erpnext_save_config', { config: { ...config, lastDetectResult: result } });
+  await connectSite(app, site);
   await app.command('erpnext_push_invoice', { id: issued[0].id, submit: false });
   const dir = join(app.home, 'out');
   mkdirSync(dir, { recursive: true });
@@ -177,7 +166,7 @@ const STEPS = [
     name: 'template picker',
     async open(page) {
       await page.getByRole('button', { name: 'Tovrin Standard' }).click();
-      await dialog(page).getByRole('button', { name: /^Tovrin Standard, Classic, selected$/ }).waitFor();
+      await dialog(page).getByRole('button', { name: /^Tovrin Standard\b.*, selected$/, pressed: true }).waitFor();
     },
     leave: closeDialog,
   },
