@@ -348,6 +348,10 @@ const STEPS = [
       const company = page.locator('.cds--list-box__wrapper').filter({ has: page.getByRole('combobox', { name: 'Company' }) });
       await company.getByRole('button', { name: 'Clear selected item' }).click();
       await page.getByText('Pick a company first.').first().waitFor();
+      // A changed company loads the lists again; check the tab once that is done.
+      await page.getByText('Loading lists').waitFor({ timeout: 2000 }).catch(() => {});
+      await page.getByText('Loading lists').waitFor({ state: 'hidden' });
+      await page.getByRole('button', { name: 'Test connection', disabled: false }).waitFor();
     },
   },
   {
