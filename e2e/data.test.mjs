@@ -163,6 +163,27 @@ describe('Integrations tab and sending', { skip: SKIP_BROWSER }, () => {
     assert.equal(saved.autoPushOnIssue, true);
     await closeToasts();
   });
+
+  it('opens a picker that holds a value on every entry of the site, the current one selected', async () => {
+    await page.getByRole('button', { name: 'Test connection' }).click();
+    await page.getByText('Choose from what your ERPNext site has.').waitFor();
+    const picker = page.getByRole('combobox', { name: 'CGST account' });
+    assert.equal(await picker.inputValue(), 'Output Tax CGST (Tax)');
+    await picker.click();
+    const options = page.getByRole('listbox').getByRole('option');
+    await options.nth(2).waitFor();
+    assert.deepEqual(
+      (await options.allInnerTexts()).map((t) => t.trim().split(' ').slice(0, 3).join(' ')).sort(),
+      ['Output Tax CGST', 'Output Tax IGST', 'Output Tax SGST'],
+    );
+    assert.equal(await page.getByRole('option', { name: /^Output Tax CGST/ }).getAttribute('aria-selected'), 'true');
+    // Typing still narrows the list.
+    await picker.fill('sgst');
+    await page.getByRole('option', { name: /^Output Tax IGST/ }).waitFor({ state: 'detached' });
+    assert.equal(await options.count(), 1);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+  });
 });
 
 describe('Sending to ERPNext', { skip: SKIP_BROWSER }, () => {
@@ -170,6 +191,13 @@ describe('Sending to ERPNext', { skip: SKIP_BROWSER }, () => {
     await page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: 'Invoices' }).first().click();
     const row = (number) => page.getByRole('row').filter({ has: page.getByRole('link', { name: number }) });
     await row('INV/2026-001').getByText('Not sent').waitFor();
+    // A cancelled invoice's item says why it cannot be sent.
+    await page.getByRole('button', { name: 'Actions for invoice INV/2026-003' }).click();
+    const send = page.getByRole('menuitem', { name: 'Send to ERPNext' });
+    assert.equal(await send.getAttribute('aria-disabled'), 'true');
+    assert.equal(await send.getAttribute('title'), 'Cancelled invoices are never sent to ERPNext.');
+    await page.keyboard.press('Escape');
+    await send.waitFor({ state: 'hidden' });
     for (const n of ['INV/2026-001', 'INV/2026-002', 'INV/2026-003']) {
       await row(n).getByRole('checkbox').check({ force: true });
     }

@@ -77,6 +77,8 @@ describe('invoices screens', { skip: SKIP_BROWSER }, () => {
 
   it('records a part payment with TDS, then deletes it', async () => {
     await openInvoice('INV/2026-001');
+    // Without ERPNext set up, the ERPNext section says so in a whole sentence.
+    await page.getByText('ERPNext is not set up. Set it up in Settings, Integrations.', { exact: true }).waitFor();
     await page.getByRole('toolbar', { name: 'Invoice actions' }).getByRole('button', { name: 'Record payment' }).click();
     const dialog = page.getByRole('dialog', { name: 'Record payment for INV/2026-001' });
     await dialog.getByLabel('Amount received (₹)').fill('20,000');

@@ -48,3 +48,22 @@ export async function seedSite(site) {
     account('Output Tax IGST - AC', { root_type: 'Liability', account_type: 'Tax' }),
   ]);
 }
+
+/**
+ * Connects the data folder to a site seeded by seedSite: its company and accounts, and the saved
+ * result of a connection test. `over` changes settings of the saved record.
+ */
+export async function connectSite(app, site, over = {}) {
+  const config = {
+    baseUrl: site.baseUrl,
+    apiKey: KEY,
+    apiSecret: SECRET,
+    company: 'Asha Co',
+    incomeAccount: 'Sales - AC',
+    cgstAccount: 'Output Tax CGST - AC',
+    sgstAccount: 'Output Tax SGST - AC',
+    igstAccount: 'Output Tax IGST - AC',
+  };
+  const result = await app.command('erpnext_test_connection', { config });
+  await app.command('erpnext_save_config', { config: { ...config, ...over, lastDetectResult: result } });
+}

@@ -1,7 +1,7 @@
 // The Data and Integrations tabs, the bulk send dialog and the invoice's ERPNext section.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { KEY, SECRET, invoiceInput, registeredBusiness as registered, seedSite } from '../../../e2e/support/erpnextData.mjs';
+import { KEY, SECRET, connectSite, invoiceInput, registeredBusiness as registered, seedSite } from '../../../e2e/support/erpnextData.mjs';
 import { startFakeErpnext } from '../../../e2e/support/fakeErpnext.mjs';
 
 let sitePromise = null;
@@ -29,19 +29,7 @@ async function backupFile(app) {
 }
 
 async function connectedSettings(app, over = {}) {
-  const site = await fakeSite();
-  const config = {
-    baseUrl: site.baseUrl,
-    apiKey: KEY,
-    apiSecret: SECRET,
-    company: 'Asha Co',
-    incomeAccount: 'Sales - AC',
-    cgstAccount: 'Output Tax CGST - AC',
-    sgstAccount: 'Output Tax SGST - AC',
-    igstAccount: 'Output Tax IGST - AC',
-  };
-  const result = await app.command('erpnext_test_connection', { config });
-  await app.command('erpnext_save_config', { config: { ...config, ...over, lastDetectResult: result } });
+  await connectSite(app, await fakeSite(), over);
 }
 
 async function issueThree(app) {
@@ -93,6 +81,14 @@ export const scenes = [
     },
   },
   {
+    name: 'integrations-no-company',
+    async open(page) {
+      await settingsTab(page, 'Integrations');
+      await page.getByText('Company and accounts', { exact: true }).evaluate((e) => e.scrollIntoView({ block: 'start' }));
+      await page.getByText('Pick a company first.').first().waitFor();
+    },
+  },
+  {
     name: 'integrations-sending',
     async open(page) {
       await settingsTab(page, 'Integrations');
@@ -123,6 +119,32 @@ export const scenes = [
     async open(page) {
       await settingsTab(page, 'Integrations');
       await page.getByText('Last saved test result.').waitFor();
+    },
+  },
+  {
+    name: 'integrations-secret-cleared',
+    settings: registered,
+    prepare: (app) => connectedSettings(app),
+    async open(page) {
+      await settingsTab(page, 'Integrations');
+      await page.getByRole('button', { name: 'Clear', exact: true }).click();
+      await page.getByRole('button', { name: 'Save ERPNext settings' }).click();
+      await page.getByText('Enter the API secret.').waitFor();
+      await page.getByText('Connection', { exact: true }).evaluate((e) => e.scrollIntoView({ block: 'start' }));
+    },
+  },
+  {
+    name: 'integrations-picker-open',
+    settings: registered,
+    prepare: (app) => connectedSettings(app),
+    async open(page) {
+      await settingsTab(page, 'Integrations');
+      await page.getByRole('button', { name: 'Test connection' }).click();
+      await page.getByText('Choose from what your ERPNext site has.').waitFor();
+      const picker = page.getByRole('combobox', { name: 'SGST account' });
+      await picker.evaluate((e) => e.scrollIntoView({ block: 'center' }));
+      await picker.click();
+      await page.getByRole('option', { name: /^Output Tax IGST/ }).waitFor();
     },
   },
   {

@@ -28,6 +28,12 @@ async function waitForPreview(page) {
   await page.waitForTimeout(500);
 }
 
+/** A draft of a fixed line and two rate lines. */
+async function threeLineDraft(app) {
+  await prepareBusiness(app);
+  await saveDraft(app, draftPayload({ lines: [['Brand identity', 45000], ['Consulting', 3500, 4.5, 'hour'], ['Printing of brochures', 12.5, 400, 'piece']] }));
+}
+
 export const scenes = [
   {
     name: 'clients-list',
@@ -77,13 +83,19 @@ export const scenes = [
   },
   {
     name: 'editor-3-lines',
-    async prepare(app) {
-      await prepareBusiness(app);
-      await saveDraft(app, draftPayload({ lines: [['Brand identity', 45000], ['Consulting', 3500, 4.5, 'hour'], ['Printing of brochures', 12.5, 400, 'piece']] }));
-    },
+    prepare: threeLineDraft,
     async open(page) {
       await resumeDraft(page);
       await waitForPreview(page);
+    },
+  },
+  {
+    name: 'editor-rate-lines',
+    prepare: threeLineDraft,
+    async open(page) {
+      await resumeDraft(page);
+      await waitForPreview(page);
+      await page.getByRole('group', { name: 'Line 2' }).evaluate((e) => e.scrollIntoView({ block: 'center' }));
     },
   },
   {

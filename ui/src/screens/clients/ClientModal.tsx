@@ -105,7 +105,7 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
         />
         <TextInput id="client-line1" labelText="Address line 1" value={form.addressLine1} onChange={text('addressLine1')} />
         <TextInput id="client-line2" labelText="Address line 2" value={form.addressLine2} onChange={text('addressLine2')} />
-        <div className="tovrin-field-row">
+        <div className="tovrin-field-row tovrin-field-row--place">
           <TextInput id="client-city" labelText="City" value={form.city} onChange={text('city')} />
           <Select id="client-state" labelText="State (also the default place of supply)" value={form.stateCode} onChange={text('stateCode')}>
             <SelectItem value="" text="Not set" />

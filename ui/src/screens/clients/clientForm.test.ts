@@ -9,7 +9,7 @@ import {
 import type { ClientInput as Client } from '../../app/records';
 
 interface AddressCase {
-  name: string; addressLine1: string; addressLine2: string; city: string; stateCode: string; pincode: string; address: string; stored: string;
+  name: string; addressLine1: string; addressLine2: string; city: string; stateCode: string; pincode: string; address: string; stored: string; sent?: string;
 }
 const fixture = JSON.parse(
   readFileSync(resolve(__dirname, '../../../../tests/fixtures/client_addresses.json'), 'utf8'),
@@ -19,9 +19,26 @@ const client = (over: Partial<Client> = {}): Client => ({ ...blankClient(), ...o
 
 describe('the address sent to save_client is the one the core stores', () => {
   it.each(fixture.cases.map((c) => [c.name, c] as const))('%s', (_name, c) => {
-    expect(addressToSave(c)).toBe(c.stored);
+    expect(addressToSave(c)).toBe(c.sent ?? c.stored);
     // What the core recomposes from the trimmed lines equals what the dialog shows.
     if (c.stored !== c.address) expect(formatClientAddress(c)).toBe(c.stored);
+  });
+});
+
+describe('a stored free-text address is replaced once any line was typed in', () => {
+  const old = '14 Park Street\nKolkata';
+  const lines = { addressLine1: '', addressLine2: '', city: '', stateCode: '', pincode: '', address: old };
+  it.each([
+    ['no line typed: the free text stays', {}, old],
+    ['only a state: the free text stays', { stateCode: '19' }, old],
+    ['line 1 of spaces: the empty address', { addressLine1: '   ' }, ''],
+    ['line 2 a tab: the empty address', { addressLine2: '\t' }, ''],
+    ['city of spaces and a state: the state alone', { city: '  ', stateCode: '19' }, 'West Bengal'],
+    ['pincode of spaces: the empty address', { pincode: ' ' }, ''],
+    ['a real line: the composed address', { addressLine1: ' 4 Lake Road ' }, '4 Lake Road'],
+  ])('%s', (_n, over, sent) => {
+    expect(addressToSave({ ...lines, ...over })).toBe(sent);
+    expect(clientForSave(client({ ...lines, ...over, name: 'A' }), '').address).toBe(sent);
   });
 });
 

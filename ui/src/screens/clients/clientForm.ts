@@ -26,13 +26,14 @@ export function formatClientAddress(lines: AddressLines): string {
   return [trim(lines.addressLine1), trim(lines.addressLine2), tail].filter((p) => p !== '').join('\n');
 }
 
-/** Whether any address line holds more than white space: only then is the address composed. */
+/** Whether any address line was typed in, even if only spaces: then the address is composed. */
 export const hasAddressLines = (lines: AddressLines): boolean =>
-  [lines.addressLine1, lines.addressLine2, lines.city, lines.pincode].some((p) => trim(p) !== '');
+  [lines.addressLine1, lines.addressLine2, lines.city, lines.pincode].some((p) => String(p ?? '') !== '');
 
 /**
- * The address text to send: composed from the lines when one of them holds text, else the
- * free text as it is. Lines of spaces never replace a saved free-text address.
+ * The address text to send: composed from the lines when one of them was typed in, else the
+ * free text as it is. Lines of only spaces compose the empty address, which replaces a stored
+ * free-text address: the user emptied the address by hand.
  */
 export const addressToSave = (lines: AddressLines & { address: string }): string =>
   hasAddressLines(lines) ? formatClientAddress(lines) : lines.address;

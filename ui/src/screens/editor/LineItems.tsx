@@ -67,6 +67,7 @@ export function LineItems({ lines, keys, registered, disabled, onChange, onRemov
               ) : null}
               <Select
                 id={`${id}-mode`}
+                className="tovrin-line__mode"
                 labelText="Type"
                 disabled={disabled}
                 value={line.mode}

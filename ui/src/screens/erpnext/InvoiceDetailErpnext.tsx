@@ -110,7 +110,7 @@ export function useInvoiceDetailErpnext({
 
   let section: ReactNode;
   if (!configured && state_ === 'none') {
-    section = <NotSetUpLine onOpen={onOpenSettings} tail="" />;
+    section = <NotSetUpLine onOpen={onOpenSettings} tail="." />;
   } else {
     const reason = pushBlockedReason(view, registered, invoice.status ?? null);
     const submitted = state_ === 'synced' && status?.remoteDocstatus === 1;

@@ -91,7 +91,11 @@ export function useInvoiceListErpnext({ rows, loadCount, onOpenSettings }: Invoi
           key="erp-send"
           label="Send to ERPNext"
           disabled={disabled || reason !== null}
-          title={reason ?? undefined}
+          // The toolkit's item puts its label in the title after the props it is given; the reason
+          // replaces it once the item is drawn.
+          ref={(item: HTMLLIElement | null) => {
+            if (item) item.title = reason ?? 'Send to ERPNext';
+          }}
           onClick={() => setModal({ invoices: [{ id: row.id, number: row.number }], leftOut: 0 })}
         />,
       ];

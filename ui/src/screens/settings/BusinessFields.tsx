@@ -1,5 +1,6 @@
-// The business details of the settings record: registration, name, address, contact, PAN,
-// GSTIN and state. The Settings screen's Business tab and the setup's first step show them.
+// The business details of the settings record, in this order: registration, name, address,
+// contact, PAN, GSTIN and state of supply. The Settings screen's Business tab and the setup's
+// first step show them.
 import { RadioButton, RadioButtonGroup, Select, SelectItem, TextArea, TextInput } from '@carbon/react';
 import type { Settings } from '../../app/records';
 import { STATES } from '../../invoice/states';
@@ -39,21 +40,6 @@ export function BusinessFields({ idPrefix, value, onChange, setup = false }: Bus
           value={value.vendorName}
           onChange={(e) => set('vendorName', e.target.value)}
         />
-      </div>
-      <div className="tovrin-field tovrin-field--6">
-        <Select
-          id={id('vendorStateCode')}
-          labelText={setup ? 'State of supply (your state)' : 'State of supply'}
-          value={value.vendorStateCode}
-          onChange={(e) => set('vendorStateCode', e.target.value)}
-        >
-          {(setup || value.vendorStateCode === '') && (
-            <SelectItem value="" text="Choose your state" hidden disabled />
-          )}
-          {STATES.map((s) => (
-            <SelectItem key={s.code} value={s.code} text={`${s.code} — ${s.name}`} />
-          ))}
-        </Select>
       </div>
       <div className="tovrin-field">
         <TextArea
@@ -107,6 +93,21 @@ export function BusinessFields({ idPrefix, value, onChange, setup = false }: Bus
           />
         </div>
       )}
+      <div className="tovrin-field tovrin-field--6">
+        <Select
+          id={id('vendorStateCode')}
+          labelText={setup ? 'State of supply (your state)' : 'State of supply'}
+          value={value.vendorStateCode}
+          onChange={(e) => set('vendorStateCode', e.target.value)}
+        >
+          {(setup || value.vendorStateCode === '') && (
+            <SelectItem value="" text="Choose your state" hidden disabled />
+          )}
+          {STATES.map((s) => (
+            <SelectItem key={s.code} value={s.code} text={`${s.code} — ${s.name}`} />
+          ))}
+        </Select>
+      </div>
     </div>
   );
 }

@@ -88,6 +88,8 @@ describe('ErpnextSettingsPanel', () => {
     await screen.findByText('The stored secret is removed when you save, unless you type a new one.');
     press('Save ERPNext settings');
     await screen.findByText('Enter the API secret.');
+    // The error and the hint both stay on screen.
+    screen.getByText('The stored secret is removed when you save, unless you type a new one.');
     expect(commands(calls)).toEqual(['erpnext_get_config']);
   });
 

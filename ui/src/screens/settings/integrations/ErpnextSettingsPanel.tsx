@@ -288,11 +288,15 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
                   value={form.apiSecret}
                   invalid={Boolean(placed.secretField)}
                   invalidText={placed.secretField}
-                  helperText={
-                    form.clearSecret ? 'The stored secret is removed when you save, unless you type a new one.' : undefined
-                  }
+                  aria-describedby={form.clearSecret ? 'erp-apiSecret-hint' : undefined}
                   onChange={text('apiSecret')}
                 />
+                {/* Beside the field's error, not as its helper text, which the toolkit hides under an error. */}
+                {form.clearSecret && (
+                  <div id="erp-apiSecret-hint" className="cds--form__helper-text">
+                    The stored secret is removed when you save, unless you type a new one.
+                  </div>
+                )}
                 {secretStored && (
                   <Button
                     size="sm"

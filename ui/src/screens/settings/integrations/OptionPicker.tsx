@@ -1,6 +1,6 @@
 import { ComboBox, TextInput } from '@carbon/react';
 import type { ErpnextOption } from '../../../app/records';
-import { entryMatches, entryText, pickerEntries } from './erpnextForm';
+import { entryListed, entryText, pickerEntries } from './erpnextForm';
 
 export interface OptionPickerProps {
   id: string;
@@ -18,15 +18,27 @@ export interface OptionPickerProps {
  * text field before (or when the list is empty or the field does not apply).
  */
 export function OptionPicker({ id, label, value, onChange, items, error, disabledReason, hint }: OptionPickerProps) {
-  if (items.length === 0 || disabledReason) {
+  if (disabledReason) {
+    // The reason in the helper colour of an enabled field: the toolkit draws a disabled field's
+    // helper text too faint to read, and the reason is what the user needs to read.
+    const reasonId = `${id}-reason`;
+    return (
+      <div>
+        <TextInput id={id} labelText={label} value={value} disabled aria-describedby={reasonId} onChange={() => {}} />
+        <div id={reasonId} className="cds--form__helper-text">
+          {disabledReason}
+        </div>
+      </div>
+    );
+  }
+  if (items.length === 0) {
     return (
       <TextInput
         id={id}
         labelText={label}
         value={value}
-        disabled={Boolean(disabledReason)}
-        helperText={disabledReason ?? hint}
-        invalid={!disabledReason && Boolean(error)}
+        helperText={hint}
+        invalid={Boolean(error)}
         invalidText={error}
         onChange={(e) => onChange(e.target.value)}
       />
@@ -42,7 +54,7 @@ export function OptionPicker({ id, label, value, onChange, items, error, disable
       items={entries}
       itemToString={(e) => (e ? entryText(e) : '')}
       selectedItem={selected}
-      shouldFilterItem={({ item, inputValue }) => !inputValue || entryMatches(item, inputValue)}
+      shouldFilterItem={({ item, inputValue }) => entryListed(item, inputValue ?? '', selected)}
       helperText={hint}
       invalid={Boolean(error)}
       invalidText={error}

@@ -6,6 +6,7 @@ import {
   formAfterTest,
   formFromConfig,
   orderedWarnings,
+  entryListed,
   pickerEntries,
   placeSaveError,
   saveErrors,
@@ -156,6 +157,16 @@ describe('option lists', () => {
     });
     expect(pickerEntries(items, 'BC')).toEqual(items);
     expect(pickerEntries(items, '  ')).toEqual(items);
+  });
+
+  it('lists every entry when opened on a chosen one, and filters what is typed', () => {
+    const chosen = items[1];
+    const listed = (input: string, c: typeof chosen | null = chosen) => items.filter((e) => entryListed(e, input, c)).map((e) => e.name);
+    expect(listed('Bee Co')).toEqual(['AC', 'BC']);
+    expect(listed('')).toEqual(['AC', 'BC']);
+    expect(listed('bee')).toEqual(['BC']);
+    expect(listed('Bee C')).toEqual(['BC']);
+    expect(listed('Bee Co', null)).toEqual(['BC']);
   });
 
   it('lists the failed lists by label', () => {

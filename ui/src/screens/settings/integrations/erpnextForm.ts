@@ -220,3 +220,10 @@ export const entryText = (e: ErpnextOption): string => (e.detail ? `${e.label} (
 
 export const entryMatches = (e: ErpnextOption, typed: string): boolean =>
   entryText(e).toLowerCase().includes(typed.toLowerCase());
+
+/**
+ * Whether a picker lists an entry: every entry while the field is empty or still shows the chosen
+ * entry (as it does when the picker opens), else those whose text holds what was typed.
+ */
+export const entryListed = (e: ErpnextOption, inputValue: string, chosen: ErpnextOption | null): boolean =>
+  !inputValue || (chosen !== null && inputValue === entryText(chosen)) || entryMatches(e, inputValue);

@@ -175,7 +175,7 @@ export function PdfViewer({ bytes, expectedPages, pdf = defaultPdf }: PdfViewerP
         </span>
       </div>
       {error ? <InlineNotification kind="error" lowContrast hideCloseButton title="Cannot show the PDF" subtitle={error} /> : null}
-      <div ref={area} className="tovrin-pdf-viewer__scroll" onScroll={onScroll} tabIndex={0} aria-label="PDF pages">
+      <div ref={area} className="tovrin-pdf-viewer__scroll" onScroll={onScroll} tabIndex={0} role="region" aria-label="PDF pages">
         {opened
           ? Array.from({ length: opened.pages }, (_, i) => (
               <PageCanvas

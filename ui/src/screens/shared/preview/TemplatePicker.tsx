@@ -23,6 +23,15 @@ export interface TemplatePickerProps {
 /** The selected entry: an unknown id selects the first. */
 export const selectedEntry = (id: string): CatalogueEntry => TEMPLATE_CATALOGUE.find((e) => e.id === id) ?? TEMPLATE_CATALOGUE[0];
 
+/**
+ * A tile's accessible name: what the tile shows (name, family, badge), so that speech input finds
+ * it by any of its words, and ", selected" on the selected one.
+ */
+export function tileLabel(entry: CatalogueEntry, selected: boolean): string {
+  const shown = [entry.name, FAMILY_LABELS[entry.family], entry.badge].filter((t) => t).join(', ');
+  return selected ? `${shown}, selected` : shown;
+}
+
 function Thumbnail({ entry }: { entry: CatalogueEntry }) {
   const [missing, setMissing] = useState(false);
   if (missing) return <div className="tovrin-template-tile__blank" aria-hidden="true" />;
@@ -47,16 +56,17 @@ export function TemplatePicker({ open, selectedId, isSavedDefault, saving = fals
                 type="button"
                 className="tovrin-template-tile"
                 aria-pressed={isSelected}
-                aria-label={isSelected ? `${entry.name}, selected` : entry.name}
+                aria-label={tileLabel(entry, isSelected)}
                 disabled={disabled}
                 onClick={() => !disabled && onSelect(entry.id)}
               >
                 <Thumbnail entry={entry} />
-                <strong>{entry.name}</strong>
+                {/* Spaces between the texts, so that they read as words and not as one run. */}
+                <strong>{entry.name}</strong>{' '}
                 {isSelected ? <CheckmarkFilled className="tovrin-template-tile__check" aria-label="Selected" /> : null}
                 <span className="tovrin-template-tile__tags">
                   <Tag type="gray" size="sm">{FAMILY_LABELS[entry.family]}</Tag>
-                  {entry.badge ? <Tag type="blue" size="sm">{entry.badge}</Tag> : null}
+                  {entry.badge ? <>{' '}<Tag type="blue" size="sm">{entry.badge}</Tag></> : null}
                 </span>
               </button>
             );
