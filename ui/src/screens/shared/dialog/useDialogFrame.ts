@@ -55,14 +55,22 @@ export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void
 
   useEffect(() => {
     if (!open) return;
-    // After the toolkit has placed the focus.
-    const t = setTimeout(() => {
-      const d = dialog();
-      if (!d) return;
-      if (!d.hasAttribute('tabindex')) d.tabIndex = -1;
-      initialFocusTarget(d, document.activeElement).focus();
-    }, 0);
-    return () => clearTimeout(t);
+    // After the toolkit has placed the focus, which the composed modal may do once more a little
+    // later: the focus is moved while it sits where the toolkit put it (the close button, the page).
+    let placed = false;
+    const timers = [0, 60, 200].map((ms) =>
+      setTimeout(() => {
+        const d = dialog();
+        if (!d) return;
+        if (!d.hasAttribute('tabindex')) d.tabIndex = -1;
+        const active = document.activeElement;
+        const leftByToolkit = !d.contains(active) || (active instanceof HTMLElement && active.classList.contains('cds--modal-close'));
+        if (placed && !leftByToolkit) return;
+        initialFocusTarget(d, active).focus();
+        placed = true;
+      }, ms),
+    );
+    return () => timers.forEach(clearTimeout);
   }, [open]);
 
   // A focused button that turns disabled drops the focus to the page: take it back.
