@@ -5,7 +5,7 @@
 import { randomBytes } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { after, afterEach, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { SKIP_BROWSER, startApp } from './support/harness.mjs';
 import { KEY, SECRET, invoiceInput, registeredBusiness, seedSite } from './support/erpnextData.mjs';
@@ -83,6 +83,11 @@ before(async () => {
   });
   await saveDraft(app, draftPayload({ client: 'Konkan Exports' }));
   page = await app.newPage();
+});
+
+// A dialog left open by a failed test would block the next ones: start them on a fresh page.
+afterEach(async () => {
+  if (page && (await page.locator('.cds--modal.is-visible').count()) > 0) await page.goto(app.pageUrl());
 });
 
 after(async () => {

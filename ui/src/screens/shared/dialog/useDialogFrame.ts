@@ -64,8 +64,9 @@ export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void
         if (!d) return;
         if (!d.hasAttribute('tabindex')) d.tabIndex = -1;
         const active = document.activeElement;
-        const leftByToolkit = !d.contains(active) || (active instanceof HTMLElement && active.classList.contains('cds--modal-close'));
-        if (placed && !leftByToolkit) return;
+        const leftByToolkit =
+          !d.contains(active) || (active instanceof HTMLElement && (active.classList.contains('cds--modal-close') || (!placed && active.closest('.cds--modal-footer') !== null)));
+        if (!leftByToolkit) return;
         initialFocusTarget(d, active).focus();
         placed = true;
       }, ms),
