@@ -7,8 +7,8 @@ import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { SKIP_BROWSER, startApp } from './support/harness.mjs';
-import { KEY, SECRET, invoiceInput, registeredBusiness, seedSite } from './support/erpnextData.mjs';
+import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
+import { connectApp, invoiceInput, registeredBusiness, seedSite } from './support/erpnextData.mjs';
 import { draftPayload, saveDraft } from './support/editorData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 
@@ -30,9 +30,7 @@ async function openInvoice(number) {
   await toolbar().waitFor();
 }
 
-async function closeToasts() {
-  for (const b of await page.locator('.tovrin-toasts button[aria-label]').all()) await b.click({ timeout: 500 }).catch(() => {});
-}
+const closeToasts = () => dismissToasts(page);
 
 /** A short description of the focused element: its accessible-looking name or its tag. */
 const focused = () =>
@@ -66,18 +64,7 @@ before(async () => {
   await seedSite(site);
   app = await startApp({ onboarded: true, settings: registeredBusiness });
   for (const n of [1, 2, 3]) await app.command('issue_invoice', { input: invoiceInput(n), renderPrefs: {} });
-  const config = {
-    baseUrl: site.baseUrl,
-    apiKey: KEY,
-    apiSecret: SECRET,
-    company: 'Asha Co',
-    incomeAccount: 'Sales - AC',
-    cgstAccount: 'Output Tax CGST - AC',
-    sgstAccount: 'Output Tax SGST - AC',
-    igstAccount: 'Output Tax IGST - AC',
-  };
-  const result = await app.command('erpnext_test_connection', { config });
-  await app.command('erpnext_save_config', { config: { ...config, lastDetectResult: result } });
+  await connectApp(app, site);
   await app.command('record_payment', {
     input: { invoiceId: 1, paidOn: '2026-04-10', amountPaise: 10000, tdsPaise: 0, mode: 'bank_transfer', reference: 'UTR 1', notes: '' },
   });

@@ -48,3 +48,19 @@ export async function seedSite(site) {
     account('Output Tax IGST - AC', { root_type: 'Liability', account_type: 'Tax' }),
   ]);
 }
+
+/** Saves the site's connection, tested, with the company and accounts of seedSite, as the Integrations tab would. */
+export async function connectApp(app, site, over = {}) {
+  const config = {
+    baseUrl: site.baseUrl,
+    apiKey: KEY,
+    apiSecret: SECRET,
+    company: 'Asha Co',
+    incomeAccount: 'Sales - AC',
+    cgstAccount: 'Output Tax CGST - AC',
+    sgstAccount: 'Output Tax SGST - AC',
+    igstAccount: 'Output Tax IGST - AC',
+  };
+  const result = await app.command('erpnext_test_connection', { config });
+  await app.command('erpnext_save_config', { config: { ...config, ...over, lastDetectResult: result } });
+}

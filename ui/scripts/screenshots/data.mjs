@@ -1,7 +1,7 @@
 // The Data and Integrations tabs, the bulk send dialog and the invoice's ERPNext section.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { KEY, SECRET, invoiceInput, registeredBusiness as registered, seedSite } from '../../../e2e/support/erpnextData.mjs';
+import { KEY, SECRET, connectApp, invoiceInput, registeredBusiness as registered, seedSite } from '../../../e2e/support/erpnextData.mjs';
 import { startFakeErpnext } from '../../../e2e/support/fakeErpnext.mjs';
 
 let sitePromise = null;
@@ -29,19 +29,7 @@ async function backupFile(app) {
 }
 
 async function connectedSettings(app, over = {}) {
-  const site = await fakeSite();
-  const config = {
-    baseUrl: site.baseUrl,
-    apiKey: KEY,
-    apiSecret: SECRET,
-    company: 'Asha Co',
-    incomeAccount: 'Sales - AC',
-    cgstAccount: 'Output Tax CGST - AC',
-    sgstAccount: 'Output Tax SGST - AC',
-    igstAccount: 'Output Tax IGST - AC',
-  };
-  const result = await app.command('erpnext_test_connection', { config });
-  await app.command('erpnext_save_config', { config: { ...config, ...over, lastDetectResult: result } });
+  await connectApp(app, await fakeSite(), over);
 }
 
 async function issueThree(app) {
