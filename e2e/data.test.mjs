@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { SKIP_BROWSER, startApp } from './support/harness.mjs';
+import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { KEY, SECRET, invoiceInput, registeredBusiness, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 
@@ -34,10 +34,7 @@ async function toast(title) {
   return t.first();
 }
 
-async function closeToasts() {
-  // A notice may close by itself meanwhile: do not wait for it.
-  for (const b of await page.locator('.tovrin-toasts button[aria-label]').all()) await b.click({ timeout: 500 }).catch(() => {});
-}
+const closeToasts = () => dismissToasts(page);
 
 async function openSettingsTab(name) {
   await page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: 'Settings' }).first().click();

@@ -212,3 +212,8 @@ export async function startApp({ onboarded = false, settings = {}, theme = 'g10'
     },
   };
 }
+
+/** Closes the notices on screen (one may close by itself meanwhile: it is not waited for). */
+export async function dismissToasts(page) {
+  for (const b of await page.locator('.tovrin-toasts button[aria-label]').all()) await b.click({ timeout: 500 }).catch(() => {});
+}

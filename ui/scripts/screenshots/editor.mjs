@@ -137,4 +137,46 @@ export const scenes = [
       await waitForPreview(page);
     },
   },
+  {
+    name: 'editor-issue-failed',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await saveDraft(app, draftPayload({ lines: [['Brand identity', 45000]] }));
+    },
+    async open(page) {
+      // The core refuses the issue, as a full disk would.
+      await page.route('**/ipc/issue_invoice', (route) => route.fulfill({ status: 500, contentType: 'text/plain', body: 'The database is read-only.' }));
+      await resumeDraft(page);
+      await waitForPreview(page);
+      await page.getByRole('button', { name: 'Issue & export' }).click();
+      await page.getByText('Could not issue the invoice').waitFor({ timeout: 60000 });
+    },
+  },
+  {
+    name: 'editor-template-picker',
+    async prepare(app) {
+      await prepareBusiness(app);
+    },
+    async open(page) {
+      await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+      await page.locator('.tovrin-page-setup').getByRole('button').first().click();
+      await page.getByRole('dialog', { name: 'Choose a template' }).waitFor();
+      await page.waitForTimeout(800);
+    },
+  },
+  {
+    name: 'editor-focus-preview',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await saveDraft(app, draftPayload({ lines: [['Brand identity', 45000]] }));
+    },
+    async open(page) {
+      await resumeDraft(page);
+      await waitForPreview(page);
+      await page.getByRole('button', { name: 'Focus preview' }).click();
+      await page.getByRole('dialog', { name: 'Invoice preview' }).locator('canvas').first().waitFor({ timeout: 30000 });
+      await page.waitForTimeout(800);
+    },
+  },
 ];
+

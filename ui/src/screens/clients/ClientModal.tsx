@@ -1,16 +1,16 @@
 // Add or edit a saved client. Checks run as the user types; the address text is composed from
 // the lines the way the core composes it.
 
-import { InlineNotification, Modal, Select, SelectItem, Stack, TextArea, TextInput } from '@carbon/react';
+import { InlineNotification, Select, SelectItem, Stack, TextArea, TextInput } from '@carbon/react';
 import { useEffect, useMemo, useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import { useToast } from '../../app/ToastProvider';
-import { useRestoreFocus } from '../../app/useRestoreFocus';
 import { blankClient } from '../../invoice/preview';
 import { GST_CATEGORY_LABELS, STATES } from '../../invoice/states';
 import { clientChecks, clientForSave, clientFormFor, termsText } from './clientForm';
 import type { Client, ClientInput } from '../../app/records';
+import { AppDialog } from '../shared/dialog/AppDialog';
 
 export interface ClientModalProps {
   open: boolean;
@@ -29,7 +29,6 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
   const [terms, setTerms] = useState(termsText(start.form.paymentTermsDays));
   const [saving, setSaving] = useState(false);
   const [attempted, setAttempted] = useState(false);
-  useRestoreFocus(open);
 
   useEffect(() => {
     if (!open) return;
@@ -58,7 +57,7 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
   }
 
   return (
-    <Modal
+    <AppDialog
       open={open}
       size="md"
       modalHeading={form.id === null || form.id === undefined ? 'New client' : 'Edit client'}
@@ -66,7 +65,7 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
       secondaryButtonText="Cancel"
       primaryButtonDisabled={saving}
       onRequestSubmit={() => void save()}
-      onRequestClose={onClose}
+      onClose={onClose}
       preventCloseOnClickOutside
       selectorPrimaryFocus="#client-name"
     >
@@ -146,6 +145,6 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
         />
       </Stack>
       ) : null}
-    </Modal>
+    </AppDialog>
   );
 }

@@ -1,15 +1,11 @@
 // The "Item presets" tab: saved line items that the editor adds in one click.
 
-import {
-  Button, Loading, Modal, NumberInput, Select, SelectItem, Stack, Table, TableBody, TableCell, TableHead, TableHeader,
-  TableRow, TextInput,
-} from '@carbon/react';
+import { Button, Loading, NumberInput, Select, SelectItem, Stack, Table, TableBody, TableCell, TableHead, TableHeader, TableRow, TextInput } from '@carbon/react';
 import { Add } from '@carbon/icons-react';
 import { useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import { useToast } from '../../app/ToastProvider';
-import { useRestoreFocus } from '../../app/useRestoreFocus';
 import { UnitSelect } from '../../invoice/components/UnitSelect';
 import { blankPreset } from '../../invoice/preview';
 import { formatRupeePaise } from '../../invoice/helpers';
@@ -18,6 +14,7 @@ import { useActiveList } from '../shared/list/useActiveList';
 import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
 import { paiseToRupeesText, presetCanSave, presetDescriptionError, presetForSave, presetTypeText, rupeesTextToPaise } from './presetForm';
 import type { ItemPresetInput as ItemPreset } from '../../app/records';
+import { AppDialog } from '../shared/dialog/AppDialog';
 
 export interface ItemPresetsPanelProps {
   /** Whether the Clients screen is the current view. */
@@ -32,7 +29,6 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
   const [amountText, setAmountText] = useState('0');
   const [saving, setSaving] = useState(false);
   const [attempted, setAttempted] = useState(false);
-  useRestoreFocus(editing !== null);
   const { rows: presets, loading, reload } = useActiveList<ItemPreset>(active, () => api.listItemPresets(), 'Could not load item presets');
   const deletion = useConfirmedDelete<ItemPreset>({
     remove: (id) => api.deleteItemPreset(id),
@@ -114,7 +110,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
           </TableBody>
         </Table>
       )}
-      <Modal
+      <AppDialog
         open={editing !== null}
         size="sm"
         modalHeading={editing?.id !== null && editing?.id !== undefined ? 'Edit item preset' : 'New item preset'}
@@ -122,7 +118,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
         secondaryButtonText="Cancel"
         primaryButtonDisabled={busy}
         onRequestSubmit={() => void save()}
-        onRequestClose={() => setEditing(null)}
+        onClose={() => setEditing(null)}
         preventCloseOnClickOutside
         selectorPrimaryFocus="#preset-description"
       >
@@ -167,7 +163,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
             />
           </Stack>
         ) : null}
-      </Modal>
+      </AppDialog>
       <ConfirmDeleteModal
         deletion={deletion}
         heading="Delete item preset"

@@ -1,8 +1,9 @@
 // The Diagnostics dialog behind the Settings screen's "Diagnostics" link: runs the checks on
 // opening, shows each section as it fills, and copies the text report.
 
-import { Button, ComposedModal, InlineLoading, InlineNotification, ModalBody, ModalFooter, ModalHeader, Tag } from '@carbon/react';
+import { Button, InlineLoading, InlineNotification, ModalBody, ModalFooter, ModalHeader, Tag } from '@carbon/react';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { AppComposedDialog } from '../shared/dialog/AppComposedDialog';
 import { browserSelfTestDeps } from './browserDeps';
 import { reportToText, type CheckStatus, type DiagnosticsReport } from './report';
 import { runSelfTest, type SelfTestDeps } from './runSelfTest';
@@ -17,8 +18,8 @@ const TAGS: Record<CheckStatus, { type: 'green' | 'red' | 'gray'; text: string }
 export interface DiagnosticsModalProps {
   open: boolean;
   onClose: () => void;
-  /** The checks' dependencies (the page's own by default). */
-  deps?: () => SelfTestDeps;
+  /** The checks' dependencies (the page's own by default), for a run that stops once `signal` aborts. */
+  deps?: (signal: AbortSignal) => SelfTestDeps;
   copyText?: (text: string) => Promise<void>;
 }
 
@@ -33,17 +34,33 @@ export function DiagnosticsModal({ open, onClose, deps = browserSelfTestDeps, co
   const [failure, setFailure] = useState<string | null>(null);
   const [copied, setCopied] = useState<'ok' | 'failed' | null>(null);
   const runs = useRef(0);
+  // The latest run: how to stop it and when it has let go of the renderer.
+  const latest = useRef<{ stop: AbortController; settled: Promise<void> } | null>(null);
+
+  const abandon = () => {
+    runs.current += 1;
+    latest.current?.stop.abort();
+  };
 
   const start = useCallback(() => {
+    // A run abandoned by closing or "Run again" stops at its next check, and the new one starts
+    // once it has: two runs at once would supersede each other's renders.
+    latest.current?.stop.abort();
+    const previous = latest.current?.settled ?? Promise.resolve();
     runs.current += 1;
     const mine = runs.current;
+    const stop = new AbortController();
     setReport(null);
     setFailure(null);
     setCopied(null);
     setRunning(true);
-    runSelfTest(deps(), (progress) => {
-      if (runs.current === mine) setReport(progress);
-    })
+    const run = previous
+      .then(() => {
+        stop.signal.throwIfAborted();
+        return runSelfTest(deps(stop.signal), (progress) => {
+          if (runs.current === mine) setReport(progress);
+        }, stop.signal);
+      })
       .then((done) => {
         if (runs.current === mine) setReport(done);
       })
@@ -53,15 +70,16 @@ export function DiagnosticsModal({ open, onClose, deps = browserSelfTestDeps, co
       .finally(() => {
         if (runs.current === mine) setRunning(false);
       });
+    latest.current = { stop, settled: run.then(() => undefined, () => undefined) };
   }, [deps]);
 
   useEffect(() => {
     if (open) start();
-    else runs.current += 1;
+    else abandon();
   }, [open, start]);
 
   const close = () => {
-    runs.current += 1;
+    abandon();
     setRunning(false);
     onClose();
   };
@@ -72,7 +90,7 @@ export function DiagnosticsModal({ open, onClose, deps = browserSelfTestDeps, co
   };
 
   return (
-    <ComposedModal open={open} size="md" preventCloseOnClickOutside onClose={close} className="tovrin-diagnostics">
+    <AppComposedDialog open={open} title="Diagnostics" size="md" preventCloseOnClickOutside onClose={close} className="tovrin-diagnostics">
       <ModalHeader label="Settings" title="Diagnostics" />
       <ModalBody hasScrollingContent aria-label="Diagnostics results">
         <p>Renders two sample invoices in this app's own renderer, reads them back and compares them with the reference layouts. Nothing is saved or sent.</p>
@@ -114,6 +132,6 @@ export function DiagnosticsModal({ open, onClose, deps = browserSelfTestDeps, co
           Close
         </Button>
       </ModalFooter>
-    </ComposedModal>
+    </AppComposedDialog>
   );
 }

@@ -53,7 +53,12 @@ export async function idleFrameGap(ms = 1500): Promise<number> {
   return stop();
 }
 
-export function browserSelfTestDeps(): SelfTestDeps {
+/** The page's dependencies; a flatten stops at its next pause once `signal` aborts. */
+export function browserSelfTestDeps(signal?: AbortSignal): SelfTestDeps {
+  const pause = async () => {
+    await yieldToUi();
+    signal?.throwIfAborted();
+  };
   return {
     env: () => ({ userAgent: navigator.userAgent, secureContext: globalThis.isSecureContext === true, renderMode: getRenderClient().mode }),
     fixtures: selfTestFixtures(),
@@ -63,7 +68,7 @@ export function browserSelfTestDeps(): SelfTestDeps {
     render: (f) => renderWithRetry(f.model, f.prefs),
     openPdf: openForDiagnostics,
     createCanvas: createPageCanvas,
-    flatten: (bytes) => flattenPdf(bytes, { createCanvas: createPageCanvas, encodeJpeg: encodeJpegOffThread, yieldToUi }),
+    flatten: (bytes) => flattenPdf(bytes, { createCanvas: createPageCanvas, encodeJpeg: encodeJpegOffThread, yieldToUi: pause }),
     async assemble(pages, title) {
       return (await getRenderClient().assemble({ id: nextRenderJobId(), pages, title })).bytes;
     },

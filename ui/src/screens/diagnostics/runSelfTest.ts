@@ -76,9 +76,14 @@ export function inkRatio(data: Uint8ClampedArray): number {
 
 const inkPercent = (ratio: number) => `${(ratio * 100).toFixed(1)}%`;
 
-export async function runSelfTest(deps: SelfTestDeps, onProgress?: (report: DiagnosticsReport) => void): Promise<DiagnosticsReport> {
+/**
+ * Runs every check, reporting each as it lands. Once `signal` aborts, the run stops at its next
+ * report (rejecting with the abort reason), so an abandoned run leaves the renderer to the next.
+ */
+export async function runSelfTest(deps: SelfTestDeps, onProgress?: (report: DiagnosticsReport) => void, signal?: AbortSignal): Promise<DiagnosticsReport> {
   const report: DiagnosticsReport = { startedAt: new Date().toISOString(), sections: [], done: false, passed: true };
   const changed = () => {
+    signal?.throwIfAborted();
     report.passed = !report.sections.some((s) => s.checks.some((c) => c.status === 'fail'));
     onProgress?.(structuredClone(report));
   };

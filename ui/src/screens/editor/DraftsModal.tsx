@@ -1,8 +1,9 @@
 // "Unfinished drafts": the saved drafts with resume and delete.
 
-import { Button, Modal, Table, TableBody, TableCell, TableHead, TableHeader, TableRow, Tag } from '@carbon/react';
+import { Button, Table, TableBody, TableCell, TableHead, TableHeader, TableRow, Tag } from '@carbon/react';
 import type { DraftListRow } from '../../app/records';
 import { draftTimeText } from './editorForm';
+import { AppDialog } from '../shared/dialog/AppDialog';
 
 export interface DraftsModalProps {
   open: boolean;
@@ -15,7 +16,7 @@ export interface DraftsModalProps {
 
 export function DraftsModal({ open, drafts, openDraftId, onResume, onDelete, onClose }: DraftsModalProps) {
   return (
-    <Modal open={open} passiveModal size="md" modalHeading="Unfinished drafts" onRequestClose={onClose}>
+    <AppDialog open={open} passiveModal size="md" modalHeading="Unfinished drafts" onClose={onClose}>
       {drafts.length === 0 ? (
         <p>No drafts.</p>
       ) : (
@@ -51,6 +52,6 @@ export function DraftsModal({ open, drafts, openDraftId, onResume, onDelete, onC
           </TableBody>
         </Table>
       )}
-    </Modal>
+    </AppDialog>
   );
 }

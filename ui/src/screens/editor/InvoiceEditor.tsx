@@ -88,6 +88,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const [archive, setArchive] = useState<ArchiveState | null>(null);
   const [archiving, setArchiving] = useState(false);
   const [formError, setFormError] = useState<string | null>(null);
+  const [issueError, setIssueError] = useState<string | null>(null);
   const [hintClosed, setHintClosed] = useState(false);
   const [draftsOpen, setDraftsOpen] = useState(false);
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
@@ -262,6 +263,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     setIssued(null);
     setArchive(null);
     setFormError(null);
+    setIssueError(null);
     exportCtl.dismiss();
     peek();
     reloadClients();
@@ -303,6 +305,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       setIssued(null);
       setArchive(null);
       setFormError(null);
+      setIssueError(null);
       setDraftsOpen(false);
       peek();
       reloadDrafts();
@@ -362,6 +365,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     if (renderBlock) return;
     setIssuing(true);
     setFormError(null);
+    setIssueError(null);
     exportCtl.dismiss();
     const mode = readExportMode();
     try {
@@ -373,7 +377,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       startPushAfterIssue(outcome.invoice, settings, toast);
       exportCtl.start({ invoice: outcome.invoice, mode, source: 'original' });
     } catch (e) {
-      toast.error('Could not issue the invoice', errorMessage(e));
+      setIssueError(errorMessage(e));
     } finally {
       setIssuing(false);
     }
@@ -517,6 +521,10 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
         ) : null}
       </header>
 
+      {issueError ? (
+        // In the page's flow, not as a notice over the toolbar: "Issue & export" stays free to retry.
+        <InlineNotification kind="error" lowContrast title="Could not issue the invoice" subtitle={issueError} onClose={() => setIssueError(null)} />
+      ) : null}
       {formError ? (
         <InlineNotification kind="error" lowContrast title="Fix this before issuing" subtitle={formError} onClose={() => setFormError(null)} />
       ) : null}

@@ -1,9 +1,10 @@
-import { Modal, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from '@carbon/react';
+import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from '@carbon/react';
 import { SHORTCUT_ROWS } from './shortcuts';
+import { AppDialog } from '../shared/dialog/AppDialog';
 
 export function ShortcutsModal({ open, onClose }: { open: boolean; onClose: () => void }) {
   return (
-    <Modal open={open} passiveModal size="sm" modalHeading="Keyboard shortcuts" onRequestClose={onClose}>
+    <AppDialog open={open} passiveModal size="sm" modalHeading="Keyboard shortcuts" onClose={onClose}>
       <Table aria-label="Keyboard shortcuts" size="sm">
         <TableHead>
           <TableRow>
@@ -22,6 +23,6 @@ export function ShortcutsModal({ open, onClose }: { open: boolean; onClose: () =
           ))}
         </TableBody>
       </Table>
-    </Modal>
+    </AppDialog>
   );
 }

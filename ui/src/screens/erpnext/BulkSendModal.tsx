@@ -1,13 +1,13 @@
 // Sends chosen invoices to ERPNext one after the other, with the choice of draft or submit,
 // showing each result as it arrives.
-import { Modal, ProgressBar, RadioButton, RadioButtonGroup, Tag } from '@carbon/react';
+import { ProgressBar, RadioButton, RadioButtonGroup, Tag } from '@carbon/react';
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../app/api';
 import type { ErpnextInvoicePushResult } from '../../app/records';
-import { useRestoreFocus } from '../../app/useRestoreFocus';
 import { sendInvoicesInTurn, type PushInvoice, type SendTarget } from './bulkSend';
 import { bulkHeading, bulkResultDetail, bulkResultTag, bulkSendLabel, leftOutText, summarizeBulkSend } from './pushRules';
 import './erpnextControls.scss';
+import { AppDialog } from '../shared/dialog/AppDialog';
 
 export interface BulkSendModalProps {
   open: boolean;
@@ -29,8 +29,6 @@ export function BulkSendModal({ open, invoices, leftOut, defaultSubmit, onClose,
   const [results, setResults] = useState<ErpnextInvoicePushResult[]>([]);
   const finished = useRef(onFinished);
   finished.current = onFinished;
-
-  useRestoreFocus(open);
 
   useEffect(() => {
     if (open) {
@@ -58,7 +56,7 @@ export function BulkSendModal({ open, invoices, leftOut, defaultSubmit, onClose,
   const heading = running ? 'Sending to ERPNext' : phase === 'done' ? 'Send finished' : bulkHeading(invoices);
 
   return (
-    <Modal
+    <AppDialog
       open={open}
       size="sm"
       className={running ? 'tovrin-bulk tovrin-bulk--running' : 'tovrin-bulk'}
@@ -72,12 +70,8 @@ export function BulkSendModal({ open, invoices, leftOut, defaultSubmit, onClose,
         if (phase === 'confirm') void run();
         else if (phase === 'done') onClose();
       }}
-      onRequestClose={() => {
-        if (!running) onClose();
-      }}
-      onSecondarySubmit={() => {
-        if (!running) onClose();
-      }}
+      busy={running}
+      onClose={onClose}
     >
       {phase === 'confirm' && (
         <div className="tovrin-stack">
@@ -126,6 +120,6 @@ export function BulkSendModal({ open, invoices, leftOut, defaultSubmit, onClose,
           })}
         </ul>
       )}
-    </Modal>
+    </AppDialog>
   );
 }

@@ -1,28 +1,10 @@
-import {
-  Button,
-  IconButton,
-  InlineLoading,
-  InlineNotification,
-  Modal,
-  OverflowMenu,
-  OverflowMenuItem,
-  Table,
-  TableBody,
-  TableCell,
-  TableContainer,
-  TableHead,
-  TableHeader,
-  TableRow,
-  Tag,
-  TextInput,
-} from '@carbon/react';
+import { Button, IconButton, InlineLoading, InlineNotification, OverflowMenu, OverflowMenuItem, Table, TableBody, TableCell, TableContainer, TableHead, TableHeader, TableRow, Tag, TextInput } from '@carbon/react';
 import { TrashCan } from '@carbon/icons-react';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import type { ArchiveStatus, Invoice, Payment, Settings } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
-import { useRestoreFocus } from '../../app/useRestoreFocus';
 import { formatDisplayDate } from '../../invoice/dates';
 import { formatRupeePaise, invoiceStatusTag, paymentModeLabel, todayIst } from '../../invoice/helpers';
 import { formatAmount } from '../../invoice/money';
@@ -48,6 +30,7 @@ import { MoneyTiles } from './MoneyTiles';
 import { RecordPaymentModal } from './RecordPaymentModal';
 import { useInvoiceExport } from './useInvoiceExport';
 import './invoices.scss';
+import { AppDialog } from '../shared/dialog/AppDialog';
 
 export interface InvoiceDetailProps {
   invoiceId: number;
@@ -75,8 +58,6 @@ export function InvoiceDetail({ invoiceId, settings, onBack, onOpenSettings, onO
   const [reason, setReason] = useState('');
   const generation = useRef(0);
   const invoiceExport = useInvoiceExport();
-  useRestoreFocus(toDelete !== null);
-  useRestoreFocus(cancelling);
 
   const loadInvoice = useCallback(
     async (gen: number) => {
@@ -439,32 +420,32 @@ export function InvoiceDetail({ invoiceId, settings, onBack, onOpenSettings, onO
         }}
       />
 
-      <Modal
+      <AppDialog
         open={toDelete !== null}
         danger
         size="sm"
         modalHeading="Delete this payment?"
         primaryButtonText="Delete payment"
         secondaryButtonText="Keep payment"
-        onRequestClose={() => setToDelete(null)}
+        onClose={() => setToDelete(null)}
         onRequestSubmit={() => toDelete && void deletePayment(toDelete)}
       >
         {toDelete && <p>{deletePaymentText(toDelete)}</p>}
-      </Modal>
+      </AppDialog>
 
-      <Modal
+      <AppDialog
         open={cancelling}
         danger
         size="sm"
         modalHeading={`Cancel invoice ${invoice.number}?`}
         primaryButtonText="Cancel invoice"
         secondaryButtonText="Keep invoice"
-        onRequestClose={() => setCancelling(false)}
+        onClose={() => setCancelling(false)}
         onRequestSubmit={() => void cancelInvoice()}
       >
         <p className="tovrin-detail__modal-text">The invoice stays in the list as cancelled and its number is not reused.</p>
         <TextInput id="cancel-reason" labelText="Reason (optional)" value={reason} onChange={(e) => setReason(e.target.value)} />
-      </Modal>
+      </AppDialog>
     </div>
   );
 }

@@ -1,11 +1,11 @@
-import { InlineNotification, Modal, Select, SelectItem, TextInput } from '@carbon/react';
+import { InlineNotification, Select, SelectItem, TextInput } from '@carbon/react';
 import { useEffect, useMemo, useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import type { Payment } from '../../app/records';
-import { useRestoreFocus } from '../../app/useRestoreFocus';
 import { formatRupeePaise, PAYMENT_MODES } from '../../invoice/helpers';
 import { checkPayment, initialPaymentFields, type PaymentCheck, type PaymentFields } from './paymentForm';
+import { AppDialog } from '../shared/dialog/AppDialog';
 
 export interface RecordPaymentModalProps {
   open: boolean;
@@ -20,7 +20,6 @@ export function RecordPaymentModal({ open, invoiceId, invoiceNumber, balancePais
   const [fields, setFields] = useState<PaymentFields>(() => initialPaymentFields(balancePaise));
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  useRestoreFocus(open);
 
   useEffect(() => {
     if (!open) return;
@@ -63,13 +62,14 @@ export function RecordPaymentModal({ open, invoiceId, invoiceNumber, balancePais
   };
 
   return (
-    <Modal
+    <AppDialog
       open={open}
       modalHeading={`Record payment for ${invoiceNumber}`}
       primaryButtonText={saving ? 'Saving…' : 'Record payment'}
       secondaryButtonText="Cancel"
       primaryButtonDisabled={!check.ok || saving}
-      onRequestClose={onClose}
+      busy={saving}
+      onClose={onClose}
       onRequestSubmit={() => void submit()}
       size="sm"
     >
@@ -103,6 +103,6 @@ export function RecordPaymentModal({ open, invoiceId, invoiceNumber, balancePais
         <TextInput id="payment-reference" labelText="UTR / cheque number (optional)" value={fields.reference} onChange={set('reference')} />
         <TextInput id="payment-notes" labelText="Notes (optional)" value={fields.notes} onChange={set('notes')} />
       </div>
-    </Modal>
+    </AppDialog>
   );
 }

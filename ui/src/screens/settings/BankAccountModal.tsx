@@ -1,11 +1,12 @@
 // The bank account dialog, shared by the Settings screen and the invoice editor.
-import { Modal, TextInput, Toggle } from '@carbon/react';
+import { TextInput, Toggle } from '@carbon/react';
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import type { BankAccount, BankAccountInput } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
 import { bankCanSave, bankErrors, bankToSave, emptyBankAccount } from './bankAccountForm';
+import { AppDialog } from '../shared/dialog/AppDialog';
 
 export interface BankAccountModalProps {
   open: boolean;
@@ -75,14 +76,14 @@ export function BankAccountModal({ open, account, returnFocusTo, onClose, onSave
   };
 
   return (
-    <Modal
+    <AppDialog
       open={open}
       size="md"
       modalHeading={account?.id != null ? 'Edit bank account' : 'New bank account'}
       primaryButtonText={saving ? 'Saving…' : 'Save account'}
       primaryButtonDisabled={saving}
       secondaryButtonText="Cancel"
-      onRequestClose={onClose}
+      onClose={onClose}
       onRequestSubmit={() => void save()}
       selectorPrimaryFocus="#bank-bankName"
       preventCloseOnClickOutside
@@ -105,6 +106,6 @@ export function BankAccountModal({ open, account, returnFocusTo, onClose, onSave
           />
         </div>
       </div>
-    </Modal>
+    </AppDialog>
   );
 }

@@ -125,6 +125,26 @@ describe('runSelfTest', () => {
     expect(check(r, 'Golden')?.detail).toBe('goldens.json has no entry for b; regenerate it with UPDATE_GOLDENS=1');
   });
 
+  it('an abandoned run stops at its next check and renders nothing more', async () => {
+    const stop = new AbortController();
+    const rendered: string[] = [];
+    const d = deps();
+    const run = runSelfTest(
+      {
+        ...d,
+        async render(f) {
+          rendered.push(f.id);
+          stop.abort();
+          return d.render(f);
+        },
+      },
+      undefined,
+      stop.signal,
+    );
+    await expect(run).rejects.toMatchObject({ name: 'AbortError' });
+    expect(rendered).toEqual(['a']);
+  });
+
   it("a stall over the budget fails; the budget grows by the idle page's own frame gap", async () => {
     const r = await runSelfTest(deps({ startFrameMonitor: () => () => 612.4 }));
     expect(check(r, 'Longest main-thread stall')).toMatchObject({ status: 'fail', detail: "612 ms (budget 500 ms + the idle page's longest frame gap of 0 ms)" });

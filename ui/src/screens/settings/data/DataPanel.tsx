@@ -7,7 +7,6 @@ import { errorMessage } from '../../../app/bridge';
 import { confirm, openDialog, saveDialog } from '../../../app/plugins';
 import type { BackupStatus, PendingRestore, Settings } from '../../../app/records';
 import { useToast } from '../../../app/ToastProvider';
-import { useRestoreFocus } from '../../../app/useRestoreFocus';
 import {
   BACKUP_FILTERS,
   autoBackupLine,
@@ -71,8 +70,6 @@ export function DataPanel({ settings, onSettingsChanged }: DataPanelProps) {
   const [resetOpen, setResetOpen] = useState(false);
   const [resetText, setResetText] = useState('');
   const [resetting, setResetting] = useState(false);
-
-  useRestoreFocus(file !== null || resetOpen);
 
   const loadStatus = useCallback(async () => {
     try {

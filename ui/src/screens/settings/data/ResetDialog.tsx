@@ -1,5 +1,6 @@
-import { Modal, TextInput } from '@carbon/react';
+import { TextInput } from '@carbon/react';
 import { RESET_WORD, resetWordMatches } from './backupText';
+import { AppDialog } from '../../shared/dialog/AppDialog';
 
 export interface ResetDialogProps {
   open: boolean;
@@ -13,11 +14,8 @@ export interface ResetDialogProps {
 /** The reset dialog: the destructive button waits until the reset word is typed. */
 export function ResetDialog({ open, text, resetting, onText, onReset, onClose }: ResetDialogProps) {
   const matches = resetWordMatches(text);
-  const close = () => {
-    if (!resetting) onClose();
-  };
   return (
-    <Modal
+    <AppDialog
       open={open}
       danger
       size="sm"
@@ -29,8 +27,8 @@ export function ResetDialog({ open, text, resetting, onText, onReset, onClose }:
       onRequestSubmit={() => {
         if (matches && !resetting) onReset();
       }}
-      onRequestClose={close}
-      onSecondarySubmit={close}
+      busy={resetting}
+      onClose={onClose}
     >
       <div className="tovrin-stack">
         <p>
@@ -48,6 +46,6 @@ export function ResetDialog({ open, text, resetting, onText, onReset, onClose }:
           onChange={(e) => onText(e.target.value)}
         />
       </div>
-    </Modal>
+    </AppDialog>
   );
 }

@@ -1,6 +1,7 @@
-import { InlineLoading, InlineNotification, Modal } from '@carbon/react';
+import { InlineLoading, InlineNotification } from '@carbon/react';
 import type { PendingRestore } from '../../../app/records';
 import { stagedSummary } from './backupText';
+import { AppDialog } from '../../shared/dialog/AppDialog';
 
 export type RestoreStage = 'confirm' | 'staging' | 'ready';
 
@@ -15,11 +16,11 @@ export interface RestoreDialogProps {
   onClose: () => void;
 }
 
-/** The restore dialog: confirm the chosen file, check and stage it, then offer the restart. */
+/** The restore dialog: confirm the chosen file, check and stage it, then offer the restart. Nothing closes it while it checks. */
 export function RestoreDialog({ file, stage, staged, error, restarting, onCheck, onRestart, onClose }: RestoreDialogProps) {
   const ready = stage === 'ready';
   return (
-    <Modal
+    <AppDialog
       open={file !== null}
       danger={stage === 'confirm'}
       size="sm"
@@ -31,12 +32,8 @@ export function RestoreDialog({ file, stage, staged, error, restarting, onCheck,
       primaryButtonDisabled={stage === 'staging' || restarting}
       preventCloseOnClickOutside
       onRequestSubmit={ready ? onRestart : onCheck}
-      onRequestClose={() => {
-        if (stage !== 'staging') onClose();
-      }}
-      onSecondarySubmit={() => {
-        if (stage !== 'staging') onClose();
-      }}
+      busy={stage === 'staging'}
+      onClose={onClose}
     >
       {error !== null && (
         <InlineNotification kind="error" lowContrast hideCloseButton title="Cannot restore" subtitle={error} />
@@ -74,6 +71,6 @@ export function RestoreDialog({ file, stage, staged, error, restarting, onCheck,
           )}
         </div>
       )}
-    </Modal>
+    </AppDialog>
   );
 }

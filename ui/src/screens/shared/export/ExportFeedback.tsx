@@ -2,12 +2,13 @@
 // line of a searchable export, an inline error, and the result with "Open file" and
 // "Show in folder".
 
-import { ActionableNotification, Button, InlineLoading, InlineNotification, Modal, ProgressBar } from '@carbon/react';
+import { ActionableNotification, Button, InlineLoading, InlineNotification, ProgressBar } from '@carbon/react';
 import { useState } from 'react';
 import { api } from '../../../app/api';
 import { errorMessage } from '../../../app/bridge';
 import { busyText, flattenProgressText, FLATTEN_FAILED_SUFFIX } from './exportText';
 import type { ExportController } from './useExportController';
+import { AppDialog } from '../dialog/AppDialog';
 
 export interface ExportFeedbackProps {
   controller: Pick<ExportController, 'busy' | 'progress' | 'request' | 'error' | 'result' | 'cancel' | 'retry' | 'exportSearchableInstead' | 'dismiss'>;
@@ -30,13 +31,13 @@ export function ExportFeedback({ controller: c, openFile = api.openFile, revealI
 
   return (
     <div className="tovrin-export-feedback">
-      <Modal
+      <AppDialog
         open={flattening || flattenFailed}
         modalHeading="Flattened PDF"
         modalLabel="Export"
         preventCloseOnClickOutside
         passiveModal={!flattenFailed}
-        onRequestClose={() => (flattenFailed ? c.dismiss() : c.cancel())}
+        onClose={() => (flattenFailed ? c.dismiss() : c.cancel())}
         primaryButtonText={flattenFailed ? 'Retry' : undefined}
         secondaryButtons={flattenFailed ? [
           { buttonText: 'Close', onClick: () => c.dismiss() },
@@ -68,7 +69,7 @@ export function ExportFeedback({ controller: c, openFile = api.openFile, revealI
             </div>
           </div>
         )}
-      </Modal>
+      </AppDialog>
 
       {c.busy && c.request?.mode !== 'flattened' ? <InlineLoading description={busyText(c.progress)} /> : null}
 

@@ -1,6 +1,7 @@
 // The danger dialog that asks before a stored row is deleted.
-import { Modal } from '@carbon/react';
+
 import type { ConfirmedDelete } from './useConfirmedDelete';
+import { AppDialog } from '../dialog/AppDialog';
 
 export interface ConfirmDeleteModalProps<T> {
   deletion: ConfirmedDelete<T>;
@@ -13,7 +14,7 @@ export interface ConfirmDeleteModalProps<T> {
 
 export function ConfirmDeleteModal<T>({ deletion, heading, question, busy = deletion.busy }: ConfirmDeleteModalProps<T>) {
   return (
-    <Modal
+    <AppDialog
       open={deletion.target !== null}
       danger
       size="xs"
@@ -22,9 +23,10 @@ export function ConfirmDeleteModal<T>({ deletion, heading, question, busy = dele
       secondaryButtonText="Cancel"
       primaryButtonDisabled={busy}
       onRequestSubmit={() => void deletion.confirm()}
-      onRequestClose={deletion.cancel}
+      busy={busy}
+      onClose={deletion.cancel}
     >
       <p>{deletion.target ? question(deletion.target) : ''}</p>
-    </Modal>
+    </AppDialog>
   );
 }

@@ -1,9 +1,7 @@
 // Deleting a stored row once the user has confirmed it in a dialog: the row the dialog asks about,
-// whether the deletion is running, and the deletion with its toasts. The focus goes back to
-// where it was when the dialog closes.
+// whether the deletion is running, and the deletion with its toasts.
 import { useState } from 'react';
 import { errorMessage } from '../../../app/bridge';
-import { useRestoreFocus } from '../../../app/useRestoreFocus';
 import { useToast } from '../../../app/ToastProvider';
 
 export interface ConfirmedDelete<T> {
@@ -28,7 +26,6 @@ export function useConfirmedDelete<T extends { id: number | null }>(spec: Delete
   const toast = useToast();
   const [target, setTarget] = useState<T | null>(null);
   const [busy, setBusy] = useState(false);
-  useRestoreFocus(target !== null);
 
   const confirm = async () => {
     const row = target;

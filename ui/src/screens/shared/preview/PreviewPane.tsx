@@ -1,11 +1,12 @@
 // The live preview beside the editor's form: status chips, the layout findings, the viewer and a
 // larger "Focus preview" dialog.
 
-import { Button, ComposedModal, InlineNotification, ModalBody, ModalHeader, Tag, Toggletip, ToggletipButton, ToggletipContent } from '@carbon/react';
+import { Button, InlineNotification, ModalBody, ModalHeader, Tag, Toggletip, ToggletipButton, ToggletipContent } from '@carbon/react';
 import { Maximize } from '@carbon/icons-react';
 import { useState } from 'react';
 import type { Finding } from '../../../pdf/audit/audit';
 import type { RenderMode } from '../../../pdf/worker/renderClient';
+import { AppComposedDialog } from '../dialog/AppComposedDialog';
 import { PdfViewer } from './PdfViewer';
 import { issuesLabel } from './previewText';
 import './preview.scss';
@@ -61,10 +62,10 @@ export function PreviewPane({ bytes, pages, issues = [], rendering = false, mode
       ) : (
         <div className="tovrin-empty">{rendering ? 'Rendering the first preview…' : 'The preview appears here.'}</div>
       )}
-      <ComposedModal open={focused} size="lg" onClose={() => setFocus(false)} className="tovrin-preview__focus">
+      <AppComposedDialog open={focused} title="Invoice preview" size="lg" onClose={() => setFocus(false)} className="tovrin-preview__focus">
         <ModalHeader title="Invoice preview" />
         <ModalBody>{focused && bytes ? <PdfViewer bytes={bytes} expectedPages={pages} /> : null}</ModalBody>
-      </ComposedModal>
+      </AppComposedDialog>
     </section>
   );
 }

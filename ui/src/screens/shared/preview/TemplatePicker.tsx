@@ -1,11 +1,12 @@
 // The template picker: one tile per catalogue entry with its thumbnail, name, family and badge.
 // Choosing a tile changes the preferences at once.
 
-import { Button, ComposedModal, ModalBody, ModalFooter, ModalHeader, Tag } from '@carbon/react';
+import { Button, ModalBody, ModalFooter, ModalHeader, Tag } from '@carbon/react';
 import { CheckmarkFilled } from '@carbon/icons-react';
 import { useState } from 'react';
 import { FAMILY_LABELS, TEMPLATE_CATALOGUE } from '../../../pdf/templates/registry';
 import type { CatalogueEntry } from '../../../pdf/templates/types';
+import { AppComposedDialog } from '../dialog/AppComposedDialog';
 import './preview.scss';
 
 export interface TemplatePickerProps {
@@ -41,7 +42,7 @@ function Thumbnail({ entry }: { entry: CatalogueEntry }) {
 export function TemplatePicker({ open, selectedId, isSavedDefault, saving = false, error = null, disabled = false, onSelect, onSaveDefault, onClose }: TemplatePickerProps) {
   const selected = selectedEntry(selectedId).id;
   return (
-    <ComposedModal open={open} size="lg" onClose={onClose} aria-label="Choose a template">
+    <AppComposedDialog open={open} title="Choose a template" size="lg" onClose={onClose}>
       <ModalHeader label="Invoice layout" title="Choose a template" />
       <ModalBody hasScrollingContent aria-label="Templates">
         <p className="tovrin-muted">
@@ -84,6 +85,6 @@ export function TemplatePicker({ open, selectedId, isSavedDefault, saving = fals
           Done
         </Button>
       </ModalFooter>
-    </ComposedModal>
+    </AppComposedDialog>
   );
 }

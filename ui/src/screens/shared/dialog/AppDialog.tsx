@@ -1,0 +1,34 @@
+// The app's dialog with the toolkit's standard footer. Drawn over the whole window (header
+// included), named by its heading, closed by one Escape unless busy: see useDialogFrame.
+import { Modal, type ModalProps } from '@carbon/react';
+import { createPortal } from 'react-dom';
+import { useDialogFrame } from './useDialogFrame';
+
+export interface AppDialogProps extends Omit<ModalProps, 'onRequestClose' | 'onSecondarySubmit' | 'ref'> {
+  open: boolean;
+  /** While true, nothing closes the dialog: Escape, the close button, a click outside and Cancel are ignored. */
+  busy?: boolean;
+  onClose: () => void;
+  /** The secondary button's action when it is not plain closing (also ignored while busy). */
+  onSecondarySubmit?: () => void;
+}
+
+/** A label of a string heading is drawn but does not name the dialog (the toolkit would prefer it). */
+const drawnOnly = (label: ModalProps['modalLabel']) => (typeof label === 'string' ? <>{label}</> : label);
+
+export function AppDialog({ open, busy = false, onClose, onSecondarySubmit, modalLabel, modalHeading, 'aria-label': ariaLabel, ...rest }: AppDialogProps) {
+  const frame = useDialogFrame(open, busy, onClose);
+  return createPortal(
+    <Modal
+      {...rest}
+      ref={frame.ref}
+      open={open}
+      modalHeading={modalHeading}
+      modalLabel={drawnOnly(modalLabel)}
+      aria-label={ariaLabel ?? (typeof modalHeading === 'string' ? modalHeading : undefined)}
+      onRequestClose={frame.requestClose}
+      onSecondarySubmit={frame.unlessBusy(onSecondarySubmit ?? onClose)}
+    />,
+    document.body,
+  );
+}

@@ -1,0 +1,88 @@
+// What every dialog of the app does beside its content: it refuses every close request (Escape,
+// the close button, a click outside, Cancel) while it is busy, gives the focus back to its
+// opener when it closes, opens with the focus in its first field (or on the dialog itself when
+// the toolkit would put it on the close button, whose tooltip would swallow the first Escape),
+// and keeps the focus inside while a button it held turns disabled.
+import { useCallback, useEffect, useRef } from 'react';
+import { useRestoreFocus } from '../../../app/useRestoreFocus';
+
+const FIELD =
+  '.cds--modal-content input:not([type="hidden"]):not([disabled]), .cds--modal-content select:not([disabled]), .cds--modal-content textarea:not([disabled])';
+
+/** The element that should hold the focus when a dialog opens, given where the toolkit put it. */
+export function initialFocusTarget(dialog: HTMLElement, active: Element | null): HTMLElement {
+  const chosen = dialog.querySelector<HTMLElement>('[data-modal-primary-focus]');
+  if (chosen) return chosen;
+  if (active instanceof HTMLElement && dialog.contains(active) && active.matches('input, select, textarea')) return active;
+  const field = dialog.querySelector<HTMLElement>(FIELD);
+  if (field) return field;
+  if (active instanceof HTMLElement && dialog.contains(active) && !active.classList.contains('cds--modal-close')) return active;
+  return dialog;
+}
+
+export interface DialogFrame {
+  /** For the toolkit's modal: the wrapper around the dialog. */
+  ref: React.RefObject<HTMLDivElement | null>;
+  /** Asks to close: ignored while busy. Answers false when refused (the composed modal's rule). */
+  requestClose: () => boolean;
+  /** Wraps a close-like action (Cancel, Later) so that it is ignored while busy. */
+  unlessBusy: (action: () => void) => () => void;
+}
+
+export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void): DialogFrame {
+  const ref = useRef<HTMLDivElement | null>(null);
+  const busyNow = useRef(busy);
+  busyNow.current = busy;
+  const closeNow = useRef(onClose);
+  closeNow.current = onClose;
+  useRestoreFocus(open);
+
+  // The toolkit keeps the close handler it had when the dialog opened, so this one never changes
+  // and reads the current state.
+  const requestClose = useCallback(() => {
+    if (busyNow.current) return false;
+    closeNow.current();
+    return true;
+  }, []);
+  const unlessBusy = useCallback(
+    (action: () => void) => () => {
+      if (!busyNow.current) action();
+    },
+    [],
+  );
+
+  const dialog = () => ref.current?.querySelector<HTMLElement>('[role="dialog"], [role="alertdialog"]') ?? null;
+
+  useEffect(() => {
+    if (!open) return;
+    // After the toolkit has placed the focus, which the composed modal may do once more a little
+    // later: the focus is moved while it sits where the toolkit put it (the close button, the page).
+    let placed = false;
+    const timers = [0, 60, 200].map((ms) =>
+      setTimeout(() => {
+        const d = dialog();
+        if (!d) return;
+        if (!d.hasAttribute('tabindex')) d.tabIndex = -1;
+        const active = document.activeElement;
+        const leftByToolkit =
+          !d.contains(active) || (active instanceof HTMLElement && (active.classList.contains('cds--modal-close') || (!placed && active.closest('.cds--modal-footer') !== null)));
+        if (!leftByToolkit) return;
+        initialFocusTarget(d, active).focus();
+        placed = true;
+      }, ms),
+    );
+    return () => timers.forEach(clearTimeout);
+  }, [open]);
+
+  // A focused button that turns disabled drops the focus to the page: take it back.
+  useEffect(() => {
+    if (!open) return;
+    const t = setTimeout(() => {
+      const d = dialog();
+      if (d && (document.activeElement === null || document.activeElement === document.body)) d.focus();
+    }, 0);
+    return () => clearTimeout(t);
+  });
+
+  return { ref, requestClose, unlessBusy };
+}
