@@ -293,7 +293,7 @@ describe('shared client', () => {
 describe('renderWithRetry', () => {
   it('gives up after five superseded attempts; any other error passes at once', async () => {
     let attempts = 0;
-    const superseding = { mode: 'worker' as const, render: async () => { attempts += 1; throw new Superseded(); }, assemble: async () => { throw new Error(); }, dispose() {} };
+    const superseding = { mode: 'worker' as const, start() {}, render: async () => { attempts += 1; throw new Superseded(); }, assemble: async () => { throw new Error(); }, dispose() {} };
     let id = 0;
     expect(await settle(renderWithRetry(superseding, model, plainPrefs, () => ++id))).toEqual({ error: expect.any(Superseded) });
     expect(attempts).toBe(5);

@@ -4,7 +4,7 @@
 import { Button, ComposedModal, ModalBody, ModalFooter, ModalHeader, Tag } from '@carbon/react';
 import { CheckmarkFilled } from '@carbon/icons-react';
 import { useState } from 'react';
-import { FAMILY_LABELS, TEMPLATE_CATALOGUE } from '../../../pdf/templates/registry';
+import { FAMILY_LABELS, TEMPLATE_CATALOGUE } from '../../../pdf/templates/catalogue';
 import type { CatalogueEntry } from '../../../pdf/templates/types';
 import './preview.scss';
 
