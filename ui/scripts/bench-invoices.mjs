@@ -68,6 +68,33 @@ try {
     listMs.push(performance.now() - t);
   }
 
+  // The same command from the page, as the bridge calls it: until the answer's head, the body
+  // read, and the JSON parse (the rest of the opening is the screen's own work).
+  const probe = await app.newPage();
+  await probe.getByRole('navigation', { name: 'Tovrin navigation' }).waitFor();
+  const fetchParts = { head: [], body: [], parse: [] };
+  let listBytes = 0;
+  for (let i = 0; i < RUNS; i++) {
+    const parts = await probe.evaluate(async () => {
+      const token = new URLSearchParams(location.search).get('token');
+      const t0 = performance.now();
+      const response = await fetch('/ipc/list_invoices', {
+        method: 'POST',
+        headers: { 'content-type': 'application/json', ...(token ? { 'x-tovrin-token': token } : {}) },
+        body: '{}',
+      });
+      const t1 = performance.now();
+      const text = await response.text();
+      const t2 = performance.now();
+      JSON.parse(text);
+      const t3 = performance.now();
+      return { head: t1 - t0, body: t2 - t1, parse: t3 - t2, bytes: text.length };
+    });
+    for (const k of ['head', 'body', 'parse']) fetchParts[k].push(parts[k]);
+    listBytes = parts.bytes;
+  }
+  await probe.close();
+
   const open = [];
   const filterDom = [];
   const filterPaint = [];
@@ -116,6 +143,7 @@ try {
     await page.close();
   }
   console.log(`list_invoices command alone: ${fmt(listMs)}`);
+  console.log(`list_invoices from the page (${(listBytes / 1e6).toFixed(2)} MB of JSON): answer's head ${fmt(fetchParts.head)}; body ${fmt(fetchParts.body)}; JSON.parse ${fmt(fetchParts.parse)}`);
   console.log(`open Invoices to first rows (${COUNT} invoices): ${fmt(open)}`);
   console.log(`keystroke to filtered rows, DOM updated: ${fmt(filterDom)}`);
   console.log(`keystroke to filtered rows, next frame:  ${fmt(filterPaint)}`);
