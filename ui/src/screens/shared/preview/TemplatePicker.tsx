@@ -26,7 +26,7 @@ export const selectedEntry = (id: string): CatalogueEntry => TEMPLATE_CATALOGUE.
 function Thumbnail({ entry }: { entry: CatalogueEntry }) {
   const [missing, setMissing] = useState(false);
   if (missing) return <div className="tovrin-template-tile__blank" aria-hidden="true" />;
-  return <img src={entry.thumbnail} alt={`${entry.name} template with sample data`} onError={() => setMissing(true)} />;
+  return <img src={entry.thumbnail} loading="lazy" alt={`${entry.name} template with sample data`} onError={() => setMissing(true)} />;
 }
 
 export function TemplatePicker({ open, selectedId, isSavedDefault, saving = false, error = null, disabled = false, onSelect, onSaveDefault, onClose }: TemplatePickerProps) {
