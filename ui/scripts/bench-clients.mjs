@@ -7,14 +7,13 @@
 import { cpus, loadavg } from 'node:os';
 import { startApp } from '../../e2e/support/harness.mjs';
 import { prepareBusiness, saveClient } from '../../e2e/support/editorData.mjs';
+import { fmt, openList, typeInSearch } from './benchList.mjs';
 
 const COUNT = Number(process.argv[2] ?? 2000);
 const RUNS = Number(process.argv[3] ?? 7);
 const SETTLE_MS = Number(process.env.SETTLE_MS ?? 4000);
 const CITIES = [['Pune', '27'], ['Mysuru', '29'], ['Chennai', '33'], ['Jaipur', '08'], ['Kochi', '32']];
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const fmt = (xs) => `median ${median(xs).toFixed(1)} ms (min ${Math.min(...xs).toFixed(1)}, max ${Math.max(...xs).toFixed(1)})`;
 
 const app = await startApp();
 try {
@@ -41,39 +40,9 @@ try {
     await page.getByRole('navigation', { name: 'Tovrin navigation' }).waitFor();
     // Let the start screen settle (its preview render) so that it does not share the measure.
     await page.waitForTimeout(SETTLE_MS);
-    open.push(
-      await page.evaluate(async () => {
-        const link = [...document.querySelectorAll('nav a')].find((a) => a.textContent === 'Clients');
-        const t = performance.now();
-        link.click();
-        for (;;) {
-          if (document.querySelector('table[aria-label="Clients"] tbody tr')) break;
-          await new Promise((r) => setTimeout(r, 0));
-        }
-        return performance.now() - t;
-      }),
-    );
+    open.push(await openList(page, 'Clients', 'Clients'));
     for (const text of ['1', '12', 'client 01', 'pune', '']) {
-      const [dom, paint] = await page.evaluate(async (value) => {
-        const box = document.querySelector('input[placeholder="Search clients"]');
-        const root = document.querySelector('table[aria-label="Clients"] tbody');
-        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-        let domAt = 0;
-        const changed = new Promise((resolve) => {
-          const mo = new MutationObserver(() => {
-            domAt = performance.now();
-            mo.disconnect();
-            resolve();
-          });
-          mo.observe(root, { childList: true, subtree: true, characterData: true });
-        });
-        const t = performance.now();
-        setter.call(box, value);
-        box.dispatchEvent(new Event('input', { bubbles: true }));
-        await changed;
-        await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        return [domAt - t, performance.now() - t];
-      }, text);
+      const [dom, paint] = await typeInSearch(page, 'input[placeholder="Search clients"]', 'table[aria-label="Clients"] tbody', text);
       searchDom.push(dom);
       searchPaint.push(paint);
     }

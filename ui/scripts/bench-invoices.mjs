@@ -6,6 +6,7 @@
 import { execFileSync } from 'node:child_process';
 import { startApp } from '../../e2e/support/harness.mjs';
 import { SUPPLIER, invoiceInput } from '../../e2e/support/invoiceBook.mjs';
+import { fmt, openList, typeInSearch } from './benchList.mjs';
 
 const COUNT = Number(process.argv[2] ?? 10000);
 const RUNS = Number(process.argv[3] ?? 7);
@@ -33,8 +34,6 @@ c.executemany(sql, rows)
 c.commit()
 `;
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const fmt = (xs) => `median ${median(xs).toFixed(1)} ms (min ${Math.min(...xs).toFixed(1)}, max ${Math.max(...xs).toFixed(1)})`;
 
 const app = await startApp({ onboarded: true });
 try {
@@ -103,40 +102,9 @@ try {
     await page.getByRole('navigation', { name: 'Tovrin navigation' }).waitFor();
     // Let the start screen settle (its preview render) so that it does not share the measure.
     await page.waitForTimeout(SETTLE_MS);
-    open.push(
-      await page.evaluate(async () => {
-        const link = [...document.querySelectorAll('nav a')].find((a) => a.textContent === 'Invoices');
-        const t = performance.now();
-        link.click();
-        for (;;) {
-          if (document.querySelector('table[aria-label="Invoices"] tbody tr')) break;
-          await new Promise((r) => setTimeout(r, 0));
-        }
-        return performance.now() - t;
-      }),
-    );
+    open.push(await openList(page, 'Invoices', 'Invoices'));
     for (const text of ['7', '42', 'globex', 'PO-9', '']) {
-      const [dom, paint] = await page.evaluate(async (value) => {
-        const box = document.querySelector('input[type="search"], input[role="searchbox"]');
-        const body = document.querySelector('table[aria-label="Invoices"] tbody') ?? document.body;
-        const root = body.closest('.tovrin-invoices') ?? document.body;
-        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-        let domAt = 0;
-        const changed = new Promise((resolve) => {
-          const mo = new MutationObserver(() => {
-            domAt = performance.now();
-            mo.disconnect();
-            resolve();
-          });
-          mo.observe(root, { childList: true, subtree: true, characterData: true });
-        });
-        const t = performance.now();
-        setter.call(box, value);
-        box.dispatchEvent(new Event('input', { bubbles: true }));
-        await changed;
-        await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        return [domAt - t, performance.now() - t];
-      }, text);
+      const [dom, paint] = await typeInSearch(page, 'input[type="search"], input[role="searchbox"]', '.tovrin-invoices', text);
       filterDom.push(dom);
       filterPaint.push(paint);
     }
