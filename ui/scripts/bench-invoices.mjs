@@ -6,6 +6,7 @@
 import { execFileSync } from 'node:child_process';
 import { startApp } from '../../e2e/support/harness.mjs';
 import { SUPPLIER, invoiceInput } from '../../e2e/support/invoiceBook.mjs';
+import { fmt, openList, typeInSearch } from './benchList.mjs';
 
 const COUNT = Number(process.argv[2] ?? 10000);
 const RUNS = Number(process.argv[3] ?? 7);
@@ -33,8 +34,6 @@ c.executemany(sql, rows)
 c.commit()
 `;
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const fmt = (xs) => `median ${median(xs).toFixed(1)} ms (min ${Math.min(...xs).toFixed(1)}, max ${Math.max(...xs).toFixed(1)})`;
 
 const app = await startApp({ onboarded: true });
 try {
@@ -68,6 +67,33 @@ try {
     listMs.push(performance.now() - t);
   }
 
+  // The same command from the page, as the bridge calls it: until the answer's head, the body
+  // read, and the JSON parse (the rest of the opening is the screen's own work).
+  const probe = await app.newPage();
+  await probe.getByRole('navigation', { name: 'Tovrin navigation' }).waitFor();
+  const fetchParts = { head: [], body: [], parse: [] };
+  let listBytes = 0;
+  for (let i = 0; i < RUNS; i++) {
+    const parts = await probe.evaluate(async () => {
+      const token = new URLSearchParams(location.search).get('token');
+      const t0 = performance.now();
+      const response = await fetch('/ipc/list_invoices', {
+        method: 'POST',
+        headers: { 'content-type': 'application/json', ...(token ? { 'x-tovrin-token': token } : {}) },
+        body: '{}',
+      });
+      const t1 = performance.now();
+      const text = await response.text();
+      const t2 = performance.now();
+      JSON.parse(text);
+      const t3 = performance.now();
+      return { head: t1 - t0, body: t2 - t1, parse: t3 - t2, bytes: text.length };
+    });
+    for (const k of ['head', 'body', 'parse']) fetchParts[k].push(parts[k]);
+    listBytes = parts.bytes;
+  }
+  await probe.close();
+
   const open = [];
   const filterDom = [];
   const filterPaint = [];
@@ -76,46 +102,16 @@ try {
     await page.getByRole('navigation', { name: 'Tovrin navigation' }).waitFor();
     // Let the start screen settle (its preview render) so that it does not share the measure.
     await page.waitForTimeout(SETTLE_MS);
-    open.push(
-      await page.evaluate(async () => {
-        const link = [...document.querySelectorAll('nav a')].find((a) => a.textContent === 'Invoices');
-        const t = performance.now();
-        link.click();
-        for (;;) {
-          if (document.querySelector('table[aria-label="Invoices"] tbody tr')) break;
-          await new Promise((r) => setTimeout(r, 0));
-        }
-        return performance.now() - t;
-      }),
-    );
+    open.push(await openList(page, 'Invoices', 'Invoices'));
     for (const text of ['7', '42', 'globex', 'PO-9', '']) {
-      const [dom, paint] = await page.evaluate(async (value) => {
-        const box = document.querySelector('input[type="search"], input[role="searchbox"]');
-        const body = document.querySelector('table[aria-label="Invoices"] tbody') ?? document.body;
-        const root = body.closest('.tovrin-invoices') ?? document.body;
-        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-        let domAt = 0;
-        const changed = new Promise((resolve) => {
-          const mo = new MutationObserver(() => {
-            domAt = performance.now();
-            mo.disconnect();
-            resolve();
-          });
-          mo.observe(root, { childList: true, subtree: true, characterData: true });
-        });
-        const t = performance.now();
-        setter.call(box, value);
-        box.dispatchEvent(new Event('input', { bubbles: true }));
-        await changed;
-        await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        return [domAt - t, performance.now() - t];
-      }, text);
+      const [dom, paint] = await typeInSearch(page, 'input[type="search"], input[role="searchbox"]', '.tovrin-invoices', text);
       filterDom.push(dom);
       filterPaint.push(paint);
     }
     await page.close();
   }
   console.log(`list_invoices command alone: ${fmt(listMs)}`);
+  console.log(`list_invoices from the page (${(listBytes / 1e6).toFixed(2)} MB of JSON): answer's head ${fmt(fetchParts.head)}; body ${fmt(fetchParts.body)}; JSON.parse ${fmt(fetchParts.parse)}`);
   console.log(`open Invoices to first rows (${COUNT} invoices): ${fmt(open)}`);
   console.log(`keystroke to filtered rows, DOM updated: ${fmt(filterDom)}`);
   console.log(`keystroke to filtered rows, next frame:  ${fmt(filterPaint)}`);

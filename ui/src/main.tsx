@@ -2,10 +2,15 @@
 import './app/styles.scss';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from './app/App';
+import { App } from './App';
 import { RootErrorBoundary } from './app/RootErrorBoundary';
 import { ToastProvider } from './app/ToastProvider';
+import { getRenderClient } from './screens/shared/render/renderClient';
 import { startSelfTestMode } from './screens/selftest/runner';
+
+// The render worker starts its renderer and fonts while the page builds its first screen, so the
+// first preview does not wait for them.
+getRenderClient().start();
 
 const root = document.getElementById('root');
 if (root) {

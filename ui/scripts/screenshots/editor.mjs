@@ -47,6 +47,21 @@ export const scenes = [
     },
   },
   {
+    // Sixty clients: the table shows its first page of 25, sorted by name, with the pager below.
+    name: 'clients-pages',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await someClients(app);
+      for (let i = 1; i <= 57; i += 1) await saveClient(app, { name: `Client ${i} Pvt Ltd`, stateCode: i % 2 ? '29' : '27', city: i % 2 ? 'Mysuru' : 'Pune' });
+    },
+    async open(page) {
+      await nav(page, 'Clients');
+      await page.getByRole('table', { name: 'Clients' }).waitFor();
+      await page.getByRole('button', { name: 'Name' }).click();
+      await page.getByText('1–25 of 60 items').waitFor();
+    },
+  },
+  {
     name: 'clients-modal',
     async prepare(app) {
       await prepareBusiness(app);

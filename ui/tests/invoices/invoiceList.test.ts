@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import {
   DEFAULT_FILTERS, MONTH_OPTIONS, clientOptions, filterRows, financialYearOptions, keepListed, listTotals, nextSort,
-  pageOf, showsPartPaidTag, sortRows, yearSummary, type Filters, type StatusFilter,
+  showsPartPaidTag, sortRows, yearSummary, type Filters, type StatusFilter,
 } from '../../src/screens/invoices/invoiceList';
 import type { InvoiceListRow } from '../../src/screens/invoices/records';
+import { pageOf } from '../../src/screens/shared/list/paging';
 
 let nextId = 1;
 function row(over: Partial<InvoiceListRow>): InvoiceListRow {

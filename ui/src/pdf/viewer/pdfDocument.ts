@@ -3,30 +3,55 @@
 // backup, so every document is opened with evaluation of its content switched off, and embedded
 // fonts are drawn as outlines rather than installed as page fonts.
 
-import * as pdfjs from 'pdfjs-dist';
-import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
-import pdfWorkerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
+import type { PDFDocumentProxy, PDFPageProxy, PDFWorker, RenderTask } from 'pdfjs-dist';
 
 export type PdfDoc = PDFDocumentProxy;
 export type PdfPage = PDFPageProxy;
 
-let sharedWorker: InstanceType<typeof pdfjs.PDFWorker> | null = null;
+type PdfJs = typeof import('pdfjs-dist');
+
+// The viewer's code is large and no screen needs it for its first paint: it is loaded on the
+// first use, or earlier by `loadPdfViewer` once the page has shown itself.
+let loading: Promise<PdfJs> | null = null;
+let sharedWorker: PDFWorker | null = null;
+
+async function loadPdfJs(): Promise<PdfJs> {
+  if (!loading) {
+    loading = Promise.all([import('pdfjs-dist'), import('pdfjs-dist/build/pdf.worker.min.mjs?url')]).then(([pdfjs, worker]) => {
+      if (!pdfjs.GlobalWorkerOptions.workerSrc) pdfjs.GlobalWorkerOptions.workerSrc = worker.default;
+      return pdfjs;
+    });
+    loading.catch(() => {
+      loading = null;
+    });
+  }
+  return loading;
+}
 
 /**
  * One viewer worker for the page: without it every opened document would start (and load) a
  * worker of its own, which costs more than drawing a page.
  */
-function viewerWorker(): InstanceType<typeof pdfjs.PDFWorker> {
-  if (!pdfjs.GlobalWorkerOptions.workerSrc) pdfjs.GlobalWorkerOptions.workerSrc = pdfWorkerUrl;
+function viewerWorker(pdfjs: PdfJs): PDFWorker {
   if (!sharedWorker || sharedWorker.destroyed) sharedWorker = new pdfjs.PDFWorker();
   return sharedWorker;
 }
 
+/** Loads the viewer and starts its worker ahead of the first document; failures wait for that. */
+export function loadPdfViewer(): void {
+  loadPdfJs()
+    .then((pdfjs) => {
+      if (typeof Worker !== 'undefined') viewerWorker(pdfjs);
+    })
+    .catch(() => undefined);
+}
+
 /** Opens a copy of the bytes, so the caller's bytes stay usable. */
 export async function openPdf(bytes: Uint8Array): Promise<PdfDoc> {
+  const pdfjs = await loadPdfJs();
   const task = pdfjs.getDocument({
     data: bytes.slice(),
-    worker: viewerWorker(),
+    worker: viewerWorker(pdfjs),
     isEvalSupported: false,
     disableFontFace: true,
     useSystemFonts: false,

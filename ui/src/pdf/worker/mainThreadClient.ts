@@ -55,6 +55,9 @@ export function createMainThreadClient(options: MainThreadClientOptions = {}): R
     get mode() {
       return 'main' as const;
     },
+    start(): void {
+      // The renderer is loaded with the first job: loading it earlier would hold up the page.
+    },
     render(job: RenderJob): Promise<RenderOutput> {
       if (disposed) return Promise.reject(new Error(DISPOSED_MESSAGE));
       const { entry, promise } = queued('render', job);

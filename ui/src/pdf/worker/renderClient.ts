@@ -6,6 +6,8 @@ export type RenderMode = 'worker' | 'main';
 
 export interface RenderClient {
   readonly mode: RenderMode;
+  /** Gets ready for the first job now (the worker starts its renderer and fonts), so that job waits less. */
+  start(): void;
   render(job: RenderJob): Promise<RenderOutput>;
   assemble(job: AssembleJob): Promise<AssembleOutput>;
   dispose(): void;

@@ -77,6 +77,10 @@ export function createSharedRenderClient(options: SharedClientOptions = {}): Ren
     get mode(): RenderMode {
       return workerClient ? 'worker' : 'main';
     },
+    start(): void {
+      // A worker that fails its start-up is found out by the first job, which then renders on the page.
+      workerClient?.start();
+    },
     async render(job: RenderJob): Promise<RenderOutput> {
       requests += 1;
       const mine = requests;

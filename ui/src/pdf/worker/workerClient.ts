@@ -163,6 +163,9 @@ export function createWorkerClient(options: WorkerClientOptions): RenderClient {
     get mode() {
       return 'worker' as const;
     },
+    start(): void {
+      if (!refusal() && !worker) startWorker();
+    },
     render(job: RenderJob): Promise<RenderOutput> {
       const refused = refusal();
       if (refused) return Promise.reject(refused);

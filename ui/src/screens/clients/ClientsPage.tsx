@@ -2,16 +2,20 @@
 // presets in a second tab.
 
 import {
-  Button, DataTable, Loading, Tab, Table, TableBody, TableCell, TableContainer, TableHead, TableHeader, TableRow,
-  TabList, TabPanel, TabPanels, Tabs, TableToolbar, TableToolbarContent, TableToolbarSearch, Tag,
+  Button, Loading, Tab, Table, TableBody, TableCell, TableContainer, TableHead, TableHeader, TableRow,
+  TabList, TabPanel, TabPanels, Tabs, TableToolbar, TableToolbarContent, TableToolbarSearch,
 } from '@carbon/react';
 import { Add } from '@carbon/icons-react';
-import { useEffect, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useState } from 'react';
 import { api } from '../../app/api';
 import { ConfirmDeleteModal } from '../shared/list/ConfirmDeleteModal';
+import { ListPager, usePaging } from '../shared/list/ListPager';
+import { ListTag } from '../shared/list/ListTag';
+import { pageOf } from '../shared/list/paging';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
-import { categoryLabel, deleteClientText, placeText } from './clientForm';
+import { deleteClientText } from './clientForm';
+import { CLIENT_COLUMNS, clientRow, nextClientSort, searchClientRows, sortClientRows, type ClientRow, type ClientSort } from './clientList';
 import { ClientModal } from './ClientModal';
 import type { Client } from '../../app/records';
 import { ItemPresetsPanel } from './ItemPresetsPanel';
@@ -23,15 +27,6 @@ export interface ClientsPageProps {
   active: boolean;
   tab?: ClientsTab;
 }
-
-const HEADERS = [
-  { key: 'name', header: 'Name' },
-  { key: 'gstin', header: 'GSTIN' },
-  { key: 'category', header: 'GST category' },
-  { key: 'place', header: 'City / State' },
-  { key: 'invoices', header: 'Invoices' },
-  { key: 'actions', header: '' },
-];
 
 export function ClientsPage({ active, tab }: ClientsPageProps) {
   const [editing, setEditing] = useState<Client | null>(null);
@@ -50,16 +45,18 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
     if (tab) setTabIndex(tab === 'presets' ? 1 : 0);
   }, [tab]);
 
-  const byId = new Map(clients.map((c) => [String(c.id), c]));
-  const rows = clients.map((c) => ({
-    id: String(c.id),
-    name: c.name,
-    gstin: c.gstin || '—',
-    category: categoryLabel(c.gstCategory),
-    place: placeText(c),
-    invoices: c.invoiceCount ?? 0,
-    actions: '',
-  }));
+  // Search and sort run over every client; the table draws one page of the result.
+  const [search, setSearch] = useState('');
+  const [sort, setSort] = useState<ClientSort>(null);
+  const paging = usePaging();
+  const rows = useMemo(() => clients.map(clientRow), [clients]);
+  const sorted = useMemo(() => sortClientRows(rows, sort), [rows, sort]);
+  const found = useMemo(() => searchClientRows(sorted, search), [sorted, search]);
+  const shown = pageOf(found, paging.page, paging.pageSize);
+  const edit = useCallback((client: Client | null) => {
+    setEditing(client);
+    setModalOpen(true);
+  }, []);
 
   return (
     <div className="tovrin-page tovrin-clients">
@@ -75,87 +72,51 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
             {loading ? (
               <Loading description="Loading clients" withOverlay={false} small />
             ) : (
-              <DataTable rows={rows} headers={HEADERS} isSortable>
-                {({ rows: shown, headers, getHeaderProps, getRowProps, getTableProps, getTableContainerProps, onInputChange }) => (
-                  <TableContainer {...getTableContainerProps()}>
-                    <TableToolbar aria-label="Clients toolbar">
-                      <TableToolbarContent>
-                        <TableToolbarSearch
-                          persistent
-                          placeholder="Search clients"
-                          labelText="Search clients"
-                          onChange={(e: '' | React.ChangeEvent<HTMLInputElement>) => onInputChange(e as React.ChangeEvent<HTMLInputElement>)}
-                        />
-                        <Button
-                          kind="primary"
-                          renderIcon={Add}
-                          onClick={() => {
-                            setEditing(null);
-                            setModalOpen(true);
-                          }}
+              <TableContainer>
+                <TableToolbar aria-label="Clients toolbar">
+                  <TableToolbarContent>
+                    <TableToolbarSearch
+                      persistent
+                      placeholder="Search clients"
+                      labelText="Search clients"
+                      onChange={(e: '' | React.ChangeEvent<HTMLInputElement>) => {
+                        setSearch(e === '' ? '' : e.target.value);
+                        paging.setPage(1);
+                      }}
+                    />
+                    <Button kind="primary" renderIcon={Add} onClick={() => edit(null)}>
+                      Add client
+                    </Button>
+                  </TableToolbarContent>
+                </TableToolbar>
+                <Table aria-label="Clients">
+                  <TableHead>
+                    <TableRow>
+                      {CLIENT_COLUMNS.map((c) => (
+                        <TableHeader
+                          key={c.key}
+                          isSortable
+                          isSortHeader={sort?.key === c.key}
+                          sortDirection={sort?.key === c.key ? sort.dir : 'NONE'}
+                          onClick={() => setSort((s) => nextClientSort(s, c.key))}
                         >
-                          Add client
-                        </Button>
-                      </TableToolbarContent>
-                    </TableToolbar>
-                    <Table {...getTableProps()} aria-label="Clients">
-                      <TableHead>
-                        <TableRow>
-                          {headers.map((h) => {
-                            const { key, ...props } = getHeaderProps({ header: h, isSortable: h.key !== 'actions' });
-                            return (
-                              <TableHeader key={key} {...props}>
-                                {h.key === 'actions' ? <span className="cds--visually-hidden">Actions</span> : h.header}
-                              </TableHeader>
-                            );
-                          })}
-                        </TableRow>
-                      </TableHead>
-                      <TableBody>
-                        {shown.map((row) => {
-                          // The table draws once more with its previous rows after a reload:
-                          // a client just deleted is no longer here.
-                          const client = byId.get(row.id);
-                          if (!client) return null;
-                          const { key, ...rowProps } = getRowProps({ row });
-                          return (
-                            <TableRow key={key} {...rowProps}>
-                              {row.cells.map((cell) => (
-                                <TableCell key={cell.id}>
-                                  {cell.info.header === 'category' ? (
-                                    <Tag size="sm" type={client.gstCategory === 'unregistered' ? 'gray' : 'blue'}>
-                                      {cell.value}
-                                    </Tag>
-                                  ) : cell.info.header === 'actions' ? (
-                                    <span className="tovrin-row-actions">
-                                      <Button
-                                        kind="ghost"
-                                        size="sm"
-                                        onClick={() => {
-                                          setEditing(client);
-                                          setModalOpen(true);
-                                        }}
-                                      >
-                                        Edit
-                                      </Button>
-                                      <Button kind="ghost" size="sm" onClick={() => deletion.ask(client)}>
-                                        Delete
-                                      </Button>
-                                    </span>
-                                  ) : (
-                                    cell.value
-                                  )}
-                                </TableCell>
-                              ))}
-                            </TableRow>
-                          );
-                        })}
-                      </TableBody>
-                    </Table>
-                    {clients.length === 0 ? <p className="tovrin-empty-note">No clients yet. Add one to reuse it on invoices.</p> : null}
-                  </TableContainer>
-                )}
-              </DataTable>
+                          {c.header}
+                        </TableHeader>
+                      ))}
+                      <TableHeader>
+                        <span className="cds--visually-hidden">Actions</span>
+                      </TableHeader>
+                    </TableRow>
+                  </TableHead>
+                  <TableBody>
+                    {shown.rows.map((row) => (
+                      <ClientTableRow key={row.client.id} row={row} onEdit={edit} onDelete={deletion.ask} />
+                    ))}
+                  </TableBody>
+                </Table>
+                {clients.length === 0 ? <p className="tovrin-empty-note">No clients yet. Add one to reuse it on invoices.</p> : null}
+                {found.length > 0 ? <ListPager paging={paging} shownPage={shown.page} totalItems={found.length} /> : null}
+              </TableContainer>
             )}
           </TabPanel>
           <TabPanel className="tovrin-clients__panel">
@@ -176,3 +137,34 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
     </div>
   );
 }
+
+interface ClientTableRowProps {
+  row: ClientRow;
+  onEdit: (client: Client) => void;
+  onDelete: (client: Client) => void;
+}
+
+const ClientTableRow = memo(function ClientTableRow({ row, onEdit, onDelete }: ClientTableRowProps) {
+  const { client } = row;
+  return (
+    <TableRow>
+      <TableCell>{row.name}</TableCell>
+      <TableCell>{row.gstin}</TableCell>
+      <TableCell>
+        <ListTag type={client.gstCategory === 'unregistered' ? 'gray' : 'blue'}>{row.category}</ListTag>
+      </TableCell>
+      <TableCell>{row.place}</TableCell>
+      <TableCell>{row.invoices}</TableCell>
+      <TableCell>
+        <span className="tovrin-row-actions">
+          <Button kind="ghost" size="sm" onClick={() => onEdit(client)}>
+            Edit
+          </Button>
+          <Button kind="ghost" size="sm" onClick={() => onDelete(client)}>
+            Delete
+          </Button>
+        </span>
+      </TableCell>
+    </TableRow>
+  );
+});

@@ -5,7 +5,6 @@ import {
   Link,
   Menu,
   MenuItem,
-  Pagination,
   Search,
   Select,
   SelectItem,
@@ -16,7 +15,6 @@ import {
   TableHead,
   TableHeader,
   TableRow,
-  Tag,
 } from '@carbon/react';
 import { OverflowMenuVertical } from '@carbon/icons-react';
 import { memo, useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
@@ -29,6 +27,9 @@ import { formatDisplayDate } from '../../invoice/dates';
 import { financialYearLabel, formatRupeePaise, invoiceStatusTag, joinExportPath } from '../../invoice/helpers';
 import { ExportFeedback } from '../shared/export/ExportFeedback';
 import { useExportController } from '../shared/export/useExportController';
+import { ListPager, usePaging } from '../shared/list/ListPager';
+import { ListTag } from '../shared/list/ListTag';
+import { pageOf } from '../shared/list/paging';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useListErpnext } from './erpnextSlots';
 import { ExportNoticeBoundary, requestKey } from './ExportNoticeBoundary';
@@ -36,7 +37,6 @@ import {
   DEFAULT_FILTERS,
   DEFAULT_SORT,
   MONTH_OPTIONS,
-  PAGE_SIZES,
   SORT_COLUMNS,
   STATUS_OPTIONS,
   clientOptions,
@@ -46,7 +46,6 @@ import {
   keepListed,
   listTotals,
   nextSort,
-  pageOf,
   showsPartPaidTag,
   sortRows,
   yearSummary,
@@ -73,8 +72,8 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const [loadCount, setLoadCount] = useState(0);
   const [filters, setFilters] = useState<Filters>(DEFAULT_FILTERS);
   const [sort, setSort] = useState<Sort>(DEFAULT_SORT);
-  const [page, setPage] = useState(1);
-  const [pageSize, setPageSize] = useState<number>(PAGE_SIZES[0]);
+  const paging = usePaging();
+  const { setPage } = paging;
   const [selection, setSelection] = useState<Set<number>>(() => new Set());
   const [ledgerBusy, setLedgerBusy] = useState(false);
   const [preparingId, setPreparingId] = useState<number | null>(null);
@@ -88,7 +87,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
 
   const sorted = useMemo(() => sortRows(rows, sort), [rows, sort]);
   const filtered = useMemo(() => filterRows(sorted, filters), [sorted, filters]);
-  const shown = pageOf(filtered, page, pageSize);
+  const shown = pageOf(filtered, paging.page, paging.pageSize);
   const summary = useMemo(() => yearSummary(rows, filters.fy), [rows, filters.fy]);
   const totals = useMemo(() => listTotals(filtered), [filtered]);
   const years = useMemo(() => financialYearOptions(rows), [rows]);
@@ -366,20 +365,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
             </Table>
           </TableContainer>
           <TotalsBar filtered={anyFilter} totals={totals} />
-          <Pagination
-            page={shown.page}
-            pageSize={pageSize}
-            pageSizes={[...PAGE_SIZES]}
-            totalItems={filtered.length}
-            onChange={({ page: p, pageSize: size }: { page: number; pageSize: number }) => {
-              if (size !== pageSize) {
-                setPageSize(size);
-                setPage(1);
-              } else {
-                setPage(p);
-              }
-            }}
-          />
+          <ListPager paging={paging} shownPage={shown.page} totalItems={filtered.length} />
         </>
       )}
       {menu && menuBox && (
@@ -471,14 +457,8 @@ const InvoiceRow = memo(function InvoiceRow({ row: r, selected, menuOpen, menuDi
       <TableCell className="tovrin-num">{formatRupeePaise(r.totalPaise)}</TableCell>
       <TableCell className="tovrin-num">{cancelled ? '—' : formatRupeePaise(r.balancePaise)}</TableCell>
       <TableCell>
-        <Tag type={tag.colour} size="sm">
-          {tag.label}
-        </Tag>
-        {showsPartPaidTag(r) && (
-          <Tag type="blue" size="sm">
-            Partly paid
-          </Tag>
-        )}
+        <ListTag type={tag.colour}>{tag.label}</ListTag>
+        {showsPartPaidTag(r) && <ListTag type="blue">Partly paid</ListTag>}
       </TableCell>
       {erpnextCell !== undefined && <TableCell>{erpnextCell}</TableCell>}
       <TableCell className="tovrin-invoices__actions" onClick={(e: React.MouseEvent) => e.stopPropagation()}>

@@ -1,6 +1,7 @@
 // The Invoices screen's list logic: filters, sorting, pages, totals, the financial-year
 // summary and the options of the filter selects. Everything works on the rows of one load.
 import { currentFinancialYear, financialYearOf as yearOfDate, monthOfDate as monthOf } from '../../invoice/helpers';
+import { naturalCompare } from '../shared/list/naturalCompare';
 import type { InvoiceListRow } from './records';
 
 // Dates repeat across thousands of rows, and the summary, the options and the filters all ask
@@ -87,10 +88,6 @@ export function rowFilter(f: Filters): (r: InvoiceListRow) => boolean {
 
 export const filterRows = (rows: readonly InvoiceListRow[], f: Filters): InvoiceListRow[] => rows.filter(rowFilter(f));
 
-// Digit runs compare as numbers; letter case and accents are ignored.
-const collator = new Intl.Collator('en', { numeric: true, sensitivity: 'base' });
-export const naturalCompare = (a: string, b: string): number => collator.compare(a, b);
-
 export type SortKey = 'number' | 'date' | 'client' | 'total' | 'balance' | 'status';
 export interface Sort {
   key: SortKey;
@@ -135,16 +132,6 @@ export function sortRows(rows: readonly InvoiceListRow[], sort: Sort): InvoiceLi
 export function nextSort(current: Sort, key: SortKey): Sort {
   if (current.key === key) return { key, dir: current.dir === 'asc' ? 'desc' : 'asc' };
   return { key, dir: key === 'date' || key === 'total' || key === 'balance' ? 'desc' : 'asc' };
-}
-
-export const PAGE_SIZES = [25, 50, 100] as const;
-
-export const pageCount = (rowCount: number, size: number): number => Math.max(1, Math.ceil(rowCount / size));
-
-/** The page actually shown (clamped to the last page) and its rows. */
-export function pageOf<T>(rows: readonly T[], page: number, size: number): { page: number; rows: T[] } {
-  const shown = Math.min(Math.max(1, page), pageCount(rows.length, size));
-  return { page: shown, rows: rows.slice((shown - 1) * size, shown * size) };
 }
 
 export interface Totals {

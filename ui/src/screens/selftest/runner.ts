@@ -2,6 +2,7 @@
 // end-to-end steps, then hand the report to the core, which ends the process with its verdict.
 
 import { invoke } from '../../app/bridge';
+import { firstPreviewDrawn } from '../../app/startupTiming';
 import type { DiagnosticsReport } from '../diagnostics/report';
 import { createStepLog, type StepLog, type StepRecord } from './stepLog';
 
@@ -20,7 +21,12 @@ export interface SelfTestReport {
   renderMode: 'worker' | 'main' | 'unknown';
   steps: StepRecord[];
   diagnostics: DiagnosticsReport | null;
+  /** When the page started (epoch ms) and drew its first preview (ms after that, null when none came). */
+  startup?: { timeOrigin: number; firstPreviewMs: number | null };
 }
+
+/** How long the run waits for the start screen's first preview before it starts its checks. */
+export const FIRST_PREVIEW_WAIT_MS = 30_000;
 
 export interface RunnerDeps {
   config(): Promise<string | null>;
@@ -30,6 +36,8 @@ export interface RunnerDeps {
     runDiagnostics(onProgress: (r: DiagnosticsReport) => void): Promise<DiagnosticsReport>;
     runSteps(log: StepLog, reportPath: string): Promise<void>;
     renderMode(): 'worker' | 'main';
+    /** Waits for the start screen's first drawn preview: its time since the page's start, or null. */
+    firstPreview?(): Promise<number | null>;
   }>;
   target?: Pick<Window, 'addEventListener' | 'removeEventListener'>;
   userAgent?: string;
@@ -56,6 +64,7 @@ export async function runSelfTestMode(deps: RunnerDeps): Promise<SelfTestReport 
   let diagnostics: DiagnosticsReport | null = null;
   let renderMode: () => SelfTestReport['renderMode'] = () => 'unknown';
   let finished: SelfTestReport | null = null;
+  let startup: SelfTestReport['startup'];
   const target = deps.target ?? window;
 
   let settle!: (r: SelfTestReport) => void;
@@ -77,6 +86,7 @@ export async function runSelfTestMode(deps: RunnerDeps): Promise<SelfTestReport 
       renderMode: renderMode(),
       steps: [...log.steps],
       diagnostics,
+      ...(startup ? { startup } : {}),
     };
     const report = finished;
     deps.report(JSON.stringify(report, null, 2), report.ok).catch((e) => {
@@ -103,6 +113,8 @@ export async function runSelfTestMode(deps: RunnerDeps): Promise<SelfTestReport 
   (async () => {
     const parts = await deps.load();
     renderMode = parts.renderMode;
+    // The start screen draws its preview first, so that its timing is the user's and not the checks'.
+    if (parts.firstPreview) startup = { timeOrigin: performance.timeOrigin, firstPreviewMs: await parts.firstPreview() };
     await log.run('diagnostics: render, rasterise, fingerprint, flatten', async () => {
       const r = await parts.runDiagnostics((progress) => {
         diagnostics = progress;
@@ -154,6 +166,7 @@ export function startSelfTestMode(): void {
             checkExportFeedbackRenders,
           }),
         renderMode: () => getRenderClient().mode,
+        firstPreview: () => firstPreviewDrawn(FIRST_PREVIEW_WAIT_MS),
       };
     },
   });

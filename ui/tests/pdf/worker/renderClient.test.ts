@@ -233,6 +233,28 @@ describe('shared client', () => {
     expect(main.ran).toEqual([1, 2]);
   });
 
+  it('start gets the worker ready before the first render, once; a start-up failing meanwhile sends that render to the main thread', async () => {
+    const client = createSharedRenderClient({ createWorker: () => new FakeWorker(), mainThread: fakeMain().options });
+    client.start();
+    client.start();
+    expect(FakeWorker.all).toHaveLength(1);
+    FakeWorker.all[0].ready();
+    const first = client.render(job(1));
+    await flush();
+    // Ready already: the render is posted at once, to the same worker.
+    expect(FakeWorker.all[0].renders().map((m) => m.job.id)).toEqual([1]);
+    FakeWorker.all[0].finishLast();
+    expect((await first).id).toBe(1);
+
+    const main = fakeMain();
+    const failing = createSharedRenderClient({ createWorker: () => new FakeWorker(), mainThread: main.options });
+    failing.start();
+    FakeWorker.all[1].send({ type: 'error', id: null, message: 'fonts missing' });
+    expect((await failing.render(job(2))).id).toBe(2);
+    expect(main.ran).toEqual([2]);
+    expect(failing.mode).toBe('main');
+  });
+
   it('a worker whose start-up fails hands the pending render to the main thread', async () => {
     const main = fakeMain();
     const client = createSharedRenderClient({ createWorker: () => new FakeWorker(), mainThread: main.options });
@@ -293,7 +315,7 @@ describe('shared client', () => {
 describe('renderWithRetry', () => {
   it('gives up after five superseded attempts; any other error passes at once', async () => {
     let attempts = 0;
-    const superseding = { mode: 'worker' as const, render: async () => { attempts += 1; throw new Superseded(); }, assemble: async () => { throw new Error(); }, dispose() {} };
+    const superseding = { mode: 'worker' as const, start() {}, render: async () => { attempts += 1; throw new Superseded(); }, assemble: async () => { throw new Error(); }, dispose() {} };
     let id = 0;
     expect(await settle(renderWithRetry(superseding, model, plainPrefs, () => ++id))).toEqual({ error: expect.any(Superseded) });
     expect(attempts).toBe(5);

@@ -56,6 +56,28 @@ describe('self-test runner', () => {
     expect(reports[0].json).toContain('\n  "ok": true');
   });
 
+  it('waits for the first drawn preview before its checks and reports when it came', async () => {
+    const order: string[] = [];
+    const { deps, reports } = runnerDeps({
+      load: async () => ({
+        firstPreview: async () => {
+          order.push('preview');
+          return 812.5;
+        },
+        runDiagnostics: async () => {
+          order.push('diagnostics');
+          return passedDiagnostics;
+        },
+        runSteps: async () => {},
+        renderMode: () => 'worker',
+      }),
+    });
+    await runSelfTestMode(deps);
+    expect(order).toEqual(['preview', 'diagnostics']);
+    const parsed = JSON.parse(reports[0].json);
+    expect(parsed.startup).toEqual({ timeOrigin: performance.timeOrigin, firstPreviewMs: 812.5 });
+  });
+
   it('an uncaught error mid-run reports ok false at once, and later finishes are ignored', async () => {
     let release!: () => void;
     const { deps, reports, target } = runnerDeps({

@@ -1,7 +1,7 @@
 // The texts of the Fonts tab: weight names, the file check, the import card's summary and the
 // faces' "Used by" cells.
 import type { FontInfo, UserFont } from '../../../app/records';
-import { TEMPLATE_CATALOGUE } from '../../../pdf/templates/registry';
+import { TEMPLATE_CATALOGUE } from '../../../pdf/templates/catalogue';
 
 const WEIGHT_NAMES: Readonly<Record<number, string>> = {
   100: 'Thin',

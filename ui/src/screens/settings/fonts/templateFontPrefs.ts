@@ -1,7 +1,7 @@
 // The user fonts a new invoice's template draws with, written into its render preferences.
 import type { RenderPrefs, UserFont } from '../../../app/records';
 import type { SubstitutableFace } from '../../../pdf/model/renderPrefs';
-import { catalogueEntry } from '../../../pdf/templates/registry';
+import { catalogueEntry } from '../../../pdf/templates/catalogue';
 
 export function templateFontPrefs(prefs: RenderPrefs, fonts: readonly Pick<UserFont, 'face' | 'sha256' | 'hidden'>[]): RenderPrefs {
   const byFace = new Map<string, string[]>();

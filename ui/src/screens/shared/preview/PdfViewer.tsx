@@ -6,6 +6,7 @@ import { ContentSwitcher, InlineNotification, Switch } from '@carbon/react';
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { cancelPageRender, closePdf, isRenderCancelled, openPdf, renderPageToCanvas, type PdfDoc } from '../../../pdf/viewer/pdfDocument';
 import { currentPage, drawScale, PAGE_GAP, pageBox, pagesToDraw, ZOOM_OPTIONS, type Zoom } from './viewerLayout';
+import { markPreviewDrawn } from '../../../app/startupTiming';
 
 export interface PdfViewerProps {
   bytes: Uint8Array | null;
@@ -57,6 +58,7 @@ function PageCanvas({ opened, index, width, height, scale, draw, pdf }: {
           old.height = 0;
         }
         box.replaceChildren(canvas);
+        markPreviewDrawn();
       } catch (e) {
         if (live && !isRenderCancelled(e)) console.error('PDF page render failed', e);
       }

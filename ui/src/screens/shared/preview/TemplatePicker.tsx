@@ -4,7 +4,7 @@
 import { Button, ModalBody, ModalFooter, ModalHeader, Tag } from '@carbon/react';
 import { CheckmarkFilled } from '@carbon/icons-react';
 import { useState } from 'react';
-import { FAMILY_LABELS, TEMPLATE_CATALOGUE } from '../../../pdf/templates/registry';
+import { FAMILY_LABELS, TEMPLATE_CATALOGUE } from '../../../pdf/templates/catalogue';
 import type { CatalogueEntry } from '../../../pdf/templates/types';
 import { AppComposedDialog } from '../dialog/AppComposedDialog';
 import './preview.scss';
@@ -36,7 +36,7 @@ export function tileLabel(entry: CatalogueEntry, selected: boolean): string {
 function Thumbnail({ entry }: { entry: CatalogueEntry }) {
   const [missing, setMissing] = useState(false);
   if (missing) return <div className="tovrin-template-tile__blank" aria-hidden="true" />;
-  return <img src={entry.thumbnail} alt={`${entry.name} template with sample data`} onError={() => setMissing(true)} />;
+  return <img src={entry.thumbnail} loading="lazy" alt={`${entry.name} template with sample data`} onError={() => setMissing(true)} />;
 }
 
 export function TemplatePicker({ open, selectedId, isSavedDefault, saving = false, error = null, disabled = false, onSelect, onSaveDefault, onClose }: TemplatePickerProps) {

@@ -1,0 +1,228 @@
+// The application: the frame's services (settings record, theme, navigation) composed with the
+// screens. The start screen, the invoice editor, comes with the page; every other screen is a
+// chunk of its own, loaded when it is first shown (or earlier, once the page is idle), so the
+// editor's form shows without waiting for code it does not need.
+import { InlineNotification, Loading, Theme } from '@carbon/react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { api } from './app/api';
+import { AppShell } from './app/AppShell';
+import { errorMessage } from './app/bridge';
+import type { Settings } from './app/records';
+import { onSettingsChanged } from './app/settingsChanges';
+import { applyTheme, normalizeTheme, readStoredTheme, toggledTheme } from './app/theme';
+import { useToast } from './app/ToastProvider';
+import { NavigateContext, SettingsContext, type SettingsAccess, type View } from './app/view';
+import { InvoiceEditor } from './screens/InvoiceEditor';
+
+const loadInvoices = () => import('./screens/InvoicesScreen');
+const loadInvoiceDetail = () => import('./screens/InvoiceDetailScreen');
+const loadClients = () => import('./screens/ClientsScreen');
+const loadSettings = () => import('./screens/settings/SettingsScreen');
+const loadSetup = () => import('./screens/setup/FirstRunSetup');
+
+const InvoicesScreen = lazy(() => loadInvoices().then((m) => ({ default: m.InvoicesScreen })));
+const InvoiceDetailScreen = lazy(() => loadInvoiceDetail().then((m) => ({ default: m.InvoiceDetailScreen })));
+const ClientsScreen = lazy(() => loadClients().then((m) => ({ default: m.ClientsScreen })));
+const SettingsScreen = lazy(() => loadSettings().then((m) => ({ default: m.SettingsScreen })));
+const FirstRunSetup = lazy(() => loadSetup().then((m) => ({ default: m.FirstRunSetup })));
+
+/** Time after the start at which the other screens are fetched, when the page is idle. */
+const PRELOAD_AFTER_MS = 1500;
+
+function preloadScreens(): () => void {
+  const load = () => {
+    for (const chunk of [loadInvoices, loadClients, loadInvoiceDetail, loadSettings]) chunk().catch(() => undefined);
+  };
+  let idle: number | null = null;
+  const timer = setTimeout(() => {
+    if (typeof requestIdleCallback === 'function') idle = requestIdleCallback(load, { timeout: 2000 });
+    else load();
+  }, PRELOAD_AFTER_MS);
+  return () => {
+    clearTimeout(timer);
+    if (idle !== null) cancelIdleCallback(idle);
+  };
+}
+
+const loadingBlock = (
+  <div className="tovrin-empty">
+    <Loading description="Loading Tovrin" withOverlay={false} small />
+  </div>
+);
+
+/** A screen loaded on demand: a loading indicator until its code is here. */
+const OnDemand = ({ children }: { children: ReactNode }) => <Suspense fallback={loadingBlock}>{children}</Suspense>;
+
+
+export function App() {
+  const toast = useToast();
+  const [settings, setSettingsState] = useState<Settings | null>(null);
+  // Every change of the record counts; a read that was overtaken by a newer change (a later
+  // read, the setup's saved record, the theme switch) is dropped when it arrives.
+  const generation = useRef(0);
+  const setSettings = useCallback((s: Settings) => {
+    generation.current += 1;
+    setSettingsState(s);
+  }, []);
+  const [loading, setLoading] = useState(true);
+  const [loadError, setLoadError] = useState<string | null>(null);
+  const [view, setView] = useState<View>({ screen: 'new' });
+  // The views kept mounted once shown (the invoice list and the clients page keep their filters,
+  // sort and page between visits); each is first mounted when it is first shown.
+  const shown = useRef(new Set<string>());
+  shown.current.add(view.screen);
+
+  useEffect(() => {
+    let live = true;
+    api.getSettings().then(
+      (s) => {
+        if (!live) return;
+        setSettings(s);
+        setLoadError(null);
+        setLoading(false);
+      },
+      (e) => {
+        if (!live) return;
+        setLoadError(errorMessage(e));
+        setLoading(false);
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  // Later reads replace the record; a failure keeps the record held and says so.
+  const reloadSettings = useCallback(async (): Promise<Settings | null> => {
+    const mine = ++generation.current;
+    try {
+      const s = await api.getSettings();
+      if (mine === generation.current) setSettingsState(s);
+      return s;
+    } catch (e) {
+      toast.error('Could not read the settings again', errorMessage(e));
+      return null;
+    }
+  }, [toast]);
+
+  useEffect(() => onSettingsChanged(() => void reloadSettings()), [reloadSettings]);
+
+  const onboarded = settings?.onboarded === true;
+  useEffect(() => (onboarded ? preloadScreens() : undefined), [onboarded]);
+
+  const theme = settings ? normalizeTheme(settings.theme) : readStoredTheme();
+  useEffect(() => {
+    applyTheme(theme);
+  }, [theme]);
+
+  const toggleTheme = useCallback(async () => {
+    if (!settings) return;
+    const next: Settings = { ...settings, theme: toggledTheme(settings.theme) };
+    setSettings(next);
+    try {
+      await api.saveSettings(next);
+    } catch (e) {
+      toast.error('Could not save the theme', errorMessage(e));
+    }
+  }, [settings, toast]);
+
+  const openSettings = useCallback(() => setView({ screen: 'settings', tab: 'integrations' }), []);
+  const settingsAccess = useMemo<SettingsAccess | null>(
+    () => (settings ? { settings, reloadSettings } : null),
+    [settings, reloadSettings],
+  );
+
+  let content;
+  if (loading) {
+    content = loadingBlock;
+  } else if (loadError !== null || settings === null) {
+    content = (
+      <div className="tovrin-page">
+        <InlineNotification
+          kind="error"
+          lowContrast
+          hideCloseButton
+          title="Could not start Tovrin"
+          subtitle={loadError ?? ''}
+        />
+      </div>
+    );
+  } else if (!settings.onboarded) {
+    content = (
+      <OnDemand>
+        <FirstRunSetup
+          settings={settings}
+          onDone={(saved) => {
+            setSettings(saved);
+            setView({ screen: 'new' });
+          }}
+        />
+      </OnDemand>
+    );
+  } else {
+    const screen = view.screen;
+    const reload = () => void reloadSettings();
+    content = (
+      <AppShell view={screen} onNavigate={(id) => setView({ screen: id })} theme={theme} onToggleTheme={toggleTheme}>
+        <InvoiceEditor
+          settings={settings}
+          onSettingsChanged={reload}
+          active={screen === 'new'}
+          onNew={() => setView({ screen: 'new' })}
+          draftToOpen={view.screen === 'new' ? (view.draftId ?? null) : null}
+          onDraftOpened={() => setView({ screen: 'new' })}
+          theme={theme}
+          onToggleTheme={toggleTheme}
+        />
+        {shown.current.has('invoices') && (
+          <div hidden={screen !== 'invoices'}>
+            <OnDemand>
+              <InvoicesScreen
+                settings={settings}
+                active={screen === 'invoices'}
+                onOpenSettings={openSettings}
+                onOpenInvoice={(id) => setView({ screen: 'invoice', id })}
+              />
+            </OnDemand>
+          </div>
+        )}
+        {view.screen === 'invoice' && (
+          <OnDemand>
+            <InvoiceDetailScreen
+              key={view.id}
+              invoiceId={view.id}
+              settings={settings}
+              onBack={() => setView({ screen: 'invoices' })}
+              onOpenSettings={openSettings}
+              onOpenDraft={(draftId) => setView({ screen: 'new', draftId })}
+            />
+          </OnDemand>
+        )}
+        {shown.current.has('clients') && (
+          <div hidden={screen !== 'clients'}>
+            <OnDemand>
+              <ClientsScreen active={screen === 'clients'} tab={view.screen === 'clients' ? view.tab : undefined} />
+            </OnDemand>
+          </div>
+        )}
+        {view.screen === 'settings' && (
+          <OnDemand>
+            <SettingsScreen requestedTab={view.tab} />
+          </OnDemand>
+        )}
+      </AppShell>
+    );
+  }
+
+  return (
+    <Theme theme={theme} className="tovrin-theme">
+      <NavigateContext.Provider value={setView}>
+        {settingsAccess ? (
+          <SettingsContext.Provider value={settingsAccess}>{content}</SettingsContext.Provider>
+        ) : (
+          content
+        )}
+      </NavigateContext.Provider>
+    </Theme>
+  );
+}
