@@ -2,51 +2,41 @@
 // while the user types; "Issue & export" issues, archives and exports; the issued invoice then
 // stays on screen read-only.
 
-import {
-  ActionableNotification, Button, ComboBox, IconButton, InlineLoading, InlineNotification, Select, SelectItem, Tag, TextArea, TextInput, Toggle,
-} from '@carbon/react';
-import { Add, Keyboard } from '@carbon/icons-react';
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { ActionableNotification, InlineNotification } from '@carbon/react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import { confirm } from '../../app/plugins';
-import type { BankAccount, Client, DraftListRow, Invoice, ItemPreset, Settings } from '../../app/records';
+import type { BankAccount, Client, Invoice, ItemPreset, Settings } from '../../app/records';
 import type { ThemeId } from '../../app/theme';
 import { useToast } from '../../app/ToastProvider';
 import { addDays, todayLocal } from '../../invoice/dates';
-import { computeTotals, formatAmount } from '../../invoice/money';
-import { buildPreviewInvoice, draftPayload, expectedTaxType, formFromDraft } from '../../invoice/preview';
-import { STATES } from '../../invoice/states';
+import { buildPreviewInvoice, draftPayload, formFromDraft } from '../../invoice/preview';
 import type { FormLine, InvoiceForm } from '../../invoice/types';
-import { gstinError } from '../../invoice/validators';
 import { buildLogoInfo, loadLogoUris, type LogoUris } from '../../pdf/logo/logoInfo';
 import { buildInvoiceDocModel } from '../../pdf/model/docModel';
 import { parseRenderPrefs } from '../../pdf/model/renderPrefs';
 import { startPushAfterIssue } from '../erpnext/pushAfterIssue';
 import { ClientModal } from '../clients/ClientModal';
 import { BankAccountModal } from '../settings/BankAccountModal';
-import { AssetPicker } from '../settings/branding/AssetPicker';
 import type { ExportMode } from '../../pdf/export/exportFileName';
 import { readExportMode } from '../shared/export/exportMode';
-import { ExportFeedback } from '../shared/export/ExportFeedback';
-import { ExportFormatChooser, ExportPdfMenu } from '../shared/export/ExportPdfMenu';
-import { ExportNoticeBoundary, requestKey } from '../invoices/ExportNoticeBoundary';
 import { templateFontPrefs } from '../settings/fonts/templateFontPrefs';
 import { useUserFonts } from '../settings/fonts/userFontsChanges';
 import { archiveInvoicePdf, issueAndArchive } from '../shared/export/pipeline';
 import { useExportController } from '../shared/export/useExportController';
 import { effectiveRenderPrefs } from '../shared/render/renderClient';
-import { createDraftAutosave, savingNeeded } from './draftAutosave';
 import { DraftsModal } from './DraftsModal';
-import {
-  blankLine, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, numberEntry, printBlocker, saveTimeText, withClient,
-  withInvoiceDate, withPreset,
-} from './editorForm';
-import { LineItems } from './LineItems';
+import { blankLine, draftsHintText, freshForm, invoiceInputOf, issueBlocker, printBlocker, snapshotOf, withClient, withPreset } from './editorForm';
 import { EditorPreview } from './EditorPreview';
+import { EditorToolbar } from './EditorToolbar';
+import { InvoiceFields } from './InvoiceFields';
+import { IssuedInvoiceActions, type ArchiveState } from './IssuedInvoiceActions';
 import { ShortcutsModal } from './ShortcutsModal';
+import { useEditorDrafts } from './useEditorDrafts';
 import { useEditorShortcuts } from './useEditorShortcuts';
 import { useLivePreview } from './useLivePreview';
+import { usePickerLists } from './usePickerLists';
 import './editor.scss';
 
 export interface InvoiceEditorProps {
@@ -58,14 +48,6 @@ export interface InvoiceEditorProps {
   onDraftOpened: () => void;
   theme?: ThemeId;
   onToggleTheme?: () => void;
-}
-
-const snapshotOf = (form: InvoiceForm): string => JSON.stringify(draftPayload(form));
-const PICKER_LIMIT = 50;
-type FieldEvent = { target: { value: string } };
-
-interface ArchiveState {
-  error: string | null;
 }
 
 export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draftToOpen, onDraftOpened, theme, onToggleTheme }: InvoiceEditorProps) {
@@ -81,7 +63,6 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const [clients, setClients] = useState<Client[]>([]);
   const [banks, setBanks] = useState<BankAccount[]>([]);
   const [presets, setPresets] = useState<ItemPreset[]>([]);
-  const [drafts, setDrafts] = useState<DraftListRow[]>([]);
 
   const [issuing, setIssuing] = useState(false);
   const [issued, setIssued] = useState<Invoice | null>(null);
@@ -96,18 +77,12 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const [bankModalOpen, setBankModalOpen] = useState(false);
   const bankButton = useRef<HTMLButtonElement | null>(null);
   const [exportMode, setExportMode] = useState<ExportMode>(() => readExportMode());
-  const [clientQuery, setClientQuery] = useState('');
-  const [presetQuery, setPresetQuery] = useState('');
-  const [presetPickKey, setPresetPickKey] = useState(0);
 
   const [prefs, setPrefs] = useState(() => parseRenderPrefs(settings.renderPrefs));
   useEffect(() => setPrefs(parseRenderPrefs(settings.renderPrefs)), [settings.renderPrefs]);
   const [logoUris, setLogoUris] = useState<LogoUris | null>(null);
   const [signatureUri, setSignatureUri] = useState<string | null>(null);
 
-  const reloadDrafts = useCallback(() => {
-    api.listDrafts().then(setDrafts, () => {});
-  }, []);
   const reloadClients = useCallback(() => {
     api.listClients().then(setClients, () => {});
   }, []);
@@ -117,23 +92,12 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
 
   const toastRef = useRef(toast);
   toastRef.current = toast;
-  const [autosave] = useState(() =>
-    createDraftAutosave({
-      saveDraft: (id, payload) => api.saveDraft(id, payload as Record<string, unknown>),
-      onSaved: () => reloadDrafts(),
-      onError: (m) => toastRef.current.warning('Draft not saved', m),
-    }),
-  );
-  useEffect(() => () => autosave.dispose(), [autosave]);
-  const saveState = useSyncExternalStore(autosave.subscribe, autosave.getState);
+  const { drafts, setDrafts, reloadDrafts, autosave, saveState, snapshot, changed, needsSave, savePending } = useEditorDrafts({
+    form,
+    baseline,
+    issued,
+  });
 
-  const snapshot = useMemo(() => snapshotOf(form), [form]);
-  const changed = snapshot !== baseline;
-  const needsSave = savingNeeded({ snapshot, baseline, issued: issued !== null }, saveState.lastSaved);
-  const latest = useRef({ form, snapshot, needsSave });
-  latest.current = { form, snapshot, needsSave };
-
-  const registered = settings.gstRegistration !== 'unregistered';
   const bank = banks.find((b) => b.id === form.bankId) ?? null;
   const exportCtl = useExportController({ settings, bank, onInvoice: setIssued });
   const busy = issuing || exportCtl.busy || archiving;
@@ -175,22 +139,6 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       live = false;
     };
   }, [signaturePath]);
-
-  // Autosave: every change restarts the 1 s wait while saving is needed.
-  useEffect(() => {
-    autosave.formChanged({ snapshot, payload: draftPayload(form), baseline, issued: issued !== null });
-  }, [snapshot, baseline, issued]); // eslint-disable-line react-hooks/exhaustive-deps
-
-  // Closing or reloading the page with unsaved changes asks first.
-  useEffect(() => {
-    if (!needsSave) return undefined;
-    const onBeforeUnload = (e: BeforeUnloadEvent) => {
-      e.preventDefault();
-      e.returnValue = '';
-    };
-    window.addEventListener('beforeunload', onBeforeUnload);
-    return () => window.removeEventListener('beforeunload', onBeforeUnload);
-  }, [needsSave]);
 
   // The preview.
   // A new invoice draws with the user fonts of its template's faces; an issued one with its own frozen preferences.
@@ -268,21 +216,6 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     peek();
     reloadClients();
     reloadDrafts();
-  }
-
-  /** Saves pending changes first; false when the user keeps a form that could not be saved. */
-  async function savePending(): Promise<boolean> {
-    const { form: f, snapshot: s, needsSave: pending } = latest.current;
-    if (!pending) return true;
-    try {
-      await autosave.saveNow(s, draftPayload(f));
-      return true;
-    } catch (e) {
-      return confirm(`The current form could not be saved as a draft (${errorMessage(e)}). Discard it?`, {
-        title: 'Unsaved changes',
-        kind: 'warning',
-      });
-    }
   }
 
   async function leaveForm() {
@@ -416,14 +349,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     },
   );
 
-  // The pickers' lists keep their identity while other fields change, so that typing elsewhere
-  // does not make the combo boxes work through their items again.
-  const shownClients = useMemo(() => matchingClients(clients, clientQuery).slice(0, PICKER_LIMIT), [clients, clientQuery]);
-  const shownPresets = useMemo(() => {
-    const q = presetQuery.trim().toLowerCase();
-    return presets.filter((p) => p.description.toLowerCase().includes(q)).slice(0, PICKER_LIMIT);
-  }, [presets, presetQuery]);
-  const pickedClient = useMemo(() => clients.find((c) => c.id === form.clientId) ?? null, [clients, form.clientId]);
+  const pickers = usePickerLists(clients, presets, form.clientId);
 
   if (!active) {
     return (
@@ -434,92 +360,31 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   }
 
   const disabled = issued !== null || busy;
-  /** A field that holds one text of the form as it is typed. */
-  const typed = (key: 'dueDate' | 'clientAddress' | 'poNumber' | 'placeOfSupply' | 'notes') => ({
-    disabled,
-    value: form[key],
-    onChange: (e: FieldEvent) => update({ [key]: e.target.value }),
-  });
-  const clientGstinMessage = gstinError(form.clientGstin);
-  const taxType = expectedTaxType(settings, form.placeOfSupply);
-  const totals = computeTotals(form.items, form.discount, taxType, form.taxRate);
   const otherDrafts = drafts.filter((d) => d.id !== saveState.draftId);
   const showHint = !hintClosed && !changed && !issued && otherDrafts.length > 0;
 
-  let status: React.ReactNode = null;
-  if (saveState.saving) status = <InlineLoading description="Saving draft…" />;
-  else if (needsSave) status = <Tag type="warm-gray" size="sm">Unsaved changes</Tag>;
-  else if (saveState.savedAt && !issued) status = <span className="tovrin-muted">{`Draft saved ${saveTimeText(saveState.savedAt)}`}</span>;
-
   return (
     <div className="tovrin-page tovrin-editor">
-      <header className="tovrin-editor__header">
-        <div>
-          <h1 className="tovrin-page__title">{issued ? `Invoice ${issued.number}` : 'New invoice'}</h1>
-          <p className="tovrin-muted">
-            {issued ? (
-              'Issued and read-only. Use the actions below to continue.'
-            ) : (
-              <>
-                Next number: <strong>{number ?? '—'}</strong>
-              </>
-            )}
-          </p>
-        </div>
-        <div className="tovrin-editor__actions">
-          {onToggleTheme ? (
-            <Toggle
-              id="editor-dark-mode"
-              size="sm"
-              labelText="Dark mode"
-              labelA="Off"
-              labelB="On"
-              toggled={theme === 'g100'}
-              onToggle={() => onToggleTheme()}
-              disabled={busy}
-            />
-          ) : null}
-          <span className="tovrin-editor__status" aria-live="polite">
-            {status}
-          </span>
-          {drafts.length > 0 ? (
-            <Button kind="ghost" size="sm" disabled={busy} onClick={() => setDraftsOpen(true)}>
-              {`Drafts (${drafts.length})`}
-            </Button>
-          ) : null}
-          <IconButton kind="ghost" size="sm" label="Keyboard shortcuts (?)" disabled={busy} onClick={() => setShortcutsOpen(true)}>
-            <Keyboard />
-          </IconButton>
-          {!issued && (changed || saveState.draftId !== null) ? (
-            <Button kind="ghost" size="sm" disabled={busy} onClick={() => void discard()}>
-              Discard draft
-            </Button>
-          ) : null}
-          {!issued ? (
-            <>
-              <Button kind="secondary" size="sm" disabled={busy || !changed} onClick={saveDraftNow}>
-                Save draft
-              </Button>
-              <span className="tovrin-editor__issue">
-                <Button
-                  size="sm"
-                  title={`Issues the invoice and exports the ${exportMode} PDF`}
-                  disabled={busy || renderBlock !== null}
-                  onClick={() => void issue()}
-                >
-                  {issuing ? 'Issuing…' : 'Issue & export'}
-                </Button>
-                <ExportFormatChooser mode={exportMode} onChange={setExportMode} disabled={busy} />
-              </span>
-            </>
-          ) : null}
-        </div>
-        {renderBlock ? (
-          <p className="tovrin-editor__blocked" role="alert">
-            {renderBlock}
-          </p>
-        ) : null}
-      </header>
+      <EditorToolbar
+        issued={issued}
+        number={number}
+        theme={theme}
+        onToggleTheme={onToggleTheme}
+        busy={busy}
+        issuing={issuing}
+        saveState={saveState}
+        needsSave={needsSave}
+        changed={changed}
+        draftCount={drafts.length}
+        exportMode={exportMode}
+        onExportModeChange={setExportMode}
+        renderBlock={renderBlock}
+        onOpenDrafts={() => setDraftsOpen(true)}
+        onOpenShortcuts={() => setShortcutsOpen(true)}
+        onDiscard={() => void discard()}
+        onSaveDraft={saveDraftNow}
+        onIssue={() => void issue()}
+      />
 
       {issueError ? (
         // In the page's flow, not as a notice over the toolbar: "Issue & export" stays free to retry.
@@ -550,252 +415,38 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       <div className="tovrin-editor__columns">
         <div className="tovrin-editor__left">
           {issued ? (
-            <section className="tovrin-editor__issued" aria-label="Issued invoice actions">
-              {archive ? (
-                <ActionableNotification
-                  kind="warning"
-                  role="alert"
-                  inline
-                  lowContrast
-                  hideCloseButton
-                  title="Issued — PDF not archived yet"
-                  subtitle={`${archive.error || 'The PDF was not archived.'} The invoice is safe; it is not issued again. You can still export.`}
-                  actionButtonLabel={archiving ? 'Archiving…' : 'Render & archive'}
-                  onActionButtonClick={() => {
-                    if (!archiving) void archiveAgain();
-                  }}
-                />
-              ) : null}
-              <ExportNoticeBoundary key={requestKey(exportCtl.request)} saved={Boolean(exportCtl.result?.path)}>
-                <ExportFeedback controller={exportCtl} />
-              </ExportNoticeBoundary>
-              <div className="tovrin-actions">
-                <ExportPdfMenu disabled={busy} onExport={(m) => {
-                    setExportMode(m);
-                    exportCtl.start({ invoice: issued, mode: m, source: 'original' });
-                  }} />
-                <Button kind="secondary" disabled={busy} onClick={duplicate}>
-                  Duplicate as new
-                </Button>
-                <Button kind="tertiary" disabled={busy} onClick={() => void leaveForm()}>
-                  New invoice
-                </Button>
-              </div>
-            </section>
-          ) : null}
-          <form className="tovrin-editor__form" onSubmit={(e) => e.preventDefault()} aria-label="Invoice">
-            <div className="tovrin-fields">
-              <div className="tovrin-field tovrin-field--4">
-                <TextInput
-                  id="invoice-date"
-                  type="date"
-                  labelText="Invoice date"
-                  disabled={disabled}
-                  value={form.invoiceDate}
-                  onChange={(e: FieldEvent) => setForm((f) => withInvoiceDate(f, e.target.value, settings))}
-                />
-              </div>
-              <div className="tovrin-field tovrin-field--4">
-                <TextInput
-                  id="due-date"
-                  type="date"
-                  labelText={`Due date (net ${settings.paymentTermsDays} days)`}
-                  {...typed('dueDate')}
-                />
-              </div>
-              <div className="tovrin-field tovrin-field--4">
-                <TextInput id="invoice-number" labelText="Invoice number" readOnly value={issued ? issued.number : (number ?? '—')} />
-              </div>
-              <div className="tovrin-field tovrin-field--8">
-                <ComboBox
-                  id="saved-client"
-                  titleText="Saved client (optional)"
-                  placeholder="Type to search saved clients"
-                  disabled={disabled}
-                  items={shownClients}
-                  itemToString={(c: Client | null) => c?.name ?? ''}
-                  selectedItem={pickedClient}
-                  shouldFilterItem={() => true}
-                  onInputChange={(text: string) => setClientQuery(text)}
-                  onChange={({ selectedItem }: { selectedItem?: Client | null }) => {
-                    if (selectedItem) setForm((f) => withClient(f, selectedItem));
-                  }}
-                />
-              </div>
-              <div className="tovrin-field tovrin-field--4 tovrin-editor__inline-button">
-                <Button kind="tertiary" size="md" renderIcon={Add} disabled={disabled} onClick={() => setClientModalOpen(true)}>
-                  Create client
-                </Button>
-              </div>
-              <div className="tovrin-field tovrin-field--6">
-                <TextInput
-                  id="client-name-field"
-                  labelText="Client name"
-                  disabled={disabled}
-                  value={form.clientName}
-                  onChange={(e: FieldEvent) => update({ clientName: e.target.value, clientId: null })}
-                />
-              </div>
-              <div className="tovrin-field tovrin-field--6">
-                <TextInput
-                  id="client-gstin-field"
-                  labelText="Client GSTIN (optional)"
-                  disabled={disabled}
-                  value={form.clientGstin}
-                  onChange={(e: FieldEvent) => update({ clientGstin: e.target.value.toUpperCase() })}
-                  invalid={clientGstinMessage !== null}
-                  invalidText={clientGstinMessage ?? undefined}
-                />
-              </div>
-              <div className="tovrin-field">
-                <TextArea
-                  id="client-address-field"
-                  labelText="Client address"
-                  rows={3}
-                  {...typed('clientAddress')}
-                />
-              </div>
-              <div className="tovrin-field tovrin-field--4">
-                <TextInput id="po-number" labelText="PO number (optional)" {...typed('poNumber')} />
-              </div>
-              <div className="tovrin-field tovrin-field--8">
-                <Select id="place-of-supply" labelText="Place of supply" {...typed('placeOfSupply')}>
-                  {form.placeOfSupply === '' ? <SelectItem value="" text="—" /> : null}
-                  {STATES.map((s) => (
-                    <SelectItem key={s.code} value={s.code} text={`${s.code} — ${s.name}`} />
-                  ))}
-                </Select>
-              </div>
-              <div className="tovrin-field">
-                <Toggle
-                  id="save-client"
-                  size="sm"
-                  labelText="Save this client for next time"
-                  disabled={disabled}
-                  toggled={form.saveClient}
-                  onToggle={(on: boolean) => update({ saveClient: on })}
-                />
-              </div>
-            </div>
-
-            <div className="tovrin-editor__lines-head">
-              <h2 className="tovrin-section-title">Line items</h2>
-              {presets.length > 0 && !disabled ? (
-                <ComboBox
-                  key={presetPickKey}
-                  id="add-from-preset"
-                  titleText="Add from preset"
-                  placeholder="Choose a saved item"
-                  size="sm"
-                  items={shownPresets}
-                  itemToString={(p: ItemPreset | null) => p?.description ?? ''}
-                  shouldFilterItem={() => true}
-                  onInputChange={(text: string) => setPresetQuery(text)}
-                  onChange={({ selectedItem }: { selectedItem?: ItemPreset | null }) => {
-                    if (!selectedItem) return;
-                    addPreset(selectedItem);
-                    setPresetQuery('');
-                    setPresetPickKey((k) => k + 1);
-                  }}
-                />
-              ) : null}
-            </div>
-            <LineItems
-              lines={form.items}
-              keys={keys}
-              registered={registered}
-              disabled={disabled}
-              onChange={changeLine}
-              onRemove={removeLine}
-              onAdd={addLine}
-              onQuantityValidity={onQuantityValidity}
+            <IssuedInvoiceActions
+              issued={issued}
+              archive={archive}
+              archiving={archiving}
+              exportCtl={exportCtl}
+              busy={busy}
+              onArchiveAgain={() => void archiveAgain()}
+              onExportModeChange={setExportMode}
+              onDuplicate={duplicate}
+              onNewInvoice={() => void leaveForm()}
             />
-
-            <div className="tovrin-fields tovrin-editor__tax">
-              <div className="tovrin-field tovrin-field--4">
-                <TextInput
-                  id="discount"
-                  type="number"
-                  min={0}
-                  step={1}
-                  labelText="Discount (₹)"
-                  disabled={disabled}
-                  value={String(form.discount)}
-                  onChange={(e: FieldEvent) => update({ discount: numberEntry(e.target.value) })}
-                />
-              </div>
-              {registered ? (
-                <>
-                  <div className="tovrin-field tovrin-field--4">
-                    <TextInput
-                      id="tax-rate"
-                      type="number"
-                      min={0}
-                      max={100}
-                      step={0.5}
-                      labelText="Tax rate (%)"
-                      helperText={taxType === 'igst' ? 'IGST (inter-state supply)' : "CGST + SGST (supply within the supplier's state)"}
-                      disabled={disabled}
-                      value={String(form.taxRate)}
-                      onChange={(e: FieldEvent) => update({ taxRate: numberEntry(e.target.value) })}
-                    />
-                  </div>
-                  <div className="tovrin-field tovrin-field--4">
-                    <Toggle
-                      id="reverse-charge"
-                      size="sm"
-                      labelText="Tax payable on reverse charge"
-                      disabled={disabled}
-                      toggled={form.reverseCharge}
-                      onToggle={(on: boolean) => update({ reverseCharge: on })}
-                    />
-                  </div>
-                </>
-              ) : null}
-              <p className="tovrin-field tovrin-editor__total" aria-live="polite">
-                Total <strong>{`₹${formatAmount(totals.total)}`}</strong>
-              </p>
-            </div>
-
-            <div className="tovrin-fields">
-              <div className="tovrin-field tovrin-field--8">
-                <Select
-                  id="bank-account"
-                  labelText="Bank account (Pay To)"
-                  disabled={disabled}
-                  value={form.bankId === null ? '' : String(form.bankId)}
-                  onChange={(e: FieldEvent) => update({ bankId: e.target.value === '' ? null : Number(e.target.value) })}
-                >
-                  <SelectItem value="" text="No bank details" />
-                  {banks.map((b) => (
-                    <SelectItem key={b.id} value={String(b.id)} text={`${b.bankName} · ${b.accountNo}`} />
-                  ))}
-                </Select>
-              </div>
-              <div className="tovrin-field tovrin-field--4 tovrin-editor__inline-button">
-                <Button ref={bankButton} kind="tertiary" size="md" renderIcon={Add} disabled={disabled} onClick={() => setBankModalOpen(true)}>
-                  Add bank account
-                </Button>
-              </div>
-              <div className="tovrin-field">
-                <AssetPicker
-                  kind="signature"
-                  label="Signature for this invoice (optional)"
-                  value={form.signaturePath}
-                  disabled={disabled}
-                  onChange={(path) => update({ signaturePath: path })}
-                />
-              </div>
-              <div className="tovrin-field">
-                <TextArea
-                  id="notes"
-                  labelText="Notes (optional)"
-                  rows={2}
-                  {...typed('notes')}
-                />
-              </div>
-            </div>
-          </form>
+          ) : null}
+          <InvoiceFields
+            form={form}
+            setForm={setForm}
+            update={update}
+            settings={settings}
+            disabled={disabled}
+            invoiceNumber={issued ? issued.number : (number ?? '—')}
+            banks={banks}
+            presets={presets}
+            pickers={pickers}
+            keys={keys}
+            onChangeLine={changeLine}
+            onRemoveLine={removeLine}
+            onAddLine={addLine}
+            onAddPreset={addPreset}
+            onQuantityValidity={onQuantityValidity}
+            onCreateClient={() => setClientModalOpen(true)}
+            onAddBank={() => setBankModalOpen(true)}
+            bankButton={bankButton}
+          />
         </div>
 
         <EditorPreview

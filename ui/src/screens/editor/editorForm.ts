@@ -3,7 +3,7 @@
 
 import { addDays, todayLocal } from '../../invoice/dates';
 import { invoiceHeadOf } from '../../invoice/invoiceHead';
-import { BLANK_LINE, expectedTaxType } from '../../invoice/preview';
+import { BLANK_LINE, draftPayload, expectedTaxType } from '../../invoice/preview';
 import type { FormLine, InvoiceForm, Settings } from '../../invoice/types';
 import { isValidUnit } from '../../invoice/units';
 import { gstinError } from '../../invoice/validators';
@@ -15,6 +15,9 @@ type EditorSettings = Pick<
   Settings,
   'paymentTermsDays' | 'vendorStateCode' | 'defaultHsnSac' | 'defaultTaxRate' | 'defaultBankId' | 'signaturePath' | 'gstRegistration'
 >;
+
+/** The form as its draft holds it, as text: equal texts are the same draft. */
+export const snapshotOf = (form: InvoiceForm): string => JSON.stringify(draftPayload(form));
 
 export const blankLine = (settings: Pick<Settings, 'defaultHsnSac'>): FormLine => ({ ...BLANK_LINE, hsnSac: settings.defaultHsnSac ?? '' });
 

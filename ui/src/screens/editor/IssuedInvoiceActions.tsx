@@ -1,0 +1,68 @@
+// The issued invoice's actions above the read-only form: a warning while its PDF is not archived,
+// the export's progress and outcome, and export, "Duplicate as new" and "New invoice".
+
+import { ActionableNotification, Button } from '@carbon/react';
+import type { Invoice } from '../../app/records';
+import type { ExportMode } from '../../pdf/export/exportFileName';
+import { ExportNoticeBoundary, requestKey } from '../invoices/ExportNoticeBoundary';
+import { ExportFeedback } from '../shared/export/ExportFeedback';
+import { ExportPdfMenu } from '../shared/export/ExportPdfMenu';
+import type { ExportController } from '../shared/export/useExportController';
+
+/** The archiving of an issued invoice's PDF that failed. */
+export interface ArchiveState {
+  error: string | null;
+}
+
+export interface IssuedInvoiceActionsProps {
+  issued: Invoice;
+  /** Set while the PDF is not archived. */
+  archive: ArchiveState | null;
+  archiving: boolean;
+  exportCtl: ExportController;
+  busy: boolean;
+  onArchiveAgain: () => void;
+  /** The mode of each export started here becomes the editor's. */
+  onExportModeChange: (mode: ExportMode) => void;
+  onDuplicate: () => void;
+  onNewInvoice: () => void;
+}
+
+export function IssuedInvoiceActions({
+  issued, archive, archiving, exportCtl, busy, onArchiveAgain, onExportModeChange, onDuplicate, onNewInvoice,
+}: IssuedInvoiceActionsProps) {
+  return (
+    <section className="tovrin-editor__issued" aria-label="Issued invoice actions">
+      {archive ? (
+        <ActionableNotification
+          kind="warning"
+          role="alert"
+          inline
+          lowContrast
+          hideCloseButton
+          title="Issued — PDF not archived yet"
+          subtitle={`${archive.error || 'The PDF was not archived.'} The invoice is safe; it is not issued again. You can still export.`}
+          actionButtonLabel={archiving ? 'Archiving…' : 'Render & archive'}
+          onActionButtonClick={() => {
+            if (!archiving) onArchiveAgain();
+          }}
+        />
+      ) : null}
+      <ExportNoticeBoundary key={requestKey(exportCtl.request)} saved={Boolean(exportCtl.result?.path)}>
+        <ExportFeedback controller={exportCtl} />
+      </ExportNoticeBoundary>
+      <div className="tovrin-actions">
+        <ExportPdfMenu disabled={busy} onExport={(m) => {
+            onExportModeChange(m);
+            exportCtl.start({ invoice: issued, mode: m, source: 'original' });
+          }} />
+        <Button kind="secondary" disabled={busy} onClick={onDuplicate}>
+          Duplicate as new
+        </Button>
+        <Button kind="tertiary" disabled={busy} onClick={onNewInvoice}>
+          New invoice
+        </Button>
+      </div>
+    </section>
+  );
+}

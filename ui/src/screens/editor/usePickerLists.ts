@@ -1,0 +1,36 @@
+// The lists of the form's two pickers, the saved clients and the item presets, narrowed by what is
+// typed in each. The editor holds them, so that they outlive the form while another view shows.
+
+import { useMemo, useState } from 'react';
+import type { Client, ItemPreset } from '../../app/records';
+import { matchingClients } from './editorForm';
+
+const PICKER_LIMIT = 50;
+
+export interface PickerLists {
+  shownClients: Client[];
+  pickedClient: Client | null;
+  setClientQuery: (text: string) => void;
+  shownPresets: ItemPreset[];
+  setPresetQuery: (text: string) => void;
+  /** Changes after each pick, so that the preset picker starts empty again. */
+  presetPickKey: number;
+  setPresetPickKey: (next: (key: number) => number) => void;
+}
+
+export function usePickerLists(clients: Client[], presets: ItemPreset[], clientId: number | null): PickerLists {
+  const [clientQuery, setClientQuery] = useState('');
+  const [presetQuery, setPresetQuery] = useState('');
+  const [presetPickKey, setPresetPickKey] = useState(0);
+
+  // The pickers' lists keep their identity while other fields change, so that typing elsewhere
+  // does not make the combo boxes work through their items again.
+  const shownClients = useMemo(() => matchingClients(clients, clientQuery).slice(0, PICKER_LIMIT), [clients, clientQuery]);
+  const shownPresets = useMemo(() => {
+    const q = presetQuery.trim().toLowerCase();
+    return presets.filter((p) => p.description.toLowerCase().includes(q)).slice(0, PICKER_LIMIT);
+  }, [presets, presetQuery]);
+  const pickedClient = useMemo(() => clients.find((c) => c.id === clientId) ?? null, [clients, clientId]);
+
+  return { shownClients, pickedClient, setClientQuery, shownPresets, setPresetQuery, presetPickKey, setPresetPickKey };
+}
