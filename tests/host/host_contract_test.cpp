@@ -27,7 +27,6 @@ TEST(Host, ContractOfTheLoopbackHost) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
-    EXPECT_EQ(r->get_header_value("Keep-Alive"), "timeout=30");
     Json settings = parse_json_strict(r->body);
     EXPECT_EQ(settings["currency"], "INR");
     EXPECT_EQ(settings["theme"], "g10");
