@@ -10,10 +10,9 @@
 #include "commands/command_layer.hpp"
 #include "db/open_database.hpp"
 #include "gst/gst_rules.hpp"
-#include "invoicing/issue.hpp"
-#include "invoicing/payments.hpp"
 #include "store/clients.hpp"
 #include "store/item_presets.hpp"
+#include "sample_books.hpp"
 #include "support/temp_home.hpp"
 
 namespace {
@@ -59,16 +58,7 @@ gst::InvoiceInput sample_invoice(int n) {
     in.tax_type = "cgst_sgst";
     in.tax_rate = 18;
     in.notes = "Thank you for your business.";
-    for (int i = 0; i < 4; ++i) {
-        gst::InvoiceItem line;
-        line.description = fmt::format("Consulting, phase {}", i + 1);
-        line.hsn_sac = "998311";
-        line.mode = "rate";
-        line.rate = 1250.5 + n % 17;
-        line.quantity = 2 + i;
-        line.unit = "hour";
-        in.items.push_back(line);
-    }
+    in.items = bench::consulting_lines(n, 4);
     return in;
 }
 
@@ -92,9 +82,6 @@ struct World {
         c.execute("UPDATE app_settings SET vendor_name = 'Tovrin Works', vendor_gstin = ?1, vendor_pan = 'ABCDE1234F', "
                   "vendor_state_code = '29', gst_registration = 'regular', onboarded = 1 WHERE id = 1",
                   gstin_for("29", 1234));
-        // Seeding only: the measured calls run with the connection's usual durability.
-        const std::int64_t sync = c.query_row("PRAGMA synchronous", [](const db::Row& r) { return r.i64(0); });
-        c.exec_batch("PRAGMA synchronous = OFF");
         for (int n = 0; n < kClients; ++n) {
             Client client;
             client.name = fmt::format("Client {:04d} Traders", n);
@@ -116,16 +103,7 @@ struct World {
             preset.rate_paise = 125'000 + n;
             save_preset(c, preset);
         }
-        const Json prefs = Json::parse(R"({"version":1,"templateId":"classic","pageSize":"A4"})");
-        for (int n = 0; n < kInvoices; ++n) {
-            Json inv = invoice::issue_invoice(c, data_dir, sample_invoice(n), prefs);
-            invoice::PaymentInput pay;
-            pay.invoice_id = inv["id"].get<std::int64_t>();
-            pay.paid_on = "2026-04-20";
-            pay.amount_paise = inv["totalPaise"].get<std::int64_t>() / (n % 4 == 0 ? 1 : 2);
-            pay.mode = "bank_transfer";
-            invoice::record_payment(c, pay);
-        }
+        bench::issue_paid_invoices(c, data_dir, kInvoices, sample_invoice);
         c.execute("INSERT INTO erpnext_sync (invoice_id, remote_name, remote_docstatus, status, payload_hash, synced_at) "
                   "SELECT id, 'ACC-SINV-' || id, 1, 'synced', 'hash', '2026-04-02T10:00:00+00:00' FROM invoices");
         for (int n = 0; n < kDrafts; ++n) {
@@ -136,7 +114,6 @@ struct World {
             c.execute("INSERT INTO invoice_drafts (payload, updated_at) VALUES (?1, '2026-04-01T10:00:00+00:00')",
                       draft.dump());
         }
-        c.exec_batch("PRAGMA synchronous = " + std::to_string(sync));
     }
 };
 
