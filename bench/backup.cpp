@@ -11,6 +11,7 @@
 #include "invoicing/issue.hpp"
 #include "db/open_database.hpp"
 #include "gst/gst_rules.hpp"
+#include "sample_books.hpp"
 #include "support/temp_home.hpp"
 #include "util/clock.hpp"
 
@@ -32,16 +33,7 @@ gst::InvoiceInput sample_input(int n) {
     in.tax_type = n % 2 == 0 ? "cgst_sgst" : "igst";
     in.tax_rate = 18;
     in.notes = "Thank you for your business.";
-    for (int i = 0; i < 3; ++i) {
-        gst::InvoiceItem line;
-        line.description = "Consulting, phase " + std::to_string(i + 1);
-        line.hsn_sac = "998311";
-        line.mode = "rate";
-        line.rate = 1250.5 + n % 17;
-        line.quantity = 2 + i;
-        line.unit = "hour";
-        in.items.push_back(line);
-    }
+    in.items = bench::consulting_lines(n, 3);
     return in;
 }
 

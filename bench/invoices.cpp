@@ -10,6 +10,7 @@
 #include "invoicing/payments.hpp"
 #include "db/open_database.hpp"
 #include "gst/gst_rules.hpp"
+#include "sample_books.hpp"
 #include "support/temp_home.hpp"
 #include "util/clock.hpp"
 
@@ -57,20 +58,7 @@ struct World {
                   "vendor_state_code = '29', gst_registration = 'regular' WHERE id = 1",
                   gstin);
         c.execute("UPDATE invoice_series SET prefix = 'B/', padding = 6, next_number = 1");
-        // Seeding only: the measured calls run with the connection's usual durability.
-        const std::int64_t sync = c.query_row("PRAGMA synchronous", [](const db::Row& r) { return r.i64(0); });
-        c.exec_batch("PRAGMA synchronous = OFF");
-        const Json prefs = Json::parse(R"({"version":1,"templateId":"classic","pageSize":"A4"})");
-        for (int n = 0; n < kInvoices; ++n) {
-            Json inv = invoice::issue_invoice(c, dir.path(), sample_input(n), prefs);
-            invoice::PaymentInput pay;
-            pay.invoice_id = inv["id"].get<std::int64_t>();
-            pay.paid_on = "2026-04-20";
-            pay.amount_paise = inv["totalPaise"].get<std::int64_t>() / (n % 4 == 0 ? 1 : 2);
-            pay.mode = "bank_transfer";
-            invoice::record_payment(c, pay);
-        }
-        c.exec_batch("PRAGMA synchronous = " + std::to_string(sync));
+        bench::issue_paid_invoices(c, dir.path(), kInvoices, sample_input);
     }
 };
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything: the front end (ui/dist) and the core with its tests into build/.
+# Builds the front end (ui/dist) and the two programs, build/tovrin and build/tovrin-host.
 # With --tests (the test command): the programs and benchmarks into build/, and the core with its
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/, where they run.
 set -euo pipefail
@@ -18,7 +18,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "${1:-}" = "--tests" ]; then
   cmake --build build -j"$JOBS" --target tovrin_programs
 else
-  cmake --build build -j"$JOBS"
+  cmake --build build -j"$JOBS" --target tovrin tovrin-host
 fi
 
 if [ "${1:-}" = "--tests" ]; then

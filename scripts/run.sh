@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything (installing what it needs) and starts Tovrin.
+# Builds the front end and the programs (installing what it needs) and starts Tovrin.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh

@@ -8,7 +8,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -114,7 +116,7 @@ bool InstanceGuard::try_lock() {
     return false;
 }
 
-bool InstanceGuard::try_hand_over(const std::string& message) {
+bool InstanceGuard::try_hand_over(const std::string& message, std::chrono::steady_clock::time_point deadline) {
     sockaddr_un addr;
     socklen_t len;
     if (!fill_address(socket_path_, addr, len)) return false;
@@ -122,7 +124,10 @@ bool InstanceGuard::try_hand_over(const std::string& message) {
     if (fd < 0) return false;
     bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && write_all(fd, message + "\n");
     if (ok) {
-        auto answer = read_line(fd, 3000);
+        // The message waits in the holder's queue: a busy holder answers once its event loop is
+        // free again, so wait for that on this one connection rather than sending it twice.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto answer = read_line(fd, static_cast<int>(std::max<std::int64_t>(left.count(), 1)));
         ok = answer && *answer + "\n" == kAck;
     }
     ::close(fd);
@@ -172,7 +177,7 @@ InstanceGuard::Outcome InstanceGuard::acquire(const std::vector<std::string>& ar
     const std::string message = to_json_text(Json{{"args", args}, {"cwd", cwd}});
     const auto give_up = clock::now() + answer_timeout;
     do {
-        if (try_hand_over(message)) return Outcome::HandedOver;
+        if (try_hand_over(message, give_up)) return Outcome::HandedOver;
         // The holder may be starting (not listening yet) or ending (lock about to go).
         if (try_lock()) {
             listen();

@@ -29,9 +29,11 @@ public:
     // Takes the guard or hands `args` and `cwd` to its holder. With `wait_for_release` (a
     // restarting process, whose predecessor may still be ending) it first waits up to that
     // long for the guard to come free instead of handing over to the dying instance.
+    // `answer_timeout` is how long a holder may take to answer: it answers from its event loop,
+    // which its own start (a restore, a migration) or a long command may keep busy for a while.
     Outcome acquire(const std::vector<std::string>& args, const std::string& cwd,
                     std::chrono::milliseconds wait_for_release = std::chrono::milliseconds(0),
-                    std::chrono::milliseconds answer_timeout = std::chrono::milliseconds(5000));
+                    std::chrono::milliseconds answer_timeout = std::chrono::milliseconds(30'000));
 
     // The listening socket of the primary instance (non-blocking), or -1.
     int listen_fd() const { return listen_fd_; }
@@ -48,7 +50,8 @@ public:
 
 private:
     bool try_lock();
-    bool try_hand_over(const std::string& message);
+    // Sends the message once and waits until `deadline` for the holder's answer.
+    bool try_hand_over(const std::string& message, std::chrono::steady_clock::time_point deadline);
     void listen();
 
     std::filesystem::path lock_path_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -143,6 +144,21 @@ std::optional<std::filesystem::path> ui_file(const std::filesystem::path& root, 
     return file;
 }
 
+// TOVRIN_HOST_IDLE_MS: how long a kept-alive connection may wait for its next request (tests
+// shorten it); anything but a positive whole number keeps the default.
+HttpLimits limits_from_environment() {
+    HttpLimits limits;
+    if (const char* text = std::getenv("TOVRIN_HOST_IDLE_MS")) {
+        const std::string_view value(text);
+        long long ms = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
+        if (ec == std::errc() && end == value.data() + value.size() && ms > 0) {
+            limits.idle_timeout = std::chrono::milliseconds(ms);
+        }
+    }
+    return limits;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,7 +177,7 @@ int main(int argc, char** argv) {
     if (!state) return 1;
 
     std::function<HttpResponse(const HttpRequest&)> handle;
-    HttpServer server([&handle](const HttpRequest& req) { return handle(req); });
+    HttpServer server([&handle](const HttpRequest& req) { return handle(req); }, limits_from_environment());
     HostShell shell(server, opts.under_test);
     auto dispatcher = std::make_unique<Dispatcher>(&shell);
     dispatcher->set_state(state);

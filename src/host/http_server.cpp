@@ -51,10 +51,25 @@ bool send_all(int fd, std::string_view data, std::chrono::milliseconds timeout) 
     return true;
 }
 
-std::string response_text(const HttpResponse& r, bool keep_alive) {
-    std::string out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: {}\r\n\r\n",
+// The idle time that answers announce: half of the server's own, in whole seconds; nothing when
+// that is below a second.
+std::optional<long long> announced_idle_seconds(std::chrono::milliseconds idle_timeout) {
+    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(idle_timeout / 2).count();
+    if (seconds < 1) return std::nullopt;
+    return seconds;
+}
+
+// A kept-alive answer announces the idle time the client may count on.
+std::string response_text(const HttpResponse& r, bool keep_alive, std::chrono::milliseconds idle_timeout) {
+    std::string out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: {}\r\n",
                                   r.status, http_reason(r.status), r.content_type, r.body.size(),
                                   keep_alive ? "keep-alive" : "close");
+    if (keep_alive) {
+        if (auto seconds = announced_idle_seconds(idle_timeout)) {
+            fmt::format_to(std::back_inserter(out), "Keep-Alive: timeout={}\r\n", *seconds);
+        }
+    }
+    out += "\r\n";
     out += r.body;
     return out;
 }
@@ -210,7 +225,7 @@ bool HttpServer::read_from(Connection& c) {
 HttpServer::Taken HttpServer::take_request(const std::shared_ptr<Connection>& c) {
     auto refuse = [&](int status, std::string text) {
         HttpResponse r{status, "text/plain; charset=utf-8", std::move(text)};
-        send_all(c->fd, response_text(r, false), std::chrono::milliseconds(1000));
+        send_all(c->fd, response_text(r, false, limits_.idle_timeout), std::chrono::milliseconds(1000));
         return Taken::Closed;
     };
     const std::size_t end = c->in.find("\r\n\r\n");
@@ -273,7 +288,7 @@ void HttpServer::serve(const std::shared_ptr<Connection>& c, HttpRequest req, bo
     } catch (const std::exception& e) {
         r = HttpResponse{500, "text/plain; charset=utf-8", e.what()};
     }
-    if (!send_all(c->fd, response_text(r, keep_alive), limits_.read_timeout) || !keep_alive) return;
+    if (!send_all(c->fd, response_text(r, keep_alive, limits_.idle_timeout), limits_.read_timeout) || !keep_alive) return;
     c->last_activity = Clock::now();
     {
         std::lock_guard<std::mutex> g(m_);
@@ -281,6 +296,10 @@ void HttpServer::serve(const std::shared_ptr<Connection>& c, HttpRequest req, bo
         returned_.push_back(c);
     }
     wake();
+}
+
+std::chrono::milliseconds HttpServer::silence_allowed(const Connection& c) const {
+    return c.in.empty() ? limits_.idle_timeout : limits_.read_timeout;
 }
 
 void HttpServer::run() {
@@ -299,10 +318,10 @@ void HttpServer::run() {
         }
 
         const auto now = Clock::now();
-        std::erase_if(idle_, [&](const auto& c) { return now - c->last_activity >= limits_.read_timeout; });
+        std::erase_if(idle_, [&](const auto& c) { return now - c->last_activity >= silence_allowed(*c); });
         int timeout_ms = 1000;
         for (const auto& c : idle_) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c->last_activity + limits_.read_timeout - now);
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c->last_activity + silence_allowed(*c) - now);
             timeout_ms = std::clamp(static_cast<int>(left.count()) + 1, 0, timeout_ms);
         }
 

@@ -38,8 +38,13 @@ struct HttpResponse {
 struct HttpLimits {
     std::size_t max_head_bytes = 64 * 1024;
     std::size_t max_body_bytes = 80ull * 1024 * 1024;
-    // A connection that sends nothing for this long (no request, or a request cut off) is closed.
+    // A request cut off: the connection is closed when the rest does not come within this long.
     std::chrono::milliseconds read_timeout{10'000};
+    // A connection waiting for its (next) request is closed after this long without a word. Answers
+    // tell clients half of it ("Keep-Alive: timeout=30"), so that a client that honours the hint
+    // lets go first, and one that does not (a browser keeps an unused connection 10 s, a used one
+    // for minutes, and checks it before reuse) meets the close rarely, and never at 10 s.
+    std::chrono::milliseconds idle_timeout{60'000};
     unsigned workers = 16;
     std::size_t max_connections = 1000;
 };
@@ -68,6 +73,8 @@ private:
     Taken take_request(const std::shared_ptr<Connection>& c);
     void worker();
     void serve(const std::shared_ptr<Connection>& c, HttpRequest req, bool keep_alive);
+    // How long the connection may stay silent now: a request begun or a request awaited.
+    std::chrono::milliseconds silence_allowed(const Connection& c) const;
     void wake();
 
     Handler handler_;

@@ -26,13 +26,20 @@ constexpr F kClientFields[] = {
     {"gstCategory", "gst_category", &Client::gst_category},
     {"defaultNotes", "default_notes", &Client::default_notes},
     {"paymentTermsDays", "payment_terms_days", &Client::payment_terms_days},
-    {"invoiceCount", "(SELECT COUNT(*) FROM invoices i WHERE i.client_id = clients.id)", &Client::invoice_count,
-     FieldRole::derived},
+    {"invoiceCount", "COALESCE(invoice_counts.invoices, 0)", &Client::invoice_count, FieldRole::derived},
 };
 }  // namespace
 
+// The invoices are counted in one pass for all clients: counted per client, each count would read
+// the whole invoice table again (client_id has no index).
 constinit const RecordTable<Client> kClientTable{
-    "clients", "Client", kClientFields, "name COLLATE NOCASE ASC", "Client not found",
+    "clients",
+    "Client",
+    kClientFields,
+    "name COLLATE NOCASE ASC",
+    "Client not found",
+    "LEFT JOIN (SELECT client_id, COUNT(*) AS invoices FROM invoices GROUP BY client_id) AS invoice_counts "
+    "ON invoice_counts.client_id = clients.id",
 };
 
 std::string compose_client_address(std::string_view line1, std::string_view line2, std::string_view city,

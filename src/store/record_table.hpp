@@ -23,7 +23,7 @@ namespace tovrin {
 enum class FieldRole {
     stored,   // written by every insert and update
     created,  // the time of the insert; never changed afterwards
-    derived,  // read only; its column is an expression over the row (the table is named in full)
+    derived,  // read only; its column is an expression over the row and the table's joins
 };
 
 template <class Record>
@@ -46,13 +46,16 @@ struct RecordTable {
     std::span<const RecordField<Record>> fields;
     std::string_view list_order;  // ORDER BY of the list
     std::string_view not_found;   // the error of an update whose id no row has
+    std::string_view joins = "";  // joined to the table for derived fields (read only)
 };
 
+// Selects the fields; a WHERE clause names the table's own columns in full ("clients.id").
 template <class Record>
 std::string record_select(const RecordTable<Record>& t) {
-    std::string sql = "SELECT id";
+    std::string sql = fmt::format("SELECT {}.id", t.table);
     for (const auto& f : t.fields) fmt::format_to(std::back_inserter(sql), ", {}", f.column);
     fmt::format_to(std::back_inserter(sql), " FROM {}", t.table);
+    if (!t.joins.empty()) fmt::format_to(std::back_inserter(sql), " {}", t.joins);
     return sql;
 }
 
@@ -123,14 +126,16 @@ Record record_from_json(const RecordTable<Record>& t, const Json& v) {
 template <class Record>
 std::optional<Record> load_record(db::Connection& c, const RecordTable<Record>& t, std::int64_t id) {
     return c.query_opt(
-        record_select(t) + " WHERE id = ?1", [&t](const db::Row& row) { return read_record_row(t, row); }, id);
+        fmt::format("{} WHERE {}.id = ?1", record_select(t), t.table),
+        [&t](const db::Row& row) { return read_record_row(t, row); }, id);
 }
 
 // The stored row of an id that must exist ("Query returned no rows" otherwise).
 template <class Record>
 Record read_record(db::Connection& c, const RecordTable<Record>& t, std::int64_t id) {
     return c.query_row(
-        record_select(t) + " WHERE id = ?1", [&t](const db::Row& row) { return read_record_row(t, row); }, id);
+        fmt::format("{} WHERE {}.id = ?1", record_select(t), t.table),
+        [&t](const db::Row& row) { return read_record_row(t, row); }, id);
 }
 
 template <class Record>

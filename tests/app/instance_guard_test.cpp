@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "app/instance_guard.hpp"
 #include "support/temp_home.hpp"
@@ -41,6 +42,28 @@ TEST(InstanceGuard, SecondStartHandsItsCommandLineToTheFirst) {
     EXPECT_EQ(m["cwd"], "/work/dir");
     stop = true;
     server.join();
+}
+
+// The holder answers from its event loop; a command or its own start may keep that busy for a
+// few seconds. The second start waits for it on one connection and hands over exactly once.
+TEST(InstanceGuard, ABusyHolderStillTakesTheHandOverOnce) {
+    test::TempDir dir;
+    InstanceGuard first(dir.path(), "com.example.guard");
+    ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
+    std::vector<std::string> received;
+    std::thread busy([&] {
+        std::this_thread::sleep_for(3500ms);
+        const auto until = std::chrono::steady_clock::now() + 1s;
+        while (std::chrono::steady_clock::now() < until) {
+            while (auto m = first.accept_hand_over()) received.push_back(*m);
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    InstanceGuard second(dir.path(), "com.example.guard");
+    EXPECT_EQ(second.acquire({"--x"}, "/"), Outcome::HandedOver);
+    busy.join();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(parse_json_strict(received[0])["args"], Json::array({"--x"}));
 }
 
 TEST(InstanceGuard, AHolderThatNeverAnswersIsReportedNotJoined) {

@@ -2,10 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "support/host_process.hpp"
 #include "util/strict_json.hpp"
@@ -121,6 +125,104 @@ TEST(Host, IdleConnectionsDoNotStarveARealCall) {
     ASSERT_TRUE(r) << httplib::to_string(r.error());
     EXPECT_EQ(r->status, 200);
     for (int fd : idle) ::close(fd);
+}
+
+namespace {
+
+int connect_to(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One command on a raw connection: the answer's head and body, or nothing when the connection
+// failed or was closed before a whole answer came.
+std::optional<std::pair<std::string, std::string>> call_on(int fd, const std::string& token) {
+    const std::string request = "POST /ipc/get_settings HTTP/1.1\r\nHost: 127.0.0.1\r\nx-tovrin-token: " + token +
+                                "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        return std::nullopt;
+    }
+    std::string in;
+    char buf[4096];
+    for (;;) {
+        const auto end = in.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            const auto cl = in.find("Content-Length: ");
+            if (cl != std::string::npos && cl < end) {
+                const std::size_t length = std::stoul(in.substr(cl + 16));
+                if (in.size() >= end + 4 + length) return std::pair(in.substr(0, end), in.substr(end + 4, length));
+            }
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10'000) <= 0) return std::nullopt;
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return std::nullopt;
+        in.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+// Whether the peer has closed the connection in order (a FIN, not a reset), seen without sending.
+bool closed_in_order(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1) return false;
+    char b;
+    return ::recv(fd, &b, 1, MSG_DONTWAIT) == 0;
+}
+
+}  // namespace
+
+// A browser reuses a kept-alive connection unless it has seen the host close it; a request sent
+// as the close happens fails at the network level. So answers announce a keep-alive time well
+// within the host's own, the host keeps a silent connection open that long and then some, and it
+// closes it in order afterwards, so that the client sees the close before it sends.
+TEST(Host, KeptAliveConnectionsAnnounceTheirIdleTimeAndCloseInOrderAfterTheirOwn) {
+    using namespace std::chrono_literals;
+    test::TempDir home;
+    test::HostProcess host(home.path(), {{"TOVRIN_HOST_IDLE_MS", "3000"}});
+    ASSERT_TRUE(host.started()) << host.first_line();
+    const int used = connect_to(host.port());
+    const int unused = connect_to(host.port());  // as a browser opens one ahead of need
+    ASSERT_GE(used, 0);
+    ASSERT_GE(unused, 0);
+
+    auto first = call_on(used, host.token());
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->first.find("\r\nConnection: keep-alive\r\n"), std::string::npos) << first->first;
+    EXPECT_NE(first->first.find("\r\nKeep-Alive: timeout=1"), std::string::npos) << first->first;
+
+    // Silent for twice the announced time, still under the host's own: both are answered.
+    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(closed_in_order(used));
+    EXPECT_FALSE(closed_in_order(unused));
+    auto again = call_on(used, host.token());
+    ASSERT_TRUE(again) << "a connection silent within the host's time-out was dropped";
+    EXPECT_EQ(again->first.rfind("HTTP/1.1 200 ", 0), 0u);
+    auto late_first = call_on(unused, host.token());
+    ASSERT_TRUE(late_first) << "an unused connection silent within the host's time-out was dropped";
+    EXPECT_EQ(late_first->first.rfind("HTTP/1.1 200 ", 0), 0u);
+
+    // Silent past the host's time-out: closed in order, visible before anything is sent.
+    std::this_thread::sleep_for(3800ms);
+    EXPECT_TRUE(closed_in_order(used));
+    EXPECT_TRUE(closed_in_order(unused));
+    ::close(used);
+    ::close(unused);
+
+    // A new connection is served as ever.
+    const int fresh = connect_to(host.port());
+    ASSERT_GE(fresh, 0);
+    auto answered = call_on(fresh, host.token());
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->first.rfind("HTTP/1.1 200 ", 0), 0u);
+    ::close(fresh);
 }
 
 TEST(Host, UnderTestARestartedHostIsAChildThatEndsWithTheFirst) {

@@ -134,5 +134,31 @@ TEST_F(Clients, ListedByNameIgnoringCase) {
     EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Beta", "Gamma"}));
 }
 
+// Each listed client carries the number of invoices that name it; invoices without a client, or
+// naming a client deleted since, count for no one.
+TEST_F(Clients, ListCountsEachClientsInvoices) {
+    const std::int64_t a = save({{"name", "A"}})["id"].get<std::int64_t>();
+    const std::int64_t b = save({{"name", "B"}})["id"].get<std::int64_t>();
+    save({{"name", "C"}});
+    const std::int64_t gone = save({{"name", "Gone"}})["id"].get<std::int64_t>();
+    app.ok("delete_client", {{"id", gone}});
+    app.state().db.with([&](db::Connection& conn) {
+        int n = 0;
+        auto add = [&](std::optional<std::int64_t> client) {
+            conn.execute("INSERT INTO invoices (number, invoice_date, client_id, created_at, updated_at) "
+                         "VALUES (?1, '2026-04-01', ?2, 'x', 'x')",
+                         "N" + std::to_string(++n), client);
+        };
+        for (auto client : {std::optional(a), std::optional(b), std::optional(a), std::optional<std::int64_t>(),
+                            std::optional(gone), std::optional(a)}) {
+            add(client);
+        }
+    });
+    std::vector<std::pair<std::string, std::int64_t>> counts;
+    for (const Json& c : app.ok("list_clients")) counts.emplace_back(c["name"], c["invoiceCount"]);
+    EXPECT_EQ(counts, (std::vector<std::pair<std::string, std::int64_t>>{{"A", 3}, {"B", 1}, {"C", 0}}));
+    EXPECT_EQ(save({{"id", b}, {"name", "B"}})["invoiceCount"], 1);
+}
+
 }  // namespace
 }  // namespace tovrin

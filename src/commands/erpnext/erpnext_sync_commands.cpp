@@ -12,13 +12,7 @@ TOVRIN_COMMAND("erpnext_sync_status", [](CommandContext& ctx) -> Answer {
 });
 
 TOVRIN_COMMAND("erpnext_sync_statuses", [](CommandContext& ctx) -> Answer {
-    return ctx.state().db.with([&](db::Connection& c) {
-        auto ids = c.query_all("SELECT invoice_id FROM erpnext_sync ORDER BY invoice_id",
-                               [](const db::Row& r) { return r.i64(0); });
-        Json out = Json::array();
-        for (std::int64_t id : ids) out.push_back(load_sync_status(c, id));
-        return out;
-    });
+    return ctx.state().db.with([&](db::Connection& c) { return load_sync_statuses(c); });
 });
 
 TOVRIN_COMMAND("erpnext_open_url", [](CommandContext& ctx) -> Answer {

@@ -9,22 +9,41 @@
 
 namespace tovrin::erpnext {
 
+namespace {
+
+constexpr const char* kSyncColumns =
+    "remote_name, remote_docstatus, status, last_error, payload_hash, synced_at, attachment_sha256";
+
+// The record in the seven columns from `first` on.
+SyncRecord read_sync_columns(const db::Row& r, int first) {
+    SyncRecord s;
+    s.remote_name = r.text(first);
+    s.remote_docstatus = r.i64(first + 1);
+    s.status = r.text(first + 2);
+    s.last_error = r.text(first + 3);
+    s.payload_hash = r.text(first + 4);
+    s.synced_at = r.opt_text(first + 5);
+    s.attachment_sha256 = r.text(first + 6);
+    return s;
+}
+
+Json sync_status_json(std::int64_t invoice_id, const SyncRecord* rec) {
+    Json s = Json::object();
+    s["invoiceId"] = invoice_id;
+    s["status"] = rec ? rec->status : std::string("none");
+    s["remoteName"] = rec ? rec->remote_name : std::string();
+    s["remoteDocstatus"] = rec ? rec->remote_docstatus : 0;
+    s["lastError"] = rec ? rec->last_error : std::string();
+    s["syncedAt"] = rec && rec->synced_at ? Json(*rec->synced_at) : Json(nullptr);
+    s["attached"] = rec ? !rec->attachment_sha256.empty() : false;
+    return s;
+}
+
+}  // namespace
+
 std::optional<SyncRecord> load_sync_record(db::Connection& c, std::int64_t invoice_id) {
-    return c.query_opt(
-        "SELECT remote_name, remote_docstatus, status, last_error, payload_hash, synced_at, attachment_sha256 "
-        "FROM erpnext_sync WHERE invoice_id = ?1",
-        [](const db::Row& r) {
-            SyncRecord s;
-            s.remote_name = r.text(0);
-            s.remote_docstatus = r.i64(1);
-            s.status = r.text(2);
-            s.last_error = r.text(3);
-            s.payload_hash = r.text(4);
-            s.synced_at = r.opt_text(5);
-            s.attachment_sha256 = r.text(6);
-            return s;
-        },
-        invoice_id);
+    return c.query_opt(fmt::format("SELECT {} FROM erpnext_sync WHERE invoice_id = ?1", kSyncColumns),
+                       [](const db::Row& r) { return read_sync_columns(r, 0); }, invoice_id);
 }
 
 std::optional<ErpError> save_sync_record(SharedDb& db, std::int64_t invoice_id,
@@ -64,15 +83,17 @@ std::optional<ErpError> save_sync_record(SharedDb& db, std::int64_t invoice_id,
 
 Json load_sync_status(db::Connection& c, std::int64_t invoice_id) {
     auto rec = load_sync_record(c, invoice_id);
-    Json s = Json::object();
-    s["invoiceId"] = invoice_id;
-    s["status"] = rec ? rec->status : std::string("none");
-    s["remoteName"] = rec ? rec->remote_name : std::string();
-    s["remoteDocstatus"] = rec ? rec->remote_docstatus : 0;
-    s["lastError"] = rec ? rec->last_error : std::string();
-    s["syncedAt"] = rec && rec->synced_at ? Json(*rec->synced_at) : Json(nullptr);
-    s["attached"] = rec ? !rec->attachment_sha256.empty() : false;
-    return s;
+    return sync_status_json(invoice_id, rec ? &*rec : nullptr);
+}
+
+Json load_sync_statuses(db::Connection& c) {
+    Json out = Json::array();
+    db::Statement st = c.prepare(fmt::format("SELECT invoice_id, {} FROM erpnext_sync ORDER BY invoice_id", kSyncColumns));
+    while (st.step()) {
+        const SyncRecord rec = read_sync_columns(st.row(), 1);
+        out.push_back(sync_status_json(st.row().i64(0), &rec));
+    }
+    return out;
 }
 
 std::string sales_invoice_desk_url(db::Connection& c, const DataDirs& dirs, std::int64_t invoice_id) {

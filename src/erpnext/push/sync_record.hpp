@@ -42,6 +42,10 @@ std::optional<ErpError> save_sync_record(SharedDb& db, std::int64_t invoice_id,
 // The `ErpSyncStatus` object of one invoice (the caller holds the lock).
 Json load_sync_status(db::Connection& c, std::int64_t invoice_id);
 
+// The `ErpSyncStatus` of every invoice that has a sync record, by invoice id, read in one query
+// (the caller holds the lock).
+Json load_sync_statuses(db::Connection& c);
+
 // The desk address of the invoice's Sales Invoice (the caller holds the lock).
 std::string sales_invoice_desk_url(db::Connection& c, const DataDirs& dirs, std::int64_t invoice_id);
 
