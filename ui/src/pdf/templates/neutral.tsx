@@ -225,6 +225,8 @@ export interface NeutralPlan {
   headerTailH: number;
   table: TablePlan;
   tailH: number;
+  amountColW: number;
+  totalsW: number;
   wordsBeside: boolean;
   wordsW: number;
   guardH: number;
@@ -344,8 +346,16 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
   const t = model.totals;
   const rowCount = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
   const rowsH = rowCount * (lead(v.roles.body) + v.totalsRowGap);
-  const wordsBeside = v.wordsPlacement === 'beside' && inner - v.totalsW - M.columnGap >= 150;
-  const wordsW = wordsBeside ? inner - v.totalsW - M.columnGap : inner;
+  // An amount is never cut: the amount column takes the width its widest amount needs.
+  const widestAmount = Math.max(
+    measureRole(v.roles.subtotal, t.subtotalText),
+    measureRole(v.roles.total, t.totalText),
+    ...[t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((l) => l.amountText)].map((a) => (a ? measureRole(v.roles.body, a) : 0)),
+  );
+  const amountColW = Math.max(v.amountW, Math.ceil(widestAmount) + 1);
+  const totalsW = Math.min(inner, v.totalsW + amountColW - v.amountW);
+  const wordsBeside = v.wordsPlacement === 'beside' && inner - totalsW - M.columnGap >= 150;
+  const wordsW = wordsBeside ? inner - totalsW - M.columnGap : inner;
   const wordsText = gstMeasures.amountInWords(model, wordsW, { role: v.roles.small, labelRole: v.roles.wordsLabel })
     + (model.reverseCharge ? 4 + gstMeasures.reverseCharge(model, wordsW, v.roles.small) : 0);
   const wordsH = wordsText > 0 ? (wordsBeside ? M.wordsBeside : 0) + wordsText : 0;
@@ -359,7 +369,8 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
     headerTailH, tailH, contentHeight: frame.contentHeight,
     rowLabel: (i) => `Line ${i + 1} ("${(model.items[i]?.descriptionLines[0] ?? '').slice(0, 40)}")`,
   });
-  const guardH = tableGuardHeight(table.headH + 1, table.firstRowH, lead(body));
+  // A lone row is also the last: the totals must come with it onto its page.
+  const guardH = hundredths(tableGuardHeight(table.headH + 1, table.firstRowH) + (rows.length === 1 ? tailH : 0));
 
   // 10 and 11. closing
   let sigColumnH = gstMeasures.signatureHeight(model, v.signatureW, {
@@ -404,7 +415,7 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
 
   return {
     v, T, tableW, inner, titleRole, titleW, headerH, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
-    metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, wordsBeside, wordsW,
+    metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
     guardH, payLines, payW, payH, sigColumnH, closingH, notesH, estimate, overflow, room, amount, gaps,
   };
 }
@@ -537,7 +548,7 @@ function Parties({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
 function TotalsLine({ plan, label, amount, roleName = 'body' }: { plan: NeutralPlan; label: string; amount: string; roleName?: string }) {
   const v = plan.v;
   return (
-    <Row cols={[{ fill: true }, { fixed: v.amountW }]} gap={v.labelGap} style={{ marginTop: v.totalsRowGap }}>
+    <Row cols={[{ fill: true }, { fixed: plan.amountColW }]} gap={v.labelGap} style={{ marginTop: v.totalsRowGap }}>
       <Txt role={roleName} align="right">{label}</Txt>
       <FitText role={roleName} align="right" text={amount} />
     </Row>
@@ -569,18 +580,18 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) 
     <View {...bid('totals')} wrap={false} style={{ paddingTop: v.closeGap, paddingBottom: 1 }}>
       <View style={{ borderTopWidth: v.rule, borderTopColor: v.ink, paddingTop: v.subtotalPad, paddingLeft: v.padX, paddingRight: v.padX }}>
         <AvailableWidthProvider width={plan.inner}>
-          <Row cols={[{ fill: true }, { fixed: v.amountW }]} gap={v.labelGap}>
+          <Row cols={[{ fill: true }, { fixed: plan.amountColW }]} gap={v.labelGap}>
             <Txt role="subtotal">Subtotal</Txt>
             <FitText role="subtotal" align="right" text={t.subtotalText} />
           </Row>
           {plan.wordsBeside ? (
-            <Row cols={[{ fill: true }, { fixed: v.totalsW }]} gap={NEUTRAL_M.columnGap}>
+            <Row cols={[{ fill: true }, { fixed: plan.totalsW }]} gap={NEUTRAL_M.columnGap}>
               <View style={{ paddingTop: hasWords ? NEUTRAL_M.wordsBeside : 0 }}>{hasWords ? <WordsBlock model={model} /> : null}</View>
               {column}
             </Row>
           ) : (
             <View>
-              <Row cols={[{ fill: true }, { fixed: v.totalsW }]} gap={NEUTRAL_M.columnGap}>
+              <Row cols={[{ fill: true }, { fixed: plan.totalsW }]} gap={NEUTRAL_M.columnGap}>
                 <View />
                 {column}
               </Row>
