@@ -107,7 +107,9 @@ export interface CitrusPlan {
   table: TablePlan;
   rowPad: number;
   totalRows: Array<[string, string]>;
-  labelCol: number;
+  labelInset: number;
+  valueInset: number;
+  labelW: number;
   valueW: number;
   barValueW: number;
   wordsW: number;
@@ -121,6 +123,12 @@ export interface CitrusPlan {
   gaps: { client: number; meta: number; table: number; tail: number };
   guardH: number;
 }
+
+/** How close to the stripe's edges the totals may come when a large amount needs the room. */
+const LEAST_INSET = 8;
+
+/** The widest space-separated word of a text in a role (upper-cased for caps roles by the measurer). */
+const widestWord = (text: string, role: string): number => Math.max(0, ...text.split(' ').filter(Boolean).map((w) => measureRole(role, w)));
 
 export const citrusNumberLabel = (model: InvoiceDocModel): string => `${model.meta.numberLabel.replace(/\.$/, '')} :`;
 
@@ -186,13 +194,28 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   if (tt.discountText) totalRows.push(['Discount', `- ${tt.discountText}`]);
   if (tt.taxableText) totalRows.push(['Taxable value', tt.taxableText]);
   for (const l of tt.taxRows) totalRows.push([taxAt(l), l.amountText]);
+  // An amount is never cut: the value column takes the width its widest amount needs; the
+  // insets give way first (down to LEAST_INSET), then the labels wrap at their widest word.
   const labelCol = Math.max(...totalRows.map(([l]) => measureRole('totalLabel', l))) + 4;
-  const valueW = Math.min(C.stripe - C.totals.labelInset - C.totals.valueInset - labelCol, Math.max(64, Math.max(...totalRows.map(([, a]) => measureRole('totalValue', a))) + 2));
-  const barValueW = Math.max(valueW, measureRole('grandValue', tt.totalText) + 2);
+  const labelLeast = Math.max(...totalRows.map(([l]) => widestWord(l, 'totalLabel'))) + 4;
+  const valueNeed = Math.max(64, Math.ceil(Math.max(...totalRows.map(([, a]) => measureRole('totalValue', a)))) + 2);
+  const barNeed = Math.ceil(measureRole('grandValue', tt.totalText)) + 2;
+  const grandLabelW = Math.ceil(measureRole('grand', 'Total')) + 2;
+  const short = Math.max(
+    C.totals.labelInset + Math.min(labelCol, labelLeast) + valueNeed + C.totals.valueInset - C.stripe,
+    C.totals.labelInset + grandLabelW + barNeed + C.totals.valueInset - C.stripe,
+  );
+  const valueInset = short > 0 ? Math.max(LEAST_INSET, C.totals.valueInset - short) : C.totals.valueInset;
+  const labelInset = short > 0 ? Math.max(LEAST_INSET, C.totals.labelInset - (short - (C.totals.valueInset - valueInset))) : C.totals.labelInset;
+  const inner = C.stripe - labelInset - valueInset;
+  const valueW = Math.min(inner - Math.min(labelCol, labelLeast), valueNeed);
+  const labelW = hundredths(inner - valueW);
+  const barValueW = Math.min(inner - grandLabelW, Math.max(valueW, barNeed));
+  const rowsH = totalRows.reduce((h, [l]) => h + Math.max(lead('totalLabel'), textHeight(l, 'totalLabel', labelW)) + C.totals.rowGap, 0);
   const wordsW = C.stripe - 26.2;
   const wordsH = gstMeasures.amountInWords(model, wordsW, { role: 'words', labelRole: 'wordsLabel' });
   const rcH = gstMeasures.reverseCharge(model, wordsW, 'small');
-  const panelH = C.separator + C.totals.separatorGap + totalRows.length * (lead('totalLabel') + C.totals.rowGap) + C.totals.barGap + C.totals.barH
+  const panelH = C.separator + C.totals.separatorGap + rowsH + C.totals.barGap + C.totals.barH
     + (wordsH ? C.totals.wordsGap + wordsH : 0) + (rcH ? 4 + rcH : 0);
 
   // 6. closing
@@ -237,7 +260,7 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const guardH = guardHeight(table.headH, table.firstRowH, frame, tailH, n);
   return {
     W, leftW, titleSize: titleFit.size, titleH, showName, nameStart, nameW, headerH, clientW, clientH, clientAbove, numberLabel, numberW, dateW,
-    amountColW, metaH, columns, numbers, header, rows, table, rowPad, totalRows, labelCol, valueW, barValueW, wordsW, panelH, tailH, termsBeside,
+    amountColW, metaH, columns, numbers, header, rows, table, rowPad, totalRows, labelInset, valueInset, labelW, valueW, barValueW, wordsW, panelH, tailH, termsBeside,
     leftColH, rightColH, closingH, payLines,
     gaps: { client: g.client ?? 0, meta: g.meta, table: g.table, tail: g.tail }, guardH,
   };
@@ -312,8 +335,9 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: CitrusPla
 }
 
 function Totals({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
-  const labelW = C.stripe - C.totals.labelInset - C.totals.valueInset - plan.valueW;
   const barW = C.stripe - 2 * C.totals.barInset;
+  const barPadL = plan.labelInset - C.totals.barInset;
+  const barPadR = plan.valueInset - C.totals.barInset;
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.tail, flexDirection: 'row', minHeight: plan.tailH }}>
       <View style={{ width: plan.leftW, marginLeft: -C.table.left }}>
@@ -327,14 +351,14 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
         <View style={{ height: C.separator, backgroundColor: C.blush }} />
         <View style={{ marginTop: C.totals.separatorGap }}>
           {plan.totalRows.map(([label, amount], i) => (
-            <View key={i} style={{ flexDirection: 'row', marginLeft: C.totals.labelInset, marginBottom: C.totals.rowGap }}>
-              <Txt role="totalLabel" color={C.text} width={labelW}>{label}</Txt>
+            <View key={i} style={{ flexDirection: 'row', alignItems: 'flex-start', marginLeft: plan.labelInset, marginBottom: C.totals.rowGap }}>
+              <Txt role="totalLabel" color={C.text} width={plan.labelW}>{label}</Txt>
               <FitText role="totalValue" color={C.text} align="right" width={plan.valueW} text={amount} />
             </View>
           ))}
         </View>
-        <View style={{ marginTop: C.totals.barGap - C.totals.rowGap, marginLeft: C.totals.barInset, width: barW, minHeight: C.totals.barH, backgroundColor: C.orange, flexDirection: 'row', alignItems: 'center', paddingLeft: C.totals.labelInset - C.totals.barInset, paddingRight: C.totals.valueInset - C.totals.barInset }}>
-          <Txt role="grand" color={C.text} width={barW - (C.totals.labelInset - C.totals.barInset) - (C.totals.valueInset - C.totals.barInset) - plan.barValueW}>Total</Txt>
+        <View style={{ marginTop: C.totals.barGap - C.totals.rowGap, marginLeft: C.totals.barInset, width: barW, minHeight: C.totals.barH, backgroundColor: C.orange, flexDirection: 'row', alignItems: 'center', paddingLeft: barPadL, paddingRight: barPadR }}>
+          <Txt role="grand" color={C.text} width={barW - barPadL - barPadR - plan.barValueW}>Total</Txt>
           <FitText role="grandValue" color={C.text} align="right" width={plan.barValueW} text={model.totals.totalText} />
         </View>
         <View style={{ marginLeft: C.totals.wordsInset, width: plan.wordsW }}>
