@@ -46,6 +46,9 @@ export function checkChromeReserve(frame: PageFrame, template: TemplateRecord): 
   }
 }
 
+/** The least room between the supplier name and the footer text. */
+const FOOTER_NAME_GAP = 12;
+
 export function PageChrome({ model, frame, template }: { model: InvoiceDocModel; frame: PageFrame; template: TemplateRecord }) {
   const chrome = template.chrome;
   const role: RoleRef = chrome.role ?? 'footer';
@@ -83,11 +86,12 @@ export function PageChrome({ model, frame, template }: { model: InvoiceDocModel;
       <View fixed style={{ position: 'absolute', bottom, left, width, flexDirection: 'row', alignItems: 'flex-end' }}>
         {showName ? (
           chrome.leftWidth !== undefined ? (
-            <AvailableWidthProvider width={chrome.leftWidth}>
-              <View style={{ width: chrome.leftWidth }}>
+            // A name cut with "…" still leaves a gap before the footer text.
+            <View style={{ width: chrome.leftWidth, paddingRight: FOOTER_NAME_GAP }}>
+              <AvailableWidthProvider width={Math.max(0, chrome.leftWidth - FOOTER_NAME_GAP)}>
                 <FitText role={nameRole} color={color} text={model.supplier.name} />
-              </View>
-            </AvailableWidthProvider>
+              </AvailableWidthProvider>
+            </View>
           ) : (
             <RenderTxt role={role} color={color} grow render={() => model.supplier.name} />
           )
