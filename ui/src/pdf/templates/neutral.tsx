@@ -299,9 +299,10 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
   // 5. meta
   const metaRows = neutralMetaRows(model);
   const widestValue = Math.max(54, ...metaRows.map((r) => measureRole(metaValueRole(v, r.strong), r.value)));
-  const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T));
   const widestLabel = Math.max(...metaRows.map((r) => measureRole(metaLabelRole(v, r.strong), r.label)));
-  const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + valueW), Math.floor(0.6 * T));
+  const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T))), Math.floor(0.6 * T));
+  // The labels keep their width: a value that does not fit beside them shrinks.
+  const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T), metaW - M.metaGap - Math.ceil(widestLabel));
 
   // 6 and 7. columns and cells
   const hsnCol = HsnSac(model);
