@@ -17,7 +17,7 @@ import {
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, lead, linesHeight, numberLabel, payToLines, taxAt } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, flowLines, lead, linesHeight, numberLabel, payToLines, taxAt } from './pagePlan';
 import { CancelledStamp, stampHeight } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -395,7 +395,8 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
     + gstMeasures.gstinLines(model, 'client') * addressLead
     + gstMeasures.placeOfSupplyLines(model, v.roles.address, clientW) * addressLead;
   if (v.payTo.where === 'under-client' && payLines.length) clientH += v.payGap + payH;
-  const metaH = metaRows.length * (lead(v.roles.body) + M.metaRowGap)
+  // A number too long for its column breaks into chunks rather than being cut: it stays searchable.
+  const metaH = metaRows.reduce((h, r) => h + Math.max(1, flowLines(r.value, metaValueRole(v, r.strong), valueW)) * lead(v.roles.body) + M.metaRowGap, 0)
     + (model.cancelled ? stampHeight(lead(v.roles.label)) + 6 : 0);
   const partiesH = Math.max(clientH, metaH);
 
@@ -537,7 +538,7 @@ function Parties({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
           {plan.metaRows.map((r, i) => (
             <Row key={i} cols={[{ fixed: labelW }, { fixed: plan.valueW }]} gap={NEUTRAL_M.metaGap} style={{ marginTop: i > 0 ? NEUTRAL_M.metaRowGap : 0 }}>
               <Txt role={metaLabelRole(v, r.strong)} align="right">{r.label}</Txt>
-              <FitText role={metaValueRole(v, r.strong)} align="right" text={r.value} />
+              <ChunkedText role={metaValueRole(v, r.strong)} align="right" fill text={r.value} />
             </Row>
           ))}
         </View>
