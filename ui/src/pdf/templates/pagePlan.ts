@@ -82,6 +82,18 @@ export function checkTail(tailH: number, headH: number, lastRowH: number, frame:
 
 export const lead = (role: RoleRef): number => roleStyle(role).leading ?? 0;
 
+/** Devanagari to Sinhala: Indian scripts, whose vowel signs reach above and below the letters. */
+const INDIC_SCRIPT = /[\u0900-\u0DFF]/u;
+/** The line height, in ems, that keeps the lines of an Indian script from touching. */
+export const INDIC_LEADING = 1.6;
+
+/** The role for a text: for one in an Indian script, its leading raised to INDIC_LEADING times its size. */
+export function scriptRole(role: RoleRef, text: string): RoleRef {
+  if (!INDIC_SCRIPT.test(text)) return role;
+  const r = roleStyle(role);
+  return { ...r, leading: Math.max(r.leading ?? 0, Math.ceil(r.size * INDIC_LEADING * 10) / 10) };
+}
+
 /**
  * The lines a text takes as the kit draws it with FlowText or ChunkedText: the
  * renderer's lines, or, when a word is wider than the width, one line when the

@@ -14,7 +14,7 @@ import {
 import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, payToLines, taxAt } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, payToLines, scriptRole, taxAt } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -48,6 +48,7 @@ export const PURPLE_POP_ROLES = northlineScale({
   taxCaption: { face: DM, weight: 700, size: 14, leading: 18, tracking: 0.15, caps: true },
   brand: { face: DM, weight: 700, size: 17.77, leading: 21, minSize: 12 },
   pill: { face: GOTHAM, weight: 700, size: 13.39, leading: 17, tracking: 0.13, caps: true, minSize: 8.5 },
+  pillNumber: { face: GOTHAM, weight: 700, size: 13.39, leading: 17, caps: true, minSize: 8.5 },
   label: { face: GOTHAM, weight: 700, size: 12, leading: 16, caps: true },
   clientName: { face: GOTHAM, weight: 700, size: 14.39, leading: 18, caps: true },
   clientLine: { face: GOTHAM, weight: 400, size: 10.16, leading: 15.5 },
@@ -86,6 +87,8 @@ type GapName = keyof typeof P.gaps;
 export interface PurplePopPlan {
   W: number;
   pillText: string;
+  pillLabel: string;
+  pillSpace: number;
   pillSize: number;
   pillW: number;
   logoPart: number;
@@ -129,7 +132,8 @@ export interface PurplePopPlan {
 }
 
 /** The number pill's text: the number label without its final full stop, " : " and the number. */
-export const pillTextOf = (model: InvoiceDocModel): string => `${model.meta.numberLabel.replace(/\.$/, '')} : ${model.meta.number}`;
+export const pillTextOf = (model: InvoiceDocModel): string => `${pillLabelOf(model)} ${model.meta.number}`;
+export const pillLabelOf = (model: InvoiceDocModel): string => `${model.meta.numberLabel.replace(/\.$/, '')} :`;
 
 export function purplePopDateLines(model: InvoiceDocModel): string[] {
   const lines = [`Invoice Date : ${model.meta.date}`];
@@ -174,7 +178,10 @@ export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: La
   const pillText = pillTextOf(model);
   const pillRoom = Math.max(40, inner - P.head.gap - logoPart - P.head.nameMin - 40);
   const pillFit = fitTextSize(pillText, 'pill', pillRoom);
-  const pillW = Math.ceil(measureRole('pill', pillText, { size: pillFit.size })) + 2 * P.head.pillPad + 2;
+  // The label is tracked as designed; the number is not, so that it reads (and is found) as one word.
+  const pillLabel = pillLabelOf(model);
+  const pillSpace = measureRole('pillNumber', ' ', { size: pillFit.size });
+  const pillW = Math.ceil(measureRole('pill', pillLabel, { size: pillFit.size }) + pillSpace + measureRole('pillNumber', model.meta.number, { size: pillFit.size })) + 2 * P.head.pillPad + 2;
   const supplierSide = inner - pillW - P.head.gap;
   const nameW = Math.max(1, Math.min(P.head.nameMax, supplierSide - logoPart));
   const boxH = Math.max(P.head.pillH, showName ? textHeight(s.name, 'brand', nameW) : 0, logo?.h ?? 0);
@@ -184,8 +191,8 @@ export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: La
   // 2. client column
   const cell = P.client.column - P.client.columnGap;
   const clientPillW = Math.min(cell, measureRole('clientName', model.client.name) + 1 + 2 * P.client.pillPad);
-  const nameLines = textHeight(model.client.name, 'clientName', Math.max(1, clientPillW - 2 * P.client.pillPad)) / lead('clientName');
-  const clientPillH = Math.max(P.client.pillH, nameLines * lead('clientName') + (P.client.pillH - lead('clientName')));
+  const nameRole = scriptRole('clientName', model.client.name);
+  const clientPillH = Math.max(P.client.pillH, textHeight(model.client.name, nameRole, Math.max(1, clientPillW - 2 * P.client.pillPad)) + (P.client.pillH - lead('clientName')));
   const lineW = cell - P.client.inset;
   const c = model.client;
   const clientH = lead('label') + 9 + clientPillH + 6 + linesHeight(c.addressLines, 'clientLine', lineW)
@@ -261,7 +268,7 @@ export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: La
   }
 
   return {
-    W, pillText, pillSize: pillFit.size, pillW, logoPart, showName, nameW, boxH, headerH, clientPillW, clientPillH, clientRowH,
+    W, pillText, pillLabel, pillSpace, pillSize: pillFit.size, pillW, logoPart, showName, nameW, boxH, headerH, clientPillW, clientPillH, clientRowH,
     wordmarkSize: wordmarkFit.size, wordmarkH, dateLines, dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
     narrow, tableLeft: t.left, tableW: t.tableW, columns: t.columns, header: t.header, rows: t.rows, table: t.table, totalRows, valueW, wordsW,
     tailBody, tailH, termsBeside, termsFillW, termsH, flowTermsH, closingH, payLines, gaps, guardH, asterisk, estimate: fit.estimate,
@@ -286,10 +293,9 @@ function Header({ model, plan, logo, frame }: { model: InvoiceDocModel; plan: Pu
           <Gstin model={model} role="small" />
           {s.pan ? <Txt role="small">{`PAN: ${s.pan}`}</Txt> : null}
         </View>
-        <View style={{ width: plan.pillW, minHeight: P.head.pillH, borderRadius: P.head.pillH / 2, backgroundColor: P.pillGrey, justifyContent: 'center', alignItems: 'center' }}>
-          <Txt role="pill" size={plan.pillSize} color={P.purple} align="center" style={{ marginLeft: spacing / 2, marginRight: -spacing / 2 }}>
-            {plan.pillText}
-          </Txt>
+        <View style={{ width: plan.pillW, minHeight: P.head.pillH, borderRadius: P.head.pillH / 2, backgroundColor: P.pillGrey, flexDirection: 'row', justifyContent: 'center', alignItems: 'center' }}>
+          <Txt role="pill" size={plan.pillSize} color={P.purple} style={{ marginLeft: spacing / 2 }}>{plan.pillLabel}</Txt>
+          <Txt role="pillNumber" size={plan.pillSize} color={P.purple} style={{ marginLeft: plan.pillSpace }}>{model.meta.number}</Txt>
         </View>
       </View>
     </View>
@@ -306,7 +312,7 @@ function ClientRow({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPla
       <View style={{ width: P.client.column }}>
         <Txt role="label" style={{ marginLeft: P.client.inset, marginBottom: 9 }}>Billed to:</Txt>
         <View style={{ width: plan.clientPillW, minHeight: plan.clientPillH, borderRadius: P.client.pillH / 2, backgroundColor: P.yellow, paddingHorizontal: P.client.pillPad, justifyContent: 'center' }}>
-          <FlowText role="clientName" color={P.purple} width={Math.max(1, plan.clientPillW - 2 * P.client.pillPad)} text={c.name} />
+          <FlowText role={scriptRole('clientName', c.name)} color={P.purple} width={Math.max(1, plan.clientPillW - 2 * P.client.pillPad)} text={c.name} />
         </View>
         <View style={{ marginLeft: P.client.inset, marginTop: 6, width: lineW }}>
           <AvailableWidthProvider width={lineW}>
