@@ -234,17 +234,40 @@ function MarbleBand({ width, height, id }: { width: number; height: number; id: 
   );
 }
 
-/** The bottom band's supplier lines: the name and address, up to 5 lines on A4 and 4 on LETTER. */
-export function bandNameLines(model: InvoiceDocModel, frame: PageFrame): string[] {
-  return [model.supplier.name, ...model.supplier.addressLines].slice(0, frame.page.id === 'LETTER' ? 4 : 5);
+interface BandLine {
+  text: string;
+  role: 'bandName' | 'band';
+  /** Lines it may take; a text whose longest word does not fit the column is shrunk onto one line instead. */
+  maxLines: number;
+  shrink: boolean;
+}
+
+/**
+ * The bottom band's supplier lines: the name and the address lines, which
+ * together take at most 5 drawn lines on A4 and 4 on LETTER: the name as many
+ * as it needs, the address lines what is left.
+ */
+export function bandNameLines(model: InvoiceDocModel, frame: PageFrame, width: number): BandLine[] {
+  let left = frame.page.id === 'LETTER' ? 4 : 5;
+  const out: BandLine[] = [];
+  [model.supplier.name, ...model.supplier.addressLines].forEach((text, i) => {
+    if (left <= 0) return;
+    const role = i === 0 ? 'bandName' : 'band';
+    const shrink = lineCount(text, role, width) > 1 && Math.max(...text.split(' ').map((w) => measureRole(role, w))) > width;
+    const maxLines = Math.min(left, shrink ? 1 : lineCount(text, role, width));
+    out.push({ text, role, maxLines, shrink });
+    left -= maxLines;
+  });
+  return out;
 }
 
 function marbleBands(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
   const pw = frame.page.width;
   const H = frame.page.height;
   const top = H - BOTTOM_BAND;
-  const lines = bandNameLines(model, frame);
-  const nameW = Math.min(BAND_NAME_W, Math.ceil(Math.max(...lines.map((l, i) => measureRole(i === 0 ? 'bandName' : 'band', l)))) + 1);
+  const texts = [model.supplier.name, ...model.supplier.addressLines];
+  const nameW = Math.min(BAND_NAME_W, Math.ceil(Math.max(...texts.map((l, i) => measureRole(i === 0 ? 'bandName' : 'band', l)))) + 1);
+  const lines = bandNameLines(model, frame, nameW);
   const contactX = Math.max(BAND_CONTACT_X, BAND_NAME_X + nameW + 12);
   const contactW = Math.max(40, pw - BAND_NAME_X - contactX);
   const contacts = [model.supplier.phone, model.supplier.email].filter(Boolean);
@@ -256,11 +279,9 @@ function marbleBands(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
       // A line whose longest word does not fit the column is shrunk onto one line.
       content: (
         <View>
-          {lines.map((l, i) => {
-            const role = i === 0 ? 'bandName' : 'band';
-            const wraps = lineCount(l, role, nameW) > 1 && Math.max(...l.split(' ').map((w) => measureRole(role, w))) > nameW;
-            return wraps ? <FitText key={i} role={role} width={nameW} text={l} /> : <Txt key={i} role={role} width={nameW} maxLines={2}>{l}</Txt>;
-          })}
+          {lines.map((l, i) => (l.shrink
+            ? <FitText key={i} role={l.role} width={nameW} text={l.text} />
+            : <Txt key={i} role={l.role} width={nameW} maxLines={l.maxLines}>{l.text}</Txt>))}
         </View>
       ),
     },
