@@ -133,7 +133,7 @@ export const NEUTRAL_VARIANTS: Readonly<Record<NeutralId, NeutralVariant>> = {
     id: 'linea', roles: lineaRoles(), ink: NEUTRAL_INK,
     margins: sides(56, 59.55, 60, 59.55), marginFloor: sides(36, 36, 36, 36),
     ruleInset: 10.09, padX: 7.8, padY: 3.98, textInset: { left: 17.89, right: 17.89 }, rule: 0.75,
-    topGap: [68.85, 33.85], tableGap: [49.5, 24], notesGap: [14, 8],
+    topGap: [68.85, 12], tableGap: [49.5, 14], notesGap: [14, 6],
     fromGap: 6, bandToInfo: 134.65, infoMinGap: 14, headTail: { before: 5.05, after: 9.06 },
     closeGap: 9.94, subtotalPad: 8.32, totalsRowGap: 1.5, labelGap: 8, hsnMode: 'column',
     cols: { hsn: 64, rate: 96, qty: 44, amount: 88 }, totalsW: 236, amountW: 92, wordsPlacement: 'beside', fromW: 245,
@@ -144,7 +144,7 @@ export const NEUTRAL_VARIANTS: Readonly<Record<NeutralId, NeutralVariant>> = {
     id: 'monogram', roles: openSansRoles(), ink: NEUTRAL_INK,
     margins: sides(58, 69.64, 60, 69.64), marginFloor: sides(36, 36, 36, 36),
     ruleInset: 0, padX: 7.8, padY: 5.72, textInset: { left: 7.8, right: 7.8 }, rule: 0.75,
-    topGap: [23.25, 8], tableGap: [47.5, 24], notesGap: [14, 8],
+    topGap: [23.25, 4], tableGap: [47.5, 14], notesGap: [14, 6],
     fromGap: 7, bandToInfo: 233.48, infoMinGap: 14, headTail: { before: 3.57, after: 7.06 },
     closeGap: 7.98, subtotalPad: 8.06, totalsRowGap: 5.1, labelGap: 8, hsnMode: 'column',
     cols: { hsn: 72, rate: 96, qty: 44, amount: 88 }, totalsW: 236, amountW: 92, wordsPlacement: 'beside', fromW: 240,
@@ -155,7 +155,7 @@ export const NEUTRAL_VARIANTS: Readonly<Record<NeutralId, NeutralVariant>> = {
     id: 'serenity', roles: openSansRoles(), ink: NEUTRAL_INK, background: '#ECE8E1',
     margins: sides(56, 64.1, 60, 162.91), marginFloor: sides(36, 36, 36, 162.91),
     ruleInset: 0, padX: 8.9, padY: 5.8, textInset: { left: 8.9, right: 6.7 }, rule: 0.75,
-    topGap: [75.75, 40], tableGap: [61, 28], notesGap: [14, 8],
+    topGap: [75.75, 16], tableGap: [61, 16], notesGap: [14, 6],
     fromGap: 12, bandToInfo: 156.85, infoMinGap: 14, headTail: { before: 3.47, after: 6.98 },
     closeGap: 7.9, subtotalPad: 8.06, totalsRowGap: 5.1, labelGap: 8, hsnMode: 'subline',
     cols: { hsn: 0, rate: 90, qty: 36, amount: 80 }, totalsW: 210, amountW: 90, wordsPlacement: 'below', fromW: 250,
@@ -251,7 +251,19 @@ export function compressionAmount(overflow: number, room: number, heightDeficit:
 /** A point of slack: the renderer moves a block that fits to within a fraction of a point. */
 const FIT_SLACK = 1;
 
+/**
+ * The plan of a neutral invoice. Linea's pay-to stands under the client; when
+ * that keeps the invoice off one page and the pay-to beside the signature (in
+ * the closing block's empty column) brings it onto one, it goes there.
+ */
 export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
+  const plan = planNeutralAs(v, model, frame, logo);
+  if (v.payTo.where !== 'under-client' || plan.payLines.length === 0 || plan.overflow <= plan.room) return plan;
+  const moved = planNeutralAs({ ...v, payTo: { ...v.payTo, where: 'closing' } }, model, frame, logo);
+  return moved.overflow <= moved.room ? moved : plan;
+}
+
+function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
   const W = frame.contentWidth;
   const T = hundredths(W - v.textInset.left - v.textInset.right);
   const tableW = hundredths(W - 2 * v.ruleInset);
@@ -294,7 +306,7 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
 
   // 4. info gap
   const infoNominal = Math.max(v.infoMinGap, v.bandToInfo - headerH - v.fromGap - supplierH);
-  const infoGap: GapSpec = [infoNominal, Math.max(v.infoMinGap, infoNominal - 20)];
+  const infoGap: GapSpec = [infoNominal, v.infoMinGap];
 
   // 5. meta
   const metaRows = neutralMetaRows(model);
