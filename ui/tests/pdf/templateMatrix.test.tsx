@@ -187,7 +187,6 @@ const SHORT: Array<{ name: string; model: () => InvoiceDocModel }> = [
  */
 const TWO_PAGES_YET = new Set<string>([
   'linea LETTER three lines with a logo',
-  'monogram A4 three lines with a logo',
   'monogram LETTER three lines',
   'monogram LETTER three lines with a logo',
   'serenity A4 one line with a logo',

@@ -201,6 +201,8 @@ type Gaps = { top: number; info: number; table: number; notes: number };
 
 export interface NeutralPlan {
   v: NeutralVariant;
+  /** The logo as drawn: the placed one, or smaller to keep the invoice on one page. */
+  logo: LayoutLogo | null;
   T: number;
   tableW: number;
   inner: number;
@@ -251,16 +253,31 @@ export function compressionAmount(overflow: number, room: number, heightDeficit:
 /** A point of slack: the renderer moves a block that fits to within a fraction of a point. */
 const FIT_SLACK = 1;
 
+/** How far a logo may be drawn smaller than placed, step by step, to keep a short invoice on one page. */
+const LOGO_FIT_SCALES = [0.85, 0.7, 0.6] as const;
+
 /**
- * The plan of a neutral invoice. Linea's pay-to stands under the client; when
- * that keeps the invoice off one page and the pay-to beside the signature (in
- * the closing block's empty column) brings it onto one, it goes there.
+ * The plan of a neutral invoice. When it does not fit one page: linea's
+ * pay-to moves from under the client to beside the signature (the closing
+ * block's empty column), and a logo is drawn smaller (to 60 % of its placed
+ * size, never under 14 pt high), whichever first brings it onto one page.
  */
 export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
-  const plan = planNeutralAs(v, model, frame, logo);
-  if (v.payTo.where !== 'under-client' || plan.payLines.length === 0 || plan.overflow <= plan.room) return plan;
-  const moved = planNeutralAs({ ...v, payTo: { ...v.payTo, where: 'closing' } }, model, frame, logo);
-  return moved.overflow <= moved.room ? moved : plan;
+  const fits = (p: NeutralPlan) => p.overflow <= p.room;
+  const planFor = (lg: LayoutLogo | null): NeutralPlan => {
+    const plan = planNeutralAs(v, model, frame, lg);
+    if (fits(plan) || v.payTo.where !== 'under-client' || plan.payLines.length === 0) return plan;
+    const moved = planNeutralAs({ ...v, payTo: { ...v.payTo, where: 'closing' } }, model, frame, lg);
+    return fits(moved) ? moved : plan;
+  };
+  const plan = planFor(logo);
+  if (fits(plan) || !logo) return plan;
+  for (const scale of LOGO_FIT_SCALES) {
+    const h = Math.max(Math.min(14, logo.h), logo.h * scale);
+    const smaller = planFor({ ...logo, w: (logo.w * h) / logo.h, h });
+    if (fits(smaller)) return smaller;
+  }
+  return plan;
 }
 
 function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
@@ -428,7 +445,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   for (const [name, [n, l]] of specs) gaps[name] = hundredths(n - factor * (n - l));
 
   return {
-    v, T, tableW, inner, titleRole, titleW, headerH, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
+    v, logo, T, tableW, inner, titleRole, titleW, headerH, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
     guardH, payLines, payW, payH, sigColumnH, closingH, notesH, estimate, overflow, room, amount, gaps,
   };
@@ -681,7 +698,7 @@ function NeutralLayout({ model, frame, logo, plan: planned, v }: LayoutProps & {
   return (
     <View style={{ width: W, flexGrow: 1 }}>
       <LeadBlocks>
-        <Header model={model} plan={plan} logo={logo} />
+        <Header model={model} plan={plan} logo={plan.logo} />
         <SupplierBlock model={model} plan={plan} />
         <View style={{ height: plan.gaps.info }} />
         {v.id === 'serenity' ? (
