@@ -186,15 +186,6 @@ const SHORT: Array<{ name: string; model: () => InvoiceDocModel }> = [
  * than the page, whatever their gaps give.
  */
 const TWO_PAGES_YET = new Set<string>([
-  'linea LETTER three lines with a logo',
-  'monogram LETTER three lines',
-  'monogram LETTER three lines with a logo',
-  'serenity A4 one line with a logo',
-  'serenity A4 two lines',
-  'serenity A4 three lines',
-  'serenity A4 three lines with a logo',
-  'serenity LETTER one line with a logo',
-  'serenity LETTER two lines',
   'serenity LETTER three lines',
   'serenity LETTER three lines with a logo',
   'purple-pop A4 one line',

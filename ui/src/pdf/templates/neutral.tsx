@@ -34,6 +34,8 @@ export interface NeutralVariant {
   ruleInset: number;
   padX: number;
   padY: number;
+  /** The header row's vertical padding, when it differs from the rows'. */
+  headPadY?: number;
   textInset: { left: number; right: number };
   rule: number;
   topGap: GapSpec;
@@ -52,6 +54,12 @@ export interface NeutralVariant {
   totalsW: number;
   amountW: number;
   wordsPlacement: 'beside' | 'below';
+  /** Serenity's logo beside the supplier block, its top with the name's, instead of above it. */
+  logoBesideSupplier?: boolean;
+  /** The notes above the signature in the closing block instead of before it. */
+  notesInClosing?: boolean;
+  /** The least width of the amount in words beside the totals (150 unless given). */
+  wordsBesideLeast?: number;
   fromW: number;
   payTo: { where: 'under-client' | 'closing'; label: string; inset: number };
   signatureW: number;
@@ -78,6 +86,7 @@ export const NEUTRAL_M = {
   wordsBeside: 8,
   wordsBelow: 12,
   closingTop: 16,
+  notesAboveSignature: 6,
   serenityTitleGap: 7.5,
   columnGap: 16,
 } as const;
@@ -238,6 +247,8 @@ export interface NeutralPlan {
   sigColumnH: number;
   closingH: number;
   notesH: number;
+  /** The notes stand above the signature in the closing block. */
+  notesInClosing: boolean;
   estimate: number;
   overflow: number;
   room: number;
@@ -256,28 +267,71 @@ const FIT_SLACK = 1;
 /** How far a logo may be drawn smaller than placed, step by step, to keep a short invoice on one page. */
 const LOGO_FIT_SCALES = [0.85, 0.7, 0.6] as const;
 
+/** The table rows' vertical padding, step by step down to its least, to keep a short invoice on one page. */
+const ROW_PAD_STEPS = [4, 3, 2] as const;
+
+/** The least width of an amount in words moved beside the totals to keep a short invoice on one page. */
+const WORDS_BESIDE_LEAST = 120;
+
+/** Room for the logo left of the supplier block, the block's gap between them. */
+function logoBesideFits(v: NeutralVariant, frame: PageFrame, logo: LayoutLogo): boolean {
+  const T = frame.contentWidth - v.textInset.left - v.textInset.right;
+  return T - Math.min(v.fromW, T) - NEUTRAL_M.columnGap >= logo.w;
+}
+
 /**
  * The plan of a neutral invoice. When it does not fit one page: linea's
  * pay-to moves from under the client to beside the signature (the closing
  * block's empty column), and a logo is drawn smaller (to 60 % of its placed
- * size, never under 14 pt high), whichever first brings it onto one page.
+ * size, never under 14 pt high), whichever first brings it onto one page;
+ * failing those, the table's rows are padded less, step by step down to 2 pt,
+ * then an amount in words under the totals moves beside them, serenity's
+ * logo beside the supplier block, and last the notes above the signature.
  */
 export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
   const fits = (p: NeutralPlan) => p.overflow <= p.room;
-  const planFor = (lg: LayoutLogo | null): NeutralPlan => {
-    const plan = planNeutralAs(v, model, frame, lg);
-    if (fits(plan) || v.payTo.where !== 'under-client' || plan.payLines.length === 0) return plan;
-    const moved = planNeutralAs({ ...v, payTo: { ...v.payTo, where: 'closing' } }, model, frame, lg);
+  const planFor = (vv: NeutralVariant, lg: LayoutLogo | null): NeutralPlan => {
+    const plan = planNeutralAs(vv, model, frame, lg);
+    if (fits(plan) || vv.payTo.where !== 'under-client' || plan.payLines.length === 0) return plan;
+    const moved = planNeutralAs({ ...vv, payTo: { ...vv.payTo, where: 'closing' } }, model, frame, lg);
     return fits(moved) ? moved : plan;
   };
-  const plan = planFor(logo);
-  if (fits(plan) || !logo) return plan;
-  for (const scale of LOGO_FIT_SCALES) {
-    const h = Math.max(Math.min(14, logo.h), logo.h * scale);
-    const smaller = planFor({ ...logo, w: (logo.w * h) / logo.h, h });
-    if (fits(smaller)) return smaller;
+  const withLogo = (vv: NeutralVariant): NeutralPlan | null => {
+    const p = planFor(vv, logo);
+    if (fits(p) || !logo) return fits(p) ? p : null;
+    for (const scale of LOGO_FIT_SCALES) {
+      const h = Math.max(Math.min(14, logo.h), logo.h * scale);
+      const smaller = planFor(vv, { ...logo, w: (logo.w * h) / logo.h, h });
+      if (fits(smaller)) return smaller;
+    }
+    return null;
+  };
+  const plan = withLogo(v);
+  if (plan) return plan;
+  // Tighter rows and header row, the logo again from its placed size at each step.
+  for (const padY of ROW_PAD_STEPS) {
+    if (padY >= v.padY) continue;
+    const tight = withLogo({ ...v, padY });
+    if (tight) return tight;
   }
-  return plan;
+  // Then an amount in words under the totals moves beside them, in a column down to 120 pt wide,
+  // and serenity's logo from above the supplier block to its left.
+  const least = Math.min(v.padY, ROW_PAD_STEPS[ROW_PAD_STEPS.length - 1]);
+  if (v.wordsPlacement === 'below') {
+    const beside = withLogo({ ...v, padY: least, wordsPlacement: 'beside', wordsBesideLeast: WORDS_BESIDE_LEAST });
+    if (beside) return beside;
+  }
+  const tightest: NeutralVariant = { ...v, padY: least, ...(v.wordsPlacement === 'below' ? { wordsPlacement: 'beside', wordsBesideLeast: WORDS_BESIDE_LEAST } : {}) };
+  if (v.id === 'serenity' && logo && logoBesideFits(v, frame, logo)) {
+    const beside = withLogo({ ...tightest, logoBesideSupplier: true });
+    if (beside) return beside;
+  }
+  // Then the notes move above the signature, beside the pay-to block.
+  if (model.notesLines.length && v.payTo.where === 'closing') {
+    const inClosing = withLogo({ ...tightest, notesInClosing: true, logoBesideSupplier: v.id === 'serenity' && Boolean(logo) && logoBesideFits(v, frame, logo!) });
+    if (inClosing) return inClosing;
+  }
+  return planFor(v, logo);
 }
 
 function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
@@ -308,8 +362,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
     markTop = logo ? logo.slotOffset?.y ?? 0 : M.initialsCentre - initialsLeading / 2;
     headerH = Math.max(M.monogramTitleTop + (titleRole.leading ?? 0), markTop + (logo ? logo.h : initialsLeading));
   } else {
-    markTop = logo ? logo.slotOffset?.y ?? 0 : 0;
-    headerH = logo ? markTop + logo.h : 0;
+    markTop = logo && !v.logoBesideSupplier ? logo.slotOffset?.y ?? 0 : 0;
+    headerH = logo && !v.logoBesideSupplier ? markTop + logo.h : 0;
   }
   const markW = logo ? Math.max(logo.w, Math.min(142.75, 0.4 * T)) : Math.min(120, 0.4 * T);
 
@@ -317,9 +371,10 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const s = model.supplier;
   const supplierW = Math.min(v.fromW, T);
   const addressLead = lead(v.roles.address);
-  const supplierH = textHeight(s.name, v.roles.bodyStrong, supplierW)
+  const supplierTextH = textHeight(s.name, v.roles.bodyStrong, supplierW)
     + linesHeight(s.addressLines, v.roles.address, supplierW)
     + addressLead * [s.email, s.phone, s.pan, gstMeasures.gstinLines(model) > 0].filter(Boolean).length;
+  const supplierH = logo && v.logoBesideSupplier ? Math.max(supplierTextH, logo.h) : supplierTextH;
 
   // 4. info gap
   const infoNominal = Math.max(v.infoMinGap, v.bandToInfo - headerH - v.fromGap - supplierH);
@@ -384,7 +439,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   );
   const amountColW = Math.max(v.amountW, Math.ceil(widestAmount) + 1);
   const totalsW = Math.min(inner, v.totalsW + amountColW - v.amountW);
-  const wordsBeside = v.wordsPlacement === 'beside' && inner - totalsW - M.columnGap >= 150;
+  const wordsBeside = v.wordsPlacement === 'beside' && inner - totalsW - M.columnGap >= (v.wordsBesideLeast ?? 150);
   const wordsW = wordsBeside ? inner - totalsW - M.columnGap : inner;
   const wordsText = gstMeasures.amountInWords(model, wordsW, { role: v.roles.small, labelRole: v.roles.wordsLabel })
     + (model.reverseCharge ? 4 + gstMeasures.reverseCharge(model, wordsW, v.roles.small) : 0);
@@ -395,7 +450,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   // 9. table
   const headerTailH = v.headTail.before + v.rule + v.headTail.after;
   const table = planItemsTable({
-    columns, gap: 0, width: tableW, header, rows, roles: { head, body }, padX: v.padX, padY: v.padY, border: 0,
+    columns, gap: 0, width: tableW, header, rows, roles: { head, body }, padX: v.padX, padY: v.padY, headPadY: v.headPadY ?? v.padY, border: 0,
     headerTailH, tailH, contentHeight: frame.contentHeight,
     rowLabel: (i) => `Line ${i + 1} ("${(model.items[i]?.descriptionLines[0] ?? '').slice(0, 40)}")`,
   });
@@ -407,6 +462,9 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
     nameRole: v.roles.bodyStrong, designationRole: v.roles.body, fineRole: v.roles.fine, ruleWidth: v.rule, imageHeight: v.signatureImageH,
   });
   if (v.id === 'serenity') sigColumnH += lead(v.roles.label) + 4;
+  const notesInClosing = Boolean(v.notesInClosing && model.notesLines.length);
+  const notesBodyH = (width: number) => lead(v.roles.label) + M.labelGap + linesHeight(model.notesLines, v.roles.small, width);
+  if (notesInClosing) sigColumnH += notesBodyH(v.signatureW) + M.notesAboveSignature;
   const payLines = payToLines(model);
   const payW = v.payTo.where === 'closing'
     ? Math.max(0, T - v.signatureW - M.columnGap - v.payTo.inset)
@@ -430,12 +488,12 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const partiesH = Math.max(clientH, metaH);
 
   // 13. one-page fit
-  const notesH = model.notesLines.length ? lead(v.roles.label) + M.labelGap + linesHeight(model.notesLines, v.roles.small, T) : 0;
+  const notesH = model.notesLines.length && !notesInClosing ? notesBodyH(T) : 0;
   const serenityTitle = v.id === 'serenity' ? lead(v.roles.label) + M.serenityTitleGap : 0;
   const rowsTotal = table.rowHeights.reduce((a, b) => a + b, 0);
   const fixed = headerH + v.fromGap + supplierH + serenityTitle + partiesH + table.headH + rowsTotal + tailH + notesH + closingH;
   const specs: Array<[keyof Gaps, GapSpec]> = [['top', topGap], ['info', infoGap], ['table', v.tableGap]];
-  if (model.notesLines.length) specs.push(['notes', v.notesGap]);
+  if (notesH) specs.push(['notes', v.notesGap]);
   const estimate = fixed + specs.reduce((a, [, [n]]) => a + n, 0);
   const overflow = estimate - frame.contentHeight + FIT_SLACK;
   const room = specs.reduce((a, [, [n, l]]) => a + (n - l), 0);
@@ -447,7 +505,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   return {
     v, logo, T, tableW, inner, titleRole, titleW, headerH, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
-    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, estimate, overflow, room, amount, gaps,
+    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps,
   };
 }
 
@@ -503,7 +561,7 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: NeutralPl
   }
   return (
     <View wrap={false} style={{ paddingTop: plan.gaps.top }}>
-      {logo ? (
+      {logo && !v.logoBesideSupplier ? (
         <TextColumn plan={plan} style={{ paddingTop: plan.markTop, alignItems: 'flex-end' }}>
           <LogoImage logo={logo} />
         </TextColumn>
@@ -516,7 +574,12 @@ function SupplierBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralP
   const v = plan.v;
   const s = model.supplier;
   return (
-    <TextColumn plan={plan} style={{ marginTop: v.fromGap, alignItems: 'flex-end' }}>
+    <TextColumn plan={plan} style={{ marginTop: v.fromGap, flexDirection: 'row', justifyContent: 'flex-end' }}>
+      {plan.logo && v.logoBesideSupplier ? (
+        <View style={{ marginRight: NEUTRAL_M.columnGap }}>
+          <LogoImage logo={plan.logo} />
+        </View>
+      ) : null}
       <View {...bid('supplier')} wrap={false} style={{ width: plan.supplierW }}>
         <AvailableWidthProvider width={plan.supplierW}>
           <FlowText role="bodyStrong" align="right" text={s.name} />
@@ -639,20 +702,28 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) 
   );
 }
 
-function Notes({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+function NotesLines({ model, align }: { model: InvoiceDocModel; align?: 'right' }) {
   const [first, ...rest] = model.notesLines;
-  if (first === undefined) return null;
   return (
-    <TextColumn plan={plan} style={{ paddingTop: plan.gaps.notes }}>
+    <>
       <View wrap={false}>
-        <Txt role="label" style={{ marginBottom: NEUTRAL_M.labelGap }}>Notes:</Txt>
-        <FlowText role="small" text={first} />
+        <Txt role="label" align={align} style={{ marginBottom: NEUTRAL_M.labelGap }}>Notes:</Txt>
+        <FlowText role="small" align={align} text={first} />
       </View>
       {rest.map((line, i) => (
         <View key={i} wrap={false}>
-          <FlowText role="small" text={line} />
+          <FlowText role="small" align={align} text={line} />
         </View>
       ))}
+    </>
+  );
+}
+
+function Notes({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+  if (!model.notesLines.length || plan.notesInClosing) return null;
+  return (
+    <TextColumn plan={plan} style={{ paddingTop: plan.gaps.notes }}>
+      <NotesLines model={model} />
     </TextColumn>
   );
 }
@@ -673,6 +744,13 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
             <View />
           )}
           <View>
+            {plan.notesInClosing ? (
+              <View style={{ marginBottom: NEUTRAL_M.notesAboveSignature }}>
+                <AvailableWidthProvider width={v.signatureW}>
+                  <NotesLines model={model} align="right" />
+                </AvailableWidthProvider>
+              </View>
+            ) : null}
             {v.id === 'serenity' ? <Txt role="label" align="right" style={{ marginBottom: 4 }}>{THANK_YOU}</Txt> : null}
             <Signatory
               model={model} width={v.signatureW} nameRole="bodyStrong" designationRole="body" fineRole="fine"
@@ -716,7 +794,7 @@ function NeutralLayout({ model, frame, logo, plan: planned, v }: LayoutProps & {
         <AvailableWidthProvider width={plan.tableW}>
           <ItemsTable
             columns={plan.columns} gap={0} width={plan.tableW} header={plan.header} rows={plan.rows}
-            roles={{ head: 'tableHead', body: 'tableBody' }} align={plan.align} padX={v.padX} padY={v.padY} border={0}
+            roles={{ head: 'tableHead', body: 'tableBody' }} align={plan.align} padX={v.padX} padY={plan.v.padY} headPadY={plan.v.headPadY ?? plan.v.padY} border={0}
             headColor={v.ink} headerTail={headRule} headerTailH={plan.headerTailH}
             tail={<Totals model={model} plan={plan} />} tailH={plan.tailH}
           />
