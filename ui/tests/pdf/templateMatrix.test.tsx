@@ -206,7 +206,6 @@ const TWO_PAGES_YET = new Set<string>([
   'citrus-split LETTER two lines',
   'citrus-split LETTER three lines',
   'citrus-split LETTER three lines with a logo',
-  'marble LETTER three lines with a logo',
 ]);
 
 describe.each(TEMPLATE_IDS.flatMap((id) => PAGE_SIZES.map((size) => [id, size] as const)))('template %s on %s, short invoices', (id, pageSize) => {

@@ -12,7 +12,7 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '.
 import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
+  checkTail, fitOnePage, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
@@ -77,6 +77,8 @@ export const marbleRowPad = (items: number): number => (items <= 8 ? 7.3 : items
 const ROW_PAD_LEAST = 3.5;
 
 export interface MarblePlan {
+  /** The logo as drawn: the placed one, or smaller to keep the invoice on one page. */
+  logo: LayoutLogo | null;
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
   rowHeights: readonly number[];
   gaps: Record<Gap, number>;
@@ -108,7 +110,18 @@ function parties(model: InvoiceDocModel): MarblePlan['parties'] {
   return out;
 }
 
+/** The plan of a marble invoice; when it would spill onto a second page, its logo drawn smaller if that keeps it on one. */
 export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): MarblePlan {
+  const plan = planMarbleWith(model, frame, logo);
+  if (plan.fits || !logo) return plan;
+  for (const smaller of smallerLogos(logo)) {
+    const p = planMarbleWith(model, frame, smaller);
+    if (p.fits) return p;
+  }
+  return plan;
+}
+
+function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): MarblePlan & { fits: boolean } {
   const W = frame.contentWidth;
   const meta = marbleMeta(model);
   const metaH = (model.cancelled ? lead('metaStrong') : 0) + meta.length * lead('meta');
@@ -149,7 +162,7 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   checkTail(tailH, tp.headH, rowH(rows.length - 1), frame);
   return {
     rowHeights: rows.map((_, i) => rowH(i)), gaps, table, tailH, guardH: guardHeight(tp.headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
-    parties: ps, metaLines: meta, valueW,
+    parties: ps, metaLines: meta, valueW, logo, fits: fit.fits,
   };
 }
 
@@ -165,13 +178,14 @@ function MarbleTotals({ model, plan }: { model: InvoiceDocModel; plan: MarblePla
 
 function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
   const plan = layoutPlan<MarblePlan>(planned, logo, () => planMarble(model, frame, logo));
+  const shown = plan.logo;
   const W = frame.contentWidth;
   const ps = plan.parties;
   const last = ps.length - 1;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
       <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
-        {logo ? <LogoImage logo={logo} style={{ marginBottom: 10 }} /> : null}
+        {shown ? <LogoImage logo={shown} style={{ marginBottom: 10 }} /> : null}
         <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
           <View {...bid('doc-title')} style={{ flexGrow: 1 }}>
             <FitText role="title" width={W - 200} text={model.docTitle} />

@@ -17,7 +17,7 @@ import {
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, flowLines, lead, linesHeight, numberLabel, payToLines, taxAt } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, flowLines, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt } from './pagePlan';
 import { CancelledStamp, stampHeight } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -264,9 +264,6 @@ export function compressionAmount(overflow: number, room: number, heightDeficit:
 /** A point of slack: the renderer moves a block that fits to within a fraction of a point. */
 const FIT_SLACK = 1;
 
-/** How far a logo may be drawn smaller than placed, step by step, to keep a short invoice on one page. */
-const LOGO_FIT_SCALES = [0.85, 0.7, 0.6] as const;
-
 /** The table rows' vertical padding, step by step down to its least, to keep a short invoice on one page. */
 const ROW_PAD_STEPS = [4, 3, 2] as const;
 
@@ -299,10 +296,9 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
   const withLogo = (vv: NeutralVariant): NeutralPlan | null => {
     const p = planFor(vv, logo);
     if (fits(p) || !logo) return fits(p) ? p : null;
-    for (const scale of LOGO_FIT_SCALES) {
-      const h = Math.max(Math.min(14, logo.h), logo.h * scale);
-      const smaller = planFor(vv, { ...logo, w: (logo.w * h) / logo.h, h });
-      if (fits(smaller)) return smaller;
+    for (const smaller of smallerLogos(logo)) {
+      const p2 = planFor(vv, smaller);
+      if (fits(p2)) return p2;
     }
     return null;
   };
