@@ -198,12 +198,6 @@ const TWO_PAGES_YET = new Set<string>([
   'purple-pop LETTER two lines',
   'purple-pop LETTER three lines',
   'purple-pop LETTER three lines with a logo',
-  'citrus-split A4 two lines',
-  'citrus-split A4 three lines',
-  'citrus-split A4 three lines with a logo',
-  'citrus-split LETTER one line',
-  'citrus-split LETTER one line with a logo',
-  'citrus-split LETTER two lines',
   'citrus-split LETTER three lines',
   'citrus-split LETTER three lines with a logo',
 ]);

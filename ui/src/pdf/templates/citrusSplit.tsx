@@ -118,11 +118,17 @@ export interface CitrusPlan {
   termsBeside: boolean;
   leftColH: number;
   rightColH: number;
+  /** Compact: the bank block beside the totals under the client, the signature under the terms. */
+  bankBeside: boolean;
+  closingTop: number;
   closingH: number;
   payLines: string[];
   gaps: { client: number; meta: number; table: number; tail: number };
   guardH: number;
 }
+
+/** The compact layout's least row padding and the space above its closing block. */
+const COMPACT = { rowPadLeast: 4, closingTop: 8 } as const;
 
 /** How close to the stripe's edges the totals may come when a large amount needs the room. */
 const LEAST_INSET = 8;
@@ -235,33 +241,53 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const sigH = gstMeasures.signatureHeight(model, C.closing.signatureW, {
     nameRole: 'signName', designationRole: 'small', fineRole: 'fine', ruleWidth: 0.75, imageHeight: C.signatureImageH,
   });
-  const rightColH = contactsH + (idLines ? 4 + idLines * lead('small') : 0) + 12 + sigH;
-  let closingH = C.closing.top + Math.max(leftColH, rightColH) + 1.5;
-  if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, 'small', W);
-  closingH = hundredths(closingH);
+  const contactsIdsH = contactsH + (idLines ? 4 + idLines * lead('small') : 0);
+  const closingOf = (left: number, right: number, top: number): number =>
+    hundredths(top + Math.max(left, right) + 1.5 + (model.cancelled ? 10 + textHeight(CANCELLED_LINE, 'small', W) : 0));
+  const standard = { leftColH, rightColH: contactsIdsH + 12 + sigH };
+  // Compact: the bank block beside the totals, under the client; the signature under the terms.
+  const termsH = termsBeside && notes.length ? lead('sectionLabel') + C.closing.labelGap + besideBullets : 0;
+  const compact = { leftColH: termsH + (termsH ? 12 : 0) + sigH, rightColH: contactsIdsH };
   const flowTermsH = termsBeside ? 0 : 14 + lead('sectionLabel') + C.closing.labelGap + bulletsHeight(notes, 'bullet', W - C.closing.bulletText, bulletGap);
 
-  // 7. layout choice and one-page fit
+  // 7. layout choice and one-page fit; when neither fits one page, the compact closing with the client beside the totals
   const n = model.items.length;
   const rowsBare = bare.rowHeights.reduce((a, b) => a + b, 0);
   const padGap: GapSpec = [2 * C.table.rowPad * n, 2 * C.table.rowPadLeast * n];
-  const common = headerH + metaH + bare.headH + rowsBare + flowTermsH + closingH;
-  const besideFixed = common + Math.max(panelH, 14 + clientH);
   const besideSpecs = { meta: C.gaps.meta, table: C.gaps.table, tail: C.gaps.tail, pad: padGap };
-  const leastBeside = besideFixed + Object.values(besideSpecs).reduce((a, [, l]) => a + l, 0);
-  const clientAbove = leastBeside > frame.contentHeight;
-  const fit = clientAbove
-    ? fitOnePage({ client: C.gaps.client, meta: C.gaps.metaAbove, table: C.gaps.table, tail: C.gaps.tail, pad: padGap }, common + clientH + panelH, closingH, frame)
-    : fitOnePage(besideSpecs, besideFixed, closingH, frame);
+  // The compact layout's rows may close to COMPACT.rowPadLeast.
+  const compactSpecs = { ...besideSpecs, pad: [padGap[0], 2 * COMPACT.rowPadLeast * n] as GapSpec };
+  const bankBesideH = payLines.length ? C.closing.sectionGap + bankH : 0;
+  const layoutFit = (bankBeside: boolean) => {
+    const closing = bankBeside ? closingOf(compact.leftColH, compact.rightColH, COMPACT.closingTop) : closingOf(standard.leftColH, standard.rightColH, C.closing.top);
+    const leftPart = 14 + clientH + (bankBeside ? bankBesideH : 0);
+    const common = headerH + metaH + bare.headH + rowsBare + flowTermsH + closing;
+    const besideFixed = common + Math.max(panelH, leftPart);
+    const leastBeside = besideFixed + Object.values(besideSpecs).reduce((a, [, l]) => a + l, 0);
+    const above = !bankBeside && leastBeside > frame.contentHeight;
+    const f = above
+      ? fitOnePage({ client: C.gaps.client, meta: C.gaps.metaAbove, table: C.gaps.table, tail: C.gaps.tail, pad: padGap }, common + clientH + panelH, closing, frame)
+      : fitOnePage(bankBeside ? compactSpecs : besideSpecs, besideFixed, closing, frame);
+    return { bankBeside, closing, leftPart, above, fit: f };
+  };
+  let chosen = layoutFit(false);
+  if (!chosen.fit.fits && payLines.length && termsBeside) {
+    const tight = layoutFit(true);
+    if (tight.fit.fits) chosen = tight;
+  }
+  const { fit, bankBeside, leftPart } = chosen;
+  const clientAbove = chosen.above;
+  const closingH = chosen.closing;
+  const { leftColH: closingLeftH, rightColH } = bankBeside ? compact : standard;
   const g = fit.gaps as Record<string, number>;
   const rowPad = n > 0 ? hundredths(g.pad / (2 * n)) : C.table.rowPad;
   const table: TablePlan = { ...bare, rowHeights: bare.rowHeights.map((h) => h + 2 * rowPad), firstRowH: bare.firstRowH + 2 * rowPad };
-  const tailH = hundredths(g.tail + (clientAbove ? panelH : Math.max(panelH, 14 + clientH)));
+  const tailH = hundredths(g.tail + (clientAbove ? panelH : Math.max(panelH, leftPart)));
   const guardH = guardHeight(table.headH, table.firstRowH, frame, tailH, n);
   return {
     W, leftW, titleSize: titleFit.size, titleH, showName, nameStart, nameW, headerH, clientW, clientH, clientAbove, numberLabel, numberW, dateW,
     amountColW, metaH, columns, numbers, header, rows, table, rowPad, totalRows, labelInset, valueInset, labelW, valueW, barValueW, wordsW, panelH, tailH, termsBeside,
-    leftColH, rightColH, closingH, payLines,
+    leftColH: closingLeftH, rightColH, closingH, closingTop: bankBeside ? COMPACT.closingTop : C.closing.top, payLines, bankBeside,
     gaps: { client: g.client ?? 0, meta: g.meta, table: g.table, tail: g.tail }, guardH,
   };
 }
@@ -346,6 +372,7 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
             <ClientBlock model={model} plan={plan} />
           </View>
         )}
+        {plan.bankBeside ? <BankBlock plan={plan} style={{ marginTop: C.closing.sectionGap }} /> : null}
       </View>
       <View style={{ width: C.stripe }}>
         <View style={{ height: C.separator, backgroundColor: C.blush }} />
@@ -372,6 +399,28 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
   );
 }
 
+function BankBlock({ plan, style }: { plan: CitrusPlan; style?: Record<string, unknown> }) {
+  const bankW = plan.leftW - C.closing.bankInset - 8;
+  return (
+    <View style={style}>
+      <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: C.closing.labelGap }}>Payment method</Txt>
+      <View style={{ marginLeft: C.closing.bankInset, width: bankW }}>
+        <AvailableWidthProvider width={bankW}>
+          {plan.payLines.map((l, i) => <FlowText key={i} role="bank" text={l} />)}
+        </AvailableWidthProvider>
+      </View>
+    </View>
+  );
+}
+
+function CitrusSignatory({ model, style }: { model: InvoiceDocModel; style?: Record<string, unknown> }) {
+  return (
+    <View style={style}>
+      <Signatory model={model} width={C.closing.signatureW} nameRole="signName" designationRole="small" fineRole="fine" rule={{ width: 0.75, color: C.text }} color={C.text} imageHeight={C.signatureImageH} />
+    </View>
+  );
+}
+
 function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
   const s = model.supplier;
   const notes = model.notesLines;
@@ -380,27 +429,20 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) 
   if (s.phone) contacts.push({ kind: 'phone', lines: [s.phone] });
   if (s.email) contacts.push({ kind: 'email', lines: [s.email] });
   if (s.addressLines.length) contacts.push({ kind: 'location', lines: s.addressLines });
-  const bankW = plan.leftW - C.closing.bankInset - 8;
+  const bankHere = plan.payLines.length > 0 && !plan.bankBeside;
+  const termsHere = plan.termsBeside && notes.length > 0;
   return (
-    <View {...bid('closing')} wrap={false} style={{ paddingTop: C.closing.top, paddingBottom: 1.5 }}>
+    <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.closingTop, paddingBottom: 1.5 }}>
       <View style={{ flexDirection: 'row' }}>
         <View style={{ width: plan.leftW }}>
-          {plan.payLines.length ? (
-            <View>
-              <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: C.closing.labelGap }}>Payment method</Txt>
-              <View style={{ marginLeft: C.closing.bankInset, width: bankW }}>
-                <AvailableWidthProvider width={bankW}>
-                  {plan.payLines.map((l, i) => <FlowText key={i} role="bank" text={l} />)}
-                </AvailableWidthProvider>
-              </View>
-            </View>
-          ) : null}
-          {plan.termsBeside && notes.length ? (
-            <View style={{ marginTop: plan.payLines.length ? C.closing.sectionGap : 0 }}>
+          {bankHere ? <BankBlock plan={plan} /> : null}
+          {termsHere ? (
+            <View style={{ marginTop: bankHere ? C.closing.sectionGap : 0 }}>
               <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: C.closing.labelGap }}>Payment terms</Txt>
               <Bullets lines={notes} role="bullet" color={C.ink} left={C.closing.bulletInset} textOffset={C.closing.bulletText - C.closing.bulletInset} width={plan.leftW - C.closing.bulletInset - 8} gap={C.closing.bulletGap} />
             </View>
           ) : null}
+          {plan.bankBeside ? <CitrusSignatory model={model} style={{ marginTop: termsHere ? 12 : 0, marginLeft: C.closing.methodInset }} /> : null}
         </View>
         <View style={{ width: C.stripe, alignItems: 'flex-end', paddingRight: C.closing.iconInset }}>
           {contacts.map((ct, i) => (
@@ -421,9 +463,7 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) 
               </AvailableWidthProvider>
             </View>
           ) : null}
-          <View style={{ marginTop: 12 }}>
-            <Signatory model={model} width={C.closing.signatureW} nameRole="signName" designationRole="small" fineRole="fine" rule={{ width: 0.75, color: C.text }} color={C.text} imageHeight={C.signatureImageH} />
-          </View>
+          {plan.bankBeside ? null : <CitrusSignatory model={model} style={{ marginTop: 12 }} />}
         </View>
       </View>
       {model.cancelled ? <Txt role="small" color={CANCEL_RED} style={{ marginTop: 10 }}>{CANCELLED_LINE}</Txt> : null}
