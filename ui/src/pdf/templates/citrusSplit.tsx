@@ -399,7 +399,7 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
   );
 }
 
-function BankBlock({ plan, style }: { plan: CitrusPlan; style?: Record<string, unknown> }) {
+function BankBlock({ plan, style }: { plan: CitrusPlan; style?: { marginTop?: number } }) {
   const bankW = plan.leftW - C.closing.bankInset - 8;
   return (
     <View style={style}>
@@ -413,7 +413,7 @@ function BankBlock({ plan, style }: { plan: CitrusPlan; style?: Record<string, u
   );
 }
 
-function CitrusSignatory({ model, style }: { model: InvoiceDocModel; style?: Record<string, unknown> }) {
+function CitrusSignatory({ model, style }: { model: InvoiceDocModel; style?: { marginTop?: number; marginLeft?: number } }) {
   return (
     <View style={style}>
       <Signatory model={model} width={C.closing.signatureW} nameRole="signName" designationRole="small" fineRole="fine" rule={{ width: 0.75, color: C.text }} color={C.text} imageHeight={C.signatureImageH} />
