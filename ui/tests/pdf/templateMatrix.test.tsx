@@ -186,8 +186,6 @@ const SHORT: Array<{ name: string; model: () => InvoiceDocModel }> = [
  * than the page, whatever their gaps give.
  */
 const TWO_PAGES_YET = new Set<string>([
-  'serenity LETTER three lines',
-  'serenity LETTER three lines with a logo',
   'purple-pop LETTER three lines',
   'purple-pop LETTER three lines with a logo',
   'citrus-split LETTER three lines',

@@ -56,6 +56,8 @@ export interface NeutralVariant {
   wordsPlacement: 'beside' | 'below';
   /** Serenity's logo beside the supplier block, its top with the name's, instead of above it. */
   logoBesideSupplier?: boolean;
+  /** Serenity's title at the left of the supplier block (above the logo beside it) instead of above the parties. */
+  titleBesideSupplier?: boolean;
   /** The notes above the signature in the closing block instead of before it. */
   notesInClosing?: boolean;
   /** The least width of the amount in words beside the totals (150 unless given). */
@@ -276,6 +278,13 @@ function logoBesideFits(v: NeutralVariant, frame: PageFrame, logo: LayoutLogo): 
   return T - Math.min(v.fromW, T) - NEUTRAL_M.columnGap >= logo.w;
 }
 
+/** Room for the title (and the logo under it) left of the supplier block. */
+function titleBesideFits(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): boolean {
+  const T = frame.contentWidth - v.textInset.left - v.textInset.right;
+  const room = T - Math.min(v.fromW, T) - NEUTRAL_M.columnGap;
+  return room >= Math.max(logo?.w ?? 0, measureRole(v.roles.label, model.docTitle) + 1);
+}
+
 /**
  * The plan of a neutral invoice. When it does not fit one page: linea's
  * pay-to moves from under the client to beside the signature (the closing
@@ -326,6 +335,11 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
   if (model.notesLines.length && v.payTo.where === 'closing') {
     const inClosing = withLogo({ ...tightest, notesInClosing: true, logoBesideSupplier: v.id === 'serenity' && Boolean(logo) && logoBesideFits(v, frame, logo!) });
     if (inClosing) return inClosing;
+    // Last, serenity's title moves up beside the supplier block.
+    if (v.id === 'serenity' && titleBesideFits(v, model, frame, logo)) {
+      const titled = withLogo({ ...tightest, notesInClosing: true, logoBesideSupplier: Boolean(logo), titleBesideSupplier: true });
+      if (titled) return titled;
+    }
   }
   return planFor(v, logo);
 }
@@ -370,7 +384,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const supplierTextH = textHeight(s.name, v.roles.bodyStrong, supplierW)
     + linesHeight(s.addressLines, v.roles.address, supplierW)
     + addressLead * [s.email, s.phone, s.pan, gstMeasures.gstinLines(model) > 0].filter(Boolean).length;
-  const supplierH = logo && v.logoBesideSupplier ? Math.max(supplierTextH, logo.h) : supplierTextH;
+  const besideH = (v.titleBesideSupplier ? lead(v.roles.label) + (logo ? M.serenityTitleGap : 0) : 0) + (logo && v.logoBesideSupplier ? logo.h : 0);
+  const supplierH = Math.max(supplierTextH, besideH);
 
   // 4. info gap
   const infoNominal = Math.max(v.infoMinGap, v.bandToInfo - headerH - v.fromGap - supplierH);
@@ -485,7 +500,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
 
   // 13. one-page fit
   const notesH = model.notesLines.length && !notesInClosing ? notesBodyH(T) : 0;
-  const serenityTitle = v.id === 'serenity' ? lead(v.roles.label) + M.serenityTitleGap : 0;
+  const serenityTitle = v.id === 'serenity' && !v.titleBesideSupplier ? lead(v.roles.label) + M.serenityTitleGap : 0;
   const rowsTotal = table.rowHeights.reduce((a, b) => a + b, 0);
   const fixed = headerH + v.fromGap + supplierH + serenityTitle + partiesH + table.headH + rowsTotal + tailH + notesH + closingH;
   const specs: Array<[keyof Gaps, GapSpec]> = [['top', topGap], ['info', infoGap], ['table', v.tableGap]];
@@ -571,7 +586,18 @@ function SupplierBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralP
   const s = model.supplier;
   return (
     <TextColumn plan={plan} style={{ marginTop: v.fromGap, flexDirection: 'row', justifyContent: 'flex-end' }}>
-      {plan.logo && v.logoBesideSupplier ? (
+      {v.titleBesideSupplier ? (
+        <View style={{ flexGrow: 1, marginRight: NEUTRAL_M.columnGap }}>
+          <View {...bid('doc-title')}>
+            <Txt role="label">{model.docTitle}</Txt>
+          </View>
+          {plan.logo && v.logoBesideSupplier ? (
+            <View style={{ marginTop: NEUTRAL_M.serenityTitleGap }}>
+              <LogoImage logo={plan.logo} />
+            </View>
+          ) : null}
+        </View>
+      ) : plan.logo && v.logoBesideSupplier ? (
         <View style={{ marginRight: NEUTRAL_M.columnGap }}>
           <LogoImage logo={plan.logo} />
         </View>
@@ -775,7 +801,7 @@ function NeutralLayout({ model, frame, logo, plan: planned, v }: LayoutProps & {
         <Header model={model} plan={plan} logo={plan.logo} />
         <SupplierBlock model={model} plan={plan} />
         <View style={{ height: plan.gaps.info }} />
-        {v.id === 'serenity' ? (
+        {v.id === 'serenity' && !plan.v.titleBesideSupplier ? (
           <TextColumn plan={plan} style={{ marginBottom: NEUTRAL_M.serenityTitleGap }}>
             <View {...bid('doc-title')}>
               <Txt role="label" align="right">{model.docTitle}</Txt>
