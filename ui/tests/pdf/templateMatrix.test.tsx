@@ -188,8 +188,6 @@ const SHORT: Array<{ name: string; model: () => InvoiceDocModel }> = [
 const TWO_PAGES_YET = new Set<string>([
   'purple-pop LETTER three lines',
   'purple-pop LETTER three lines with a logo',
-  'citrus-split LETTER three lines',
-  'citrus-split LETTER three lines with a logo',
 ]);
 
 describe.each(TEMPLATE_IDS.flatMap((id) => PAGE_SIZES.map((size) => [id, size] as const)))('template %s on %s, short invoices', (id, pageSize) => {

@@ -106,6 +106,7 @@ export interface CitrusPlan {
   rows: Cell[][];
   table: TablePlan;
   rowPad: number;
+  headPad: number;
   totalRows: Array<[string, string]>;
   labelInset: number;
   valueInset: number;
@@ -127,8 +128,8 @@ export interface CitrusPlan {
   guardH: number;
 }
 
-/** The compact layout's least row padding and the space above its closing block. */
-const COMPACT = { rowPadLeast: 4, closingTop: 8 } as const;
+/** The compact layout's least row and header padding, the space above its closing block and above the signature. */
+const COMPACT = { rowPadLeast: 4, headPadLeast: 6, closingTop: 4, signatureGap: 8 } as const;
 
 /** How close to the stripe's edges the totals may come when a large amount needs the room. */
 const LEAST_INSET = 8;
@@ -247,7 +248,7 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const standard = { leftColH, rightColH: contactsIdsH + 12 + sigH };
   // Compact: the bank block beside the totals, under the client; the signature under the terms.
   const termsH = termsBeside && notes.length ? lead('sectionLabel') + C.closing.labelGap + besideBullets : 0;
-  const compact = { leftColH: termsH + (termsH ? 12 : 0) + sigH, rightColH: contactsIdsH };
+  const compact = { leftColH: termsH + (termsH ? COMPACT.signatureGap : 0) + sigH, rightColH: contactsIdsH };
   const flowTermsH = termsBeside ? 0 : 14 + lead('sectionLabel') + C.closing.labelGap + bulletsHeight(notes, 'bullet', W - C.closing.bulletText, bulletGap);
 
   // 7. layout choice and one-page fit; when neither fits one page, the compact closing with the client beside the totals
@@ -255,13 +256,13 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const rowsBare = bare.rowHeights.reduce((a, b) => a + b, 0);
   const padGap: GapSpec = [2 * C.table.rowPad * n, 2 * C.table.rowPadLeast * n];
   const besideSpecs = { meta: C.gaps.meta, table: C.gaps.table, tail: C.gaps.tail, pad: padGap };
-  // The compact layout's rows may close to COMPACT.rowPadLeast.
-  const compactSpecs = { ...besideSpecs, pad: [padGap[0], 2 * COMPACT.rowPadLeast * n] as GapSpec };
+  // The compact layout's rows and header may close to their COMPACT least padding.
+  const compactSpecs = { ...besideSpecs, pad: [padGap[0], 2 * COMPACT.rowPadLeast * n] as GapSpec, headPad: [2 * headPadY, 2 * COMPACT.headPadLeast] as GapSpec };
   const bankBesideH = payLines.length ? C.closing.sectionGap + bankH : 0;
   const layoutFit = (bankBeside: boolean) => {
     const closing = bankBeside ? closingOf(compact.leftColH, compact.rightColH, COMPACT.closingTop) : closingOf(standard.leftColH, standard.rightColH, C.closing.top);
     const leftPart = 14 + clientH + (bankBeside ? bankBesideH : 0);
-    const common = headerH + metaH + bare.headH + rowsBare + flowTermsH + closing;
+    const common = headerH + metaH + bare.headH - (bankBeside ? 2 * headPadY : 0) + rowsBare + flowTermsH + closing;
     const besideFixed = common + Math.max(panelH, leftPart);
     const leastBeside = besideFixed + Object.values(besideSpecs).reduce((a, [, l]) => a + l, 0);
     const above = !bankBeside && leastBeside > frame.contentHeight;
@@ -281,13 +282,14 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const { leftColH: closingLeftH, rightColH } = bankBeside ? compact : standard;
   const g = fit.gaps as Record<string, number>;
   const rowPad = n > 0 ? hundredths(g.pad / (2 * n)) : C.table.rowPad;
-  const table: TablePlan = { ...bare, rowHeights: bare.rowHeights.map((h) => h + 2 * rowPad), firstRowH: bare.firstRowH + 2 * rowPad };
+  const headPad = bankBeside ? Math.min(headPadY, hundredths(g.headPad / 2)) : headPadY;
+  const table: TablePlan = { ...bare, headH: bare.headH - 2 * headPadY + 2 * headPad, rowHeights: bare.rowHeights.map((h) => h + 2 * rowPad), firstRowH: bare.firstRowH + 2 * rowPad };
   const tailH = hundredths(g.tail + (clientAbove ? panelH : Math.max(panelH, leftPart)));
   const guardH = guardHeight(table.headH, table.firstRowH, frame, tailH, n);
   return {
     W, leftW, titleSize: titleFit.size, titleH, showName, nameStart, nameW, headerH, clientW, clientH, clientAbove, numberLabel, numberW, dateW,
     amountColW, metaH, columns, numbers, header, rows, table, rowPad, totalRows, labelInset, valueInset, labelW, valueW, barValueW, wordsW, panelH, tailH, termsBeside,
-    leftColH: closingLeftH, rightColH, closingH, closingTop: bankBeside ? COMPACT.closingTop : C.closing.top, payLines, bankBeside,
+    headPad, leftColH: closingLeftH, rightColH, closingH, closingTop: bankBeside ? COMPACT.closingTop : C.closing.top, payLines, bankBeside,
     gaps: { client: g.client ?? 0, meta: g.meta, table: g.table, tail: g.tail }, guardH,
   };
 }
@@ -442,7 +444,7 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) 
               <Bullets lines={notes} role="bullet" color={C.ink} left={C.closing.bulletInset} textOffset={C.closing.bulletText - C.closing.bulletInset} width={plan.leftW - C.closing.bulletInset - 8} gap={C.closing.bulletGap} />
             </View>
           ) : null}
-          {plan.bankBeside ? <CitrusSignatory model={model} style={{ marginTop: termsHere ? 12 : 0, marginLeft: C.closing.methodInset }} /> : null}
+          {plan.bankBeside ? <CitrusSignatory model={model} style={{ marginTop: termsHere ? COMPACT.signatureGap : 0, marginLeft: C.closing.methodInset }} /> : null}
         </View>
         <View style={{ width: C.stripe, alignItems: 'flex-end', paddingRight: C.closing.iconInset }}>
           {contacts.map((ct, i) => (
@@ -487,7 +489,7 @@ function CitrusLayout({ model, frame, logo, prefs }: LayoutProps) {
           <ItemsTable
             columns={plan.columns} gap={0} width={tableW} header={plan.header} rows={plan.rows}
             roles={{ head: 'headNum', body: 'tableBody' }} align={['left', 'center', 'right', 'right']}
-            padY={plan.rowPad} headPadY={(C.table.headH - lead('headNum')) / 2} padLeft={[C.table.bodyInset, 0, 0, 0]} padRight={[...C.table.padRight]} border={0}
+            padY={plan.rowPad} headPadY={plan.headPad} padLeft={[C.table.bodyInset, 0, 0, 0]} padRight={[...C.table.padRight]} border={0}
             headColor={['#FFFFFF', C.ink, C.ink, C.ink]}
             headCellStyle={[{ backgroundColor: C.orange, paddingLeft: C.table.headInset }, { backgroundColor: '#FFFFFF' }, { backgroundColor: '#FFFFFF' }, { backgroundColor: '#FFFFFF' }]}
             rowStyle={(i) => (i % 2 === 1 ? { backgroundColor: C.panel } : {})}
