@@ -181,9 +181,9 @@ const SHORT: Array<{ name: string; model: () => InvoiceDocModel }> = [
 ];
 
 /**
- * Short invoices that these designs still draw on two pages: their fixed
- * blocks alone (tall closing footers, the panel and the wordmark) leave less
- * than the page, whatever their gaps give.
+ * Short invoices that these designs still draw on two pages: purple-pop's
+ * header, wordmark row, amount band, table and totals leave a Letter page too
+ * short for three rows even in its compact form.
  */
 const TWO_PAGES_YET = new Set<string>([
   'purple-pop LETTER three lines',
