@@ -123,7 +123,8 @@ describe('items table plan', () => {
     expect(p.rowHeights[0]).toBeCloseTo(13.8 + 12.6, 9);
     expect(p.rowLines[1]).toBeGreaterThan(1);
     expect(p.headH).toBeCloseTo(10 + 12.6, 9);
-    expect(tableGuardHeight(p.headH + 2.4, p.rowHeights[1], 13.8)).toBeCloseTo(p.headH + 2.4 + 41.4, 9);
+    // A row never splits, so the guard keeps the header with the whole first row, however tall.
+    expect(tableGuardHeight(p.headH + 2.4, p.rowHeights[1])).toBeCloseTo(p.headH + 2.4 + p.rowHeights[1], 9);
   });
 
   it.each([

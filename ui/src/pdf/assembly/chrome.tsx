@@ -46,6 +46,9 @@ export function checkChromeReserve(frame: PageFrame, template: TemplateRecord): 
   }
 }
 
+/** The least room between the supplier name and the footer text. */
+const FOOTER_NAME_GAP = 12;
+
 export function PageChrome({ model, frame, template }: { model: InvoiceDocModel; frame: PageFrame; template: TemplateRecord }) {
   const chrome = template.chrome;
   const role: RoleRef = chrome.role ?? 'footer';
@@ -69,6 +72,8 @@ export function PageChrome({ model, frame, template }: { model: InvoiceDocModel;
   const bottom = chrome.bottom ?? frame.pad.bottom - frame.footerReserve;
   const bandText = `${model.docTitle} ${model.meta.number} \u00b7 ${model.meta.date}`;
   const nameRole = { ...r, leading: Math.round(r.size * 1.4 * 10) / 10 };
+  const leftWidth = chrome.leftWidth ?? 0;
+  const nameW = measureRole(nameRole, model.supplier.name) + FOOTER_NAME_GAP <= leftWidth ? leftWidth : Math.max(0, leftWidth - FOOTER_NAME_GAP);
   return (
     <>
       <View
@@ -83,8 +88,9 @@ export function PageChrome({ model, frame, template }: { model: InvoiceDocModel;
       <View fixed style={{ position: 'absolute', bottom, left, width, flexDirection: 'row', alignItems: 'flex-end' }}>
         {showName ? (
           chrome.leftWidth !== undefined ? (
-            <AvailableWidthProvider width={chrome.leftWidth}>
-              <View style={{ width: chrome.leftWidth }}>
+            // A name that fills its width (shrunk or cut with "…") still leaves a gap before the footer text.
+            <AvailableWidthProvider width={nameW}>
+              <View style={{ width: chrome.leftWidth, ...(nameW < chrome.leftWidth ? { paddingRight: chrome.leftWidth - nameW } : {}) }}>
                 <FitText role={nameRole} color={color} text={model.supplier.name} />
               </View>
             </AvailableWidthProvider>

@@ -292,7 +292,11 @@ export function planItemsTable(t: TablePlanInput): TablePlan {
   return { widths, textWidths, headH, rowHeights, firstRowH: rowHeights[0], rowLines };
 }
 
-export const tableGuardHeight = (a: number, firstRowH: number, bodyLeading: number): number => a + Math.min(firstRowH, 3 * bodyLeading);
+/**
+ * The height that must fit before the table starts on a page: `a` (the header
+ * and what is drawn under it) and the whole first row, since a row never splits.
+ */
+export const tableGuardHeight = (a: number, firstRowH: number): number => a + firstRowH;
 
 export const gridBorderWidths = (columns: number, width: number): number[] =>
   Array.from({ length: columns }, (_, i) => (i === 0 ? 2 * width : width));

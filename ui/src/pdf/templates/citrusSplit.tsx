@@ -106,8 +106,11 @@ export interface CitrusPlan {
   rows: Cell[][];
   table: TablePlan;
   rowPad: number;
+  headPad: number;
   totalRows: Array<[string, string]>;
-  labelCol: number;
+  labelInset: number;
+  valueInset: number;
+  labelW: number;
   valueW: number;
   barValueW: number;
   wordsW: number;
@@ -116,11 +119,23 @@ export interface CitrusPlan {
   termsBeside: boolean;
   leftColH: number;
   rightColH: number;
+  /** Compact: the bank block beside the totals under the client, the signature under the terms. */
+  bankBeside: boolean;
+  closingTop: number;
   closingH: number;
   payLines: string[];
   gaps: { client: number; meta: number; table: number; tail: number };
   guardH: number;
 }
+
+/** The compact layout's least row and header padding, the space above its closing block and above the signature. */
+const COMPACT = { rowPadLeast: 4, headPadLeast: 6, closingTop: 4, signatureGap: 8 } as const;
+
+/** How close to the stripe's edges the totals may come when a large amount needs the room. */
+const LEAST_INSET = 8;
+
+/** The widest space-separated word of a text in a role (upper-cased for caps roles by the measurer). */
+const widestWord = (text: string, role: string): number => Math.max(0, ...text.split(' ').filter(Boolean).map((w) => measureRole(role, w)));
 
 export const citrusNumberLabel = (model: InvoiceDocModel): string => `${model.meta.numberLabel.replace(/\.$/, '')} :`;
 
@@ -186,13 +201,28 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   if (tt.discountText) totalRows.push(['Discount', `- ${tt.discountText}`]);
   if (tt.taxableText) totalRows.push(['Taxable value', tt.taxableText]);
   for (const l of tt.taxRows) totalRows.push([taxAt(l), l.amountText]);
+  // An amount is never cut: the value column takes the width its widest amount needs; the
+  // insets give way first (down to LEAST_INSET), then the labels wrap at their widest word.
   const labelCol = Math.max(...totalRows.map(([l]) => measureRole('totalLabel', l))) + 4;
-  const valueW = Math.min(C.stripe - C.totals.labelInset - C.totals.valueInset - labelCol, Math.max(64, Math.max(...totalRows.map(([, a]) => measureRole('totalValue', a))) + 2));
-  const barValueW = Math.max(valueW, measureRole('grandValue', tt.totalText) + 2);
+  const labelLeast = Math.max(...totalRows.map(([l]) => widestWord(l, 'totalLabel'))) + 4;
+  const valueNeed = Math.max(64, Math.ceil(Math.max(...totalRows.map(([, a]) => measureRole('totalValue', a)))) + 2);
+  const barNeed = Math.ceil(measureRole('grandValue', tt.totalText)) + 2;
+  const grandLabelW = Math.ceil(measureRole('grand', 'Total')) + 2;
+  const short = Math.max(
+    C.totals.labelInset + Math.min(labelCol, labelLeast) + valueNeed + C.totals.valueInset - C.stripe,
+    C.totals.labelInset + grandLabelW + barNeed + C.totals.valueInset - C.stripe,
+  );
+  const valueInset = short > 0 ? Math.max(LEAST_INSET, C.totals.valueInset - short) : C.totals.valueInset;
+  const labelInset = short > 0 ? Math.max(LEAST_INSET, C.totals.labelInset - (short - (C.totals.valueInset - valueInset))) : C.totals.labelInset;
+  const inner = C.stripe - labelInset - valueInset;
+  const valueW = Math.min(inner - Math.min(labelCol, labelLeast), valueNeed);
+  const labelW = hundredths(inner - valueW);
+  const barValueW = Math.min(inner - grandLabelW, Math.max(valueW, barNeed));
+  const rowsH = totalRows.reduce((h, [l]) => h + Math.max(lead('totalLabel'), textHeight(l, 'totalLabel', labelW)) + C.totals.rowGap, 0);
   const wordsW = C.stripe - 26.2;
   const wordsH = gstMeasures.amountInWords(model, wordsW, { role: 'words', labelRole: 'wordsLabel' });
   const rcH = gstMeasures.reverseCharge(model, wordsW, 'small');
-  const panelH = C.separator + C.totals.separatorGap + totalRows.length * (lead('totalLabel') + C.totals.rowGap) + C.totals.barGap + C.totals.barH
+  const panelH = C.separator + C.totals.separatorGap + rowsH + C.totals.barGap + C.totals.barH
     + (wordsH ? C.totals.wordsGap + wordsH : 0) + (rcH ? 4 + rcH : 0);
 
   // 6. closing
@@ -212,33 +242,54 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const sigH = gstMeasures.signatureHeight(model, C.closing.signatureW, {
     nameRole: 'signName', designationRole: 'small', fineRole: 'fine', ruleWidth: 0.75, imageHeight: C.signatureImageH,
   });
-  const rightColH = contactsH + (idLines ? 4 + idLines * lead('small') : 0) + 12 + sigH;
-  let closingH = C.closing.top + Math.max(leftColH, rightColH) + 1.5;
-  if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, 'small', W);
-  closingH = hundredths(closingH);
+  const contactsIdsH = contactsH + (idLines ? 4 + idLines * lead('small') : 0);
+  const closingOf = (left: number, right: number, top: number): number =>
+    hundredths(top + Math.max(left, right) + 1.5 + (model.cancelled ? 10 + textHeight(CANCELLED_LINE, 'small', W) : 0));
+  const standard = { leftColH, rightColH: contactsIdsH + 12 + sigH };
+  // Compact: the bank block beside the totals, under the client; the signature under the terms.
+  const termsH = termsBeside && notes.length ? lead('sectionLabel') + C.closing.labelGap + besideBullets : 0;
+  const compact = { leftColH: termsH + (termsH ? COMPACT.signatureGap : 0) + sigH, rightColH: contactsIdsH };
   const flowTermsH = termsBeside ? 0 : 14 + lead('sectionLabel') + C.closing.labelGap + bulletsHeight(notes, 'bullet', W - C.closing.bulletText, bulletGap);
 
-  // 7. layout choice and one-page fit
+  // 7. layout choice and one-page fit; when neither fits one page, the compact closing with the client beside the totals
   const n = model.items.length;
   const rowsBare = bare.rowHeights.reduce((a, b) => a + b, 0);
   const padGap: GapSpec = [2 * C.table.rowPad * n, 2 * C.table.rowPadLeast * n];
-  const common = headerH + metaH + bare.headH + rowsBare + flowTermsH + closingH;
-  const besideFixed = common + Math.max(panelH, 14 + clientH);
   const besideSpecs = { meta: C.gaps.meta, table: C.gaps.table, tail: C.gaps.tail, pad: padGap };
-  const leastBeside = besideFixed + Object.values(besideSpecs).reduce((a, [, l]) => a + l, 0);
-  const clientAbove = leastBeside > frame.contentHeight;
-  const fit = clientAbove
-    ? fitOnePage({ client: C.gaps.client, meta: C.gaps.metaAbove, table: C.gaps.table, tail: C.gaps.tail, pad: padGap }, common + clientH + panelH, closingH, frame)
-    : fitOnePage(besideSpecs, besideFixed, closingH, frame);
+  // The compact layout's rows and header may close to their COMPACT least padding.
+  const compactSpecs = { ...besideSpecs, pad: [padGap[0], 2 * COMPACT.rowPadLeast * n] as GapSpec, headPad: [2 * headPadY, 2 * COMPACT.headPadLeast] as GapSpec };
+  const bankBesideH = payLines.length ? C.closing.sectionGap + bankH : 0;
+  const layoutFit = (bankBeside: boolean) => {
+    const closing = bankBeside ? closingOf(compact.leftColH, compact.rightColH, COMPACT.closingTop) : closingOf(standard.leftColH, standard.rightColH, C.closing.top);
+    const leftPart = 14 + clientH + (bankBeside ? bankBesideH : 0);
+    const common = headerH + metaH + bare.headH - (bankBeside ? 2 * headPadY : 0) + rowsBare + flowTermsH + closing;
+    const besideFixed = common + Math.max(panelH, leftPart);
+    const leastBeside = besideFixed + Object.values(besideSpecs).reduce((a, [, l]) => a + l, 0);
+    const above = !bankBeside && leastBeside > frame.contentHeight;
+    const f = above
+      ? fitOnePage({ client: C.gaps.client, meta: C.gaps.metaAbove, table: C.gaps.table, tail: C.gaps.tail, pad: padGap }, common + clientH + panelH, closing, frame)
+      : fitOnePage(bankBeside ? compactSpecs : besideSpecs, besideFixed, closing, frame);
+    return { bankBeside, closing, leftPart, above, fit: f };
+  };
+  let chosen = layoutFit(false);
+  if (!chosen.fit.fits && payLines.length && termsBeside) {
+    const tight = layoutFit(true);
+    if (tight.fit.fits) chosen = tight;
+  }
+  const { fit, bankBeside, leftPart } = chosen;
+  const clientAbove = chosen.above;
+  const closingH = chosen.closing;
+  const { leftColH: closingLeftH, rightColH } = bankBeside ? compact : standard;
   const g = fit.gaps as Record<string, number>;
   const rowPad = n > 0 ? hundredths(g.pad / (2 * n)) : C.table.rowPad;
-  const table: TablePlan = { ...bare, rowHeights: bare.rowHeights.map((h) => h + 2 * rowPad), firstRowH: bare.firstRowH + 2 * rowPad };
-  const tailH = hundredths(g.tail + (clientAbove ? panelH : Math.max(panelH, 14 + clientH)));
+  const headPad = bankBeside ? Math.min(headPadY, hundredths(g.headPad / 2)) : headPadY;
+  const table: TablePlan = { ...bare, headH: bare.headH - 2 * headPadY + 2 * headPad, rowHeights: bare.rowHeights.map((h) => h + 2 * rowPad), firstRowH: bare.firstRowH + 2 * rowPad };
+  const tailH = hundredths(g.tail + (clientAbove ? panelH : Math.max(panelH, leftPart)));
   const guardH = guardHeight(table.headH, table.firstRowH, frame, tailH, n);
   return {
     W, leftW, titleSize: titleFit.size, titleH, showName, nameStart, nameW, headerH, clientW, clientH, clientAbove, numberLabel, numberW, dateW,
-    amountColW, metaH, columns, numbers, header, rows, table, rowPad, totalRows, labelCol, valueW, barValueW, wordsW, panelH, tailH, termsBeside,
-    leftColH, rightColH, closingH, payLines,
+    amountColW, metaH, columns, numbers, header, rows, table, rowPad, totalRows, labelInset, valueInset, labelW, valueW, barValueW, wordsW, panelH, tailH, termsBeside,
+    headPad, leftColH: closingLeftH, rightColH, closingH, closingTop: bankBeside ? COMPACT.closingTop : C.closing.top, payLines, bankBeside,
     gaps: { client: g.client ?? 0, meta: g.meta, table: g.table, tail: g.tail }, guardH,
   };
 }
@@ -312,8 +363,9 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: CitrusPla
 }
 
 function Totals({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
-  const labelW = C.stripe - C.totals.labelInset - C.totals.valueInset - plan.valueW;
   const barW = C.stripe - 2 * C.totals.barInset;
+  const barPadL = plan.labelInset - C.totals.barInset;
+  const barPadR = plan.valueInset - C.totals.barInset;
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.tail, flexDirection: 'row', minHeight: plan.tailH }}>
       <View style={{ width: plan.leftW, marginLeft: -C.table.left }}>
@@ -322,19 +374,20 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
             <ClientBlock model={model} plan={plan} />
           </View>
         )}
+        {plan.bankBeside ? <BankBlock plan={plan} style={{ marginTop: C.closing.sectionGap }} /> : null}
       </View>
       <View style={{ width: C.stripe }}>
         <View style={{ height: C.separator, backgroundColor: C.blush }} />
         <View style={{ marginTop: C.totals.separatorGap }}>
           {plan.totalRows.map(([label, amount], i) => (
-            <View key={i} style={{ flexDirection: 'row', marginLeft: C.totals.labelInset, marginBottom: C.totals.rowGap }}>
-              <Txt role="totalLabel" color={C.text} width={labelW}>{label}</Txt>
+            <View key={i} style={{ flexDirection: 'row', alignItems: 'flex-start', marginLeft: plan.labelInset, marginBottom: C.totals.rowGap }}>
+              <Txt role="totalLabel" color={C.text} width={plan.labelW}>{label}</Txt>
               <FitText role="totalValue" color={C.text} align="right" width={plan.valueW} text={amount} />
             </View>
           ))}
         </View>
-        <View style={{ marginTop: C.totals.barGap - C.totals.rowGap, marginLeft: C.totals.barInset, width: barW, minHeight: C.totals.barH, backgroundColor: C.orange, flexDirection: 'row', alignItems: 'center', paddingLeft: C.totals.labelInset - C.totals.barInset, paddingRight: C.totals.valueInset - C.totals.barInset }}>
-          <Txt role="grand" color={C.text} width={barW - (C.totals.labelInset - C.totals.barInset) - (C.totals.valueInset - C.totals.barInset) - plan.barValueW}>Total</Txt>
+        <View style={{ marginTop: C.totals.barGap - C.totals.rowGap, marginLeft: C.totals.barInset, width: barW, minHeight: C.totals.barH, backgroundColor: C.orange, flexDirection: 'row', alignItems: 'center', paddingLeft: barPadL, paddingRight: barPadR }}>
+          <Txt role="grand" color={C.text} width={barW - barPadL - barPadR - plan.barValueW}>Total</Txt>
           <FitText role="grandValue" color={C.text} align="right" width={plan.barValueW} text={model.totals.totalText} />
         </View>
         <View style={{ marginLeft: C.totals.wordsInset, width: plan.wordsW }}>
@@ -348,6 +401,28 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
   );
 }
 
+function BankBlock({ plan, style }: { plan: CitrusPlan; style?: { marginTop?: number } }) {
+  const bankW = plan.leftW - C.closing.bankInset - 8;
+  return (
+    <View style={style}>
+      <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: C.closing.labelGap }}>Payment method</Txt>
+      <View style={{ marginLeft: C.closing.bankInset, width: bankW }}>
+        <AvailableWidthProvider width={bankW}>
+          {plan.payLines.map((l, i) => <FlowText key={i} role="bank" text={l} />)}
+        </AvailableWidthProvider>
+      </View>
+    </View>
+  );
+}
+
+function CitrusSignatory({ model, style }: { model: InvoiceDocModel; style?: { marginTop?: number; marginLeft?: number } }) {
+  return (
+    <View style={style}>
+      <Signatory model={model} width={C.closing.signatureW} nameRole="signName" designationRole="small" fineRole="fine" rule={{ width: 0.75, color: C.text }} color={C.text} imageHeight={C.signatureImageH} />
+    </View>
+  );
+}
+
 function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
   const s = model.supplier;
   const notes = model.notesLines;
@@ -356,27 +431,20 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) 
   if (s.phone) contacts.push({ kind: 'phone', lines: [s.phone] });
   if (s.email) contacts.push({ kind: 'email', lines: [s.email] });
   if (s.addressLines.length) contacts.push({ kind: 'location', lines: s.addressLines });
-  const bankW = plan.leftW - C.closing.bankInset - 8;
+  const bankHere = plan.payLines.length > 0 && !plan.bankBeside;
+  const termsHere = plan.termsBeside && notes.length > 0;
   return (
-    <View {...bid('closing')} wrap={false} style={{ paddingTop: C.closing.top, paddingBottom: 1.5 }}>
+    <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.closingTop, paddingBottom: 1.5 }}>
       <View style={{ flexDirection: 'row' }}>
         <View style={{ width: plan.leftW }}>
-          {plan.payLines.length ? (
-            <View>
-              <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: C.closing.labelGap }}>Payment method</Txt>
-              <View style={{ marginLeft: C.closing.bankInset, width: bankW }}>
-                <AvailableWidthProvider width={bankW}>
-                  {plan.payLines.map((l, i) => <FlowText key={i} role="bank" text={l} />)}
-                </AvailableWidthProvider>
-              </View>
-            </View>
-          ) : null}
-          {plan.termsBeside && notes.length ? (
-            <View style={{ marginTop: plan.payLines.length ? C.closing.sectionGap : 0 }}>
+          {bankHere ? <BankBlock plan={plan} /> : null}
+          {termsHere ? (
+            <View style={{ marginTop: bankHere ? C.closing.sectionGap : 0 }}>
               <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: C.closing.labelGap }}>Payment terms</Txt>
               <Bullets lines={notes} role="bullet" color={C.ink} left={C.closing.bulletInset} textOffset={C.closing.bulletText - C.closing.bulletInset} width={plan.leftW - C.closing.bulletInset - 8} gap={C.closing.bulletGap} />
             </View>
           ) : null}
+          {plan.bankBeside ? <CitrusSignatory model={model} style={{ marginTop: termsHere ? COMPACT.signatureGap : 0, marginLeft: C.closing.methodInset }} /> : null}
         </View>
         <View style={{ width: C.stripe, alignItems: 'flex-end', paddingRight: C.closing.iconInset }}>
           {contacts.map((ct, i) => (
@@ -397,9 +465,7 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) 
               </AvailableWidthProvider>
             </View>
           ) : null}
-          <View style={{ marginTop: 12 }}>
-            <Signatory model={model} width={C.closing.signatureW} nameRole="signName" designationRole="small" fineRole="fine" rule={{ width: 0.75, color: C.text }} color={C.text} imageHeight={C.signatureImageH} />
-          </View>
+          {plan.bankBeside ? null : <CitrusSignatory model={model} style={{ marginTop: 12 }} />}
         </View>
       </View>
       {model.cancelled ? <Txt role="small" color={CANCEL_RED} style={{ marginTop: 10 }}>{CANCELLED_LINE}</Txt> : null}
@@ -423,7 +489,7 @@ function CitrusLayout({ model, frame, logo, prefs }: LayoutProps) {
           <ItemsTable
             columns={plan.columns} gap={0} width={tableW} header={plan.header} rows={plan.rows}
             roles={{ head: 'headNum', body: 'tableBody' }} align={['left', 'center', 'right', 'right']}
-            padY={plan.rowPad} headPadY={(C.table.headH - lead('headNum')) / 2} padLeft={[C.table.bodyInset, 0, 0, 0]} padRight={[...C.table.padRight]} border={0}
+            padY={plan.rowPad} headPadY={plan.headPad} padLeft={[C.table.bodyInset, 0, 0, 0]} padRight={[...C.table.padRight]} border={0}
             headColor={['#FFFFFF', C.ink, C.ink, C.ink]}
             headCellStyle={[{ backgroundColor: C.orange, paddingLeft: C.table.headInset }, { backgroundColor: '#FFFFFF' }, { backgroundColor: '#FFFFFF' }, { backgroundColor: '#FFFFFF' }]}
             rowStyle={(i) => (i % 2 === 1 ? { backgroundColor: C.panel } : {})}

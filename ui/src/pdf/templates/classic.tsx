@@ -127,7 +127,7 @@ export function planClassic(model: InvoiceDocModel, frame: PageFrame): ClassicPl
     padY: M.cellPadY, border: M.rowRule, padRight, tailH: totalsH, contentHeight: frame.contentHeight,
     rowLabel: (i) => `Line ${i + 1} ("${(model.items[i]?.descriptionLines[0] ?? '').slice(0, 40)}")`,
   });
-  const guardH = tableGuardHeight(table.headH + M.headRule + 1, table.firstRowH, DEFAULT_SCALE.tableBody.leading as number);
+  const guardH = tableGuardHeight(table.headH + M.headRule + 1, table.firstRowH);
 
   const payWidth = planColumns(W, [{ fill: true }, { fixed: M.signatory }], M.closingGap).widths[0];
   let payH = 0;

@@ -9,10 +9,11 @@ import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
-import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
+import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
+import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
+import { showsSupplierName } from './northline';
 import { HeadedLines, headedLinesHeight, Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
@@ -79,6 +80,8 @@ export interface HighlighterPlan {
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
   rowHeights: readonly number[];
   gaps: Record<Gap, number>;
+  /** The supplier name beside the logo: not when the logo already shows it. */
+  showName: boolean;
   fillers: number;
   padY: number;
   table: TableSpec;
@@ -121,9 +124,10 @@ function fieldRows(model: InvoiceDocModel): Array<[string, string[]]> {
   return rows;
 }
 
-export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): HighlighterPlan {
+export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName = false): HighlighterPlan {
   const W = frame.contentWidth;
-  const sideH = (logo ? logo.h + 6 : 0) + linesHeight([model.supplier.name], 'sideName', SIDE_W)
+  const showName = showsSupplierName(model, logoHasName, Boolean(logo));
+  const sideH = (logo ? logo.h + 6 : 0) + (showName ? linesHeight([model.supplier.name], 'sideName', SIDE_W) : 0)
     + (gstMeasures.gstinLines(model) + (model.supplier.pan ? 1 : 0)) * lead('small') + (model.cancelled ? 4 + lead('label') : 0);
   const headerH = Math.max(HEADER_ZONE, lead('title'), sideH);
   const valueW = FIELDS_W - FIELD_LABEL_W;
@@ -198,7 +202,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   checkTail(tailH, headH, rowH(rows.length - 1) + FRAME - HAIR, frame);
   return {
     rowHeights: rows.map((_, i) => rowH(i) + (i === rows.length - 1 ? FRAME - HAIR : 0)), gaps, fillers, padY, table, tailH, guardH: guardHeight(headH, rowH(0), frame, tailH, rows.length), totalsLabelW, totalsValueW,
-    notesFlow, ruledLines, closingH: gaps.closing + closingBody, headerH,
+    notesFlow, ruledLines, closingH: gaps.closing + closingBody, headerH, showName,
   };
 }
 
@@ -231,8 +235,8 @@ function HighlighterTotals({ model, plan, width }: { model: InvoiceDocModel; pla
   );
 }
 
-function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
-  const plan = layoutPlan<HighlighterPlan>(planned, logo, () => planHighlighter(model, frame, logo));
+function HighlighterLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
+  const plan = layoutPlan<HighlighterPlan>(planned, logo, () => planHighlighter(model, frame, logo, logoShowsName(model, prefs)));
   const W = frame.contentWidth;
   const s = model.supplier;
   return (
@@ -244,7 +248,7 @@ function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
           </View>
           <View {...bid('supplier')}>
             {logo ? <LogoImage logo={logo} style={{ alignSelf: 'flex-end', marginBottom: 6 }} /> : null}
-            <FlowText role="sideName" color={C.purple} align="right" text={s.name} />
+            {plan.showName ? <FlowText role="sideName" color={C.purple} align="right" text={s.name} /> : null}
             <Gstin model={model} role="small" align="right" />
             {s.pan ? <ChunkedText role="small" align="right" fill text={`PAN: ${s.pan}`} /> : null}
             {model.cancelled ? <Txt role="label" color={CANCEL_RED} align="right" style={{ marginTop: 4 }}>CANCELLED</Txt> : null}
@@ -287,7 +291,9 @@ function HighlighterLayout({ model, frame, logo, plan: planned }: LayoutProps) {
               <View key={i} style={{ flexDirection: 'row', marginBottom: 6 }}>
                 <ContactIcon kind={c.kind} size={ICON} color={C.purple} />
                 <View style={{ marginLeft: 8, width: SIDE_W }}>
-                  <Lines texts={c.lines} role="contact" color={C.ink} chunked={c.kind !== 'location'} />
+                  <AvailableWidthProvider width={SIDE_W}>
+                    <Lines texts={c.lines} role="contact" color={C.ink} chunked={c.kind !== 'location'} />
+                  </AvailableWidthProvider>
                 </View>
               </View>
             ))}

@@ -12,7 +12,7 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '.
 import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
+  checkTail, fitOnePage, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
@@ -77,6 +77,8 @@ export const marbleRowPad = (items: number): number => (items <= 8 ? 7.3 : items
 const ROW_PAD_LEAST = 3.5;
 
 export interface MarblePlan {
+  /** The logo as drawn: the placed one, or smaller to keep the invoice on one page. */
+  logo: LayoutLogo | null;
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
   rowHeights: readonly number[];
   gaps: Record<Gap, number>;
@@ -108,7 +110,18 @@ function parties(model: InvoiceDocModel): MarblePlan['parties'] {
   return out;
 }
 
+/** The plan of a marble invoice; when it would spill onto a second page, its logo drawn smaller if that keeps it on one. */
 export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): MarblePlan {
+  const plan = planMarbleWith(model, frame, logo);
+  if (plan.fits || !logo) return plan;
+  for (const smaller of smallerLogos(logo)) {
+    const p = planMarbleWith(model, frame, smaller);
+    if (p.fits) return p;
+  }
+  return plan;
+}
+
+function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): MarblePlan & { fits: boolean } {
   const W = frame.contentWidth;
   const meta = marbleMeta(model);
   const metaH = (model.cancelled ? lead('metaStrong') : 0) + meta.length * lead('meta');
@@ -149,7 +162,7 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   checkTail(tailH, tp.headH, rowH(rows.length - 1), frame);
   return {
     rowHeights: rows.map((_, i) => rowH(i)), gaps, table, tailH, guardH: guardHeight(tp.headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
-    parties: ps, metaLines: meta, valueW,
+    parties: ps, metaLines: meta, valueW, logo, fits: fit.fits,
   };
 }
 
@@ -165,13 +178,14 @@ function MarbleTotals({ model, plan }: { model: InvoiceDocModel; plan: MarblePla
 
 function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
   const plan = layoutPlan<MarblePlan>(planned, logo, () => planMarble(model, frame, logo));
+  const shown = plan.logo;
   const W = frame.contentWidth;
   const ps = plan.parties;
   const last = ps.length - 1;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
       <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
-        {logo ? <LogoImage logo={logo} style={{ marginBottom: 10 }} /> : null}
+        {shown ? <LogoImage logo={shown} style={{ marginBottom: 10 }} /> : null}
         <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
           <View {...bid('doc-title')} style={{ flexGrow: 1 }}>
             <FitText role="title" width={W - 200} text={model.docTitle} />
@@ -234,17 +248,40 @@ function MarbleBand({ width, height, id }: { width: number; height: number; id: 
   );
 }
 
-/** The bottom band's supplier lines: the name and address, up to 5 lines on A4 and 4 on LETTER. */
-export function bandNameLines(model: InvoiceDocModel, frame: PageFrame): string[] {
-  return [model.supplier.name, ...model.supplier.addressLines].slice(0, frame.page.id === 'LETTER' ? 4 : 5);
+interface BandLine {
+  text: string;
+  role: 'bandName' | 'band';
+  /** Lines it may take; a text whose longest word does not fit the column is shrunk onto one line instead. */
+  maxLines: number;
+  shrink: boolean;
+}
+
+/**
+ * The bottom band's supplier lines: the name and the address lines, which
+ * together take at most 5 drawn lines on A4 and 4 on LETTER: the name as many
+ * as it needs, the address lines what is left.
+ */
+export function bandNameLines(model: InvoiceDocModel, frame: PageFrame, width: number): BandLine[] {
+  let left = frame.page.id === 'LETTER' ? 4 : 5;
+  const out: BandLine[] = [];
+  [model.supplier.name, ...model.supplier.addressLines].forEach((text, i) => {
+    if (left <= 0) return;
+    const role = i === 0 ? 'bandName' : 'band';
+    const shrink = lineCount(text, role, width) > 1 && Math.max(...text.split(' ').map((w) => measureRole(role, w))) > width;
+    const maxLines = Math.min(left, shrink ? 1 : lineCount(text, role, width));
+    out.push({ text, role, maxLines, shrink });
+    left -= maxLines;
+  });
+  return out;
 }
 
 function marbleBands(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
   const pw = frame.page.width;
   const H = frame.page.height;
   const top = H - BOTTOM_BAND;
-  const lines = bandNameLines(model, frame);
-  const nameW = Math.min(BAND_NAME_W, Math.ceil(Math.max(...lines.map((l, i) => measureRole(i === 0 ? 'bandName' : 'band', l)))) + 1);
+  const texts = [model.supplier.name, ...model.supplier.addressLines];
+  const nameW = Math.min(BAND_NAME_W, Math.ceil(Math.max(...texts.map((l, i) => measureRole(i === 0 ? 'bandName' : 'band', l)))) + 1);
+  const lines = bandNameLines(model, frame, nameW);
   const contactX = Math.max(BAND_CONTACT_X, BAND_NAME_X + nameW + 12);
   const contactW = Math.max(40, pw - BAND_NAME_X - contactX);
   const contacts = [model.supplier.phone, model.supplier.email].filter(Boolean);
@@ -256,11 +293,9 @@ function marbleBands(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
       // A line whose longest word does not fit the column is shrunk onto one line.
       content: (
         <View>
-          {lines.map((l, i) => {
-            const role = i === 0 ? 'bandName' : 'band';
-            const wraps = lineCount(l, role, nameW) > 1 && Math.max(...l.split(' ').map((w) => measureRole(role, w))) > nameW;
-            return wraps ? <FitText key={i} role={role} width={nameW} text={l} /> : <Txt key={i} role={role} width={nameW} maxLines={2}>{l}</Txt>;
-          })}
+          {lines.map((l, i) => (l.shrink
+            ? <FitText key={i} role={l.role} width={nameW} text={l.text} />
+            : <Txt key={i} role={l.role} width={nameW} maxLines={l.maxLines}>{l.text}</Txt>))}
         </View>
       ),
     },

@@ -17,7 +17,7 @@ import {
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, lead, linesHeight, numberLabel, payToLines, taxAt } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, flowLines, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt } from './pagePlan';
 import { CancelledStamp, stampHeight } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -34,6 +34,8 @@ export interface NeutralVariant {
   ruleInset: number;
   padX: number;
   padY: number;
+  /** The header row's vertical padding, when it differs from the rows'. */
+  headPadY?: number;
   textInset: { left: number; right: number };
   rule: number;
   topGap: GapSpec;
@@ -52,6 +54,14 @@ export interface NeutralVariant {
   totalsW: number;
   amountW: number;
   wordsPlacement: 'beside' | 'below';
+  /** Serenity's logo beside the supplier block, its top with the name's, instead of above it. */
+  logoBesideSupplier?: boolean;
+  /** Serenity's title at the left of the supplier block (above the logo beside it) instead of above the parties. */
+  titleBesideSupplier?: boolean;
+  /** The notes above the signature in the closing block instead of before it. */
+  notesInClosing?: boolean;
+  /** The least width of the amount in words beside the totals (150 unless given). */
+  wordsBesideLeast?: number;
   fromW: number;
   payTo: { where: 'under-client' | 'closing'; label: string; inset: number };
   signatureW: number;
@@ -78,6 +88,7 @@ export const NEUTRAL_M = {
   wordsBeside: 8,
   wordsBelow: 12,
   closingTop: 16,
+  notesAboveSignature: 6,
   serenityTitleGap: 7.5,
   columnGap: 16,
 } as const;
@@ -133,7 +144,7 @@ export const NEUTRAL_VARIANTS: Readonly<Record<NeutralId, NeutralVariant>> = {
     id: 'linea', roles: lineaRoles(), ink: NEUTRAL_INK,
     margins: sides(56, 59.55, 60, 59.55), marginFloor: sides(36, 36, 36, 36),
     ruleInset: 10.09, padX: 7.8, padY: 3.98, textInset: { left: 17.89, right: 17.89 }, rule: 0.75,
-    topGap: [68.85, 33.85], tableGap: [49.5, 24], notesGap: [14, 8],
+    topGap: [68.85, 12], tableGap: [49.5, 14], notesGap: [14, 6],
     fromGap: 6, bandToInfo: 134.65, infoMinGap: 14, headTail: { before: 5.05, after: 9.06 },
     closeGap: 9.94, subtotalPad: 8.32, totalsRowGap: 1.5, labelGap: 8, hsnMode: 'column',
     cols: { hsn: 64, rate: 96, qty: 44, amount: 88 }, totalsW: 236, amountW: 92, wordsPlacement: 'beside', fromW: 245,
@@ -144,7 +155,7 @@ export const NEUTRAL_VARIANTS: Readonly<Record<NeutralId, NeutralVariant>> = {
     id: 'monogram', roles: openSansRoles(), ink: NEUTRAL_INK,
     margins: sides(58, 69.64, 60, 69.64), marginFloor: sides(36, 36, 36, 36),
     ruleInset: 0, padX: 7.8, padY: 5.72, textInset: { left: 7.8, right: 7.8 }, rule: 0.75,
-    topGap: [23.25, 8], tableGap: [47.5, 24], notesGap: [14, 8],
+    topGap: [23.25, 4], tableGap: [47.5, 14], notesGap: [14, 6],
     fromGap: 7, bandToInfo: 233.48, infoMinGap: 14, headTail: { before: 3.57, after: 7.06 },
     closeGap: 7.98, subtotalPad: 8.06, totalsRowGap: 5.1, labelGap: 8, hsnMode: 'column',
     cols: { hsn: 72, rate: 96, qty: 44, amount: 88 }, totalsW: 236, amountW: 92, wordsPlacement: 'beside', fromW: 240,
@@ -155,7 +166,7 @@ export const NEUTRAL_VARIANTS: Readonly<Record<NeutralId, NeutralVariant>> = {
     id: 'serenity', roles: openSansRoles(), ink: NEUTRAL_INK, background: '#ECE8E1',
     margins: sides(56, 64.1, 60, 162.91), marginFloor: sides(36, 36, 36, 162.91),
     ruleInset: 0, padX: 8.9, padY: 5.8, textInset: { left: 8.9, right: 6.7 }, rule: 0.75,
-    topGap: [75.75, 40], tableGap: [61, 28], notesGap: [14, 8],
+    topGap: [75.75, 16], tableGap: [61, 16], notesGap: [14, 6],
     fromGap: 12, bandToInfo: 156.85, infoMinGap: 14, headTail: { before: 3.47, after: 6.98 },
     closeGap: 7.9, subtotalPad: 8.06, totalsRowGap: 5.1, labelGap: 8, hsnMode: 'subline',
     cols: { hsn: 0, rate: 90, qty: 36, amount: 80 }, totalsW: 210, amountW: 90, wordsPlacement: 'below', fromW: 250,
@@ -201,6 +212,8 @@ type Gaps = { top: number; info: number; table: number; notes: number };
 
 export interface NeutralPlan {
   v: NeutralVariant;
+  /** The logo as drawn: the placed one, or smaller to keep the invoice on one page. */
+  logo: LayoutLogo | null;
   T: number;
   tableW: number;
   inner: number;
@@ -225,6 +238,8 @@ export interface NeutralPlan {
   headerTailH: number;
   table: TablePlan;
   tailH: number;
+  amountColW: number;
+  totalsW: number;
   wordsBeside: boolean;
   wordsW: number;
   guardH: number;
@@ -234,6 +249,8 @@ export interface NeutralPlan {
   sigColumnH: number;
   closingH: number;
   notesH: number;
+  /** The notes stand above the signature in the closing block. */
+  notesInClosing: boolean;
   estimate: number;
   overflow: number;
   room: number;
@@ -249,7 +266,85 @@ export function compressionAmount(overflow: number, room: number, heightDeficit:
 /** A point of slack: the renderer moves a block that fits to within a fraction of a point. */
 const FIT_SLACK = 1;
 
+/** The table rows' vertical padding, step by step down to its least, to keep a short invoice on one page. */
+const ROW_PAD_STEPS = [4, 3, 2] as const;
+
+/** The least width of an amount in words moved beside the totals to keep a short invoice on one page. */
+const WORDS_BESIDE_LEAST = 120;
+
+/** Room for the logo left of the supplier block, the block's gap between them. */
+function logoBesideFits(v: NeutralVariant, frame: PageFrame, logo: LayoutLogo): boolean {
+  const T = frame.contentWidth - v.textInset.left - v.textInset.right;
+  return T - Math.min(v.fromW, T) - NEUTRAL_M.columnGap >= logo.w;
+}
+
+/** Room for the title (and the logo under it) left of the supplier block. */
+function titleBesideFits(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): boolean {
+  const T = frame.contentWidth - v.textInset.left - v.textInset.right;
+  const room = T - Math.min(v.fromW, T) - NEUTRAL_M.columnGap;
+  return room >= Math.max(logo?.w ?? 0, measureRole(v.roles.label, model.docTitle) + 1);
+}
+
+/**
+ * The plan of a neutral invoice. When it does not fit one page: linea's
+ * pay-to moves from under the client to beside the signature (the closing
+ * block's empty column), and a logo is drawn smaller (to 60 % of its placed
+ * size, never under 14 pt high), whichever first brings it onto one page;
+ * failing those, the table's rows are padded less, step by step down to 2 pt,
+ * then an amount in words under the totals moves beside them, serenity's
+ * logo beside the supplier block, and last the notes above the signature.
+ */
 export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
+  const fits = (p: NeutralPlan) => p.overflow <= p.room;
+  const planFor = (vv: NeutralVariant, lg: LayoutLogo | null): NeutralPlan => {
+    const plan = planNeutralAs(vv, model, frame, lg);
+    if (fits(plan) || vv.payTo.where !== 'under-client' || plan.payLines.length === 0) return plan;
+    const moved = planNeutralAs({ ...vv, payTo: { ...vv.payTo, where: 'closing' } }, model, frame, lg);
+    return fits(moved) ? moved : plan;
+  };
+  const withLogo = (vv: NeutralVariant): NeutralPlan | null => {
+    const p = planFor(vv, logo);
+    if (fits(p) || !logo) return fits(p) ? p : null;
+    for (const smaller of smallerLogos(logo)) {
+      const p2 = planFor(vv, smaller);
+      if (fits(p2)) return p2;
+    }
+    return null;
+  };
+  const plan = withLogo(v);
+  if (plan) return plan;
+  // Tighter rows and header row, the logo again from its placed size at each step.
+  for (const padY of ROW_PAD_STEPS) {
+    if (padY >= v.padY) continue;
+    const tight = withLogo({ ...v, padY });
+    if (tight) return tight;
+  }
+  // Then an amount in words under the totals moves beside them, in a column down to 120 pt wide,
+  // and serenity's logo from above the supplier block to its left.
+  const least = Math.min(v.padY, ROW_PAD_STEPS[ROW_PAD_STEPS.length - 1]);
+  if (v.wordsPlacement === 'below') {
+    const beside = withLogo({ ...v, padY: least, wordsPlacement: 'beside', wordsBesideLeast: WORDS_BESIDE_LEAST });
+    if (beside) return beside;
+  }
+  const tightest: NeutralVariant = { ...v, padY: least, ...(v.wordsPlacement === 'below' ? { wordsPlacement: 'beside', wordsBesideLeast: WORDS_BESIDE_LEAST } : {}) };
+  if (v.id === 'serenity' && logo && logoBesideFits(v, frame, logo)) {
+    const beside = withLogo({ ...tightest, logoBesideSupplier: true });
+    if (beside) return beside;
+  }
+  // Then the notes move above the signature, beside the pay-to block.
+  if (model.notesLines.length && v.payTo.where === 'closing') {
+    const inClosing = withLogo({ ...tightest, notesInClosing: true, logoBesideSupplier: v.id === 'serenity' && Boolean(logo) && logoBesideFits(v, frame, logo!) });
+    if (inClosing) return inClosing;
+    // Last, serenity's title moves up beside the supplier block.
+    if (v.id === 'serenity' && titleBesideFits(v, model, frame, logo)) {
+      const titled = withLogo({ ...tightest, notesInClosing: true, logoBesideSupplier: Boolean(logo), titleBesideSupplier: true });
+      if (titled) return titled;
+    }
+  }
+  return planFor(v, logo);
+}
+
+function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
   const W = frame.contentWidth;
   const T = hundredths(W - v.textInset.left - v.textInset.right);
   const tableW = hundredths(W - 2 * v.ruleInset);
@@ -277,8 +372,8 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
     markTop = logo ? logo.slotOffset?.y ?? 0 : M.initialsCentre - initialsLeading / 2;
     headerH = Math.max(M.monogramTitleTop + (titleRole.leading ?? 0), markTop + (logo ? logo.h : initialsLeading));
   } else {
-    markTop = logo ? logo.slotOffset?.y ?? 0 : 0;
-    headerH = logo ? markTop + logo.h : 0;
+    markTop = logo && !v.logoBesideSupplier ? logo.slotOffset?.y ?? 0 : 0;
+    headerH = logo && !v.logoBesideSupplier ? markTop + logo.h : 0;
   }
   const markW = logo ? Math.max(logo.w, Math.min(142.75, 0.4 * T)) : Math.min(120, 0.4 * T);
 
@@ -286,20 +381,23 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
   const s = model.supplier;
   const supplierW = Math.min(v.fromW, T);
   const addressLead = lead(v.roles.address);
-  const supplierH = textHeight(s.name, v.roles.bodyStrong, supplierW)
+  const supplierTextH = textHeight(s.name, v.roles.bodyStrong, supplierW)
     + linesHeight(s.addressLines, v.roles.address, supplierW)
     + addressLead * [s.email, s.phone, s.pan, gstMeasures.gstinLines(model) > 0].filter(Boolean).length;
+  const besideH = (v.titleBesideSupplier ? lead(v.roles.label) + (logo ? M.serenityTitleGap : 0) : 0) + (logo && v.logoBesideSupplier ? logo.h : 0);
+  const supplierH = Math.max(supplierTextH, besideH);
 
   // 4. info gap
   const infoNominal = Math.max(v.infoMinGap, v.bandToInfo - headerH - v.fromGap - supplierH);
-  const infoGap: GapSpec = [infoNominal, Math.max(v.infoMinGap, infoNominal - 20)];
+  const infoGap: GapSpec = [infoNominal, v.infoMinGap];
 
   // 5. meta
   const metaRows = neutralMetaRows(model);
   const widestValue = Math.max(54, ...metaRows.map((r) => measureRole(metaValueRole(v, r.strong), r.value)));
-  const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T));
   const widestLabel = Math.max(...metaRows.map((r) => measureRole(metaLabelRole(v, r.strong), r.label)));
-  const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + valueW), Math.floor(0.6 * T));
+  const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T))), Math.floor(0.6 * T));
+  // The labels keep their width: a value that does not fit beside them shrinks.
+  const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T), metaW - M.metaGap - Math.ceil(widestLabel));
 
   // 6 and 7. columns and cells
   const hsnCol = HsnSac(model);
@@ -344,8 +442,16 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
   const t = model.totals;
   const rowCount = 1 + (t.discountText ? 1 : 0) + (t.taxableText ? 1 : 0) + t.taxRows.length;
   const rowsH = rowCount * (lead(v.roles.body) + v.totalsRowGap);
-  const wordsBeside = v.wordsPlacement === 'beside' && inner - v.totalsW - M.columnGap >= 150;
-  const wordsW = wordsBeside ? inner - v.totalsW - M.columnGap : inner;
+  // An amount is never cut: the amount column takes the width its widest amount needs.
+  const widestAmount = Math.max(
+    measureRole(v.roles.subtotal, t.subtotalText),
+    measureRole(v.roles.total, t.totalText),
+    ...[t.discountText ? `- ${t.discountText}` : '', t.taxableText ?? '', ...t.taxRows.map((l) => l.amountText)].map((a) => (a ? measureRole(v.roles.body, a) : 0)),
+  );
+  const amountColW = Math.max(v.amountW, Math.ceil(widestAmount) + 1);
+  const totalsW = Math.min(inner, v.totalsW + amountColW - v.amountW);
+  const wordsBeside = v.wordsPlacement === 'beside' && inner - totalsW - M.columnGap >= (v.wordsBesideLeast ?? 150);
+  const wordsW = wordsBeside ? inner - totalsW - M.columnGap : inner;
   const wordsText = gstMeasures.amountInWords(model, wordsW, { role: v.roles.small, labelRole: v.roles.wordsLabel })
     + (model.reverseCharge ? 4 + gstMeasures.reverseCharge(model, wordsW, v.roles.small) : 0);
   const wordsH = wordsText > 0 ? (wordsBeside ? M.wordsBeside : 0) + wordsText : 0;
@@ -355,17 +461,21 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
   // 9. table
   const headerTailH = v.headTail.before + v.rule + v.headTail.after;
   const table = planItemsTable({
-    columns, gap: 0, width: tableW, header, rows, roles: { head, body }, padX: v.padX, padY: v.padY, border: 0,
+    columns, gap: 0, width: tableW, header, rows, roles: { head, body }, padX: v.padX, padY: v.padY, headPadY: v.headPadY ?? v.padY, border: 0,
     headerTailH, tailH, contentHeight: frame.contentHeight,
     rowLabel: (i) => `Line ${i + 1} ("${(model.items[i]?.descriptionLines[0] ?? '').slice(0, 40)}")`,
   });
-  const guardH = tableGuardHeight(table.headH + 1, table.firstRowH, lead(body));
+  // A lone row is also the last: the totals must come with it onto its page.
+  const guardH = hundredths(tableGuardHeight(table.headH + 1, table.firstRowH) + (rows.length === 1 ? tailH : 0));
 
   // 10 and 11. closing
   let sigColumnH = gstMeasures.signatureHeight(model, v.signatureW, {
     nameRole: v.roles.bodyStrong, designationRole: v.roles.body, fineRole: v.roles.fine, ruleWidth: v.rule, imageHeight: v.signatureImageH,
   });
   if (v.id === 'serenity') sigColumnH += lead(v.roles.label) + 4;
+  const notesInClosing = Boolean(v.notesInClosing && model.notesLines.length);
+  const notesBodyH = (width: number) => lead(v.roles.label) + M.labelGap + linesHeight(model.notesLines, v.roles.small, width);
+  if (notesInClosing) sigColumnH += notesBodyH(v.signatureW) + M.notesAboveSignature;
   const payLines = payToLines(model);
   const payW = v.payTo.where === 'closing'
     ? Math.max(0, T - v.signatureW - M.columnGap - v.payTo.inset)
@@ -383,17 +493,18 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
     + gstMeasures.gstinLines(model, 'client') * addressLead
     + gstMeasures.placeOfSupplyLines(model, v.roles.address, clientW) * addressLead;
   if (v.payTo.where === 'under-client' && payLines.length) clientH += v.payGap + payH;
-  const metaH = metaRows.length * (lead(v.roles.body) + M.metaRowGap)
+  // A number too long for its column breaks into chunks rather than being cut: it stays searchable.
+  const metaH = metaRows.reduce((h, r) => h + Math.max(1, flowLines(r.value, metaValueRole(v, r.strong), valueW)) * lead(v.roles.body) + M.metaRowGap, 0)
     + (model.cancelled ? stampHeight(lead(v.roles.label)) + 6 : 0);
   const partiesH = Math.max(clientH, metaH);
 
   // 13. one-page fit
-  const notesH = model.notesLines.length ? lead(v.roles.label) + M.labelGap + linesHeight(model.notesLines, v.roles.small, T) : 0;
-  const serenityTitle = v.id === 'serenity' ? lead(v.roles.label) + M.serenityTitleGap : 0;
+  const notesH = model.notesLines.length && !notesInClosing ? notesBodyH(T) : 0;
+  const serenityTitle = v.id === 'serenity' && !v.titleBesideSupplier ? lead(v.roles.label) + M.serenityTitleGap : 0;
   const rowsTotal = table.rowHeights.reduce((a, b) => a + b, 0);
   const fixed = headerH + v.fromGap + supplierH + serenityTitle + partiesH + table.headH + rowsTotal + tailH + notesH + closingH;
   const specs: Array<[keyof Gaps, GapSpec]> = [['top', topGap], ['info', infoGap], ['table', v.tableGap]];
-  if (model.notesLines.length) specs.push(['notes', v.notesGap]);
+  if (notesH) specs.push(['notes', v.notesGap]);
   const estimate = fixed + specs.reduce((a, [, [n]]) => a + n, 0);
   const overflow = estimate - frame.contentHeight + FIT_SLACK;
   const room = specs.reduce((a, [, [n, l]]) => a + (n - l), 0);
@@ -403,9 +514,9 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
   for (const [name, [n, l]] of specs) gaps[name] = hundredths(n - factor * (n - l));
 
   return {
-    v, T, tableW, inner, titleRole, titleW, headerH, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
-    metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, wordsBeside, wordsW,
-    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, estimate, overflow, room, amount, gaps,
+    v, logo, T, tableW, inner, titleRole, titleW, headerH, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
+    metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
+    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps,
   };
 }
 
@@ -461,7 +572,7 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: NeutralPl
   }
   return (
     <View wrap={false} style={{ paddingTop: plan.gaps.top }}>
-      {logo ? (
+      {logo && !v.logoBesideSupplier ? (
         <TextColumn plan={plan} style={{ paddingTop: plan.markTop, alignItems: 'flex-end' }}>
           <LogoImage logo={logo} />
         </TextColumn>
@@ -474,7 +585,23 @@ function SupplierBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralP
   const v = plan.v;
   const s = model.supplier;
   return (
-    <TextColumn plan={plan} style={{ marginTop: v.fromGap, alignItems: 'flex-end' }}>
+    <TextColumn plan={plan} style={{ marginTop: v.fromGap, flexDirection: 'row', justifyContent: 'flex-end' }}>
+      {v.titleBesideSupplier ? (
+        <View style={{ flexGrow: 1, marginRight: NEUTRAL_M.columnGap }}>
+          <View {...bid('doc-title')}>
+            <Txt role="label">{model.docTitle}</Txt>
+          </View>
+          {plan.logo && v.logoBesideSupplier ? (
+            <View style={{ marginTop: NEUTRAL_M.serenityTitleGap }}>
+              <LogoImage logo={plan.logo} />
+            </View>
+          ) : null}
+        </View>
+      ) : plan.logo && v.logoBesideSupplier ? (
+        <View style={{ marginRight: NEUTRAL_M.columnGap }}>
+          <LogoImage logo={plan.logo} />
+        </View>
+      ) : null}
       <View {...bid('supplier')} wrap={false} style={{ width: plan.supplierW }}>
         <AvailableWidthProvider width={plan.supplierW}>
           <FlowText role="bodyStrong" align="right" text={s.name} />
@@ -525,7 +652,7 @@ function Parties({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
           {plan.metaRows.map((r, i) => (
             <Row key={i} cols={[{ fixed: labelW }, { fixed: plan.valueW }]} gap={NEUTRAL_M.metaGap} style={{ marginTop: i > 0 ? NEUTRAL_M.metaRowGap : 0 }}>
               <Txt role={metaLabelRole(v, r.strong)} align="right">{r.label}</Txt>
-              <FitText role={metaValueRole(v, r.strong)} align="right" text={r.value} />
+              <ChunkedText role={metaValueRole(v, r.strong)} align="right" fill text={r.value} />
             </Row>
           ))}
         </View>
@@ -537,7 +664,7 @@ function Parties({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
 function TotalsLine({ plan, label, amount, roleName = 'body' }: { plan: NeutralPlan; label: string; amount: string; roleName?: string }) {
   const v = plan.v;
   return (
-    <Row cols={[{ fill: true }, { fixed: v.amountW }]} gap={v.labelGap} style={{ marginTop: v.totalsRowGap }}>
+    <Row cols={[{ fill: true }, { fixed: plan.amountColW }]} gap={v.labelGap} style={{ marginTop: v.totalsRowGap }}>
       <Txt role={roleName} align="right">{label}</Txt>
       <FitText role={roleName} align="right" text={amount} />
     </Row>
@@ -569,18 +696,18 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) 
     <View {...bid('totals')} wrap={false} style={{ paddingTop: v.closeGap, paddingBottom: 1 }}>
       <View style={{ borderTopWidth: v.rule, borderTopColor: v.ink, paddingTop: v.subtotalPad, paddingLeft: v.padX, paddingRight: v.padX }}>
         <AvailableWidthProvider width={plan.inner}>
-          <Row cols={[{ fill: true }, { fixed: v.amountW }]} gap={v.labelGap}>
+          <Row cols={[{ fill: true }, { fixed: plan.amountColW }]} gap={v.labelGap}>
             <Txt role="subtotal">Subtotal</Txt>
             <FitText role="subtotal" align="right" text={t.subtotalText} />
           </Row>
           {plan.wordsBeside ? (
-            <Row cols={[{ fill: true }, { fixed: v.totalsW }]} gap={NEUTRAL_M.columnGap}>
+            <Row cols={[{ fill: true }, { fixed: plan.totalsW }]} gap={NEUTRAL_M.columnGap}>
               <View style={{ paddingTop: hasWords ? NEUTRAL_M.wordsBeside : 0 }}>{hasWords ? <WordsBlock model={model} /> : null}</View>
               {column}
             </Row>
           ) : (
             <View>
-              <Row cols={[{ fill: true }, { fixed: v.totalsW }]} gap={NEUTRAL_M.columnGap}>
+              <Row cols={[{ fill: true }, { fixed: plan.totalsW }]} gap={NEUTRAL_M.columnGap}>
                 <View />
                 {column}
               </Row>
@@ -597,20 +724,28 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) 
   );
 }
 
-function Notes({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+function NotesLines({ model, align }: { model: InvoiceDocModel; align?: 'right' }) {
   const [first, ...rest] = model.notesLines;
-  if (first === undefined) return null;
   return (
-    <TextColumn plan={plan} style={{ paddingTop: plan.gaps.notes }}>
+    <>
       <View wrap={false}>
-        <Txt role="label" style={{ marginBottom: NEUTRAL_M.labelGap }}>Notes:</Txt>
-        <FlowText role="small" text={first} />
+        <Txt role="label" align={align} style={{ marginBottom: NEUTRAL_M.labelGap }}>Notes:</Txt>
+        <FlowText role="small" align={align} text={first} />
       </View>
       {rest.map((line, i) => (
         <View key={i} wrap={false}>
-          <FlowText role="small" text={line} />
+          <FlowText role="small" align={align} text={line} />
         </View>
       ))}
+    </>
+  );
+}
+
+function Notes({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+  if (!model.notesLines.length || plan.notesInClosing) return null;
+  return (
+    <TextColumn plan={plan} style={{ paddingTop: plan.gaps.notes }}>
+      <NotesLines model={model} />
     </TextColumn>
   );
 }
@@ -631,6 +766,13 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
             <View />
           )}
           <View>
+            {plan.notesInClosing ? (
+              <View style={{ marginBottom: NEUTRAL_M.notesAboveSignature }}>
+                <AvailableWidthProvider width={v.signatureW}>
+                  <NotesLines model={model} align="right" />
+                </AvailableWidthProvider>
+              </View>
+            ) : null}
             {v.id === 'serenity' ? <Txt role="label" align="right" style={{ marginBottom: 4 }}>{THANK_YOU}</Txt> : null}
             <Signatory
               model={model} width={v.signatureW} nameRole="bodyStrong" designationRole="body" fineRole="fine"
@@ -656,10 +798,10 @@ function NeutralLayout({ model, frame, logo, plan: planned, v }: LayoutProps & {
   return (
     <View style={{ width: W, flexGrow: 1 }}>
       <LeadBlocks>
-        <Header model={model} plan={plan} logo={logo} />
+        <Header model={model} plan={plan} logo={plan.logo} />
         <SupplierBlock model={model} plan={plan} />
         <View style={{ height: plan.gaps.info }} />
-        {v.id === 'serenity' ? (
+        {v.id === 'serenity' && !plan.v.titleBesideSupplier ? (
           <TextColumn plan={plan} style={{ marginBottom: NEUTRAL_M.serenityTitleGap }}>
             <View {...bid('doc-title')}>
               <Txt role="label" align="right">{model.docTitle}</Txt>
@@ -674,7 +816,7 @@ function NeutralLayout({ model, frame, logo, plan: planned, v }: LayoutProps & {
         <AvailableWidthProvider width={plan.tableW}>
           <ItemsTable
             columns={plan.columns} gap={0} width={plan.tableW} header={plan.header} rows={plan.rows}
-            roles={{ head: 'tableHead', body: 'tableBody' }} align={plan.align} padX={v.padX} padY={v.padY} border={0}
+            roles={{ head: 'tableHead', body: 'tableBody' }} align={plan.align} padX={v.padX} padY={plan.v.padY} headPadY={plan.v.headPadY ?? plan.v.padY} border={0}
             headColor={v.ink} headerTail={headRule} headerTailH={plan.headerTailH}
             tail={<Totals model={model} plan={plan} />} tailH={plan.tailH}
           />

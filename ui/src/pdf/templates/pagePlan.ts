@@ -27,6 +27,8 @@ export interface OnePageFit<G extends string> {
   /** The estimate with nominal gaps, and what it overflows the content height by. */
   estimate: number;
   overflow: number;
+  /** The whole invoice fits one page with its gaps compressed. */
+  fits: boolean;
 }
 
 /**
@@ -50,7 +52,18 @@ export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>
   const factor = room > 0 ? Math.min(1, amount / room) : 0;
   const gaps = {} as Record<G, number>;
   for (const [name, [n, l]] of entries) gaps[name] = hundredths(n - factor * Math.max(0, n - l));
-  return { gaps, amount, estimate, overflow };
+  return { gaps, amount, estimate, overflow, fits: overflow <= room };
+}
+
+/** How far a logo may be drawn smaller than placed, step by step, to keep a short invoice on one page. */
+const LOGO_FIT_SCALES = [0.85, 0.7, 0.6] as const;
+
+/** The logo at each of those steps, never under 14 pt high (nor above its placed height). */
+export function smallerLogos(logo: LayoutLogo): LayoutLogo[] {
+  return LOGO_FIT_SCALES.map((scale) => {
+    const h = Math.max(Math.min(14, logo.h), logo.h * scale);
+    return { ...logo, w: (logo.w * h) / logo.h, h };
+  });
 }
 
 /** Row padding counted as a gap: twice the padding of each of `rows` rows, nominal and least. */
@@ -81,6 +94,18 @@ export function checkTail(tailH: number, headH: number, lastRowH: number, frame:
 }
 
 export const lead = (role: RoleRef): number => roleStyle(role).leading ?? 0;
+
+/** Devanagari to Sinhala: Indian scripts, whose vowel signs reach above and below the letters. */
+const INDIC_SCRIPT = /[\u0900-\u0DFF]/u;
+/** The line height, in ems, that keeps the lines of an Indian script from touching. */
+export const INDIC_LEADING = 1.6;
+
+/** The role for a text: for one in an Indian script, its leading raised to INDIC_LEADING times its size. */
+export function scriptRole(role: RoleRef, text: string): RoleRef {
+  if (!INDIC_SCRIPT.test(text)) return role;
+  const r = roleStyle(role);
+  return { ...r, leading: Math.max(r.leading ?? 0, Math.ceil(r.size * INDIC_LEADING * 10) / 10) };
+}
 
 /**
  * The lines a text takes as the kit draws it with FlowText or ChunkedText: the

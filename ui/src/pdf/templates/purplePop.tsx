@@ -14,7 +14,7 @@ import {
 import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, payToLines, taxAt } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, payToLines, scriptRole, taxAt } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -48,6 +48,7 @@ export const PURPLE_POP_ROLES = northlineScale({
   taxCaption: { face: DM, weight: 700, size: 14, leading: 18, tracking: 0.15, caps: true },
   brand: { face: DM, weight: 700, size: 17.77, leading: 21, minSize: 12 },
   pill: { face: GOTHAM, weight: 700, size: 13.39, leading: 17, tracking: 0.13, caps: true, minSize: 8.5 },
+  pillNumber: { face: GOTHAM, weight: 700, size: 13.39, leading: 17, caps: true, minSize: 8.5 },
   label: { face: GOTHAM, weight: 700, size: 12, leading: 16, caps: true },
   clientName: { face: GOTHAM, weight: 700, size: 14.39, leading: 18, caps: true },
   clientLine: { face: GOTHAM, weight: 400, size: 10.16, leading: 15.5 },
@@ -86,6 +87,8 @@ type GapName = keyof typeof P.gaps;
 export interface PurplePopPlan {
   W: number;
   pillText: string;
+  pillLabel: string;
+  pillSpace: number;
   pillSize: number;
   pillW: number;
   logoPart: number;
@@ -126,10 +129,42 @@ export interface PurplePopPlan {
   guardH: number;
   asterisk: { x: number; y: number } | null;
   estimate: number;
+  /** The measures drawn: the design's, or the compact ones that keep a short invoice on one page. */
+  look: PurplePopLook;
+  rowPadY: number;
+  headPadY: number;
+  /** Compact: the bank block stands in the gutter beside the totals, under a smaller dome. */
+  bankInGutter: boolean;
+  gutterBankW: number;
 }
 
+/** The spacing the design draws, and its compact form for a short invoice that would otherwise spill onto a second page. */
+export interface PurplePopLook {
+  rowGap: number;
+  pillH: number;
+  pillGap: number;
+  wordsGap: number;
+  termsAbove: number;
+  ruleGap: number;
+  domeW: number;
+  domeH: number;
+  domeTop: number;
+}
+
+const DESIGN_LOOK: PurplePopLook = {
+  rowGap: P.totals.rowGap, pillH: P.totals.pillH, pillGap: P.totals.pillGap, wordsGap: P.totals.wordsGap, termsAbove: P.termsAbove, ruleGap: P.ruleGap,
+  domeW: P.dome.w, domeH: P.dome.h, domeTop: 22,
+};
+const COMPACT_LOOK: PurplePopLook = { rowGap: 0.5, pillH: 32, pillGap: 4, wordsGap: 4, termsAbove: 2, ruleGap: 3, domeW: 0.4 * P.dome.w, domeH: 0.4 * P.dome.h, domeTop: 0 };
+/** The compact table's least vertical padding of the rows and of the header. */
+const COMPACT_PAD = { row: 2, head: 4 } as const;
+const PAYMENT_METHOD = 'Payment method';
+/** Space between the compact dome and the bank block under it, and the bank block's right margin. */
+const GUTTER_BANK = { left: P.table.fullLeft, gap: 6, right: 6 } as const;
+
 /** The number pill's text: the number label without its final full stop, " : " and the number. */
-export const pillTextOf = (model: InvoiceDocModel): string => `${model.meta.numberLabel.replace(/\.$/, '')} : ${model.meta.number}`;
+export const pillTextOf = (model: InvoiceDocModel): string => `${pillLabelOf(model)} ${model.meta.number}`;
+export const pillLabelOf = (model: InvoiceDocModel): string => `${model.meta.numberLabel.replace(/\.$/, '')} :`;
 
 export function purplePopDateLines(model: InvoiceDocModel): string[] {
   const lines = [`Invoice Date : ${model.meta.date}`];
@@ -163,7 +198,16 @@ function planTable(model: InvoiceDocModel, W: number, narrow: boolean) {
   return { left, tableW, inner, columns, header, rows, table, padY, headPadY, descW: table.widths[0] };
 }
 
+/** The plan of a purple-pop invoice: as designed, or compact when only that keeps it on one page. */
 export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean): PurplePopPlan {
+  const plan = planPurplePopAs(model, frame, logo, logoHasName, false);
+  if (plan.fits) return plan;
+  const compact = planPurplePopAs(model, frame, logo, logoHasName, true);
+  return compact.fits ? compact : plan;
+}
+
+function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean, compact: boolean): PurplePopPlan & { fits: boolean } {
+  const look = compact ? COMPACT_LOOK : DESIGN_LOOK;
   const W = frame.contentWidth;
   const s = model.supplier;
   const showName = showsSupplierName(model, logoHasName, Boolean(logo));
@@ -174,7 +218,10 @@ export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: La
   const pillText = pillTextOf(model);
   const pillRoom = Math.max(40, inner - P.head.gap - logoPart - P.head.nameMin - 40);
   const pillFit = fitTextSize(pillText, 'pill', pillRoom);
-  const pillW = Math.ceil(measureRole('pill', pillText, { size: pillFit.size })) + 2 * P.head.pillPad + 2;
+  // The label is tracked as designed; the number is not, so that it reads (and is found) as one word.
+  const pillLabel = pillLabelOf(model);
+  const pillSpace = measureRole('pillNumber', ' ', { size: pillFit.size });
+  const pillW = Math.ceil(measureRole('pill', pillLabel, { size: pillFit.size }) + pillSpace + measureRole('pillNumber', model.meta.number, { size: pillFit.size })) + 2 * P.head.pillPad + 2;
   const supplierSide = inner - pillW - P.head.gap;
   const nameW = Math.max(1, Math.min(P.head.nameMax, supplierSide - logoPart));
   const boxH = Math.max(P.head.pillH, showName ? textHeight(s.name, 'brand', nameW) : 0, logo?.h ?? 0);
@@ -184,8 +231,8 @@ export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: La
   // 2. client column
   const cell = P.client.column - P.client.columnGap;
   const clientPillW = Math.min(cell, measureRole('clientName', model.client.name) + 1 + 2 * P.client.pillPad);
-  const nameLines = textHeight(model.client.name, 'clientName', Math.max(1, clientPillW - 2 * P.client.pillPad)) / lead('clientName');
-  const clientPillH = Math.max(P.client.pillH, nameLines * lead('clientName') + (P.client.pillH - lead('clientName')));
+  const nameRole = scriptRole('clientName', model.client.name);
+  const clientPillH = Math.max(P.client.pillH, textHeight(model.client.name, nameRole, Math.max(1, clientPillW - 2 * P.client.pillPad)) + (P.client.pillH - lead('clientName')));
   const lineW = cell - P.client.inset;
   const c = model.client;
   const clientH = lead('label') + 9 + clientPillH + 6 + linesHeight(c.addressLines, 'clientLine', lineW)
@@ -222,9 +269,14 @@ export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: La
   const wordsW = P.totals.box - P.totals.labelInset - P.totals.pillValueInset;
   const wordsH = gstMeasures.amountInWords(model, wordsW, { role: 'words', labelRole: 'wordsLabel' });
   const rcH = gstMeasures.reverseCharge(model, wordsW, 'small');
-  const totalsH = totalRows.length * (lead('totalLabel') + P.totals.rowGap) + P.totals.pillGap + P.totals.pillH
-    + (wordsH ? P.totals.wordsGap + wordsH : 0) + (rcH ? 4 + rcH : 0);
-  const tailBody = hundredths(Math.max(totalsH, 22 + P.dome.h));
+  const totalsH = totalRows.length * (lead('totalLabel') + look.rowGap) + look.pillGap + look.pillH
+    + (wordsH ? look.wordsGap + wordsH : 0) + (rcH ? 4 + rcH : 0);
+  const payLines = payToLines(model);
+  const bankBlockH = (width: number) => (payLines.length ? textHeight(PAYMENT_METHOD, 'label', width) + 4 + linesHeight(payLines, 'bank', width) : 0);
+  const gutterBankW = hundredths(Math.max(0, W - P.totals.box) - GUTTER_BANK.left - GUTTER_BANK.right);
+  const bankInGutter = compact && payLines.length > 0;
+  const gutterH = look.domeTop + look.domeH + (bankInGutter ? GUTTER_BANK.gap + bankBlockH(gutterBankW) : 0);
+  const tailBody = hundredths(Math.max(totalsH, gutterH));
 
   // 7. terms and closing
   const notes = model.notesLines;
@@ -236,20 +288,29 @@ export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: La
   });
   const termsH = termsBeside ? Math.max(notes.length ? lead('termsLabel') : 0, besideH, sigH) : sigH;
   const flowTermsH = termsBeside ? 0 : P.termsAbove + 14 + lead('termsLabel') + 4 + bulletsHeight(notes, 'bullet', W - P.terms.textOffset);
-  const payLines = payToLines(model);
-  const bankH = payLines.length ? lead('label') + 4 + linesHeight(payLines, 'bank', P.footer.bankW) : 0;
+  const bankH = bankInGutter ? 0 : bankBlockH(P.footer.bankW);
   const contactW = P.footer.contactsW - P.footer.icon - P.footer.iconGap;
   const contactsH = [s.phone, s.email].filter(Boolean).reduce((h, t2) => h + contactLines(t2, 'contact', contactW) * lead('contact') + 1.5, 0);
   const addressH = linesHeight(s.addressLines, 'contact', W - P.footer.addressLeft - P.footer.icon - P.footer.iconGap);
   const footerH = Math.max(bankH, contactsH, addressH);
-  let closingH = P.termsAbove + termsH + P.ruleGap + P.rule.width + P.ruleGap + footerH + 1.5;
+  let closingH = look.termsAbove + termsH + look.ruleGap + P.rule.width + look.ruleGap + footerH + 1.5;
   if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, 'small', W);
   closingH = hundredths(closingH);
 
   // 8. one-page fit
-  const fixed = headerH + clientRowH + P.rule.width + bandH + t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + tailBody + flowTermsH + closingH;
-  const fit = fitOnePage(P.gaps as unknown as Record<GapName, readonly [number, number]>, fixed, closingH, frame);
+  // The compact table's row and header padding close with the gaps.
+  const n = model.items.length;
+  const padSpecs = compact ? { pad: [2 * t.padY * n, 2 * COMPACT_PAD.row * n], headPad: [2 * t.headPadY, 2 * COMPACT_PAD.head] } : {};
+  const specs = { ...P.gaps, ...padSpecs } as unknown as Record<GapName | 'pad' | 'headPad', readonly [number, number]>;
+  const fixed = headerH + clientRowH + P.rule.width + bandH + t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + tailBody + flowTermsH + closingH
+    - (compact ? 2 * t.padY * n + 2 * t.headPadY : 0);
+  const fit = fitOnePage(specs, fixed, closingH, frame);
   const gaps = fit.gaps;
+  const rowPadY = compact ? Math.min(t.padY, hundredths(gaps.pad / (2 * n))) : t.padY;
+  const headPadY = compact ? Math.min(t.headPadY, hundredths(gaps.headPad / 2)) : t.headPadY;
+  if (compact) {
+    t.table = { ...t.table, headH: t.table.headH - 2 * t.headPadY + 2 * headPadY, rowHeights: t.table.rowHeights.map((h) => h - 2 * t.padY + 2 * rowPadY), firstRowH: t.table.firstRowH - 2 * t.padY + 2 * rowPadY };
+  }
   const tailH = hundredths(gaps.tail + tailBody);
   const guardH = guardHeight(t.table.headH, t.table.firstRowH, frame, tailH, model.items.length);
 
@@ -261,10 +322,11 @@ export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: La
   }
 
   return {
-    W, pillText, pillSize: pillFit.size, pillW, logoPart, showName, nameW, boxH, headerH, clientPillW, clientPillH, clientRowH,
+    W, pillText, pillLabel, pillSpace, pillSize: pillFit.size, pillW, logoPart, showName, nameW, boxH, headerH, clientPillW, clientPillH, clientRowH,
     wordmarkSize: wordmarkFit.size, wordmarkH, dateLines, dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
     narrow, tableLeft: t.left, tableW: t.tableW, columns: t.columns, header: t.header, rows: t.rows, table: t.table, totalRows, valueW, wordsW,
     tailBody, tailH, termsBeside, termsFillW, termsH, flowTermsH, closingH, payLines, gaps, guardH, asterisk, estimate: fit.estimate,
+    look, rowPadY, headPadY, bankInGutter, gutterBankW, fits: fit.fits,
   };
 }
 
@@ -286,10 +348,9 @@ function Header({ model, plan, logo, frame }: { model: InvoiceDocModel; plan: Pu
           <Gstin model={model} role="small" />
           {s.pan ? <Txt role="small">{`PAN: ${s.pan}`}</Txt> : null}
         </View>
-        <View style={{ width: plan.pillW, minHeight: P.head.pillH, borderRadius: P.head.pillH / 2, backgroundColor: P.pillGrey, justifyContent: 'center', alignItems: 'center' }}>
-          <Txt role="pill" size={plan.pillSize} color={P.purple} align="center" style={{ marginLeft: spacing / 2, marginRight: -spacing / 2 }}>
-            {plan.pillText}
-          </Txt>
+        <View style={{ width: plan.pillW, minHeight: P.head.pillH, borderRadius: P.head.pillH / 2, backgroundColor: P.pillGrey, flexDirection: 'row', justifyContent: 'center', alignItems: 'center' }}>
+          <Txt role="pill" size={plan.pillSize} color={P.purple} style={{ marginLeft: spacing / 2 }}>{plan.pillLabel}</Txt>
+          <Txt role="pillNumber" size={plan.pillSize} color={P.purple} style={{ marginLeft: plan.pillSpace }}>{model.meta.number}</Txt>
         </View>
       </View>
     </View>
@@ -306,7 +367,7 @@ function ClientRow({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPla
       <View style={{ width: P.client.column }}>
         <Txt role="label" style={{ marginLeft: P.client.inset, marginBottom: 9 }}>Billed to:</Txt>
         <View style={{ width: plan.clientPillW, minHeight: plan.clientPillH, borderRadius: P.client.pillH / 2, backgroundColor: P.yellow, paddingHorizontal: P.client.pillPad, justifyContent: 'center' }}>
-          <FlowText role="clientName" color={P.purple} width={Math.max(1, plan.clientPillW - 2 * P.client.pillPad)} text={c.name} />
+          <FlowText role={scriptRole('clientName', c.name)} color={P.purple} width={Math.max(1, plan.clientPillW - 2 * P.client.pillPad)} text={c.name} />
         </View>
         <View style={{ marginLeft: P.client.inset, marginTop: 6, width: lineW }}>
           <AvailableWidthProvider width={lineW}>
@@ -345,29 +406,42 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan }
   const boxW = P.totals.box;
   const gutter = Math.max(0, plan.W - boxW);
   const labelW = boxW - P.totals.labelInset - P.totals.valueInset - plan.valueW;
+  const look = plan.look;
   return (
     <View {...bid('totals')} wrap={false} style={{ marginLeft: -plan.tableLeft, width: plan.W, paddingTop: plan.gaps.tail, flexDirection: 'row', minHeight: plan.tailH }}>
       <View style={{ width: gutter }}>
-        <View style={{ marginLeft: P.dome.x, marginTop: 22, width: P.dome.w, height: P.dome.h, backgroundColor: P.yellow, borderTopLeftRadius: P.dome.w / 2, borderTopRightRadius: P.dome.w / 2 }} />
+        <View style={{ marginLeft: P.dome.x, marginTop: look.domeTop, width: look.domeW, height: look.domeH, backgroundColor: P.yellow, borderTopLeftRadius: look.domeW / 2, borderTopRightRadius: look.domeW / 2 }} />
+        {plan.bankInGutter ? <PaymentMethod plan={plan} width={plan.gutterBankW} style={{ marginLeft: GUTTER_BANK.left, marginTop: GUTTER_BANK.gap }} /> : null}
       </View>
       <View style={{ width: boxW }}>
         {plan.totalRows.map(([label, amount], i) => (
-          <View key={i} style={{ flexDirection: 'row', marginLeft: P.totals.labelInset, marginBottom: P.totals.rowGap }}>
+          <View key={i} style={{ flexDirection: 'row', marginLeft: P.totals.labelInset, marginBottom: look.rowGap }}>
             <Txt role="totalLabel" width={labelW}>{label}</Txt>
             <FitText role="totalValue" align="right" width={plan.valueW} text={amount} />
           </View>
         ))}
-        <View style={{ marginTop: P.totals.pillGap - P.totals.rowGap, minHeight: P.totals.pillH, borderRadius: P.totals.pillH / 2, backgroundColor: P.purple, flexDirection: 'row', alignItems: 'center', paddingLeft: P.totals.labelInset, paddingRight: P.totals.pillValueInset }}>
+        <View style={{ marginTop: look.pillGap - look.rowGap, minHeight: look.pillH, borderRadius: look.pillH / 2, backgroundColor: P.purple, flexDirection: 'row', alignItems: 'center', paddingLeft: P.totals.labelInset, paddingRight: P.totals.pillValueInset }}>
           <Txt role="grand" color="#FFF4F4" width={boxW - P.totals.labelInset - P.totals.pillValueInset - plan.valueW}>Total</Txt>
           <FitText role="grandValue" color="#FFF4F4" align="right" width={plan.valueW} text={model.totals.totalText} />
         </View>
         <View style={{ marginLeft: P.totals.labelInset, width: plan.wordsW }}>
           <AvailableWidthProvider width={plan.wordsW}>
-            {model.amountInWords ? <AmountInWords model={model} role="words" labelRole="wordsLabel" style={{ marginTop: P.totals.wordsGap }} /> : null}
+            {model.amountInWords ? <AmountInWords model={model} role="words" labelRole="wordsLabel" style={{ marginTop: look.wordsGap }} /> : null}
             {model.reverseCharge ? <ReverseCharge model={model} role="small" style={{ marginTop: 4 }} /> : null}
           </AvailableWidthProvider>
         </View>
       </View>
+    </View>
+  );
+}
+
+function PaymentMethod({ plan, width, style }: { plan: PurplePopPlan; width: number; style?: { marginLeft?: number; marginTop?: number } }) {
+  return (
+    <View style={{ width, ...style }}>
+      <AvailableWidthProvider width={width}>
+        <FlowText role="label" text={PAYMENT_METHOD} style={{ marginBottom: 4 }} />
+        {plan.payLines.map((l, i) => <FlowText key={i} role="bank" text={l} />)}
+      </AvailableWidthProvider>
     </View>
   );
 }
@@ -379,22 +453,17 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan 
   const addressW = plan.W - P.footer.addressLeft - P.footer.icon - P.footer.iconGap;
   const contacts = [s.phone ? { kind: 'phone' as const, text: s.phone } : null, s.email ? { kind: 'email' as const, text: s.email } : null].filter(Boolean) as Array<{ kind: 'phone' | 'email'; text: string }>;
   return (
-    <View {...bid('closing')} wrap={false} style={{ paddingTop: P.termsAbove, paddingBottom: 1.5 }}>
+    <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.look.termsAbove, paddingBottom: 1.5 }}>
       <Row cols={[{ fixed: P.terms.labelCol }, { fill: true }, { fixed: P.terms.signatureW }]} gap={P.terms.gap}>
         <View>{plan.termsBeside && notes.length ? <Txt role="termsLabel" width={P.terms.labelW} style={{ marginLeft: P.terms.labelInset }}>Payment terms</Txt> : null}</View>
         <View>{plan.termsBeside && notes.length ? <Bullets lines={notes} role="bullet" color={P.ink} textOffset={P.terms.textOffset} width={plan.termsFillW} /> : null}</View>
         <Signatory model={model} width={P.terms.signatureW} nameRole="signName" designationRole="small" fineRole="fine" rule={{ width: 0.75, color: P.ink }} color={P.ink} imageHeight={P.signatureImageH} />
       </Row>
-      <View style={{ marginTop: P.ruleGap, marginLeft: P.footer.ruleLeft, width: plan.W - P.footer.ruleLeft - P.footer.ruleRight, height: P.rule.width, backgroundColor: P.ink }} />
-      <View style={{ marginTop: P.ruleGap, flexDirection: 'row' }}>
-        <View style={{ marginLeft: P.footer.ruleLeft, width: P.footer.bankW }}>
-          {plan.payLines.length ? (
-            <AvailableWidthProvider width={P.footer.bankW}>
-              <Txt role="label" style={{ marginBottom: 4 }}>Payment method</Txt>
-              {plan.payLines.map((l, i) => <FlowText key={i} role="bank" text={l} />)}
-            </AvailableWidthProvider>
-          ) : null}
-        </View>
+      <View style={{ marginTop: plan.look.ruleGap, marginLeft: P.footer.ruleLeft, width: plan.W - P.footer.ruleLeft - P.footer.ruleRight, height: P.rule.width, backgroundColor: P.ink }} />
+      <View style={{ marginTop: plan.look.ruleGap, flexDirection: 'row' }}>
+        {plan.payLines.length && !plan.bankInGutter
+          ? <PaymentMethod plan={plan} width={P.footer.bankW} style={{ marginLeft: P.footer.ruleLeft }} />
+          : <View style={{ marginLeft: P.footer.ruleLeft, width: P.footer.bankW }} />}
         <View style={{ marginLeft: P.footer.contactsLeft - P.footer.ruleLeft - P.footer.bankW, width: P.footer.contactsW }}>
           {contacts.map((ct, i) => (
             <View key={i} style={{ flexDirection: 'row', marginBottom: 1.5 }}>
@@ -435,7 +504,7 @@ function PurplePopLayout({ model, frame, logo, prefs }: LayoutProps) {
           <ItemsTable
             columns={plan.columns} gap={0} width={plan.tableW} header={plan.header} rows={plan.rows}
             roles={{ head: 'tableHead', body: 'tableBody' }} align={['left', 'center', 'right', 'right']}
-            padY={(P.table.rowH - lead('tableBody')) / 2} headPadY={(P.table.headH - lead('tableHead')) / 2} border={0}
+            padY={plan.rowPadY} headPadY={plan.headPadY} border={0}
             headColor="#FFFFFF" headerStyle={{ backgroundColor: P.purple, borderRadius: P.table.headRadius }}
             rowStyle={rowBg} pill={{ inset: P.table.inset }}
             tail={<Totals model={model} plan={plan} />} tailH={plan.tailH}
