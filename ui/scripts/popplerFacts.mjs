@@ -26,8 +26,8 @@ export function pageSizes(bytes) {
   });
 }
 
-/** The share of pixels darker than near-white on a page drawn in grey at `dpi`. */
-export function inkRatio(bytes, page = 1, dpi = 20) {
+/** A page drawn in grey at `dpi` by pdftoppm: its width, height and one byte per pixel. */
+function greyPage(bytes, page, dpi) {
   return withFile(bytes, (path) => {
     const stem = join(path, '..', 'page');
     execFileSync('pdftoppm', ['-gray', '-r', String(dpi), '-f', String(page), '-l', String(page), '-singlefile', path, stem]);
@@ -35,11 +35,36 @@ export function inkRatio(bytes, page = 1, dpi = 20) {
     // P5 header: magic, width, height, maxval, each followed by white space.
     const head = /^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(pgm.subarray(0, 64).toString('latin1'));
     if (!head) throw new Error('pdftoppm gave no PGM image');
-    const pixels = pgm.subarray(head[0].length);
-    let inked = 0;
-    for (const v of pixels) if (v < 250) inked += 1;
-    return inked / Math.max(1, pixels.length);
+    return { width: Number(head[1]), height: Number(head[2]), pixels: pgm.subarray(head[0].length) };
   });
+}
+
+/** Whether a grey pixel counts as ink (darker than near-white). */
+const inked = (v) => v < 250;
+
+/** The share of pixels darker than near-white on a page drawn in grey at `dpi`. */
+export function inkRatio(bytes, page = 1, dpi = 20) {
+  const { pixels } = greyPage(bytes, page, dpi);
+  let count = 0;
+  for (const v of pixels) if (inked(v)) count += 1;
+  return count / Math.max(1, pixels.length);
+}
+
+/**
+ * The smallest box, in pixels of a page drawn in grey at `dpi`, that holds every inked pixel
+ * (left and top inclusive, right and bottom exclusive), or null when the page is blank.
+ */
+export function inkBox(bytes, page = 1, dpi = 72) {
+  const { width, height, pixels } = greyPage(bytes, page, dpi);
+  let left = width, top = height, right = 0, bottom = 0;
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0; x < width; x += 1) {
+      if (!inked(pixels[y * width + x])) continue;
+      left = Math.min(left, x); right = Math.max(right, x + 1);
+      top = Math.min(top, y); bottom = Math.max(bottom, y + 1);
+    }
+  }
+  return right === 0 ? null : { left, top, right, bottom };
 }
 
 export const pdfText = (bytes) =>
