@@ -180,20 +180,10 @@ const SHORT: Array<{ name: string; model: () => InvoiceDocModel }> = [
   { name: 'three lines with a logo', model: () => ordinary(3, logo) },
 ];
 
-/**
- * Short invoices that these designs still draw on two pages: purple-pop's
- * header, wordmark row, amount band, table and totals leave a Letter page too
- * short for three rows even in its compact form.
- */
-const TWO_PAGES_YET = new Set<string>([
-  'purple-pop LETTER three lines',
-  'purple-pop LETTER three lines with a logo',
-]);
-
 describe.each(TEMPLATE_IDS.flatMap((id) => PAGE_SIZES.map((size) => [id, size] as const)))('template %s on %s, short invoices', (id, pageSize) => {
   for (const c of SHORT) {
     const key = `${id} ${pageSize} ${c.name}`;
-    (TWO_PAGES_YET.has(key) ? it.todo : it)(`${c.name} fits one page`, async () => {
+    it(`${c.name} fits one page`, async () => {
       const r = await renderInvoicePdf({ model: c.model(), prefs: prefs(id, pageSize) });
       expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
       expect(r.pages, key).toBe(1);

@@ -149,13 +149,25 @@ export interface PurplePopLook {
   domeW: number;
   domeH: number;
   domeTop: number;
+  /** Space under "Billed to:", and between the client pill and the client's lines. */
+  clientLabelGap: number;
+  clientLinesGap: number;
+  /** The client pill's vertical padding around its name; the design's is what its height leaves around one line. */
+  clientPillPadY?: number;
+  reverseChargeGap: number;
+  /** The vertical gaps, nominal and least. */
+  gaps: Record<GapName, readonly [number, number]>;
 }
 
 const DESIGN_LOOK: PurplePopLook = {
   rowGap: P.totals.rowGap, pillH: P.totals.pillH, pillGap: P.totals.pillGap, wordsGap: P.totals.wordsGap, termsAbove: P.termsAbove, ruleGap: P.ruleGap,
-  domeW: P.dome.w, domeH: P.dome.h, domeTop: 22,
+  domeW: P.dome.w, domeH: P.dome.h, domeTop: 22, clientLabelGap: 9, clientLinesGap: 6, reverseChargeGap: 4, gaps: P.gaps,
 };
-const COMPACT_LOOK: PurplePopLook = { rowGap: 0.5, pillH: 32, pillGap: 4, wordsGap: 4, termsAbove: 2, ruleGap: 3, domeW: 0.4 * P.dome.w, domeH: 0.4 * P.dome.h, domeTop: 0 };
+const COMPACT_LOOK: PurplePopLook = {
+  rowGap: 0.5, pillH: 32, pillGap: 4, wordsGap: 4, termsAbove: 2, ruleGap: 3, domeW: 0.4 * P.dome.w, domeH: 0.4 * P.dome.h, domeTop: 0,
+  clientLabelGap: 4, clientLinesGap: 3, clientPillPadY: 4, reverseChargeGap: 2,
+  gaps: { client: [35, 6], rule: [18, 4], band: [18, 4], table: [20, 5], tail: [14, 4] },
+};
 /** The compact table's least vertical padding of the rows and of the header. */
 const COMPACT_PAD = { row: 2, head: 4 } as const;
 const PAYMENT_METHOD = 'Payment method';
@@ -232,10 +244,11 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const cell = P.client.column - P.client.columnGap;
   const clientPillW = Math.min(cell, measureRole('clientName', model.client.name) + 1 + 2 * P.client.pillPad);
   const nameRole = scriptRole('clientName', model.client.name);
-  const clientPillH = Math.max(P.client.pillH, textHeight(model.client.name, nameRole, Math.max(1, clientPillW - 2 * P.client.pillPad)) + (P.client.pillH - lead('clientName')));
+  const clientPillPadY = look.clientPillPadY ?? (P.client.pillH - lead('clientName')) / 2;
+  const clientPillH = Math.max(P.client.pillH, textHeight(model.client.name, nameRole, Math.max(1, clientPillW - 2 * P.client.pillPad)) + 2 * clientPillPadY);
   const lineW = cell - P.client.inset;
   const c = model.client;
-  const clientH = lead('label') + 9 + clientPillH + 6 + linesHeight(c.addressLines, 'clientLine', lineW)
+  const clientH = lead('label') + look.clientLabelGap + clientPillH + look.clientLinesGap + linesHeight(c.addressLines, 'clientLine', lineW)
     + gstMeasures.gstinLines(model, 'client') * lead('clientLine') + gstMeasures.placeOfSupplyLines(model, 'clientLine', lineW) * lead('clientLine');
 
   // 3. wordmark
@@ -270,7 +283,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const wordsH = gstMeasures.amountInWords(model, wordsW, { role: 'words', labelRole: 'wordsLabel' });
   const rcH = gstMeasures.reverseCharge(model, wordsW, 'small');
   const totalsH = totalRows.length * (lead('totalLabel') + look.rowGap) + look.pillGap + look.pillH
-    + (wordsH ? look.wordsGap + wordsH : 0) + (rcH ? 4 + rcH : 0);
+    + (wordsH ? look.wordsGap + wordsH : 0) + (rcH ? look.reverseChargeGap + rcH : 0);
   const payLines = payToLines(model);
   const bankBlockH = (width: number) => (payLines.length ? textHeight(PAYMENT_METHOD, 'label', width) + 4 + linesHeight(payLines, 'bank', width) : 0);
   const gutterBankW = hundredths(Math.max(0, W - P.totals.box) - GUTTER_BANK.left - GUTTER_BANK.right);
@@ -301,7 +314,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   // The compact table's row and header padding close with the gaps.
   const n = model.items.length;
   const padSpecs = compact ? { pad: [2 * t.padY * n, 2 * COMPACT_PAD.row * n], headPad: [2 * t.headPadY, 2 * COMPACT_PAD.head] } : {};
-  const specs = { ...P.gaps, ...padSpecs } as unknown as Record<GapName | 'pad' | 'headPad', readonly [number, number]>;
+  const specs = { ...look.gaps, ...padSpecs } as unknown as Record<GapName | 'pad' | 'headPad', readonly [number, number]>;
   const fixed = headerH + clientRowH + P.rule.width + bandH + t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + tailBody + flowTermsH + closingH
     - (compact ? 2 * t.padY * n + 2 * t.headPadY : 0);
   const fit = fitOnePage(specs, fixed, closingH, frame);
@@ -365,11 +378,11 @@ function ClientRow({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPla
   return (
     <View wrap={false} style={{ marginTop: plan.gaps.client, flexDirection: 'row', minHeight: plan.clientRowH }}>
       <View style={{ width: P.client.column }}>
-        <Txt role="label" style={{ marginLeft: P.client.inset, marginBottom: 9 }}>Billed to:</Txt>
+        <Txt role="label" style={{ marginLeft: P.client.inset, marginBottom: plan.look.clientLabelGap }}>Billed to:</Txt>
         <View style={{ width: plan.clientPillW, minHeight: plan.clientPillH, borderRadius: P.client.pillH / 2, backgroundColor: P.yellow, paddingHorizontal: P.client.pillPad, justifyContent: 'center' }}>
           <FlowText role={scriptRole('clientName', c.name)} color={P.purple} width={Math.max(1, plan.clientPillW - 2 * P.client.pillPad)} text={c.name} />
         </View>
-        <View style={{ marginLeft: P.client.inset, marginTop: 6, width: lineW }}>
+        <View style={{ marginLeft: P.client.inset, marginTop: plan.look.clientLinesGap, width: lineW }}>
           <AvailableWidthProvider width={lineW}>
             {c.addressLines.map((l, i) => <FlowText key={i} role="clientLine" text={l} />)}
             <Gstin model={model} party="client" role="clientLine" />
@@ -427,7 +440,7 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan }
         <View style={{ marginLeft: P.totals.labelInset, width: plan.wordsW }}>
           <AvailableWidthProvider width={plan.wordsW}>
             {model.amountInWords ? <AmountInWords model={model} role="words" labelRole="wordsLabel" style={{ marginTop: look.wordsGap }} /> : null}
-            {model.reverseCharge ? <ReverseCharge model={model} role="small" style={{ marginTop: 4 }} /> : null}
+            {model.reverseCharge ? <ReverseCharge model={model} role="small" style={{ marginTop: look.reverseChargeGap }} /> : null}
           </AvailableWidthProvider>
         </View>
       </View>
