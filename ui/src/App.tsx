@@ -1,9 +1,10 @@
 // The application: the frame's services (settings record, theme, navigation) composed with the
 // screens. The start screen, the invoice editor, comes with the page; every other screen is a
 // chunk of its own, loaded when it is first shown (or earlier, once the page is idle), so the
-// editor's form shows without waiting for code it does not need.
+// editor's form shows without waiting for code it does not need. Once loaded at idle, the invoice
+// list and the clients page are mounted hidden, so that opening them costs only their rows.
 import { InlineNotification, Loading, Theme } from '@carbon/react';
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { lazy, startTransition, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { api } from './app/api';
 import { AppShell } from './app/AppShell';
 import { errorMessage } from './app/bridge';
@@ -29,9 +30,16 @@ const FirstRunSetup = lazy(() => loadSetup().then((m) => ({ default: m.FirstRunS
 /** Time after the start at which the other screens are fetched, when the page is idle. */
 const PRELOAD_AFTER_MS = 1500;
 
-function preloadScreens(): () => void {
+function preloadScreens(onLoaded: () => void): () => void {
+  let live = true;
   const load = () => {
-    for (const chunk of [loadInvoices, loadClients, loadInvoiceDetail, loadSettings]) chunk().catch(() => undefined);
+    Promise.all([loadInvoices, loadClients, loadInvoiceDetail, loadSettings].map((chunk) => chunk())).then(
+      () => {
+        // A transition: the hidden screens' first render gives way to the user's input.
+        if (live) startTransition(onLoaded);
+      },
+      () => undefined,
+    );
   };
   let idle: number | null = null;
   const timer = setTimeout(() => {
@@ -39,6 +47,7 @@ function preloadScreens(): () => void {
     else load();
   }, PRELOAD_AFTER_MS);
   return () => {
+    live = false;
     clearTimeout(timer);
     if (idle !== null) cancelIdleCallback(idle);
   };
@@ -68,9 +77,12 @@ export function App() {
   const [loadError, setLoadError] = useState<string | null>(null);
   const [view, setView] = useState<View>({ screen: 'new' });
   // The views kept mounted once shown (the invoice list and the clients page keep their filters,
-  // sort and page between visits); each is first mounted when it is first shown.
+  // sort and page between visits); each is first mounted when it is first shown, or hidden once
+  // the page has loaded the other screens at idle.
   const shown = useRef(new Set<string>());
   shown.current.add(view.screen);
+  const [preloaded, setPreloaded] = useState(false);
+  const mounted = (screen: string) => preloaded || shown.current.has(screen);
 
   useEffect(() => {
     let live = true;
@@ -108,7 +120,7 @@ export function App() {
   useEffect(() => onSettingsChanged(() => void reloadSettings()), [reloadSettings]);
 
   const onboarded = settings?.onboarded === true;
-  useEffect(() => (onboarded ? preloadScreens() : undefined), [onboarded]);
+  useEffect(() => (onboarded ? preloadScreens(() => setPreloaded(true)) : undefined), [onboarded]);
 
   const theme = settings ? normalizeTheme(settings.theme) : readStoredTheme();
   useEffect(() => {
@@ -174,7 +186,7 @@ export function App() {
           theme={theme}
           onToggleTheme={toggleTheme}
         />
-        {shown.current.has('invoices') && (
+        {mounted('invoices') && (
           <div hidden={screen !== 'invoices'}>
             <OnDemand>
               <InvoicesScreen
@@ -198,7 +210,7 @@ export function App() {
             />
           </OnDemand>
         )}
-        {shown.current.has('clients') && (
+        {mounted('clients') && (
           <div hidden={screen !== 'clients'}>
             <OnDemand>
               <ClientsScreen active={screen === 'clients'} tab={view.screen === 'clients' ? view.tab : undefined} />
