@@ -29,9 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME="$ROOT/home" XDG_CONFIG_HOME="$ROOT/home/.config" XDG_DATA_HOME="$ROOT/home/.local/share"
-export XDG_CACHE_HOME="$ROOT/home/.cache" XDG_RUNTIME_DIR="$ROOT/home/run" NO_AT_BRIDGE=1
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export NO_AT_BRIDGE=1
 unset DBUS_SESSION_BUS_ADDRESS TOVRIN_TEST_SCRIPT TOVRIN_RESTART_DELAY_MS
 
 PASSED=0
@@ -42,17 +40,8 @@ failed() { echo "FAIL: $1"; FAILED=$((FAILED + 1)); }
 # A registered supplier with a GSTIN, so that the exported invoices carry one, set through the
 # headless host on the same data folder before the window starts.
 GSTIN="29ABCDE1234F1ZW"
-"$HOST" --port 0 >"$ROOT/host.out" 2>"$ROOT/host.err" </dev/null &
-HOST_PID=$!
-for _ in $(seq 100); do grep -q '^listening' "$ROOT/host.out" 2>/dev/null && break; sleep 0.1; done
-read -r _ BASE _ TOKEN <"$ROOT/host.out"
-ipc() { curl -sf -X POST -H "x-tovrin-token: $TOKEN" -H 'content-type: application/json' --data "$2" "${BASE}ipc/$1"; }
-SETTINGS="$(ipc get_settings '{}')"
-ipc save_settings "$(jq -c --arg g "$GSTIN" '{settings: (. + {vendorName: "Self-test Studio", vendorGstin: $g, vendorStateCode: "29", gstRegistration: "regular", defaultTaxType: "cgst_sgst", defaultTaxRate: 18, onboarded: true})}' <<<"$SETTINGS")" >/dev/null \
-  || { echo "could not prepare the settings"; cat "$ROOT/host.err"; exit 1; }
-kill "$HOST_PID" 2>/dev/null
-wait "$HOST_PID" 2>/dev/null
-HOST_PID=""
+. "$HERE/support/onboarded-home.sh"
+onboarded_home "$ROOT/home" "Self-test Studio" "$GSTIN"
 
 REPORT="$ROOT/out/report.json"
 start=$(date +%s)

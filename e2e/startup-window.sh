@@ -27,28 +27,11 @@ trap cleanup EXIT
 export NO_AT_BRIDGE=1
 unset DBUS_SESSION_BUS_ADDRESS TOVRIN_TEST_SCRIPT TOVRIN_RESTART_DELAY_MS
 
-# A fresh data folder with a supplier that finished the setup, made through the headless host.
-fresh_home() {
-  export HOME="$ROOT/home$1" XDG_CONFIG_HOME="$ROOT/home$1/.config" XDG_DATA_HOME="$ROOT/home$1/.local/share"
-  export XDG_CACHE_HOME="$ROOT/home$1/.cache" XDG_RUNTIME_DIR="$ROOT/home$1/run"
-  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-  "$HOST" --port 0 >"$ROOT/host.out" 2>"$ROOT/host.err" </dev/null &
-  HOST_PID=$!
-  for _ in $(seq 100); do grep -q '^listening' "$ROOT/host.out" 2>/dev/null && break; sleep 0.1; done
-  read -r _ BASE _ TOKEN <"$ROOT/host.out"
-  ipc() { curl -sf -X POST -H "x-tovrin-token: $TOKEN" -H 'content-type: application/json' --data "$2" "${BASE}ipc/$1"; }
-  local settings
-  settings="$(ipc get_settings '{}')"
-  ipc save_settings "$(jq -c '{settings: (. + {vendorName: "Start-up Studio", vendorGstin: "29ABCDE1234F1ZW", vendorStateCode: "29", gstRegistration: "regular", defaultTaxType: "cgst_sgst", defaultTaxRate: 18, onboarded: true})}' <<<"$settings")" >/dev/null \
-    || { echo "could not prepare the settings"; cat "$ROOT/host.err"; exit 1; }
-  kill "$HOST_PID" 2>/dev/null
-  wait "$HOST_PID" 2>/dev/null
-  HOST_PID=""
-}
+. "$HERE/support/onboarded-home.sh"
 
 results=()
 for run in $(seq "$RUNS"); do
-  fresh_home "$run"
+  onboarded_home "$ROOT/home$run" "Start-up Studio" 29ABCDE1234F1ZW
   report="$ROOT/out$run/report.json"
   # The program's start is taken inside the X session, just before the program replaces the shell.
   TOVRIN_SELFTEST_OUT="$report" timeout 300 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
