@@ -1,4 +1,6 @@
-// The toolkit's and the page's own styles first, so that each component's styles beside it come after them.
+// The render worker first of all; then the toolkit's and the page's own styles, so that each
+// component's styles beside it come after them.
+import './startRenderWorker';
 import './app/styles.scss';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -8,8 +10,7 @@ import { ToastProvider } from './app/ToastProvider';
 import { getRenderClient } from './screens/shared/render/renderClient';
 import { startSelfTestMode } from './screens/selftest/runner';
 
-// The render worker starts its renderer and fonts while the page builds its first screen, so the
-// first preview does not wait for them.
+// The render client takes the worker started above and sends it the first job as soon as it is ready.
 getRenderClient().start();
 
 const root = document.getElementById('root');

@@ -10,9 +10,12 @@ export const toUserFont = (f: UserFontPayload): UserFont => ({
 
 const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
 
-/** Starts the renderer (fonts fetched, checked and registered); a failed start is tried again on the next call. */
+/**
+ * Starts the renderer (fonts fetched, checked and registered); a failed start is tried again on
+ * the next call. The renderer's own code loads meanwhile, so the first job does not wait for it.
+ */
 export async function startRendering(): Promise<void> {
-  const { initRendering } = await import('../fonts/fontSetup');
+  const [{ initRendering }] = await Promise.all([import('../fonts/fontSetup'), import('../assembly/renderInvoicePdf')]);
   await initRendering({ base: '/fonts' });
 }
 

@@ -4,6 +4,7 @@
 import { ComposedModal, type ComposedModalProps } from '@carbon/react';
 import { createPortal } from 'react-dom';
 import { useDialogFrame } from './useDialogFrame';
+import { useOpenedOnce } from './useOpenedOnce';
 
 export interface AppComposedDialogProps extends Omit<ComposedModalProps, 'onClose' | 'aria-label' | 'ref'> {
   open: boolean;
@@ -14,6 +15,8 @@ export interface AppComposedDialogProps extends Omit<ComposedModalProps, 'onClos
 }
 
 export function AppComposedDialog({ open, title, busy = false, onClose, ...rest }: AppComposedDialogProps) {
-  const frame = useDialogFrame(open, busy, onClose);
-  return createPortal(<ComposedModal {...rest} ref={frame.ref} open={open} aria-label={title} onClose={frame.requestClose} />, document.body);
+  const stage = useOpenedOnce(open);
+  const frame = useDialogFrame(stage.open, busy, onClose);
+  if (!stage.drawn) return null;
+  return createPortal(<ComposedModal {...rest} ref={frame.ref} open={stage.open} aria-label={title} onClose={frame.requestClose} />, document.body);
 }

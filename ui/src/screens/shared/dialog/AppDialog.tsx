@@ -3,6 +3,7 @@
 import { Modal, type ModalProps } from '@carbon/react';
 import { createPortal } from 'react-dom';
 import { useDialogFrame } from './useDialogFrame';
+import { useOpenedOnce } from './useOpenedOnce';
 
 export interface AppDialogProps extends Omit<ModalProps, 'onRequestClose' | 'onSecondarySubmit' | 'ref'> {
   open: boolean;
@@ -17,12 +18,14 @@ export interface AppDialogProps extends Omit<ModalProps, 'onRequestClose' | 'onS
 const drawnOnly = (label: ModalProps['modalLabel']) => (typeof label === 'string' ? <>{label}</> : label);
 
 export function AppDialog({ open, busy = false, onClose, onSecondarySubmit, modalLabel, modalHeading, 'aria-label': ariaLabel, ...rest }: AppDialogProps) {
-  const frame = useDialogFrame(open, busy, onClose);
+  const stage = useOpenedOnce(open);
+  const frame = useDialogFrame(stage.open, busy, onClose);
+  if (!stage.drawn) return null;
   return createPortal(
     <Modal
       {...rest}
       ref={frame.ref}
-      open={open}
+      open={stage.open}
       modalHeading={modalHeading}
       modalLabel={drawnOnly(modalLabel)}
       aria-label={ariaLabel ?? (typeof modalHeading === 'string' ? modalHeading : undefined)}

@@ -10,7 +10,7 @@ import type { RenderOutput, UserFontPayload } from '../../../pdf/worker/messages
 import type { RenderClient } from '../../../pdf/worker/renderClient';
 import { renderWithRetry as retrying } from '../../../pdf/worker/renderWithRetry';
 import { createSharedRenderClient } from '../../../pdf/worker/sharedClient';
-import type { WorkerLike } from '../../../pdf/worker/workerClient';
+import { takeRenderWorker } from '../../../pdf/worker/earlyRenderWorker';
 
 interface LibraryFont {
   face: string;
@@ -35,11 +35,6 @@ export function fontLoaderFor(library: FontLibrary) {
   };
 }
 
-function startRenderWorker(): WorkerLike {
-  if (typeof Worker === 'undefined') throw new Error('this page cannot start workers');
-  return new Worker(new URL('../../../pdf/worker/render.worker.ts', import.meta.url), { type: 'module', name: 'tovrin-render' }) as unknown as WorkerLike;
-}
-
 let shared: RenderClient | null = null;
 let jobIds = 0;
 
@@ -47,7 +42,7 @@ export function getRenderClient(): RenderClient {
   if (!shared) {
     shared = createSharedRenderClient({
       loadFont: fontLoaderFor(api as unknown as FontLibrary),
-      createWorker: startRenderWorker,
+      createWorker: takeRenderWorker,
     });
   }
   return shared;

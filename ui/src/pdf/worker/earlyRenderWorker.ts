@@ -1,0 +1,106 @@
+// The render worker is started by the page's very first module, before the screens' code runs, so
+// that the renderer loads while the page builds its first screen. Nobody listens to it yet: what
+// it says meanwhile (its "ready", or an error) waits, in order, until the render client takes it.
+
+import type { FromWorker } from './messages';
+import type { WorkerLike } from './workerClient';
+
+/** What is needed of a browser Worker (a fake in tests). */
+export interface RawWorker {
+  postMessage: WorkerLike['postMessage'];
+  terminate(): void;
+  onmessage: ((event: MessageEvent<FromWorker>) => void) | null;
+  onerror: ((event: ErrorEvent) => void) | null;
+}
+
+type Held = { kind: 'message'; data: FromWorker } | { kind: 'error'; message: string };
+
+/** Wraps a worker so that its messages and errors wait until their handlers are set. */
+export function heldWorker(worker: RawWorker): WorkerLike {
+  const waiting: Held[] = [];
+  let onmessage: WorkerLike['onmessage'] = null;
+  let onerror: WorkerLike['onerror'] = null;
+  let flushing = false;
+
+  // Delivered after the taker has set both handlers (it sets them one after the other), in the
+  // order they came; an event whose handler is still missing keeps its place.
+  const flush = () => {
+    if (flushing) return;
+    flushing = true;
+    queueMicrotask(() => {
+      flushing = false;
+      while (waiting.length > 0) {
+        const next = waiting[0];
+        if (next.kind === 'message') {
+          if (!onmessage) return;
+          waiting.shift();
+          onmessage({ data: next.data });
+        } else {
+          if (!onerror) return;
+          waiting.shift();
+          onerror({ message: next.message });
+        }
+      }
+    });
+  };
+
+  worker.onmessage = (event) => {
+    if (onmessage && waiting.length === 0) onmessage(event);
+    else {
+      waiting.push({ kind: 'message', data: event.data });
+      flush();
+    }
+  };
+  worker.onerror = (event) => {
+    if (onerror && waiting.length === 0) {
+      onerror(event);
+      return;
+    }
+    event.preventDefault();
+    waiting.push({ kind: 'error', message: event.message });
+    flush();
+  };
+
+  return {
+    postMessage: (message, transfer) => worker.postMessage(message, transfer),
+    terminate: () => worker.terminate(),
+    get onmessage() {
+      return onmessage;
+    },
+    set onmessage(handler) {
+      onmessage = handler;
+      if (handler) flush();
+    },
+    get onerror() {
+      return onerror;
+    },
+    set onerror(handler) {
+      onerror = handler;
+      if (handler) flush();
+    },
+  };
+}
+
+function newRenderWorker(): RawWorker {
+  if (typeof Worker === 'undefined') throw new Error('this page cannot start workers');
+  return new Worker(new URL('./render.worker.ts', import.meta.url), { type: 'module', name: 'tovrin-render' }) as unknown as RawWorker;
+}
+
+let early: WorkerLike | null = null;
+
+/** Starts the render worker now, if this page can start workers; the render client takes it later. */
+export function startRenderWorkerEarly(): void {
+  if (early || typeof Worker === 'undefined') return;
+  try {
+    early = heldWorker(newRenderWorker());
+  } catch {
+    // The render client finds out for itself when it starts.
+  }
+}
+
+/** The worker started early, once; afterwards (and without one) a new worker. */
+export function takeRenderWorker(): WorkerLike {
+  const w = early;
+  early = null;
+  return w ?? heldWorker(newRenderWorker());
+}
