@@ -1,13 +1,15 @@
 // The application: the frame's services (settings record, theme, navigation) composed with the
 // screens. The start screen, the invoice editor, comes with the page; every other screen is a
-// chunk of its own, loaded when it is first shown (or earlier, once the page is idle), so the
-// editor's form shows without waiting for code it does not need. Once loaded at idle, the invoice
-// list and the clients page are mounted hidden, so that opening them costs only their rows.
+// chunk of its own, loaded when it is first shown (or earlier, once the editor has drawn its
+// first preview and the page is idle), so the editor's form and preview never wait for code they
+// do not need. Once loaded, the invoice list and the clients page are mounted hidden, so that
+// opening them costs only their rows.
 import { InlineNotification, Loading, Theme } from '@carbon/react';
 import { lazy, startTransition, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { api } from './app/api';
 import { AppShell } from './app/AppShell';
 import { errorMessage } from './app/bridge';
+import { firstPreviewDrawn } from './app/startupTiming';
 import type { Settings } from './app/records';
 import { onSettingsChanged } from './app/settingsChanges';
 import { applyTheme, normalizeTheme, readStoredTheme, toggledTheme } from './app/theme';
@@ -27,8 +29,10 @@ const ClientsScreen = lazy(() => loadClients().then((m) => ({ default: m.Clients
 const SettingsScreen = lazy(() => loadSettings().then((m) => ({ default: m.SettingsScreen })));
 const FirstRunSetup = lazy(() => loadSetup().then((m) => ({ default: m.FirstRunSetup })));
 
-/** Time after the start at which the other screens are fetched, when the page is idle. */
-const PRELOAD_AFTER_MS = 1500;
+/** Time after the editor's first drawn preview at which the other screens are fetched, when the page is idle. */
+const PRELOAD_AFTER_MS = 500;
+/** The longest wait for that first preview (a page whose preview cannot draw still loads them). */
+const PRELOAD_WAIT_MS = 6000;
 
 function preloadScreens(onLoaded: () => void): () => void {
   let live = true;
@@ -42,13 +46,17 @@ function preloadScreens(onLoaded: () => void): () => void {
     );
   };
   let idle: number | null = null;
-  const timer = setTimeout(() => {
-    if (typeof requestIdleCallback === 'function') idle = requestIdleCallback(load, { timeout: 2000 });
-    else load();
-  }, PRELOAD_AFTER_MS);
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  void firstPreviewDrawn(PRELOAD_WAIT_MS).then(() => {
+    if (!live) return;
+    timer = setTimeout(() => {
+      if (typeof requestIdleCallback === 'function') idle = requestIdleCallback(load, { timeout: 2000 });
+      else load();
+    }, PRELOAD_AFTER_MS);
+  });
   return () => {
     live = false;
-    clearTimeout(timer);
+    if (timer !== null) clearTimeout(timer);
     if (idle !== null) cancelIdleCallback(idle);
   };
 }
