@@ -1,3 +1,4 @@
+import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 
 // The app is served from the executable's embedded assets: index.html at the
@@ -8,6 +9,15 @@ import { defineConfig } from 'vitest/config';
 export default defineConfig({
   base: '/',
   publicDir: 'public',
+  resolve: {
+    alias: [
+      // WOFF2 fonts are refused before they reach the font engine: its brotli decoder stays out.
+      { find: /^brotli\/decompress(\.js)?$/, replacement: fileURLToPath(new URL('./src/pdf/fonts/noBrotli.ts', import.meta.url)) },
+      // The PDF renderer carries a reconciler for each React line and picks one when it starts;
+      // only the one for this page's React (19.2 and later; a test holds the version) is built in.
+      { find: /^@react-pdf\/reconciler$/, replacement: fileURLToPath(new URL('./node_modules/@react-pdf/reconciler/lib/reconciler-33.js', import.meta.url)) },
+    ],
+  },
   esbuild: {
     jsx: 'automatic',
   },
