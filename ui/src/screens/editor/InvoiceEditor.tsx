@@ -82,6 +82,12 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   useEffect(() => setPrefs(parseRenderPrefs(settings.renderPrefs)), [settings.renderPrefs]);
   const [logoUris, setLogoUris] = useState<LogoUris | null>(null);
   const [signatureUri, setSignatureUri] = useState<string | null>(null);
+  // What a fresh invoice shows from the start: its number, the logo and the signature. The first
+  // preview waits until each has arrived (or failed), so it is drawn once and whole instead of
+  // being drawn again with them a moment later.
+  const [numberSettled, setNumberSettled] = useState(false);
+  const [logoSettled, setLogoSettled] = useState(false);
+  const [signatureSettled, setSignatureSettled] = useState(false);
 
   const reloadClients = useCallback(() => {
     api.listClients().then(setClients, () => {});
@@ -112,7 +118,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
         setDrafts(d);
       },
       (e) => toastRef.current.error('Could not load invoice data', errorMessage(e)),
-    );
+    ).finally(() => setNumberSettled(true));
   }, []);
   useEffect(() => {
     if (!active) return;
@@ -122,10 +128,12 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
 
   useEffect(() => {
     let live = true;
-    loadLogoUris(settings, (p) => api.readAssetDataUri(p)).then(
-      (u) => live && setLogoUris(u),
-      () => live && setLogoUris(null),
-    );
+    loadLogoUris(settings, (p) => api.readAssetDataUri(p))
+      .then(
+        (u) => live && setLogoUris(u),
+        () => live && setLogoUris(null),
+      )
+      .finally(() => live && setLogoSettled(true));
     return () => {
       live = false;
     };
@@ -133,8 +141,15 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const signaturePath = issued ? issued.signaturePath : form.signaturePath;
   useEffect(() => {
     let live = true;
-    if (!signaturePath) setSignatureUri(null);
-    else api.readAssetDataUri(signaturePath).then((u) => live && setSignatureUri(u), () => live && setSignatureUri(null));
+    if (!signaturePath) {
+      setSignatureUri(null);
+      setSignatureSettled(true);
+    } else {
+      api
+        .readAssetDataUri(signaturePath)
+        .then((u) => live && setSignatureUri(u), () => live && setSignatureUri(null))
+        .finally(() => live && setSignatureSettled(true));
+    }
     return () => {
       live = false;
     };
@@ -149,6 +164,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const previewForm = useDeferredValue(form);
   const model = useMemo(() => {
     if (!active || busy) return null;
+    if (!issued && !(numberSettled && logoSettled && signatureSettled)) return null;
     const invoice = issued ?? buildPreviewInvoice(previewForm, number, settings, bank);
     return buildInvoiceDocModel({
       invoice,
@@ -157,7 +173,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       logo: buildLogoInfo(settings, logoUris),
       signatureDataUri: signatureUri,
     });
-  }, [active, busy, issued, previewForm, number, settings, bank, logoUris, signatureUri]);
+  }, [active, busy, issued, previewForm, number, settings, bank, logoUris, signatureUri, numberSettled, logoSettled, signatureSettled]);
   const preview = useLivePreview(model, effectivePrefs);
   const renderBlock = issued ? null : preview.error !== null ? `The PDF cannot be rendered: ${preview.error}` : printBlocker(preview.issues);
 
