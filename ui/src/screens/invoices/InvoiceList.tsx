@@ -80,7 +80,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const invoiceExport = useInvoiceExport();
   const pdfExport = useExportController({ settings });
   const { rows, loading } = useActiveList(active, () => api.listInvoices(), 'Could not load invoices', (listed) => {
-    setSelection((s) => keepListed(s, listed));
+    setSelection((s) => (s.size === 0 ? s : keepListed(s, listed)));
     setLoadCount((n) => n + 1);
   });
   const erpnext = useListErpnext({ rows, loadCount, onOpenSettings });
@@ -99,7 +99,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   );
   const clientItems = useMemo(() => clients.map((c) => <SelectItem key={c} value={c} text={c} />), [clients]);
   const anyFilter = filtersActive(filters);
-  const selectedRows = useMemo(() => rows.filter((r) => selection.has(r.id)), [rows, selection]);
+  const selectedRows = useMemo(() => (selection.size === 0 ? [] : rows.filter((r) => selection.has(r.id))), [rows, selection]);
 
   const setFilter = <K extends keyof Filters>(key: K, value: Filters[K]) => {
     setFilters((f) => ({ ...f, [key]: value }));
@@ -348,9 +348,11 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
                 </TableRow>
               </TableHead>
               <TableBody>
-                {shown.rows.map((r) => (
+                {shown.rows.map((r, i) => (
                   <InvoiceRow
-                    key={r.id}
+                    // Keyed by place on the page: a new search or page fills the same rows with
+                    // other invoices instead of building new ones, which is most of a keystroke's work.
+                    key={i}
                     row={r}
                     selected={selection.has(r.id)}
                     menuOpen={menu?.row.id === r.id}
