@@ -8,6 +8,7 @@
 #include "util/strict_json.hpp"
 
 using namespace tovrin;
+using namespace std::string_literals;
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(JsonTextWriter, TextIsWrittenAsTheLibraryWritesIt) {
         "",
         "INV/2026-27/0001",
         "Quote \" and back\\slash",
-        std::string("tab\tline\nfeed\rform\fback\bnul\0unit\x1f del\x7f", 46),
+        "tab\tline\nfeed\rform\fback\bnul\0unit\x1f del\x7f"s,
         "Kaveri Textiles – ₹ बिल",        // UTF-8 beyond ASCII
         "broken \xC3 and \xED\xA0\x80 and \xF4\x90\x80\x80 end",  // not UTF-8: replaced alike
         "truncated at the end \xE2\x82",
