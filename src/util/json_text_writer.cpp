@@ -18,28 +18,15 @@ void JsonTextWriter::separate() {
     filled_.back() = true;
 }
 
-JsonTextWriter& JsonTextWriter::begin_array() {
+JsonTextWriter& JsonTextWriter::open(char bracket) {
     separate();
-    out_ += '[';
+    out_ += bracket;
     filled_.push_back(false);
     return *this;
 }
 
-JsonTextWriter& JsonTextWriter::end_array() {
-    out_ += ']';
-    filled_.pop_back();
-    return *this;
-}
-
-JsonTextWriter& JsonTextWriter::begin_object() {
-    separate();
-    out_ += '{';
-    filled_.push_back(false);
-    return *this;
-}
-
-JsonTextWriter& JsonTextWriter::end_object() {
-    out_ += '}';
+JsonTextWriter& JsonTextWriter::close(char bracket) {
+    out_ += bracket;
     filled_.pop_back();
     return *this;
 }

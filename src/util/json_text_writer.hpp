@@ -11,10 +11,10 @@ namespace tovrin {
 
 class JsonTextWriter {
 public:
-    JsonTextWriter& begin_array();
-    JsonTextWriter& end_array();
-    JsonTextWriter& begin_object();
-    JsonTextWriter& end_object();
+    JsonTextWriter& begin_array() { return open('['); }
+    JsonTextWriter& end_array() { return close(']'); }
+    JsonTextWriter& begin_object() { return open('{'); }
+    JsonTextWriter& end_object() { return close('}'); }
 
     // The key of the open object's next member (the caller's own names); its value follows.
     JsonTextWriter& key(std::string_view name);
@@ -36,6 +36,8 @@ public:
     std::string take() { return std::move(out_); }
 
 private:
+    JsonTextWriter& open(char bracket);
+    JsonTextWriter& close(char bracket);
     void separate();
     void write_string(std::string_view text);
 
