@@ -89,6 +89,24 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const filtered = useMemo(() => filterRows(sorted, filters), [sorted, filters]);
   const shown = pageOf(filtered, paging.page, paging.pageSize);
   const summary = useMemo(() => yearSummary(rows, filters.fy), [rows, filters.fy]);
+  const summaryTiles = useMemo(
+    () => (
+      <section className="tovrin-invoices__summary" aria-label={`Summary for ${financialYearLabel(summary.year)}`}>
+        <h3 className="tovrin-section-title">{financialYearLabel(summary.year)}</h3>
+        <MoneyTiles
+          label={`Summary for ${financialYearLabel(summary.year)}`}
+          tiles={[
+            { title: 'Invoiced', paise: summary.invoicedPaise, note: `${summary.count} invoices` },
+            { title: 'Received', paise: summary.receivedPaise },
+            { title: 'TDS deducted', paise: summary.tdsPaise },
+            { title: 'Outstanding', paise: summary.outstandingPaise },
+            { title: 'Overdue', paise: summary.overduePaise, note: `${summary.overdueCount} invoices`, alert: summary.overdueCount > 0 },
+          ]}
+        />
+      </section>
+    ),
+    [summary],
+  );
   const totals = useMemo(() => listTotals(filtered), [filtered]);
   const years = useMemo(() => financialYearOptions(rows), [rows]);
   const clients = useMemo(() => clientOptions(rows), [rows]);
@@ -175,16 +193,20 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   );
   const toggleOne = useCallback((id: number, on: boolean) => toggle([id], on), [toggle]);
 
-  const header = (
-    <>
-      <h2 className="tovrin-page__title">Invoices</h2>
-      <p className="tovrin-page__subtitle">
-        Every invoice you have issued. Open one to see its PDF, record payments or export it.
-      </p>
-      <ExportNoticeBoundary key={requestKey(pdfExport.request)} saved={Boolean(pdfExport.result?.path)}>
-        <ExportFeedback controller={pdfExport} />
-      </ExportNoticeBoundary>
-    </>
+  // Kept as drawn while a search or a filter changes: the export notices hold a dialog.
+  const header = useMemo(
+    () => (
+      <>
+        <h2 className="tovrin-page__title">Invoices</h2>
+        <p className="tovrin-page__subtitle">
+          Every invoice you have issued. Open one to see its PDF, record payments or export it.
+        </p>
+        <ExportNoticeBoundary key={requestKey(pdfExport.request)} saved={Boolean(pdfExport.result?.path)}>
+          <ExportFeedback controller={pdfExport} />
+        </ExportNoticeBoundary>
+      </>
+    ),
+    [pdfExport],
   );
 
   if (loading) {
@@ -207,19 +229,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   return (
     <div className="tovrin-page tovrin-invoices" ref={rootRef}>
       {header}
-      <section className="tovrin-invoices__summary" aria-label={`Summary for ${financialYearLabel(summary.year)}`}>
-        <h3 className="tovrin-section-title">{financialYearLabel(summary.year)}</h3>
-        <MoneyTiles
-          label={`Summary for ${financialYearLabel(summary.year)}`}
-          tiles={[
-            { title: 'Invoiced', paise: summary.invoicedPaise, note: `${summary.count} invoices` },
-            { title: 'Received', paise: summary.receivedPaise },
-            { title: 'TDS deducted', paise: summary.tdsPaise },
-            { title: 'Outstanding', paise: summary.outstandingPaise },
-            { title: 'Overdue', paise: summary.overduePaise, note: `${summary.overdueCount} invoices`, alert: summary.overdueCount > 0 },
-          ]}
-        />
-      </section>
+      {summaryTiles}
 
       <div className="tovrin-invoices__filters" role="group" aria-label="Filters">
         <div className="tovrin-invoices__search">
