@@ -39,8 +39,12 @@ const CommandInfo* find_command(std::string_view name);
 struct RawAnswer {
     Bytes bytes;
 };
-// A command's answer: one JSON value, or raw bytes.
-using Answer = std::variant<Json, RawAnswer>;
+// JSON text already written (a long list written straight from its query).
+struct JsonTextAnswer {
+    std::string text;
+};
+// A command's answer: one JSON value, JSON text, or raw bytes.
+using Answer = std::variant<Json, JsonTextAnswer, RawAnswer>;
 
 // One call as the transport delivers it.
 struct CommandRequest {

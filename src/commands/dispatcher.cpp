@@ -153,6 +153,7 @@ CommandReply run_command_body(const CommandBody& body, CommandContext& ctx) {
         if (auto* raw = std::get_if<RawAnswer>(&a)) {
             return {CommandReply::Kind::Bytes, {}, std::move(raw->bytes)};
         }
+        if (auto* text = std::get_if<JsonTextAnswer>(&a)) return {CommandReply::Kind::Json, std::move(text->text), {}};
         return {CommandReply::Kind::Json, to_json_text(std::get<Json>(a)), {}};
     } catch (const std::exception& e) {
         return CommandReply::error(e.what());

@@ -32,10 +32,10 @@ struct HttpServer::Connection {
 namespace {
 
 // Writes everything, waiting while the peer's window is full; false when the peer is gone or
-// stops reading for the time-out.
-bool send_all(int fd, std::string_view data, std::chrono::milliseconds timeout) {
+// stops reading for the time-out. `flags` adds to MSG_NOSIGNAL (MSG_MORE: more follows at once).
+bool send_all(int fd, std::string_view data, std::chrono::milliseconds timeout, int flags = 0) {
     while (!data.empty()) {
-        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | flags);
         if (n > 0) {
             data.remove_prefix(static_cast<std::size_t>(n));
             continue;
@@ -59,8 +59,8 @@ std::optional<long long> announced_idle_seconds(std::chrono::milliseconds idle_t
     return seconds;
 }
 
-// A kept-alive answer announces the idle time the client may count on.
-std::string response_text(const HttpResponse& r, bool keep_alive, std::chrono::milliseconds idle_timeout) {
+// The status line and headers; a kept-alive answer announces the idle time the client may count on.
+std::string response_head(const HttpResponse& r, bool keep_alive, std::chrono::milliseconds idle_timeout) {
     std::string out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: {}\r\n",
                                   r.status, http_reason(r.status), r.content_type, r.body.size(),
                                   keep_alive ? "keep-alive" : "close");
@@ -70,8 +70,14 @@ std::string response_text(const HttpResponse& r, bool keep_alive, std::chrono::m
         }
     }
     out += "\r\n";
-    out += r.body;
     return out;
+}
+
+// The head, then the body as it is: an answer of megabytes is not copied in behind its head.
+bool send_response(int fd, const HttpResponse& r, bool keep_alive, std::chrono::milliseconds idle_timeout,
+                   std::chrono::milliseconds timeout) {
+    return send_all(fd, response_head(r, keep_alive, idle_timeout), timeout, r.body.empty() ? 0 : MSG_MORE) &&
+           send_all(fd, r.body, timeout);
 }
 
 std::string_view trim_ows(std::string_view s) {
@@ -225,7 +231,7 @@ bool HttpServer::read_from(Connection& c) {
 HttpServer::Taken HttpServer::take_request(const std::shared_ptr<Connection>& c) {
     auto refuse = [&](int status, std::string text) {
         HttpResponse r{status, "text/plain; charset=utf-8", std::move(text)};
-        send_all(c->fd, response_text(r, false, limits_.idle_timeout), std::chrono::milliseconds(1000));
+        send_response(c->fd, r, false, limits_.idle_timeout, std::chrono::milliseconds(1000));
         return Taken::Closed;
     };
     const std::size_t end = c->in.find("\r\n\r\n");
@@ -288,7 +294,7 @@ void HttpServer::serve(const std::shared_ptr<Connection>& c, HttpRequest req, bo
     } catch (const std::exception& e) {
         r = HttpResponse{500, "text/plain; charset=utf-8", e.what()};
     }
-    if (!send_all(c->fd, response_text(r, keep_alive, limits_.idle_timeout), limits_.read_timeout) || !keep_alive) return;
+    if (!send_response(c->fd, r, keep_alive, limits_.idle_timeout, limits_.read_timeout) || !keep_alive) return;
     c->last_activity = Clock::now();
     {
         std::lock_guard<std::mutex> g(m_);

@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "invoicing/json_record.hpp"
 #include "invoicing/payment_status.hpp"
 #include "gst/money.hpp"
 #include "util/clock.hpp"
+#include "util/json_text_writer.hpp"
 #include "util/text.hpp"
 
 namespace tovrin::invoice {
@@ -85,9 +85,10 @@ std::vector<LedgerLine> ledger_lines(db::Connection& c) {
 
 }  // namespace
 
-Json list_invoices(db::Connection& c, const std::string& today) {
+std::string list_invoices(db::Connection& c, const std::string& today) {
     const auto sums = payment_sums(c);
-    Json rows = Json::array();
+    JsonTextWriter out;
+    out.begin_array();
     db::Statement st = c.prepare(kListQuery);
     while (st.step()) {
         db::Row r = st.row();
@@ -98,36 +99,43 @@ Json list_invoices(db::Connection& c, const std::string& today) {
         const std::int64_t total_paise = gst::rupees_to_paise(total);
         Sums paid;
         if (auto it = sums.find(id); it != sums.end()) paid = it->second;
-        PaymentSummary s = payment_status(status, total_paise, paid.paid, paid.tds, due_date, today);
-        rows.push_back(JsonRecord(14)
-                           .add("id", id)
-                           .add("number", r.text(1))
-                           .add("invoiceDate", r.text(2))
-                           .add("dueDate", due_date)
-                           .add("clientName", r.text(4))
-                           .add("total", total)
-                           .add("status", status)
-                           .add("createdAt", r.text(7))
-                           .add("poNumber", r.text(8))
-                           .add("totalPaise", total_paise)
-                           .add("paidPaise", s.paid_paise)
-                           .add("tdsPaise", s.tds_paise)
-                           .add("balancePaise", s.balance_paise)
-                           .add("paymentStatus", std::move(s.status))
-                           .take());
+        const PaymentSummary s = payment_status(status, total_paise, paid.paid, paid.tds, due_date, today);
+        out.begin_object()
+            .field("id", id)
+            .field("number", r.text(1))
+            .field("invoiceDate", r.text(2))
+            .field("dueDate", due_date)
+            .field("clientName", r.text(4))
+            .field("total", total)
+            .field("status", status)
+            .field("createdAt", r.text(7))
+            .field("poNumber", r.text(8))
+            .field("totalPaise", total_paise)
+            .field("paidPaise", s.paid_paise)
+            .field("tdsPaise", s.tds_paise)
+            .field("balancePaise", s.balance_paise)
+            .field("paymentStatus", s.status)
+            .end_object();
     }
-    return rows;
+    out.end_array();
+    return out.take();
 }
 
-Json list_invoice_ledger(db::Connection& c) {
+std::string list_invoice_ledger(db::Connection& c) {
     const std::vector<LedgerLine> lines = ledger_lines(c);
     auto line = lines.begin();
 
-    Json rows = Json::array();
+    JsonTextWriter out;
+    out.begin_array();
     db::Statement st = c.prepare(kLedgerQuery);
     while (st.step()) {
         db::Row r = st.row();
         const std::int64_t id = r.i64(0);
+        out.begin_object()
+            .field("id", id)
+            .field("clientGstin", r.text(1))
+            .field("placeOfSupplyCode", r.text(2))
+            .field("docType", r.text(3));
         // Both walk the invoice ids downwards: skip lines of invoices that have no row, then
         // take this invoice's distinct non-empty codes in line order.
         while (line != lines.end() && line->invoice_id > id) ++line;
@@ -137,23 +145,18 @@ Json list_invoice_ledger(db::Connection& c) {
                 codes.push_back(line->code);
             }
         }
-        Json hsn = Json::array();
-        for (auto code : codes) hsn.push_back(std::string(code));
-        rows.push_back(JsonRecord(10)
-                           .add("id", id)
-                           .add("clientGstin", r.text(1))
-                           .add("placeOfSupplyCode", r.text(2))
-                           .add("docType", r.text(3))
-                           .add("hsnSac", std::move(hsn))
-                           .add("taxablePaise",
-                                saturating_sub(gst::rupees_to_paise(r.real(4)), gst::rupees_to_paise(r.real(5))))
-                           .add("cgstPaise", gst::rupees_to_paise(r.real(6)))
-                           .add("sgstPaise", gst::rupees_to_paise(r.real(7)))
-                           .add("igstPaise", gst::rupees_to_paise(r.real(8)))
-                           .add("reverseCharge", r.boolean(9))
-                           .take());
+        out.key("hsnSac").begin_array();
+        for (auto code : codes) out.value(code);
+        out.end_array()
+            .field("taxablePaise", saturating_sub(gst::rupees_to_paise(r.real(4)), gst::rupees_to_paise(r.real(5))))
+            .field("cgstPaise", gst::rupees_to_paise(r.real(6)))
+            .field("sgstPaise", gst::rupees_to_paise(r.real(7)))
+            .field("igstPaise", gst::rupees_to_paise(r.real(8)))
+            .field("reverseCharge", r.boolean(9))
+            .end_object();
     }
-    return rows;
+    out.end_array();
+    return out.take();
 }
 
 }  // namespace tovrin::invoice

@@ -30,13 +30,14 @@ public:
     PageReply(const PageReply&) = delete;
     PageReply& operator=(const PageReply&) = delete;
 
-    void json(const std::string& text);
-    void bytes(const std::string& bytes, const char* content_type);
-    void error(const std::string& text, unsigned status = 400);
-    void reply(const CommandReply& r);
+    void json(std::string text);
+    void bytes(std::string bytes, const char* content_type);
+    void error(std::string text, unsigned status = 400);
+    void reply(CommandReply r);
 
 private:
-    void finish(unsigned status, const char* reason, const std::string& body, const char* content_type);
+    // The body's storage goes to the page as it is (answers of megabytes are not copied).
+    void finish(unsigned status, const char* reason, std::string body, const char* content_type);
     WebKitURISchemeRequest* request_;
     bool done_ = false;
 };

@@ -54,13 +54,16 @@ PageReply::~PageReply() {
     g_object_unref(request_);
 }
 
-void PageReply::finish(unsigned status, const char* reason, const std::string& body, const char* content_type) {
+void PageReply::finish(unsigned status, const char* reason, std::string body, const char* content_type) {
     if (done_) return;
     done_ = true;
-    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    auto* owned = new std::string(std::move(body));
+    const auto size = static_cast<gint64>(owned->size());
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
     g_object_unref(stream);
     webkit_uri_scheme_response_set_status(response, status, reason);
     webkit_uri_scheme_response_set_content_type(response, content_type);
@@ -72,22 +75,22 @@ void PageReply::finish(unsigned status, const char* reason, const std::string& b
     g_object_unref(response);
 }
 
-void PageReply::json(const std::string& text) { finish(200, "OK", text, "application/json"); }
-void PageReply::bytes(const std::string& bytes, const char* content_type) { finish(200, "OK", bytes, content_type); }
-void PageReply::error(const std::string& text, unsigned status) {
-    finish(status, status == 400 ? "Bad Request" : status == 403 ? "Forbidden" : "Not Found", text,
+void PageReply::json(std::string text) { finish(200, "OK", std::move(text), "application/json"); }
+void PageReply::bytes(std::string bytes, const char* content_type) { finish(200, "OK", std::move(bytes), content_type); }
+void PageReply::error(std::string text, unsigned status) {
+    finish(status, status == 400 ? "Bad Request" : status == 403 ? "Forbidden" : "Not Found", std::move(text),
            "text/plain; charset=utf-8");
 }
-void PageReply::reply(const CommandReply& r) {
+void PageReply::reply(CommandReply r) {
     switch (r.kind) {
         case CommandReply::Kind::Json:
-            json(r.text);
+            json(std::move(r.text));
             break;
         case CommandReply::Kind::Bytes:
             bytes(std::string(r.bytes.begin(), r.bytes.end()), "application/octet-stream");
             break;
         case CommandReply::Kind::Error:
-            error(r.text);
+            error(std::move(r.text));
             break;
     }
 }
@@ -200,9 +203,9 @@ void GtkShell::handle_ipc(WebKitURISchemeRequest* request, const std::string& na
     call.headers = std::move(headers);
     dispatcher_->dispatch(std::move(call), [reply](CommandReply r) {
         if (std::this_thread::get_id() == g_main_thread) {
-            reply->reply(r);
+            reply->reply(std::move(r));
         } else {
-            run_on_main([reply, r = std::move(r)] { reply->reply(r); });
+            run_on_main([reply, r = std::move(r)]() mutable { reply->reply(std::move(r)); });
         }
     });
 }

@@ -22,7 +22,20 @@ export function addDays(date: string, days: number): string {
 
 const displayFormat = new Intl.DateTimeFormat('en-GB', { day: '2-digit', month: 'short', year: 'numeric', timeZone: 'UTC' });
 
+// Lists show the same dates on many rows; each is formatted once.
+const displayed = new Map<string, string>();
+
 export function formatDisplayDate(text: string): string {
+  let shown = displayed.get(text);
+  if (shown === undefined) {
+    shown = formatDate(text);
+    if (displayed.size >= 10_000) displayed.clear();
+    displayed.set(text, shown);
+  }
+  return shown;
+}
+
+function formatDate(text: string): string {
   if (!text) return '';
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
   if (!m) return text;

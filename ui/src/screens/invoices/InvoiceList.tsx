@@ -80,7 +80,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const invoiceExport = useInvoiceExport();
   const pdfExport = useExportController({ settings });
   const { rows, loading } = useActiveList(active, () => api.listInvoices(), 'Could not load invoices', (listed) => {
-    setSelection((s) => keepListed(s, listed));
+    setSelection((s) => (s.size === 0 ? s : keepListed(s, listed)));
     setLoadCount((n) => n + 1);
   });
   const erpnext = useListErpnext({ rows, loadCount, onOpenSettings });
@@ -89,6 +89,24 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const filtered = useMemo(() => filterRows(sorted, filters), [sorted, filters]);
   const shown = pageOf(filtered, paging.page, paging.pageSize);
   const summary = useMemo(() => yearSummary(rows, filters.fy), [rows, filters.fy]);
+  const summaryTiles = useMemo(
+    () => (
+      <section className="tovrin-invoices__summary" aria-label={`Summary for ${financialYearLabel(summary.year)}`}>
+        <h3 className="tovrin-section-title">{financialYearLabel(summary.year)}</h3>
+        <MoneyTiles
+          label={`Summary for ${financialYearLabel(summary.year)}`}
+          tiles={[
+            { title: 'Invoiced', paise: summary.invoicedPaise, note: `${summary.count} invoices` },
+            { title: 'Received', paise: summary.receivedPaise },
+            { title: 'TDS deducted', paise: summary.tdsPaise },
+            { title: 'Outstanding', paise: summary.outstandingPaise },
+            { title: 'Overdue', paise: summary.overduePaise, note: `${summary.overdueCount} invoices`, alert: summary.overdueCount > 0 },
+          ]}
+        />
+      </section>
+    ),
+    [summary],
+  );
   const totals = useMemo(() => listTotals(filtered), [filtered]);
   const years = useMemo(() => financialYearOptions(rows), [rows]);
   const clients = useMemo(() => clientOptions(rows), [rows]);
@@ -99,7 +117,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   );
   const clientItems = useMemo(() => clients.map((c) => <SelectItem key={c} value={c} text={c} />), [clients]);
   const anyFilter = filtersActive(filters);
-  const selectedRows = useMemo(() => rows.filter((r) => selection.has(r.id)), [rows, selection]);
+  const selectedRows = useMemo(() => (selection.size === 0 ? [] : rows.filter((r) => selection.has(r.id))), [rows, selection]);
 
   const setFilter = <K extends keyof Filters>(key: K, value: Filters[K]) => {
     setFilters((f) => ({ ...f, [key]: value }));
@@ -175,16 +193,20 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   );
   const toggleOne = useCallback((id: number, on: boolean) => toggle([id], on), [toggle]);
 
-  const header = (
-    <>
-      <h2 className="tovrin-page__title">Invoices</h2>
-      <p className="tovrin-page__subtitle">
-        Every invoice you have issued. Open one to see its PDF, record payments or export it.
-      </p>
-      <ExportNoticeBoundary key={requestKey(pdfExport.request)} saved={Boolean(pdfExport.result?.path)}>
-        <ExportFeedback controller={pdfExport} />
-      </ExportNoticeBoundary>
-    </>
+  // Kept as drawn while a search or a filter changes: the export notices hold a dialog.
+  const header = useMemo(
+    () => (
+      <>
+        <h2 className="tovrin-page__title">Invoices</h2>
+        <p className="tovrin-page__subtitle">
+          Every invoice you have issued. Open one to see its PDF, record payments or export it.
+        </p>
+        <ExportNoticeBoundary key={requestKey(pdfExport.request)} saved={Boolean(pdfExport.result?.path)}>
+          <ExportFeedback controller={pdfExport} />
+        </ExportNoticeBoundary>
+      </>
+    ),
+    [pdfExport],
   );
 
   if (loading) {
@@ -207,19 +229,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   return (
     <div className="tovrin-page tovrin-invoices" ref={rootRef}>
       {header}
-      <section className="tovrin-invoices__summary" aria-label={`Summary for ${financialYearLabel(summary.year)}`}>
-        <h3 className="tovrin-section-title">{financialYearLabel(summary.year)}</h3>
-        <MoneyTiles
-          label={`Summary for ${financialYearLabel(summary.year)}`}
-          tiles={[
-            { title: 'Invoiced', paise: summary.invoicedPaise, note: `${summary.count} invoices` },
-            { title: 'Received', paise: summary.receivedPaise },
-            { title: 'TDS deducted', paise: summary.tdsPaise },
-            { title: 'Outstanding', paise: summary.outstandingPaise },
-            { title: 'Overdue', paise: summary.overduePaise, note: `${summary.overdueCount} invoices`, alert: summary.overdueCount > 0 },
-          ]}
-        />
-      </section>
+      {summaryTiles}
 
       <div className="tovrin-invoices__filters" role="group" aria-label="Filters">
         <div className="tovrin-invoices__search">
@@ -348,9 +358,11 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
                 </TableRow>
               </TableHead>
               <TableBody>
-                {shown.rows.map((r) => (
+                {shown.rows.map((r, i) => (
                   <InvoiceRow
-                    key={r.id}
+                    // Keyed by place on the page: a new search or page fills the same rows with
+                    // other invoices instead of building new ones, which is most of a keystroke's work.
+                    key={i}
                     row={r}
                     selected={selection.has(r.id)}
                     menuOpen={menu?.row.id === r.id}

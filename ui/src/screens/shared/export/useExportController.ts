@@ -1,7 +1,7 @@
 // One export at a time for a screen: its progress, error and result, with cancel, retry and
 // "export searchable instead".
 
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorMessage } from '../../../app/bridge';
 import type { BankAccount, Invoice, Settings } from '../../../app/records';
 import { FlattenError } from '../../../pdf/export/flattenPdf';
@@ -109,5 +109,9 @@ export function useExportController(options: ExportControllerOptions): ExportCon
     setResult(null);
   }, []);
 
-  return { busy, progress, request, error, result, start, cancel, retry, exportSearchableInstead, dismiss };
+  // The same object while nothing changed, so that a screen can keep its export notices as drawn.
+  return useMemo(
+    () => ({ busy, progress, request, error, result, start, cancel, retry, exportSearchableInstead, dismiss }),
+    [busy, progress, request, error, result, start, cancel, retry, exportSearchableInstead, dismiss],
+  );
 }

@@ -1,7 +1,7 @@
 // A list that a screen loads again each time it becomes active: its rows, whether the first load
 // is still running, and a reload for after a change. A failed load keeps the rows it had and says
 // so in a toast.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { errorMessage } from '../../../app/bridge';
 import { useToast } from '../../../app/ToastProvider';
 
@@ -40,7 +40,9 @@ export function useActiveList<T>(
     }
   }, [toast, failTitle]);
 
-  useEffect(() => {
+  // Asked for in the commit that shows the list, before the screen it replaces has cleaned up
+  // after itself, so that the request runs while that work is done.
+  useLayoutEffect(() => {
     if (active) void reload();
   }, [active, reload]);
 
