@@ -9,6 +9,7 @@ const MODULES: Record<string, readonly string[]> = {
   ActionableNotification: ['notification', 'button'],
   Button: ['button'],
   Checkbox: ['checkbox'],
+  DataTable: ['data-table', 'data-table/sort'],
   ComboBox: ['combo-box', 'list-box'],
   ComposedModal: ['modal'],
   ContentSwitcher: ['content-switcher'],
