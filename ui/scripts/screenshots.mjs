@@ -4,6 +4,8 @@
 //   { name, onboarded?, settings?, prepare?(app), open(page, app) }
 // `prepare` fills the fresh data folder through commands; `open` brings the page to the state to
 // photograph. Every scene runs on its own host and data folder, once per theme.
+// Comparing two builds: run both into their own folders and compare the files pixel by pixel
+// (texts that hold the time of day, a port or a duration differ from run to run).
 import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -27,7 +29,8 @@ for (const file of modules) {
         const page = await app.newPage();
         await scene.open(page, app);
         const path = join(outDir, `${scene.name}-${theme}.png`);
-        await page.screenshot({ path });
+        // Transitions finished, so that two runs of one build give the same pixels.
+        await page.screenshot({ path, animations: 'disabled' });
         if (page.errors.length) console.warn(`${scene.name} (${theme}): page errors: ${page.errors.join('; ')}`);
         console.log(path);
         count += 1;
