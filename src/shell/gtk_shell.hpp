@@ -32,11 +32,14 @@ public:
 
     void json(const std::string& text);
     void bytes(const std::string& bytes, const char* content_type);
+    // Bytes that live until the process ends (the built-in files): answered without a copy.
+    void lasting_bytes(const std::string& bytes, const char* content_type);
     void error(const std::string& text, unsigned status = 400);
     void reply(const CommandReply& r);
 
 private:
     void finish(unsigned status, const char* reason, const std::string& body, const char* content_type);
+    void finish(unsigned status, const char* reason, GBytes* body, const char* content_type);  // takes `body`
     WebKitURISchemeRequest* request_;
     bool done_ = false;
 };
