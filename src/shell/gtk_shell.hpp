@@ -52,7 +52,8 @@ public:
 
 class GtkShell : public ShellServices {
 public:
-    GtkShell(std::unique_ptr<InstanceGuard> guard, std::string test_script);
+    // `gpu`: whether the page may draw with the graphics hardware.
+    GtkShell(std::unique_ptr<InstanceGuard> guard, std::string test_script, bool gpu);
     ~GtkShell() override;
 
     // Start-up sequence, window, page and event loop; never returns (the process ends).
@@ -94,6 +95,7 @@ private:
 
     std::unique_ptr<InstanceGuard> guard_;
     std::string test_script_;
+    bool gpu_ = true;
     std::shared_ptr<AppState> state_;
     std::unique_ptr<Dispatcher> dispatcher_;
     DesktopOpener opener_;

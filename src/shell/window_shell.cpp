@@ -19,6 +19,7 @@
 
 #include "app/shell_plugins.hpp"
 #include "shell/gtk_shell.hpp"
+#include "shell/render_acceleration.hpp"
 #include "shell/selftest_watchdog.hpp"
 #endif
 
@@ -67,8 +68,8 @@ void run_on_main(std::function<void()> fn) {
         heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-GtkShell::GtkShell(std::unique_ptr<InstanceGuard> guard, std::string test_script)
-    : guard_(std::move(guard)), test_script_(std::move(test_script)) {}
+GtkShell::GtkShell(std::unique_ptr<InstanceGuard> guard, std::string test_script, bool gpu)
+    : guard_(std::move(guard)), test_script_(std::move(test_script)), gpu_(gpu) {}
 
 GtkShell::~GtkShell() = default;
 
@@ -129,6 +130,8 @@ void GtkShell::build_window() {
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, std::getenv("TOVRIN_DEVTOOLS") != nullptr);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // Emulated OpenGL draws the preview's canvas several times slower than the processor path.
+    if (!gpu_) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // The start-up timing also takes the page's own marks (its console lines) to stdout.
     if (startup_trace_enabled()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
@@ -431,9 +434,16 @@ int run_window_shell(int argc, char** argv) {
     startup_mark("instance guard acquired");
     // The page's files are ready by the time its web process asks for them.
     warm_embedded_files();
-    if (!gtk_init_check(&argc, &argv)) fail_to_run("cannot open the display");
+    // Without a GPU the window draws without OpenGL: GTK then does not load the emulated one
+    // while it opens the display. Programs this one starts keep the user's own setting.
+    const bool gpu = shell::gpu_device_present();
+    const bool gl_was_set = std::getenv("GDK_GL") != nullptr;
+    if (!gpu && !gl_was_set) setenv("GDK_GL", "disable", 1);
+    const bool display_opened = gtk_init_check(&argc, &argv);
+    if (!gpu && !gl_was_set) unsetenv("GDK_GL");
+    if (!display_opened) fail_to_run("cannot open the display");
     startup_mark("gtk initialised");
-    auto* shell = new shell::GtkShell(std::move(guard), std::move(test_script));
+    auto* shell = new shell::GtkShell(std::move(guard), std::move(test_script), gpu);
     shell->run();
 }
 
