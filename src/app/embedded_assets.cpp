@@ -1,6 +1,10 @@
 #include "app/embedded_assets.hpp"
 
 #include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <brotli/decode.h>
@@ -22,6 +26,36 @@ Table& table() {
     return t;
 }
 
+// One file's decompressed bytes; its own lock, so that a request for one file never waits for
+// the decompression of another.
+struct Kept {
+    std::mutex lock;
+    bool ready = false;
+    std::string bytes;
+};
+
+struct KeptFiles {
+    std::mutex lock;
+    std::map<const EmbeddedFile*, std::unique_ptr<Kept>> files;
+};
+
+KeptFiles& kept_files() {
+    static auto* k = new KeptFiles;  // never destroyed: a warming thread may outlive main
+    return *k;
+}
+
+std::string decompress(const EmbeddedFile& file) {
+    if (file.original_size == 0) return {};
+    std::string out(file.original_size, '\0');
+    std::size_t decoded = out.size();
+    auto* dest = reinterpret_cast<std::uint8_t*>(out.data());
+    if (BrotliDecoderDecompress(file.size, file.data, &decoded, dest) != BROTLI_DECODER_RESULT_SUCCESS ||
+        decoded != file.original_size) {
+        fail("The built-in file {} is damaged", file.path);
+    }
+    return out;
+}
+
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
@@ -29,6 +63,8 @@ bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(
 void register_embedded_files(const EmbeddedFile* files, std::size_t count) {
     table().files = files;
     table().count = count;
+    std::lock_guard guard(kept_files().lock);
+    kept_files().files.clear();
 }
 
 std::size_t embedded_file_count() { return table().count; }
@@ -59,16 +95,34 @@ const EmbeddedFile* find_embedded_file(std::string_view request_path) {
     return nullptr;
 }
 
-std::string embedded_file_bytes(const EmbeddedFile& file) {
-    if (file.original_size == 0) return {};
-    std::string out(file.original_size, '\0');
-    std::size_t decoded = out.size();
-    auto* dest = reinterpret_cast<std::uint8_t*>(out.data());
-    if (BrotliDecoderDecompress(file.size, file.data, &decoded, dest) != BROTLI_DECODER_RESULT_SUCCESS ||
-        decoded != file.original_size) {
-        fail("The built-in file {} is damaged", file.path);
+const std::string& embedded_file_contents(const EmbeddedFile& file) {
+    Kept* kept = nullptr;
+    {
+        std::lock_guard guard(kept_files().lock);
+        auto& slot = kept_files().files[&file];
+        if (!slot) slot = std::make_unique<Kept>();
+        kept = slot.get();
     }
-    return out;
+    std::lock_guard guard(kept->lock);
+    if (!kept->ready) {
+        kept->bytes = decompress(file);
+        kept->ready = true;
+    }
+    return kept->bytes;
+}
+
+void warm_embedded_files() {
+    const Table t = table();
+    if (t.count == 0) return;
+    std::thread([t] {
+        for (std::size_t i = 0; i < t.count; ++i) {
+            try {
+                embedded_file_contents(t.files[i]);
+            } catch (const AppError&) {
+                // A damaged file is reported when the page asks for it.
+            }
+        }
+    }).detach();
 }
 
 std::string_view mime_type_for_path(std::string_view path) {

@@ -24,8 +24,14 @@ std::size_t embedded_file_count();
 // "/index.html" and the folders /assets/, /fonts/, /brand/ and /templates/ are served.
 const EmbeddedFile* find_embedded_file(std::string_view request_path);
 
-// The decompressed bytes; throws AppError when the stored data are damaged.
-std::string embedded_file_bytes(const EmbeddedFile& file);
+// The decompressed bytes, kept for the rest of the process: the first call (from whichever thread)
+// decompresses, later calls answer the same bytes without copying them. Throws AppError when the
+// stored data are damaged. Registering a table again forgets what was kept.
+const std::string& embedded_file_contents(const EmbeddedFile& file);
+
+// Decompresses every registered file on a background thread, so that the page's first requests
+// find their bytes ready instead of decompressing them on the thread that answers the page.
+void warm_embedded_files();
 
 // The MIME type by file extension, e.g. "text/javascript" for ".js".
 std::string_view mime_type_for_path(std::string_view path);

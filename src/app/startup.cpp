@@ -15,6 +15,7 @@
 #include "logo/derive_missing_logo.hpp"
 #include "util/clock.hpp"
 #include "util/file_ops.hpp"
+#include "util/startup_trace.hpp"
 
 namespace tovrin {
 
@@ -121,6 +122,7 @@ std::shared_ptr<AppState> setup_app(StartupReporter* reporter) {
         }
     }
 
+    startup_mark("data folders ready");
     // 8. The database.
     db::Connection conn;
     try {
@@ -129,6 +131,7 @@ std::shared_ptr<AppState> setup_app(StartupReporter* reporter) {
         return fatal(fmt::format("Could not open the database: {}", e.what()), data_dir);
     }
 
+    startup_mark("database open");
     // 9. Stored image paths in their portable form.
     try {
         db::fix_stored_image_paths(conn, data_dir);
@@ -143,6 +146,7 @@ std::shared_ptr<AppState> setup_app(StartupReporter* reporter) {
         std::cerr << "Could not derive the logo images: " << e.what() << std::endl;
     }
 
+    startup_mark("image paths and logo checked");
     // 11. The automatic backup thread (not in self-test mode), with connections of its own.
     backup::start_auto_backup(dirs);
 

@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
         const EmbeddedFile* file = find_embedded_file(percent_decode(req.path));
         if (file == nullptr) return text_response(404, "Not found");
         try {
-            return HttpResponse{200, content_type_of(file->path), embedded_file_bytes(*file)};
+            return HttpResponse{200, content_type_of(file->path), embedded_file_contents(*file)};
         } catch (const std::exception& e) {
             return text_response(500, e.what());
         }

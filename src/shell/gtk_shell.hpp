@@ -32,12 +32,15 @@ public:
 
     void json(std::string text);
     void bytes(std::string bytes, const char* content_type);
+    // Bytes that live until the process ends (the built-in files): answered without a copy.
+    void lasting_bytes(const std::string& bytes, const char* content_type);
     void error(std::string text, unsigned status = 400);
     void reply(CommandReply r);
 
 private:
     // The body's storage goes to the page as it is (answers of megabytes are not copied).
     void finish(unsigned status, const char* reason, std::string body, const char* content_type);
+    void finish(unsigned status, const char* reason, GBytes* body, const char* content_type);  // takes `body`
     WebKitURISchemeRequest* request_;
     bool done_ = false;
 };
@@ -50,7 +53,8 @@ public:
 
 class GtkShell : public ShellServices {
 public:
-    GtkShell(std::unique_ptr<InstanceGuard> guard, std::string test_script);
+    // `gpu`: whether the page may draw with the graphics hardware.
+    GtkShell(std::unique_ptr<InstanceGuard> guard, std::string test_script, bool gpu);
     ~GtkShell() override;
 
     // Start-up sequence, window, page and event loop; never returns (the process ends).
@@ -92,6 +96,7 @@ private:
 
     std::unique_ptr<InstanceGuard> guard_;
     std::string test_script_;
+    bool gpu_ = true;
     std::shared_ptr<AppState> state_;
     std::unique_ptr<Dispatcher> dispatcher_;
     DesktopOpener opener_;

@@ -11,6 +11,7 @@
 #include "app/embedded_assets.hpp"
 #include "app/shell_plugins.hpp"
 #include "shell/gtk_shell.hpp"
+#include "util/startup_trace.hpp"
 #include "util/text.hpp"
 
 namespace tovrin::shell {
@@ -56,14 +57,22 @@ PageReply::~PageReply() {
 
 void PageReply::finish(unsigned status, const char* reason, std::string body, const char* content_type) {
     if (done_) return;
-    done_ = true;
     auto* owned = new std::string(std::move(body));
-    const auto size = static_cast<gint64>(owned->size());
     GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                                [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+    finish(status, reason, bytes, content_type);
+}
+
+void PageReply::finish(unsigned status, const char* reason, GBytes* body, const char* content_type) {
+    if (done_) {
+        g_bytes_unref(body);
+        return;
+    }
+    done_ = true;
+    const gsize size = g_bytes_get_size(body);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+    g_bytes_unref(body);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
     g_object_unref(stream);
     webkit_uri_scheme_response_set_status(response, status, reason);
     webkit_uri_scheme_response_set_content_type(response, content_type);
@@ -77,6 +86,9 @@ void PageReply::finish(unsigned status, const char* reason, std::string body, co
 
 void PageReply::json(std::string text) { finish(200, "OK", std::move(text), "application/json"); }
 void PageReply::bytes(std::string bytes, const char* content_type) { finish(200, "OK", std::move(bytes), content_type); }
+void PageReply::lasting_bytes(const std::string& bytes, const char* content_type) {
+    finish(200, "OK", g_bytes_new_static(bytes.data(), bytes.size()), content_type);
+}
 void PageReply::error(std::string text, unsigned status) {
     finish(status, status == 400 ? "Bad Request" : status == 403 ? "Forbidden" : "Not Found", std::move(text),
            "text/plain; charset=utf-8");
@@ -133,14 +145,17 @@ void GtkShell::serve_file(WebKitURISchemeRequest* request, const std::string& pa
         return;
     }
     try {
-        std::string bytes = embedded_file_bytes(*file);
-        reply.bytes(bytes, std::string(mime_type_for_path(file->path)).c_str());
+        if (startup_trace_enabled()) startup_mark(fmt::format("serve {} begin", path));
+        const std::string& bytes = embedded_file_contents(*file);
+        reply.lasting_bytes(bytes, std::string(mime_type_for_path(file->path)).c_str());
+        if (startup_trace_enabled()) startup_mark(fmt::format("serve {} answered", path));
     } catch (const std::exception& e) {
         reply.error(e.what(), 404);
     }
 }
 
 void GtkShell::handle_ipc(WebKitURISchemeRequest* request, const std::string& name) {
+    if (startup_trace_enabled()) startup_mark(fmt::format("ipc {} asked", name));
     auto reply = std::make_shared<PageReply>(request);
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (method == nullptr || std::string_view(method) != "POST") {
@@ -201,11 +216,15 @@ void GtkShell::handle_ipc(WebKitURISchemeRequest* request, const std::string& na
         }
     }
     call.headers = std::move(headers);
-    dispatcher_->dispatch(std::move(call), [reply](CommandReply r) {
+    dispatcher_->dispatch(std::move(call), [reply, name](CommandReply r) {
+        if (startup_trace_enabled()) startup_mark(fmt::format("ipc {} done", name));
         if (std::this_thread::get_id() == g_main_thread) {
             reply->reply(std::move(r));
         } else {
-            run_on_main([reply, r = std::move(r)]() mutable { reply->reply(std::move(r)); });
+            run_on_main([reply, r = std::move(r), name]() mutable {
+                reply->reply(std::move(r));
+                if (startup_trace_enabled()) startup_mark(fmt::format("ipc {} answered", name));
+            });
         }
     });
 }

@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/embedded_assets.hpp"
 #include "app/instance_guard.hpp"
 #include "app/startup.hpp"
+#include "util/startup_trace.hpp"
 
 #if TOVRIN_HAVE_WINDOW
 #include <glib-unix.h>
 
 #include "app/shell_plugins.hpp"
 #include "shell/gtk_shell.hpp"
+#include "shell/render_acceleration.hpp"
 #include "shell/selftest_watchdog.hpp"
 #endif
 
@@ -65,14 +68,15 @@ void run_on_main(std::function<void()> fn) {
         heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-GtkShell::GtkShell(std::unique_ptr<InstanceGuard> guard, std::string test_script)
-    : guard_(std::move(guard)), test_script_(std::move(test_script)) {}
+GtkShell::GtkShell(std::unique_ptr<InstanceGuard> guard, std::string test_script, bool gpu)
+    : guard_(std::move(guard)), test_script_(std::move(test_script)), gpu_(gpu) {}
 
 GtkShell::~GtkShell() = default;
 
 void GtkShell::run() {
     GtkStartupReporter reporter;
     state_ = setup_app(&reporter);
+    startup_mark("setup_app done");
     if (!state_) end_process(1);
 
     dispatcher_ = std::make_unique<Dispatcher>(this);
@@ -84,8 +88,10 @@ void GtkShell::run() {
     g_unix_signal_add(SIGINT, [](gpointer self) -> gboolean { static_cast<GtkShell*>(self)->end_process(0); }, this);
 
     build_window();
+    startup_mark("window built");
     arm_selftest_watchdog([this] { end_process(1); });
     webkit_web_view_load_uri(view_, kPageUri);
+    startup_mark("load_uri called");
     gtk_main();
     end_process(0);
 }
@@ -118,11 +124,16 @@ void GtkShell::build_window() {
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
                                                           "tovrin");
 
+    startup_mark("web context made");
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
     g_object_unref(context);
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, std::getenv("TOVRIN_DEVTOOLS") != nullptr);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // Emulated OpenGL draws the preview's canvas several times slower than the processor path.
+    if (!gpu_) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // The start-up timing also takes the page's own marks (its console lines) to stdout.
+    if (startup_trace_enabled()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkShell::on_web_process_terminated), this);
@@ -131,6 +142,7 @@ void GtkShell::build_window() {
     g_signal_connect(view_, "load-failed", G_CALLBACK(&GtkShell::on_load_failed), this);
     g_signal_connect(view_, "close", G_CALLBACK(&GtkShell::on_view_close), this);
 
+    startup_mark("web view made");
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkShell::on_configure), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkShell::on_window_state), this);
@@ -347,6 +359,10 @@ gboolean GtkShell::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, 
 
 void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* s = static_cast<GtkShell*>(self);
+    startup_mark(event == WEBKIT_LOAD_STARTED     ? "load started"
+                 : event == WEBKIT_LOAD_COMMITTED ? "load committed"
+                 : event == WEBKIT_LOAD_FINISHED  ? "load finished"
+                                                  : "load redirected");
     if (event != WEBKIT_LOAD_FINISHED || s->page_loaded_once_) return;
     s->page_loaded_once_ = true;
     if (s->test_script_.empty()) return;
@@ -415,8 +431,19 @@ int run_window_shell(int argc, char** argv) {
         }
     }
 
-    if (!gtk_init_check(&argc, &argv)) fail_to_run("cannot open the display");
-    auto* shell = new shell::GtkShell(std::move(guard), std::move(test_script));
+    startup_mark("instance guard acquired");
+    // The page's files are ready by the time its web process asks for them.
+    warm_embedded_files();
+    // Without a GPU the window draws without OpenGL: GTK then does not load the emulated one
+    // while it opens the display. Programs this one starts keep the user's own setting.
+    const bool gpu = shell::gpu_device_present();
+    const bool gl_was_set = std::getenv("GDK_GL") != nullptr;
+    if (!gpu && !gl_was_set) setenv("GDK_GL", "disable", 1);
+    const bool display_opened = gtk_init_check(&argc, &argv);
+    if (!gpu && !gl_was_set) unsetenv("GDK_GL");
+    if (!display_opened) fail_to_run("cannot open the display");
+    startup_mark("gtk initialised");
+    auto* shell = new shell::GtkShell(std::move(guard), std::move(test_script), gpu);
     shell->run();
 }
 

@@ -81,10 +81,14 @@ TEST(EmbeddedAssets, FindsAndDecompressesRegisteredFiles) {
     register_embedded_files(files, 3);
     const EmbeddedFile* f = find_embedded_file("/?token=1");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(embedded_file_bytes(*f), page);
+    EXPECT_EQ(embedded_file_contents(*f), page);
+    // Kept: a second request answers the same bytes, not a new copy.
+    EXPECT_EQ(&embedded_file_contents(*f), &embedded_file_contents(*find_embedded_file("/index.html")));
     EXPECT_EQ(find_embedded_file("/assets/missing.js"), nullptr);
-    EXPECT_THROW(embedded_file_bytes(*find_embedded_file("/assets/broken.js")), AppError);
-    EXPECT_EQ(embedded_file_bytes(*find_embedded_file("/brand/empty.svg")), "");
+    // A damaged file stays an error on every request.
+    EXPECT_THROW(embedded_file_contents(*find_embedded_file("/assets/broken.js")), AppError);
+    EXPECT_THROW(embedded_file_contents(*find_embedded_file("/assets/broken.js")), AppError);
+    EXPECT_EQ(embedded_file_contents(*find_embedded_file("/brand/empty.svg")), "");
     register_embedded_files(nullptr, 0);
 }
 
