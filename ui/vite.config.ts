@@ -1,5 +1,44 @@
 import { fileURLToPath } from 'node:url';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
+
+/**
+ * The built page starts the render worker from a small script of its own, ahead of the page's
+ * code: the worker then fetches and evaluates the renderer while that code is still loading and
+ * building the first screen (a browser may route a worker's module fetches through the page's
+ * busy main thread). What the worker says meanwhile is kept for the render client, which takes
+ * the worker over (src/pdf/worker/earlyRenderWorker.ts). Without this script (the development
+ * server) the page's first module starts the worker.
+ */
+function startRenderWorkerFirst(): Plugin {
+  return {
+    name: 'tovrin-start-render-worker-first',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(html, ctx) {
+        const file = Object.keys(ctx.bundle ?? {}).find((name) => /^assets\/render\.worker-[\w-]+\.js$/.test(name));
+        if (!file) throw new Error('the render worker is missing from the build');
+        const script = `<script type="module">
+      try {
+        const worker = new Worker(${JSON.stringify(`/${file}`)}, { type: 'module', name: 'tovrin-render' });
+        const held = [];
+        worker.onmessage = (e) => held.push({ kind: 'message', data: e.data });
+        worker.onerror = (e) => {
+          e.preventDefault();
+          held.push({ kind: 'error', message: e.message });
+        };
+        window.tovrinRenderWorker = { worker, held };
+      } catch (e) {}
+    </script>
+`;
+        const at = html.search(/<script type="module"[^>]*\ssrc=/);
+        if (at < 0) throw new Error("the page's script is missing from index.html");
+        return `${html.slice(0, at)}${script}    ${html.slice(at)}`;
+      },
+    },
+  };
+}
 
 // The app is served from the executable's embedded assets: index.html at the
 // root, scripts and styles under /assets/, fonts under /fonts/ (with
@@ -9,6 +48,7 @@ import { defineConfig } from 'vitest/config';
 export default defineConfig({
   base: '/',
   publicDir: 'public',
+  plugins: [startRenderWorkerFirst()],
   resolve: {
     alias: [
       // WOFF2 fonts are refused before they reach the font engine: its brotli decoder stays out.

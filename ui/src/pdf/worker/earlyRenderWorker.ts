@@ -1,6 +1,7 @@
-// The render worker is started by the page's very first module, before the screens' code runs, so
-// that the renderer loads while the page builds its first screen. Nobody listens to it yet: what
-// it says meanwhile (its "ready", or an error) waits, in order, until the render client takes it.
+// The render worker is started before the screens' code runs (by a small script of the built page,
+// else by the page's first module), so that the renderer loads while the page builds its first
+// screen. Nobody listens to it yet: what it says meanwhile (its "ready", or an error) waits, in
+// order, until the render client takes it.
 
 import type { FromWorker } from './messages';
 import type { WorkerLike } from './workerClient';
@@ -13,11 +14,20 @@ export interface RawWorker {
   onerror: ((event: ErrorEvent) => void) | null;
 }
 
-type Held = { kind: 'message'; data: FromWorker } | { kind: 'error'; message: string };
+export type Held = { kind: 'message'; data: FromWorker } | { kind: 'error'; message: string };
 
-/** Wraps a worker so that its messages and errors wait until their handlers are set. */
-export function heldWorker(worker: RawWorker): WorkerLike {
-  const waiting: Held[] = [];
+/** The worker the built page's own script started, with what it said before this code ran. */
+interface PageStartedWorker {
+  worker: RawWorker;
+  held: Held[];
+}
+
+/**
+ * Wraps a worker so that its messages and errors wait until their handlers are set; `before` is
+ * what it said to an earlier keeper.
+ */
+export function heldWorker(worker: RawWorker, before: Held[] = []): WorkerLike {
+  const waiting: Held[] = [...before];
   let onmessage: WorkerLike['onmessage'] = null;
   let onerror: WorkerLike['onerror'] = null;
   let flushing = false;
@@ -88,9 +98,16 @@ function newRenderWorker(): RawWorker {
 
 let early: WorkerLike | null = null;
 
-/** Starts the render worker now, if this page can start workers; the render client takes it later. */
+/** Starts the render worker now (or takes the one the page started), if this page can start workers; the render client takes it later. */
 export function startRenderWorkerEarly(): void {
   if (early || typeof Worker === 'undefined') return;
+  const scope = globalThis as { tovrinRenderWorker?: PageStartedWorker };
+  const started = scope.tovrinRenderWorker;
+  if (started) {
+    delete scope.tovrinRenderWorker;
+    early = heldWorker(started.worker, started.held);
+    return;
+  }
   try {
     early = heldWorker(newRenderWorker());
   } catch {

@@ -5,6 +5,7 @@
 import { ActionableNotification, InlineNotification } from '@carbon/react';
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../../app/api';
+import { takeEditorStart } from '../../app/editorStartData';
 import { errorMessage } from '../../app/bridge';
 import { confirm } from '../../app/plugins';
 import type { BankAccount, Client, Invoice, ItemPreset, Settings } from '../../app/records';
@@ -59,9 +60,11 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const [keys, setKeys] = useState<number[]>([1]);
   const [badQuantities, setBadQuantities] = useState<ReadonlySet<number>>(new Set());
 
-  const [number, setNumber] = useState<string | null>(null);
-  const [clients, setClients] = useState<Client[]>([]);
-  const [banks, setBanks] = useState<BankAccount[]>([]);
+  // The first data, asked for as the page started; usually here already.
+  const [start] = useState(takeEditorStart);
+  const [number, setNumber] = useState<string | null>(start.ready?.number ?? null);
+  const [clients, setClients] = useState<Client[]>(start.ready?.clients ?? []);
+  const [banks, setBanks] = useState<BankAccount[]>(start.ready?.banks ?? []);
   const [presets, setPresets] = useState<ItemPreset[]>([]);
 
   const [issuing, setIssuing] = useState(false);
@@ -85,7 +88,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   // What a fresh invoice shows from the start: its number, the logo and the signature. The first
   // preview waits until each has arrived (or failed), so it is drawn once and whole instead of
   // being drawn again with them a moment later.
-  const [numberSettled, setNumberSettled] = useState(false);
+  const [numberSettled, setNumberSettled] = useState(start.ready !== null);
   const [logoSettled, setLogoSettled] = useState(false);
   const [signatureSettled, setSignatureSettled] = useState(false);
 
@@ -102,6 +105,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     form,
     baseline,
     issued,
+    initialDrafts: start.ready?.drafts,
   });
 
   const bank = banks.find((b) => b.id === form.bankId) ?? null;
@@ -110,16 +114,19 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
 
   // Loading: once, then clients and presets each time the screen becomes active.
   useEffect(() => {
-    Promise.all([api.peekNextInvoiceNumber(), api.listClients(), api.listBanks(), api.listDrafts()]).then(
-      ([n, c, b, d]) => {
-        setNumber(n);
-        setClients(c);
-        setBanks(b);
-        setDrafts(d);
-      },
-      (e) => toastRef.current.error('Could not load invoice data', errorMessage(e)),
-    ).finally(() => setNumberSettled(true));
-  }, []);
+    if (start.ready) return;
+    start.later
+      .then(
+        (data) => {
+          setNumber(data.number);
+          setClients(data.clients);
+          setBanks(data.banks);
+          setDrafts(data.drafts);
+        },
+        (e) => toastRef.current.error('Could not load invoice data', errorMessage(e)),
+      )
+      .finally(() => setNumberSettled(true));
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps
   useEffect(() => {
     if (!active) return;
     reloadClients();

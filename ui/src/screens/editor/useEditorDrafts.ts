@@ -12,9 +12,9 @@ import type { InvoiceForm } from '../../invoice/types';
 import { createDraftAutosave, savingNeeded } from './draftAutosave';
 import { snapshotOf } from './editorForm';
 
-export function useEditorDrafts({ form, baseline, issued }: { form: InvoiceForm; baseline: string; issued: Invoice | null }) {
+export function useEditorDrafts({ form, baseline, issued, initialDrafts = [] }: { form: InvoiceForm; baseline: string; issued: Invoice | null; initialDrafts?: DraftListRow[] }) {
   const toast = useToast();
-  const [drafts, setDrafts] = useState<DraftListRow[]>([]);
+  const [drafts, setDrafts] = useState<DraftListRow[]>(initialDrafts);
   const reloadDrafts = useCallback(() => {
     api.listDrafts().then(setDrafts, () => {});
   }, []);

@@ -47,6 +47,20 @@ describe('a worker started before its listener', () => {
     expect(seen).toHaveLength(4);
   });
 
+  it("delivers first what the worker said to the page's own starting script", async () => {
+    const raw = new RawFake();
+    const w = heldWorker(raw, [
+      { kind: 'message', data: { type: 'ready' } },
+      { kind: 'error', message: 'early' },
+    ]);
+    const seen: string[] = [];
+    raw.say({ type: 'error', id: 1, message: 'after' });
+    w.onmessage = (e) => seen.push(`message ${e.data.type}`);
+    w.onerror = (e) => seen.push(`error ${e.message}`);
+    await tick();
+    expect(seen).toEqual(['message ready', 'error early', 'message error']);
+  });
+
   it('keeps an event whose handler is missing in its place', async () => {
     const raw = new RawFake();
     const w = heldWorker(raw);
