@@ -7,11 +7,15 @@ import { createRoot } from 'react-dom/client';
 import { App } from './App';
 import { RootErrorBoundary } from './app/RootErrorBoundary';
 import { ToastProvider } from './app/ToastProvider';
+import { loadPdfViewer } from './pdf/viewer/pdfDocument';
 import { getRenderClient } from './screens/shared/render/renderClient';
 import { startSelfTestMode } from './screens/selftest/runner';
 
 // The render client takes the worker started above and sends it the first job as soon as it is ready.
 getRenderClient().start();
+// The viewer that draws the preview starts its own worker now too, so that it is ready when the
+// first preview is.
+loadPdfViewer();
 
 const root = document.getElementById('root');
 if (root) {
