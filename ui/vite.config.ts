@@ -8,7 +8,7 @@ import { defineConfig } from 'vitest/config';
  * building the first screen (a browser may route a worker's module fetches through the page's
  * busy main thread). What the worker says meanwhile is kept for the render client, which takes
  * the worker over (src/pdf/worker/earlyRenderWorker.ts). Without this script (the development
- * server) the page's first module starts the worker.
+ * server) the render client starts the worker itself.
  */
 function startRenderWorkerFirst(): Plugin {
   return {

@@ -1,6 +1,4 @@
-// The render worker first of all; then the toolkit's and the page's own styles, so that each
-// component's styles beside it come after them.
-import './startRenderWorker';
+// The toolkit's and the page's own styles first, so that each component's styles beside it come after them.
 import './app/styles.scss';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -11,7 +9,8 @@ import { loadPdfViewer } from './pdf/viewer/pdfDocument';
 import { getRenderClient } from './screens/shared/render/renderClient';
 import { startSelfTestMode } from './screens/selftest/runner';
 
-// The render client takes the worker started above and sends it the first job as soon as it is ready.
+// The render client takes the worker that the built page's own first script started (or starts it)
+// and sends it the first job as soon as it is ready.
 getRenderClient().start();
 // The viewer that draws the preview starts its own worker now too, so that it is ready when the
 // first preview is.

@@ -11,7 +11,7 @@ export type PdfPage = PDFPageProxy;
 type PdfJs = typeof import('pdfjs-dist');
 
 // The viewer's code is large and no screen needs it for its first paint: it is loaded on the
-// first use, or earlier by `loadPdfViewer` once the page has shown itself.
+// first use, or earlier by `loadPdfViewer` as the page starts.
 let loading: Promise<PdfJs> | null = null;
 let sharedWorker: PDFWorker | null = null;
 

@@ -1,7 +1,7 @@
-// The render worker is started before the screens' code runs (by a small script of the built page,
-// else by the page's first module), so that the renderer loads while the page builds its first
-// screen. Nobody listens to it yet: what it says meanwhile (its "ready", or an error) waits, in
-// order, until the render client takes it.
+// The built page starts the render worker from a small script of its own, ahead of the page's code
+// (see vite.config.ts), so that the renderer loads while the page builds its first screen. Nobody
+// listens to it yet: what it says meanwhile (its "ready", or an error) waits, in order, until the
+// render client takes it.
 
 import type { FromWorker } from './messages';
 import type { WorkerLike } from './workerClient';
@@ -91,33 +91,14 @@ export function heldWorker(worker: RawWorker, before: Held[] = []): WorkerLike {
   };
 }
 
-function newRenderWorker(): RawWorker {
-  if (typeof Worker === 'undefined') throw new Error('this page cannot start workers');
-  return new Worker(new URL('./render.worker.ts', import.meta.url), { type: 'module', name: 'tovrin-render' }) as unknown as RawWorker;
-}
-
-let early: WorkerLike | null = null;
-
-/** Starts the render worker now (or takes the one the page started), if this page can start workers; the render client takes it later. */
-export function startRenderWorkerEarly(): void {
-  if (early || typeof Worker === 'undefined') return;
+/** The worker the built page started (once), else a new one. */
+export function takeRenderWorker(): WorkerLike {
   const scope = globalThis as { tovrinRenderWorker?: PageStartedWorker };
   const started = scope.tovrinRenderWorker;
   if (started) {
     delete scope.tovrinRenderWorker;
-    early = heldWorker(started.worker, started.held);
-    return;
+    return heldWorker(started.worker, started.held);
   }
-  try {
-    early = heldWorker(newRenderWorker());
-  } catch {
-    // The render client finds out for itself when it starts.
-  }
-}
-
-/** The worker started early, once; afterwards (and without one) a new worker. */
-export function takeRenderWorker(): WorkerLike {
-  const w = early;
-  early = null;
-  return w ?? heldWorker(newRenderWorker());
+  if (typeof Worker === 'undefined') throw new Error('this page cannot start workers');
+  return new Worker(new URL('./render.worker.ts', import.meta.url), { type: 'module', name: 'tovrin-render' }) as unknown as WorkerLike;
 }

@@ -3,9 +3,8 @@
 
 import { Button, InlineNotification, ModalBody, ModalHeader, Tag, Toggletip, ToggletipButton, ToggletipContent } from '@carbon/react';
 import { Maximize } from '@carbon/icons-react';
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import type { Finding } from '../../../pdf/audit/audit';
-import { loadPdfViewer } from '../../../pdf/viewer/pdfDocument';
 import type { RenderMode } from '../../../pdf/worker/renderClient';
 import { AppComposedDialog } from '../dialog/AppComposedDialog';
 import { PdfViewer } from './PdfViewer';
@@ -26,7 +25,6 @@ export interface PreviewPaneProps {
 export function PreviewPane({ bytes, pages, issues = [], rendering = false, mode = 'worker', error = null, onFocus }: PreviewPaneProps) {
   const [focused, setFocused] = useState(false);
   // The viewer's code loads while the first preview renders, not after it.
-  useEffect(loadPdfViewer, []);
   const setFocus = (open: boolean) => {
     setFocused(open);
     onFocus?.(open);
