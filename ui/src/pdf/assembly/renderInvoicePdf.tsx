@@ -13,7 +13,8 @@ import { renderCore } from '../audit/renderCore';
 import { unprintableFinding } from '../audit/unprintable';
 import { takeUnprintable } from '../fonts/drawnTexts';
 import { loadFaces } from '../fonts/fontSetup';
-import { discoveringFaces, FacesWanted, hasWanted, takeWanted } from '../fonts/loadedFaces';
+import { discoveringFaces, FacesWanted, hasWanted, isLoaded, takeWanted } from '../fonts/loadedFaces';
+import { templateFaces } from '../templates/templateFaces';
 import type { Finding } from '../audit/audit';
 import { checkChromeReserve, PageFrames, type PageFrameProps } from './chrome';
 import { planSegments, PROBE_SEGMENT, worthSegmenting, type TableSegment } from '../kit/segments';
@@ -115,11 +116,13 @@ async function tableSegments(props: PageFrameProps): Promise<TableSegment[] | nu
 const FACE_ROUNDS = 6;
 
 /**
- * Renders with the faces the invoice needs: a render that measured with a face not loaded yet
- * (its template's faces, or a fallback face for a script in its texts) stops before layout, the
- * faces are loaded, and it runs again. Faces stay loaded, so later renders run once.
+ * Renders with the faces the invoice needs: its template's faces are loaded first; a render that
+ * measured with a face not loaded yet (a fallback face for a script in its texts) stops before
+ * layout, the faces are loaded, and it runs again. Faces stay loaded, so later renders run once.
  */
 export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
+  const faces = templateFaces(job.prefs).filter((ref) => !isLoaded(ref));
+  if (faces.length > 0) await loadFaces(faces);
   return discoveringFaces(async () => {
     for (let round = 1; ; round += 1) {
       try {
