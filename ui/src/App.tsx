@@ -7,7 +7,7 @@
 import { InlineNotification, Loading, Theme } from '@carbon/react';
 import { lazy, startTransition, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { api } from './app/api';
-import { askEditorStart } from './app/editorStartData';
+import { readFirstSettings } from './app/firstReads';
 import { AppShell } from './app/AppShell';
 import { errorMessage } from './app/bridge';
 import { firstPreviewDrawn } from './app/startupTiming';
@@ -95,24 +95,19 @@ export function App() {
 
   useEffect(() => {
     let live = true;
-    api
-      .getSettings()
-      // The editor comes next: its first data is asked for at once and awaited (a few
-      // milliseconds), so that the editor is drawn once, complete.
-      .then((s) => (s.onboarded ? askEditorStart().then(() => s) : s))
-      .then(
-        (s) => {
-          if (!live) return;
-          setSettings(s);
-          setLoadError(null);
-          setLoading(false);
-        },
-        (e) => {
-          if (!live) return;
-          setLoadError(errorMessage(e));
-          setLoading(false);
-        },
-      );
+    readFirstSettings().then(
+      (s) => {
+        if (!live) return;
+        setSettings(s);
+        setLoadError(null);
+        setLoading(false);
+      },
+      (e) => {
+        if (!live) return;
+        setLoadError(errorMessage(e));
+        setLoading(false);
+      },
+    );
     return () => {
       live = false;
     };

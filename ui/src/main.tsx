@@ -3,12 +3,15 @@ import './app/styles.scss';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
+import { askFirstReads } from './app/firstReads';
 import { RootErrorBoundary } from './app/RootErrorBoundary';
 import { ToastProvider } from './app/ToastProvider';
 import { loadPdfViewer } from './pdf/viewer/pdfDocument';
 import { getRenderClient } from './screens/shared/render/renderClient';
 import { startSelfTestMode } from './screens/selftest/runner';
 
+// The settings and the first screen's data are asked for before anything is drawn.
+askFirstReads();
 // The render client takes the worker that the built page's own first script started (or starts it)
 // and sends it the first job as soon as it is ready.
 getRenderClient().start();

@@ -1,15 +1,18 @@
-// What the invoice editor shows first (the next invoice number, the clients, bank accounts and
-// unfinished drafts), asked for as soon as the settings say the editor comes next rather than once
-// it has been drawn, so that its first drawing already shows them.
+// What the invoice editor shows first (the next invoice number, the clients, bank accounts,
+// unfinished drafts and the user fonts its template may use), asked for as the page starts rather
+// than once the editor has been drawn, so that its first drawing (and its first preview) already
+// has them.
 
 import { api } from './api';
-import type { BankAccount, Client, DraftListRow } from './records';
+import type { BankAccount, Client, DraftListRow, UserFont } from './records';
 
 export interface EditorStartData {
   number: string;
   clients: Client[];
   banks: BankAccount[];
   drafts: DraftListRow[];
+  /** The visible user fonts (none when they could not be listed: the editor lists them again). */
+  userFonts: UserFont[];
 }
 
 export interface EditorStart {
@@ -20,12 +23,13 @@ export interface EditorStart {
 }
 
 const load = (): Promise<EditorStartData> =>
-  Promise.all([api.peekNextInvoiceNumber(), api.listClients(), api.listBanks(), api.listDrafts()]).then(([number, clients, banks, drafts]) => ({
-    number,
-    clients,
-    banks,
-    drafts,
-  }));
+  Promise.all([
+    api.peekNextInvoiceNumber(),
+    api.listClients(),
+    api.listBanks(),
+    api.listDrafts(),
+    api.listUserFonts(false).catch((): UserFont[] => []),
+  ]).then(([number, clients, banks, drafts, userFonts]) => ({ number, clients, banks, drafts, userFonts }));
 
 let asked: EditorStart | null = null;
 
@@ -41,6 +45,11 @@ export function askEditorStart(): Promise<void> {
   );
   asked = pending;
   return pending.later.then(() => undefined, () => undefined);
+}
+
+/** Drops the data asked for at the start (the editor does not come first). */
+export function forgetEditorStart(): void {
+  asked = null;
 }
 
 /** The data asked for at the start, once; afterwards (or without it) a fresh request. */

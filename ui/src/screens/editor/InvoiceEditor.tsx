@@ -164,7 +164,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
 
   // The preview.
   // A new invoice draws with the user fonts of its template's faces; an issued one with its own frozen preferences.
-  const userFonts = useUserFonts();
+  const userFonts = useUserFonts(start.ready?.userFonts);
   const formPrefs = useMemo(() => templateFontPrefs(prefs, userFonts), [prefs, userFonts]);
   const effectivePrefs = useMemo(() => (issued ? effectiveRenderPrefs(issued, settings) : formPrefs), [issued, settings, formPrefs]);
   // The document model follows the form at a lower priority, so that typing never waits for it.

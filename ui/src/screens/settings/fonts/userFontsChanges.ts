@@ -9,9 +9,12 @@ const userFontsChanged = createSignal();
 export const onUserFontsChanged = userFontsChanged.subscribe;
 export const notifyUserFontsChanged = userFontsChanged.notify;
 
-/** The visible user fonts, loaded when the screen mounts and again after every change. */
-export function useUserFonts(): UserFont[] {
-  const [fonts, setFonts] = useState<UserFont[]>([]);
+/**
+ * The visible user fonts, loaded when the screen mounts and again after every change; `known`, a
+ * list read just before, is shown until then.
+ */
+export function useUserFonts(known?: UserFont[]): UserFont[] {
+  const [fonts, setFonts] = useState<UserFont[]>(known ?? []);
   useEffect(() => {
     let live = true;
     let request = 0;
