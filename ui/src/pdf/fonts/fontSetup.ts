@@ -61,16 +61,53 @@ export function registerFonts(basePath: string): void {
 interface GlyphCacheFont extends ParsedFont {
   _glyphs: Record<number, unknown>;
   getGlyph(id: number): { _decode?: () => { components?: Array<{ glyphID: number }> } | null };
+  directory?: { tables?: Record<string, { offset: number; length: number } | undefined> };
+  loca?: { offsets?: ArrayLike<number> };
+  stream?: { buffer?: Uint8Array };
 }
 
+// Composite glyph records of the 'glyf' table.
+const ARG_1_AND_2_ARE_WORDS = 0x0001;
+const WE_HAVE_A_SCALE = 0x0008;
+const MORE_COMPONENTS = 0x0020;
+const WE_HAVE_AN_X_AND_Y_SCALE = 0x0040;
+const WE_HAVE_A_TWO_BY_TWO = 0x0080;
+const GLYPH_HEADER_BYTES = 10;
+
 /**
- * Loads every glyph that serves as a component of a composite glyph through a
- * code point that maps to it, before any text is laid out, so that subsetting
- * keeps the text of those glyphs extractable.
+ * The glyph ids that composite glyphs use as components, read from the 'glyf' table's records
+ * without decoding any outline; null when the font's tables cannot be read that way.
  */
-export function preloadCompositeGlyphs(parsedFont: unknown): void {
+export function compositeComponentIds(parsedFont: unknown): Set<number> | null {
   const font = parsedFont as GlyphCacheFont;
-  if (!font || typeof font.getGlyph !== 'function' || !font._glyphs) return;
+  const glyf = font.directory?.tables?.glyf;
+  const offsets = font.loca?.offsets;
+  const bytes = font.stream?.buffer;
+  if (!glyf || !offsets || !bytes || offsets.length < font.numGlyphs + 1) return null;
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const end = Math.min(bytes.byteLength, glyf.offset + glyf.length);
+  const components = new Set<number>();
+  for (let id = 0; id < font.numGlyphs; id += 1) {
+    const start = glyf.offset + offsets[id];
+    if (offsets[id + 1] <= offsets[id] || start + GLYPH_HEADER_BYTES > end) continue;
+    if (view.getInt16(start) >= 0) continue;
+    let pos = start + GLYPH_HEADER_BYTES;
+    let flags = MORE_COMPONENTS;
+    while (flags & MORE_COMPONENTS) {
+      if (pos + 4 > end) return null;
+      flags = view.getUint16(pos);
+      components.add(view.getUint16(pos + 2));
+      pos += 4 + (flags & ARG_1_AND_2_ARE_WORDS ? 4 : 2);
+      if (flags & WE_HAVE_A_SCALE) pos += 2;
+      else if (flags & WE_HAVE_AN_X_AND_Y_SCALE) pos += 4;
+      else if (flags & WE_HAVE_A_TWO_BY_TWO) pos += 8;
+    }
+  }
+  return components;
+}
+
+/** The same ids found by decoding every glyph (fonts whose tables cannot be read directly). */
+function decodedComponentIds(font: GlyphCacheFont): Set<number> {
   const components = new Set<number>();
   const saved = font._glyphs;
   font._glyphs = {};
@@ -82,6 +119,19 @@ export function preloadCompositeGlyphs(parsedFont: unknown): void {
   } finally {
     font._glyphs = saved;
   }
+  return components;
+}
+
+/**
+ * Loads every glyph that serves as a component of a composite glyph through a
+ * code point that maps to it, before any text is laid out, so that subsetting
+ * keeps the text of those glyphs extractable.
+ */
+export function preloadCompositeGlyphs(parsedFont: unknown): void {
+  const font = parsedFont as GlyphCacheFont;
+  if (!font || typeof font.getGlyph !== 'function' || !font._glyphs) return;
+  const components = compositeComponentIds(font) ?? decodedComponentIds(font);
+  if (components.size === 0) return;
   const chosen = new Map<number, number>();
   const codePoints = [...font.characterSet].sort((a, b) => a - b);
   for (const cp of codePoints) {
