@@ -31,13 +31,13 @@ export const FIRST_PREVIEW_WAIT_MS = 30_000;
 export interface RunnerDeps {
   config(): Promise<string | null>;
   report(json: string, ok: boolean): Promise<unknown>;
+  /** Waits for the start screen's first drawn preview: its time since the page's start, or null. */
+  firstPreview?(): Promise<number | null>;
   /** Loads what the run needs (the diagnostics, the steps, the render client). */
   load(): Promise<{
     runDiagnostics(onProgress: (r: DiagnosticsReport) => void): Promise<DiagnosticsReport>;
     runSteps(log: StepLog, reportPath: string): Promise<void>;
     renderMode(): 'worker' | 'main';
-    /** Waits for the start screen's first drawn preview: its time since the page's start, or null. */
-    firstPreview?(): Promise<number | null>;
   }>;
   target?: Pick<Window, 'addEventListener' | 'removeEventListener'>;
   userAgent?: string;
@@ -111,10 +111,11 @@ export async function runSelfTestMode(deps: RunnerDeps): Promise<SelfTestReport 
   target.addEventListener('unhandledrejection', onRejection as EventListener);
 
   (async () => {
+    // The start screen draws its preview first, so that its timing is the user's and not the checks':
+    // the run's own code is fetched only after it.
+    if (deps.firstPreview) startup = { timeOrigin: performance.timeOrigin, firstPreviewMs: await deps.firstPreview() };
     const parts = await deps.load();
     renderMode = parts.renderMode;
-    // The start screen draws its preview first, so that its timing is the user's and not the checks'.
-    if (parts.firstPreview) startup = { timeOrigin: performance.timeOrigin, firstPreviewMs: await parts.firstPreview() };
     await log.run('diagnostics: render, rasterise, fingerprint, flatten', async () => {
       const r = await parts.runDiagnostics((progress) => {
         diagnostics = progress;
@@ -166,8 +167,8 @@ export function startSelfTestMode(): void {
             checkExportFeedbackRenders,
           }),
         renderMode: () => getRenderClient().mode,
-        firstPreview: () => firstPreviewDrawn(FIRST_PREVIEW_WAIT_MS),
       };
     },
+    firstPreview: () => firstPreviewDrawn(FIRST_PREVIEW_WAIT_MS),
   });
 }

@@ -56,24 +56,27 @@ describe('self-test runner', () => {
     expect(reports[0].json).toContain('\n  "ok": true');
   });
 
-  it('waits for the first drawn preview before its checks and reports when it came', async () => {
+  it('waits for the first drawn preview before it loads its checks and reports when it came', async () => {
     const order: string[] = [];
     const { deps, reports } = runnerDeps({
-      load: async () => ({
-        firstPreview: async () => {
-          order.push('preview');
-          return 812.5;
-        },
-        runDiagnostics: async () => {
-          order.push('diagnostics');
-          return passedDiagnostics;
-        },
-        runSteps: async () => {},
-        renderMode: () => 'worker',
-      }),
+      firstPreview: async () => {
+        order.push('preview');
+        return 812.5;
+      },
+      load: async () => {
+        order.push('load');
+        return {
+          runDiagnostics: async () => {
+            order.push('diagnostics');
+            return passedDiagnostics;
+          },
+          runSteps: async () => {},
+          renderMode: () => 'worker',
+        };
+      },
     });
     await runSelfTestMode(deps);
-    expect(order).toEqual(['preview', 'diagnostics']);
+    expect(order).toEqual(['preview', 'load', 'diagnostics']);
     const parsed = JSON.parse(reports[0].json);
     expect(parsed.startup).toEqual({ timeOrigin: performance.timeOrigin, firstPreviewMs: 812.5 });
   });
