@@ -249,7 +249,7 @@ export function InvoiceDetail({ invoiceId, settings, onBack, onOpenSettings, onO
         <Button kind="tertiary" size="md" disabled={busy} onClick={() => void duplicate()}>
           {duplicating ? 'Duplicating…' : 'Duplicate'}
         </Button>
-        <OverflowMenu aria-label="More actions" iconDescription="More actions" size="md" disabled={busy} flipped={false}>
+        <OverflowMenu aria-label="More actions" iconDescription="More actions" size="md" disabled={busy} flipped={false} menuOptionsClass="tovrin-detail__more-menu">
           <OverflowMenuItem itemText="Re-render with current template" onClick={() => startExport('searchable', 'rerender')} />
           <OverflowMenuItem
             hasDivider
