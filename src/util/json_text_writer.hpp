@@ -31,8 +31,6 @@ public:
         return key(name).value(v);
     }
 
-    void reserve(std::size_t bytes) { out_.reserve(bytes); }
-    std::size_t size() const { return out_.size(); }
     std::string take() { return std::move(out_); }
 
 private:

@@ -127,9 +127,13 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       )
       .finally(() => setNumberSettled(true));
   }, []); // eslint-disable-line react-hooks/exhaustive-deps
+  // The clients came with the first data a moment ago: the first activation does not read them again.
+  const clientsJustRead = useRef(start.ready !== null);
   useEffect(() => {
+    const fresh = clientsJustRead.current;
+    clientsJustRead.current = false;
     if (!active) return;
-    reloadClients();
+    if (!fresh) reloadClients();
     api.listItemPresets().then(setPresets, () => {});
   }, [active, reloadClients]);
 

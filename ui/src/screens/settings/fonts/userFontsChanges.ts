@@ -1,5 +1,5 @@
 // Tells screens that the user-font library changed, and keeps a screen's list of visible fonts.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { api } from '../../../app/api';
 import type { UserFont } from '../../../app/records';
 import { createSignal } from '../../../app/signal';
@@ -11,10 +11,11 @@ export const notifyUserFontsChanged = userFontsChanged.notify;
 
 /**
  * The visible user fonts, loaded when the screen mounts and again after every change; `known`, a
- * list read just before, is shown until then.
+ * list read just before, stands for the first load.
  */
 export function useUserFonts(known?: UserFont[]): UserFont[] {
   const [fonts, setFonts] = useState<UserFont[]>(known ?? []);
+  const loadOnMount = useRef(known === undefined);
   useEffect(() => {
     let live = true;
     let request = 0;
@@ -29,7 +30,8 @@ export function useUserFonts(known?: UserFont[]): UserFont[] {
         },
       );
     };
-    load();
+    if (loadOnMount.current) load();
+    loadOnMount.current = true;
     const stop = onUserFontsChanged(load);
     return () => {
       live = false;

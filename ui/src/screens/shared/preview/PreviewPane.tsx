@@ -24,7 +24,6 @@ export interface PreviewPaneProps {
 
 export function PreviewPane({ bytes, pages, issues = [], rendering = false, mode = 'worker', error = null, onFocus }: PreviewPaneProps) {
   const [focused, setFocused] = useState(false);
-  // The viewer's code loads while the first preview renders, not after it.
   const setFocus = (open: boolean) => {
     setFocused(open);
     onFocus?.(open);
