@@ -15,10 +15,16 @@ async function somePresets(app) {
 
 const nav = (page, label) => page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: label }).click();
 
-/** Opens the newest saved draft through the editor's drafts hint and waits for the preview. */
+/**
+ * Opens the newest saved draft through the editor's drafts hint. The preview of the fresh invoice
+ * may be drawn already: the draft's own preview follows once the form rests (800 ms), so wait past
+ * that and for its render to end.
+ */
 async function resumeDraft(page) {
   await page.getByRole('button', { name: 'Resume latest' }).click();
   await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+  await page.waitForTimeout(1000);
+  await page.getByText('Rendering…', { exact: true }).waitFor({ state: 'detached', timeout: 30000 });
 }
 
 async function waitForPreview(page) {
