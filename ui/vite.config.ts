@@ -71,6 +71,13 @@ export default defineConfig({
     sourcemap: false,
     target: 'es2022',
     chunkSizeWarningLimit: 4096,
+    rollupOptions: {
+      output: {
+        // React is a script of its own beside the page's: the browser compiles the two side by
+        // side, off the main thread, while the page's first data are on their way.
+        manualChunks: (id) => (/\/node_modules\/(react|react-dom|scheduler)\//.test(id) ? 'react' : undefined),
+      },
+    },
   },
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'tests/**/*.test.ts', 'tests/**/*.test.tsx'],

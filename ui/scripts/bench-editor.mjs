@@ -1,6 +1,9 @@
 // Benchmark of the invoice editor in Chromium against tovrin-host, with 2,000 saved clients and
 // 500 item presets: time to open the editor, the page's long tasks while typing, and the time
 // from the last keystroke to the redrawn preview of a one-page invoice.
+// The opening times are the page's own: from its navigation start to the frame that shows the
+// form with its number, and to the frame that shows the first drawn preview, laid out. Playwright's
+// waits only pace the script: they poll at growing intervals (up to 500 ms) and would add that.
 //   node scripts/bench-editor.mjs [ROUNDS] [CLIENTS] [PRESETS]   (defaults 5, 2000, 500; 0 0 for a baseline)
 // TOVRIN_HOST and TOVRIN_HOST_UI_DIR as for the browser tests.
 import { startApp } from '../../e2e/support/harness.mjs';
@@ -31,13 +34,35 @@ try {
   const keyToPreview = [];
   for (let r = 0; r < rounds; r += 1) {
     const page = await app.context.newPage();
-    const t0 = Date.now();
+    await page.addInitScript(() => {
+      const shown = (window.__shown = {});
+      // The frame that shows a change: its style and layout are done at once in its animation
+      // frame callback (work that frame does anyway), and the time taken then; only painting remains.
+      const afterPaint = (key) =>
+        requestAnimationFrame(() => {
+          void document.body.offsetHeight;
+          shown[key] = performance.now();
+        });
+      const seen = new Set();
+      new MutationObserver((_records, observer) => {
+        if (!seen.has('form') && document.querySelector('input[value^="INV"]')) {
+          seen.add('form');
+          afterPaint('form');
+        }
+        if (!seen.has('preview') && document.querySelector('canvas.tovrin-pdf-viewer__canvas')) {
+          seen.add('preview');
+          afterPaint('preview');
+          observer.disconnect();
+        }
+      }).observe(document, { childList: true, subtree: true, attributes: true });
+    });
     await page.goto(app.pageUrl());
     await page.getByRole('heading', { name: 'New invoice' }).waitFor();
     await page.getByLabel('Invoice number').and(page.locator('[value^="INV"]')).waitFor();
-    open.push(Date.now() - t0);
     await page.locator('canvas.tovrin-pdf-viewer__canvas').first().waitFor({ timeout: 60000 });
-    firstPreview.push(Date.now() - t0);
+    const shown = await page.waitForFunction(() => window.__shown.preview && window.__shown, null, { polling: 50 }).then((h) => h.jsonValue());
+    open.push(shown.form);
+    firstPreview.push(shown.preview);
 
     // Clients and presets are loaded when the editor becomes active; wait for the picker to offer them.
     if (presets > 0) await page.getByRole('combobox', { name: 'Add from preset' }).waitFor();
@@ -75,8 +100,8 @@ try {
     typingOver50.push(`${typing.length} typing + ${after.length} rendering`);
     await page.close({ runBeforeUnload: false });
   }
-  console.log(`open the editor (page load to form with its number): ${fmt(open)}`);
-  console.log(`open to the first drawn preview: ${fmt(firstPreview)}`);
+  console.log(`open the editor (page load to the frame with the form and its number): ${fmt(open)}`);
+  console.log(`page load to the frame with the first drawn preview: ${fmt(firstPreview)}`);
   console.log(`last keystroke to the redrawn preview (800 ms wait included): ${fmt(keyToPreview)}`);
   console.log(`long tasks (over 50 ms) per round: ${typingOver50.join('; ')}; longest while typing: ${fmt(typingLongest)}`);
 } finally {

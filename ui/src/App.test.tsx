@@ -2,6 +2,8 @@
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from './app/api';
+import type { FirstSettings } from './app/firstReads';
+import type { Settings } from './app/records';
 import { RootErrorBoundary } from './app/RootErrorBoundary';
 import { fakeCore } from './app/testing/fakeCore';
 import { fillJsdomGaps } from './app/testing/jsdomGaps';
@@ -20,11 +22,11 @@ function answerWith(handler: (command: string, body: unknown) => unknown) {
   });
 }
 
-function renderApp() {
+function renderApp(first?: FirstSettings) {
   return render(
     <RootErrorBoundary>
       <ToastProvider>
-        <App />
+        <App first={first} />
       </ToastProvider>
     </RootErrorBoundary>,
   );
@@ -63,6 +65,25 @@ describe('App', () => {
     expect(document.documentElement.classList.contains('cds--g100')).toBe(false);
     expect(document.documentElement.getAttribute('data-carbon-theme')).toBe('g10');
     expect(localStorage.getItem('tovrin.theme')).toBe('g10');
+  });
+
+  it('drawn from the settings read before it, starts with the screen and reads them no more; from a failed read, with its reason', async () => {
+    const asked: string[] = [];
+    answerWith((command) => {
+      asked.push(command);
+      return command === 'get_settings' ? settings() : null;
+    });
+    renderApp({ settings: settings() as unknown as Settings });
+    // The first drawing is the frame itself, not the loading indicator.
+    expect(screen.queryByText('Loading Tovrin')).toBeNull();
+    expect(screen.getByRole('navigation', { name: 'Tovrin navigation' })).toBeTruthy();
+    await act(async () => undefined);
+    expect(asked).not.toContain('get_settings');
+    cleanup();
+
+    renderApp({ error: 'the data folder cannot be read' });
+    expect(screen.getByText('Could not start Tovrin')).toBeTruthy();
+    expect(screen.getByText('the data folder cannot be read')).toBeTruthy();
   });
 
   it('treats an unknown settings theme as light', async () => {

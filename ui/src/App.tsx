@@ -7,7 +7,7 @@
 import { InlineNotification, Loading, Theme } from '@carbon/react';
 import { lazy, startTransition, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { api } from './app/api';
-import { readFirstSettings } from './app/firstReads';
+import { readFirstSettings, type FirstSettings } from './app/firstReads';
 import { AppShell } from './app/AppShell';
 import { errorMessage } from './app/bridge';
 import { firstPreviewDrawn } from './app/startupTiming';
@@ -72,9 +72,13 @@ const loadingBlock = (
 const OnDemand = ({ children }: { children: ReactNode }) => <Suspense fallback={loadingBlock}>{children}</Suspense>;
 
 
-export function App() {
+/**
+ * `first`: the settings the page's first drawing starts from (see firstSettingsWithin); without
+ * it the app reads them itself, showing a loading indicator meanwhile.
+ */
+export function App({ first }: { first?: FirstSettings }) {
   const toast = useToast();
-  const [settings, setSettingsState] = useState<Settings | null>(null);
+  const [settings, setSettingsState] = useState<Settings | null>(first && 'settings' in first ? first.settings : null);
   // Every change of the record counts; a read that was overtaken by a newer change (a later
   // read, the setup's saved record, the theme switch) is dropped when it arrives.
   const generation = useRef(0);
@@ -82,8 +86,8 @@ export function App() {
     generation.current += 1;
     setSettingsState(s);
   }, []);
-  const [loading, setLoading] = useState(true);
-  const [loadError, setLoadError] = useState<string | null>(null);
+  const [loading, setLoading] = useState(!first || 'pending' in first);
+  const [loadError, setLoadError] = useState<string | null>(first && 'error' in first ? errorMessage(first.error) : null);
   const [view, setView] = useState<View>({ screen: 'new' });
   // The views kept mounted once shown (the invoice list and the clients page keep their filters,
   // sort and page between visits); each is first mounted when it is first shown, or hidden once
@@ -94,8 +98,9 @@ export function App() {
   const mounted = (screen: string) => preloaded || shown.current.has(screen);
 
   useEffect(() => {
+    if (first && !('pending' in first)) return undefined;
     let live = true;
-    readFirstSettings().then(
+    (first ? first.pending : readFirstSettings()).then(
       (s) => {
         if (!live) return;
         setSettings(s);

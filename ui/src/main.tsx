@@ -3,7 +3,7 @@ import './app/styles.scss';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
-import { askFirstReads } from './app/firstReads';
+import { askFirstReads, firstSettingsWithin } from './app/firstReads';
 import { RootErrorBoundary } from './app/RootErrorBoundary';
 import { ToastProvider } from './app/ToastProvider';
 import { loadPdfViewer } from './pdf/viewer/pdfDocument';
@@ -19,16 +19,21 @@ getRenderClient().start();
 // first preview is.
 loadPdfViewer();
 
+// The first drawing waits this long for the settings, so that it is the start screen itself.
+const FIRST_DRAWING_WAIT_MS = 200;
+
 const root = document.getElementById('root');
 if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <RootErrorBoundary>
-        <ToastProvider>
-          <App />
-        </ToastProvider>
-      </RootErrorBoundary>
-    </StrictMode>,
+  void firstSettingsWithin(FIRST_DRAWING_WAIT_MS).then((first) =>
+    createRoot(root).render(
+      <StrictMode>
+        <RootErrorBoundary>
+          <ToastProvider>
+            <App first={first} />
+          </ToastProvider>
+        </RootErrorBoundary>
+      </StrictMode>,
+    ),
   );
 }
 

@@ -78,4 +78,27 @@ describe('the first reads', () => {
     askFirstReads();
     await expect(readFirstSettings()).rejects.toBe('no such thing');
   });
+
+  it('the first drawing starts from the settings that came in time, from the reason they failed, or from the read still on its way', async () => {
+    const { askFirstReads, firstSettingsWithin } = await load();
+    askFirstReads();
+    const first = await firstSettingsWithin(1000);
+    expect(first).toMatchObject({ settings: { vendorName: 'Lotus Studio' } });
+    // Nothing is read twice: the wait hands over the reads asked at the start.
+    expect(asked).toHaveLength(6);
+
+    failing.add('get_settings');
+    askFirstReads();
+    expect(await firstSettingsWithin(1000)).toEqual({ error: 'no such thing' });
+
+    // A core that does not answer within the wait: the read is handed over as it is.
+    failing.clear();
+    let answer: (r: Response) => void = () => undefined;
+    vi.mocked(fetch).mockImplementationOnce(() => new Promise<Response>((resolve) => (answer = resolve)));
+    askFirstReads();
+    const late = await firstSettingsWithin(20);
+    expect('pending' in late).toBe(true);
+    answer(new Response(JSON.stringify({ onboarded: false, vendorName: 'Late Studio' }), { status: 200, headers: { 'content-type': 'application/json' } }));
+    await expect((late as { pending: Promise<unknown> }).pending).resolves.toMatchObject({ vendorName: 'Late Studio' });
+  });
 });

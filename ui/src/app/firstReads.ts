@@ -36,3 +36,28 @@ export function readFirstSettings(): Promise<Settings> {
     },
   );
 }
+
+/** What the page's first drawing starts from: the settings, why they could not be read, or a read still on its way. */
+export type FirstSettings = { settings: Settings } | { error: unknown } | { pending: Promise<Settings> };
+
+/**
+ * The first settings (with the editor's first data, as readFirstSettings gives them), waited for
+ * up to `waitMs`: drawn from them, the page's first drawing is the screen itself instead of a
+ * loading indicator that is replaced a moment later. A slower read is handed over still on its way.
+ */
+export function firstSettingsWithin(waitMs: number): Promise<FirstSettings> {
+  const read = readFirstSettings();
+  return new Promise<FirstSettings>((resolve) => {
+    const timer = setTimeout(() => resolve({ pending: read }), waitMs);
+    read.then(
+      (settings) => {
+        clearTimeout(timer);
+        resolve({ settings });
+      },
+      (error: unknown) => {
+        clearTimeout(timer);
+        resolve({ error });
+      },
+    );
+  });
+}
