@@ -1,4 +1,5 @@
 import { fileURLToPath } from 'node:url';
+import type { ModuleInfo } from 'rollup';
 import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
@@ -40,6 +41,25 @@ function startRenderWorkerFirst(): Plugin {
   };
 }
 
+/**
+ * The start screen's code as three scripts, which the browser compiles side by side off the main
+ * thread while the page's first data are on their way: React; the helper packages that the page's
+ * own code needs from the start (the toolkit's components stay with the code that uses them, so
+ * that those of screens loaded later are not loaded first); and the app.
+ */
+function startScripts(id: string, { getModuleInfo }: { getModuleInfo: (id: string) => ModuleInfo | null }): string | undefined {
+  if (/\/node_modules\/(react|react-dom|scheduler)\//.test(id)) return 'react';
+  if (!id.includes('/node_modules/') || id.includes('/node_modules/@carbon/react/')) return undefined;
+  const seen = new Set<string>();
+  const fromEntry = (m: string): boolean => {
+    if (seen.has(m)) return false;
+    seen.add(m);
+    const info = getModuleInfo(m);
+    return info !== null && (info.isEntry || info.importers.some(fromEntry));
+  };
+  return fromEntry(id) ? 'toolkit' : undefined;
+}
+
 // The app is served from the executable's embedded assets: index.html at the
 // root, scripts and styles under /assets/, fonts under /fonts/ (with
 // fonts/manifest.json), brand images under /brand/ and template previews under
@@ -73,9 +93,7 @@ export default defineConfig({
     chunkSizeWarningLimit: 4096,
     rollupOptions: {
       output: {
-        // React is a script of its own beside the page's: the browser compiles the two side by
-        // side, off the main thread, while the page's first data are on their way.
-        manualChunks: (id) => (/\/node_modules\/(react|react-dom|scheduler)\//.test(id) ? 'react' : undefined),
+        manualChunks: startScripts,
       },
     },
   },
