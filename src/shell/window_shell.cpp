@@ -90,8 +90,6 @@ void GtkShell::run() {
     build_window();
     startup_mark("window built");
     arm_selftest_watchdog([this] { end_process(1); });
-    webkit_web_view_load_uri(view_, kPageUri);
-    startup_mark("load_uri called");
     gtk_main();
     end_process(0);
 }
@@ -143,6 +141,10 @@ void GtkShell::build_window() {
     g_signal_connect(view_, "close", G_CALLBACK(&GtkShell::on_view_close), this);
 
     startup_mark("web view made");
+    // The page starts loading before the window is shown, so that its web process starts while
+    // this process still realizes and draws the window.
+    webkit_web_view_load_uri(view_, kPageUri);
+    startup_mark("load_uri called");
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkShell::on_configure), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkShell::on_window_state), this);
