@@ -11,7 +11,7 @@ export interface EditorStartData {
   clients: Client[];
   banks: BankAccount[];
   drafts: DraftListRow[];
-  /** The visible user fonts (none when they could not be listed: the editor lists them again). */
+  /** The visible user fonts (none when they could not be listed; the next change of the library lists them again). */
   userFonts: UserFont[];
 }
 
