@@ -83,6 +83,9 @@ export default defineConfig({
   },
   worker: {
     format: 'es',
+    // The render worker is one script: a browser may fetch a worker's imports through the page's
+    // main thread, which is busy building the first screen just when the renderer is wanted.
+    rollupOptions: { output: { inlineDynamicImports: true } },
   },
   build: {
     outDir: 'dist',
