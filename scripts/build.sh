@@ -10,8 +10,14 @@ export IBM_TELEMETRY_DISABLED=true
 
 bash scripts/install-deps.sh
 
+# The front end's packages are installed again when the lock file or a patch of a package is newer
+# than the installed set.
+ui_installed() {
+  [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] &&
+    [ -z "$(find patches -type f -newer node_modules/.package-lock.json 2>/dev/null)" ]
+}
 if [ -f ui/package.json ]; then
-  (cd ui && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; } && npm run build)
+  (cd ui && { ui_installed || npm ci --no-audit --no-fund; } && npm run build)
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

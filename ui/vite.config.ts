@@ -73,6 +73,8 @@ export default defineConfig({
     alias: [
       // WOFF2 fonts are refused before they reach the font engine: its brotli decoder stays out.
       { find: /^brotli\/decompress(\.js)?$/, replacement: fileURLToPath(new URL('./src/pdf/fonts/noBrotli.ts', import.meta.url)) },
+      // Words are broken by Tovrin's own rule, never by the renderer's English patterns: they stay out.
+      { find: /^hyphen\/patterns\/en-us(\.js)?$/, replacement: fileURLToPath(new URL('./src/pdf/fonts/noHyphenPatterns.ts', import.meta.url)) },
       // The PDF renderer carries a reconciler for each React line and picks one when it starts;
       // only the one for this page's React (19.2 and later; a test holds the version) is built in.
       { find: /^@react-pdf\/reconciler$/, replacement: fileURLToPath(new URL('./node_modules/@react-pdf/reconciler/lib/reconciler-33.js', import.meta.url)) },
