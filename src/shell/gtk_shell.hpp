@@ -82,7 +82,6 @@ private:
     void handle_ipc(WebKitURISchemeRequest* request, const std::string& name);
     void handle_plugin(const std::string& name, const Json& args, PageReplyPtr reply);
 
-    static gboolean on_hand_over(gint fd, GIOCondition cond, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);

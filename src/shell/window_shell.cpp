@@ -19,6 +19,7 @@
 
 #include "app/shell_plugins.hpp"
 #include "shell/gtk_shell.hpp"
+#include "shell/hand_over_watch.hpp"
 #include "shell/render_acceleration.hpp"
 #include "shell/selftest_watchdog.hpp"
 #endif
@@ -83,7 +84,7 @@ void GtkShell::run() {
     dispatcher_->set_state(state_);
     state_file_ = state_->dirs.data_dir / kWindowStateFile;
 
-    if (guard_ && guard_->listen_fd() >= 0) g_unix_fd_add(guard_->listen_fd(), G_IO_IN, &GtkShell::on_hand_over, this);
+    if (guard_) watch_hand_overs(*guard_, [this] { focus_main_window(); });
     g_unix_signal_add(SIGTERM, [](gpointer self) -> gboolean { static_cast<GtkShell*>(self)->end_process(0); }, this);
     g_unix_signal_add(SIGINT, [](gpointer self) -> gboolean { static_cast<GtkShell*>(self)->end_process(0); }, this);
 
@@ -253,12 +254,6 @@ void GtkShell::focus_main_window() {
     gtk_window_present(GTK_WINDOW(window_));
 }
 
-gboolean GtkShell::on_hand_over(gint, GIOCondition, gpointer self) {
-    auto* s = static_cast<GtkShell*>(self);
-    while (s->guard_->accept_hand_over()) s->focus_main_window();
-    return G_SOURCE_CONTINUE;
-}
-
 void GtkShell::exit_app(int code) {
     // The caller's answer goes out first; the process then ends without unwinding, so that no
     // destructor runs while pool threads may still be working.
@@ -407,16 +402,17 @@ int run_window_shell(int argc, char** argv) {
         unsetenv("TOVRIN_TEST_SCRIPT");
     }
 
-    // 1. The single-instance guard, before any window or data folder is touched.
+    // 1. The single-instance guard, before any window or data folder is touched. It is kept in
+    // the data folder, so that every start on the same data meets it whatever its environment.
+    // Without a data folder there is nothing to guard (and the start-up sequence reports that).
     std::filesystem::path folder;
     try {
-        folder = instance_guard_folder(resolve_data_dir());
+        folder = resolve_data_dir();
     } catch (const std::exception&) {
-        folder = instance_guard_folder({});
     }
     std::unique_ptr<InstanceGuard> guard;
     if (!folder.empty()) {
-        guard = std::make_unique<InstanceGuard>(folder, kAppIdentifier);
+        guard = std::make_unique<InstanceGuard>(folder);
         std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
         std::error_code ec;
         std::string cwd = std::filesystem::current_path(ec).string();
