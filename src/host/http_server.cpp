@@ -27,6 +27,9 @@ struct HttpServer::Connection {
     std::string in;
     Clock::time_point last_activity;
     bool continue_sent = false;
+    // The client has shut down its sending side: what it sent is still answered, and the
+    // connection closes once nothing of it is left.
+    bool peer_done = false;
 };
 
 namespace {
@@ -224,7 +227,11 @@ bool HttpServer::read_from(Connection& c) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-        return false;  // closed by the peer, or broken
+        if (n == 0 && !c.in.empty()) {
+            c.peer_done = true;  // a half-close after the request: answer it, then close
+            return true;
+        }
+        return false;  // closed by the peer with nothing pending, or broken
     }
 }
 
@@ -265,6 +272,9 @@ HttpServer::Taken HttpServer::take_request(const std::shared_ptr<Connection>& c)
     const auto connection = req.header("connection");
     bool keep_alive = head->version == "HTTP/1.1" ? !(connection && has_token(*connection, "close"))
                                                   : (connection && has_token(*connection, "keep-alive"));
+    // After the client's half-close nothing more arrives: the last request it sent ends the
+    // connection (earlier ones pipelined with it are answered first).
+    if (c->peer_done && c->in.empty()) keep_alive = false;
     {
         std::lock_guard<std::mutex> g(m_);
         jobs_.push_back(Job{c, std::move(req), keep_alive});
@@ -320,7 +330,7 @@ void HttpServer::run() {
         }
         // A served connection may already hold the next request.
         for (auto& c : back) {
-            if (take_request(c) == Taken::NeedMore) idle_.push_back(std::move(c));
+            if (take_request(c) == Taken::NeedMore && !c->peer_done) idle_.push_back(std::move(c));
         }
 
         const auto now = Clock::now();
@@ -352,7 +362,8 @@ void HttpServer::run() {
                 continue;
             }
             if (!read_from(*c)) continue;
-            if (take_request(c) == Taken::NeedMore) still.push_back(std::move(c));
+            // A half-closed connection whose request is cut short never gets the rest.
+            if (take_request(c) == Taken::NeedMore && !c->peer_done) still.push_back(std::move(c));
         }
         idle_.swap(still);
         if (fds[1].revents != 0) accept_all();

@@ -225,6 +225,59 @@ TEST(Host, KeptAliveConnectionsAnnounceTheirIdleTimeAndCloseInOrderAfterTheirOwn
     ::close(fresh);
 }
 
+// Some clients and proxies shut down their sending side once the request is out. The request
+// is still run and answered, whole, and the host closes the connection after its answer; one
+// cut short by the half-close is dropped without an answer and without running.
+TEST(Host, ARequestFollowedByAHalfCloseIsAnsweredAndTheConnectionClosed) {
+    test::TempDir home;
+    test::HostProcess host(home.path());
+    ASSERT_TRUE(host.started()) << host.first_line();
+    Json settings = parse_json_strict(host.call("get_settings")->body);
+    const auto save_request = [&](const std::string& theme, std::size_t cut) {
+        settings["theme"] = theme;
+        const std::string body = Json{{"settings", settings}}.dump();
+        std::string request = "POST /ipc/save_settings HTTP/1.1\r\nHost: 127.0.0.1\r\nx-tovrin-token: " + host.token() +
+                              "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\n\r\n" + body;
+        return request.substr(0, request.size() - cut);
+    };
+    const auto send_and_half_close = [&](const std::string& request) {
+        const int fd = connect_to(host.port());
+        EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        ::shutdown(fd, SHUT_WR);
+        std::string in;
+        char buf[4096];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 10'000) <= 0) {
+                in += "<no close within 10 s>";
+                break;
+            }
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;  // the host closed the connection
+            in.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        return in;
+    };
+
+    for (const std::string theme : {"g100", "g10"}) {  // pipelined behind another request, too
+        const std::string whole = theme == "g10" ? save_request("g100", 0) + save_request("g10", 0) : save_request(theme, 0);
+        const std::string answer = send_and_half_close(whole);
+        // Every request answered (the half-close may reach the host before or after it has read
+        // them, so the last answer may or may not announce the close), then the close.
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << answer;
+        std::size_t answers = 0;
+        for (auto at = answer.find("HTTP/1.1 200 "); at != std::string::npos; at = answer.find("HTTP/1.1 200 ", at + 1)) ++answers;
+        EXPECT_EQ(answers, theme == "g10" ? 2u : 1u) << answer;
+        EXPECT_EQ(answer.find("<no close"), std::string::npos) << answer;
+        EXPECT_EQ(parse_json_strict(host.call("get_settings")->body)["theme"], theme);
+    }
+
+    EXPECT_EQ(send_and_half_close(save_request("g100", 5)), "");
+    EXPECT_EQ(parse_json_strict(host.call("get_settings")->body)["theme"], "g10");
+}
+
 TEST(Host, UnderTestARestartedHostIsAChildThatEndsWithTheFirst) {
     test::TempDir home;
     test::HostProcess host(home.path(), {}, {"--under-test"});
