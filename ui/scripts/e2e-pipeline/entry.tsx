@@ -8,7 +8,7 @@ import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestF
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
 import { defaultRenderPrefs } from '../../src/pdf/model/renderPrefs';
 import { openPdf, pageText } from '../../src/pdf/viewer/pdfDocument';
-import { flattenPdf } from '../../src/pdf/export/flattenPdf';
+import { flattenPdfOffThread } from '../../src/pdf/export/flattenOffThread';
 import { archiveInvoicePdf, issueAndArchive, runExport } from '../../src/screens/shared/export/pipeline';
 import { getRenderClient, renderWithRetry } from '../../src/screens/shared/render/renderClient';
 import { PdfViewer } from '../../src/screens/shared/preview/PdfViewer';
@@ -82,7 +82,7 @@ async function benchFlatten(lines: number) {
   const out = await renderSample(lines, 'BENCH/FLAT');
   const stop = startFrameMonitor();
   const t0 = performance.now();
-  const pages = await flattenPdf(out.bytes);
+  const pages = await flattenPdfOffThread(out.bytes);
   const total = performance.now() - t0;
   const longest = stop();
   await sleep(20);

@@ -1,21 +1,15 @@
-// Flattening: every page of a PDF drawn at 300 DPI onto a white canvas and encoded as JPEG, for
-// the image-only export and the diagnostics.
+// Flattening on the page's own thread: every page of a PDF drawn at 300 DPI onto a white canvas
+// and encoded as JPEG, yielding to the page between pages. The app flattens in a worker
+// (flattenOffThread.ts) and comes here only where the view cannot draw in one.
 
 import { cancelPageRender, closePdf, openPdf, pageSizePt, renderPageToCanvas, type PdfDoc } from '../viewer/pdfDocument';
 import { JPEG_QUALITY, type FlattenCanvas } from './canvasJpeg';
+import type { FlattenedPage } from './flattenMessages';
 
 export const FLATTEN_DPI = 300;
 export const FLATTEN_SCALE = FLATTEN_DPI / 72;
 
-export interface FlattenedPage {
-  jpeg: Uint8Array;
-  widthPt: number;
-  heightPt: number;
-  pixelWidth: number;
-  pixelHeight: number;
-  renderMs: number;
-  encodeMs: number;
-}
+export type { FlattenedPage };
 
 export class FlattenError extends Error {
   readonly code = 'FLATTEN_FAILED';

@@ -4,6 +4,7 @@
 // fonts are drawn as outlines rather than installed as page fonts.
 
 import type { PDFDocumentProxy, PDFPageProxy, PDFWorker, RenderTask } from 'pdfjs-dist';
+import { SAFE_OPEN_OPTIONS } from './pdfOpenOptions';
 
 export type PdfDoc = PDFDocumentProxy;
 export type PdfPage = PDFPageProxy;
@@ -49,14 +50,7 @@ export function loadPdfViewer(): void {
 /** Opens a copy of the bytes, so the caller's bytes stay usable. */
 export async function openPdf(bytes: Uint8Array): Promise<PdfDoc> {
   const pdfjs = await loadPdfJs();
-  const task = pdfjs.getDocument({
-    data: bytes.slice(),
-    worker: viewerWorker(pdfjs),
-    isEvalSupported: false,
-    disableFontFace: true,
-    useSystemFonts: false,
-    enableXfa: false,
-  });
+  const task = pdfjs.getDocument({ data: bytes.slice(), worker: viewerWorker(pdfjs), ...SAFE_OPEN_OPTIONS });
   return task.promise;
 }
 

@@ -2,8 +2,8 @@
 // the animation-frame monitor.
 
 import { selfTestFixtures } from '../../pdf/fixtures/selftestFixtures';
-import { createPageCanvas, flattenPdf, yieldToUi } from '../../pdf/export/flattenPdf';
-import { encodeJpegOffThread } from '../../pdf/export/workerJpegEncoder';
+import { createPageCanvas, yieldToUi } from '../../pdf/export/flattenPdf';
+import { flattenPdfOffThread } from '../../pdf/export/flattenOffThread';
 import { closePdf, openPdf, pageSizePt, pageText, renderPageToCanvas } from '../../pdf/viewer/pdfDocument';
 import { getRenderClient, nextRenderJobId, renderWithRetry } from '../shared/render/renderClient';
 import goldens from './goldens.json';
@@ -53,12 +53,8 @@ export async function idleFrameGap(ms = 1500): Promise<number> {
   return stop();
 }
 
-/** The page's dependencies; a flatten stops at its next pause once `signal` aborts. */
+/** The page's dependencies; a flatten stops at once when `signal` aborts. */
 export function browserSelfTestDeps(signal?: AbortSignal): SelfTestDeps {
-  const pause = async () => {
-    await yieldToUi();
-    signal?.throwIfAborted();
-  };
   return {
     env: () => ({ userAgent: navigator.userAgent, secureContext: globalThis.isSecureContext === true, renderMode: getRenderClient().mode }),
     fixtures: selfTestFixtures(),
@@ -68,7 +64,7 @@ export function browserSelfTestDeps(signal?: AbortSignal): SelfTestDeps {
     render: (f) => renderWithRetry(f.model, f.prefs),
     openPdf: openForDiagnostics,
     createCanvas: createPageCanvas,
-    flatten: (bytes) => flattenPdf(bytes, { createCanvas: createPageCanvas, encodeJpeg: encodeJpegOffThread, yieldToUi: pause }),
+    flatten: (bytes) => flattenPdfOffThread(bytes, { signal }),
     async assemble(pages, title) {
       return (await getRenderClient().assemble({ id: nextRenderJobId(), pages, title })).bytes;
     },

@@ -9,6 +9,7 @@ import type { RenderPrefs } from '../../../pdf/model/renderPrefs';
 import { renderPrefsText } from '../../../pdf/model/renderPrefs';
 import { exportFileName, type ExportMode } from '../../../pdf/export/exportFileName';
 import { FlattenCancelled, FlattenError, flattenPdf, type FlattenOptions } from '../../../pdf/export/flattenPdf';
+import { flattenPdfOffThread } from '../../../pdf/export/flattenOffThread';
 import type { RenderOutput } from '../../../pdf/worker/messages';
 import { getRenderClient, nextRenderJobId, renderInvoiceRecord } from '../render/renderClient';
 
@@ -133,7 +134,7 @@ export interface ExportOptions extends PipelineContext {
   signal?: AbortSignal;
   onProgress?: (p: ExportProgress) => void;
   io?: ExportIo;
-  /** Flatten hooks (the diagnostics pass their own canvas factory and yield). */
+  /** Flatten hooks (tests pass their own canvas factory and encoder); with them the flatten runs on the page. */
   flatten?: Pick<FlattenOptions, 'createCanvas' | 'encodeJpeg' | 'yieldToUi'>;
 }
 
@@ -180,11 +181,10 @@ export async function runExport(request: ExportRequest, options: ExportOptions):
   stopIfAborted(signal);
   if (request.mode === 'flattened') {
     try {
-      const pages = await flattenPdf(bytes, {
-        ...options.flatten,
-        signal,
-        onPage: (page, count) => onProgress?.({ phase: 'flattening', page, pages: count }),
-      });
+      const onPage = (page: number, count: number) => onProgress?.({ phase: 'flattening', page, pages: count });
+      const pages = options.flatten
+        ? await flattenPdf(bytes, { ...options.flatten, signal, onPage })
+        : await flattenPdfOffThread(bytes, { signal, onPage });
       stopIfAborted(signal);
       onProgress?.({ phase: 'assembling' });
       const assembled = await getRenderClient().assemble({
