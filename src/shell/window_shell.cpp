@@ -402,13 +402,14 @@ int run_window_shell(int argc, char** argv) {
         unsetenv("TOVRIN_TEST_SCRIPT");
     }
 
-    // 1. The single-instance guard, before any window or data folder is touched. It is kept in
-    // the data folder, so that every start on the same data meets it whatever its environment.
-    // Without a data folder there is nothing to guard (and the start-up sequence reports that).
+    // 1. The single-instance guard, before any window is built or any data is read. It is kept
+    // in the data folder, so that every start on the same data meets it whatever its environment;
+    // a start that hands over only reads its lock file.
     std::filesystem::path folder;
     try {
         folder = resolve_data_dir();
     } catch (const std::exception&) {
+        // No data folder: nothing to guard, and the start-up sequence reports why.
     }
     std::unique_ptr<InstanceGuard> guard;
     if (!folder.empty()) {
