@@ -4,11 +4,12 @@ import type { InvoiceForm, Settings } from '../../invoice/types';
 import type { Client } from '../../app/records';
 import type { ItemPreset } from '../../app/records';
 import {
-  draftTimeText, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, numberEntry, printBlocker, withClient,
+  draftTimeText, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, printBlocker, withClient,
   withInvoiceDate, withPreset,
 } from './editorForm';
 import { createNewestGate } from './newestJob';
 import { shortcutFor, type KeyLike } from './shortcuts';
+import { numberEntry } from '../shared/fields/NumberField';
 
 const settings = {
   paymentTermsDays: 15, vendorStateCode: '29', defaultHsnSac: '998314', defaultTaxRate: 18, defaultBankId: 3,

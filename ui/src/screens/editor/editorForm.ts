@@ -135,11 +135,6 @@ export function invoiceInputOf(form: InvoiceForm, settings: Pick<Settings, 'gstR
 }
 
 /** A number field's entry: empty or not a number counts as 0. */
-export function numberEntry(text: string | number): number {
-  const x = typeof text === 'number' ? text : Number(String(text).trim());
-  return Number.isFinite(x) && String(text).trim() !== '' ? x : 0;
-}
-
 export const draftsHintText = (count: number): string => `You have ${count} unfinished draft${count === 1 ? '' : 's'}`;
 
 const timeFormat = new Intl.DateTimeFormat('en-GB', { hour: '2-digit', minute: '2-digit', hour12: false });

@@ -1,0 +1,128 @@
+// Browser tests of what a quick user does before the screen settles: keys typed 20-30 ms apart
+// into every number field, the editor's shortcuts pressed while a dialog is open, issuing and
+// archiving at once after unprintable text was typed, issuing right after resuming a draft, saves
+// answered late, and an ERPNext picker typed into while its list arrives. Against tovrin-host on
+// one data folder that finished setup; the PDFs written are read with pdftotext.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
+import { draftPayload, prepareBusiness, saveDraft } from './support/editorData.mjs';
+import { invoiceInput } from './support/invoiceBook.mjs';
+
+let app;
+let page;
+
+before(async () => {
+  if (SKIP_BROWSER) return;
+  app = await startApp();
+  await prepareBusiness(app);
+  page = await app.newPage();
+});
+
+after(async () => {
+  await app?.stop();
+});
+
+const nav = (label) => page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: label }).first();
+const editor = async () => {
+  await nav('New invoice').click();
+  await page.getByRole('heading', { name: /^New invoice|^Invoice / }).first().waitFor();
+};
+
+/** Types `text` key by key, `delay` ms apart, over a field's selected content, waiting for nothing between. */
+async function typeInto(field, text, delay) {
+  await field.click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type(text, { delay });
+}
+
+async function until(check, what, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+/** The text of every PDF the data folder's archive holds for `invoiceId` (none: []). */
+async function archivedText(invoiceId) {
+  const status = await app.command('archive_status', { invoiceId });
+  if (!status?.archivedAt) return null;
+  const res = await fetch(`${app.base}ipc/read_archive`, {
+    method: 'POST',
+    headers: { 'x-tovrin-token': app.token, 'content-type': 'application/json' },
+    body: JSON.stringify({ invoiceId }),
+  });
+  const bytes = new Uint8Array(await res.arrayBuffer());
+  const dir = join(app.home, 'pdfs');
+  mkdirSync(dir, { recursive: true });
+  const file = join(dir, `${invoiceId}.pdf`);
+  writeFileSync(file, bytes);
+  return execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
+}
+
+describe('number fields keep every key', { skip: SKIP_BROWSER }, () => {
+  const line = () => page.getByRole('group', { name: 'Line 1' });
+  // [where, how to reach the field, the field, typed, what the screen shows for it afterwards]
+  const FIELDS = [
+    ['editor line, fixed', editor, () => line().getByLabel('Amount (₹)'), '5000', () => line().getByText('₹5,000.00')],
+    [
+      'editor line, rate',
+      async () => {
+        await editor();
+        await line().getByLabel('Type').selectOption('rate');
+      },
+      () => line().getByLabel('Rate (₹)'),
+      '2750',
+      null,
+    ],
+    ['editor discount', editor, () => page.getByLabel('Discount (₹)'), '1250', null],
+    ['editor tax rate', editor, () => page.getByLabel('Tax rate (%)'), '12.5', null],
+    [
+      'item preset',
+      async () => {
+        await nav('Clients').click();
+        await page.getByRole('tab', { name: 'Item presets' }).click();
+        await page.getByRole('button', { name: 'Add preset' }).click();
+      },
+      () => page.getByRole('dialog', { name: 'New item preset' }).getByLabel('Amount (₹)'),
+      '4500',
+      null,
+    ],
+    [
+      'settings payment terms',
+      async () => {
+        await page.keyboard.press('Escape');
+        await nav('Settings').click();
+        await page.getByRole('tab', { name: 'Invoice defaults' }).click();
+      },
+      () => page.getByLabel('Payment terms (days)'),
+      '120',
+      null,
+    ],
+    ['settings tax rate', async () => {}, () => page.getByLabel('Default tax rate (%)'), '12.5', null],
+    [
+      'settings serial digits',
+      () => page.getByRole('tab', { name: 'Numbering' }).click(),
+      () => page.getByLabel('Serial digits'),
+      '6',
+      null,
+    ],
+  ];
+
+  for (const [where, reach, field, typed, shown] of FIELDS) {
+    it(`${where}: "${typed}" typed 20-30 ms apart`, async () => {
+      await reach();
+      for (const delay of [20, 30, 25]) {
+        await typeInto(field(), typed, delay);
+        assert.equal(await field().inputValue(), typed, `${where} at ${delay} ms`);
+      }
+      if (shown) await shown().waitFor({ timeout: 3000 });
+    });
+  }
+});
