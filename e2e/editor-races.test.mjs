@@ -126,3 +126,62 @@ describe('number fields keep every key', { skip: SKIP_BROWSER }, () => {
     });
   }
 });
+
+describe("the editor's shortcuts do nothing behind a dialog", { skip: SKIP_BROWSER }, () => {
+  const openInvoice = async (number) => {
+    await nav('Invoices').click();
+    await page.getByRole('link', { name: number, exact: true }).click();
+  };
+  // [dialog, how it opens, a field typed into, the heading of the screen behind]
+  const DIALOGS = [
+    ['New client', async () => {
+      await editor();
+      await page.getByRole('button', { name: 'Create client' }).click();
+    }, 'Client name', 'New invoice'],
+    ['Edit client', async () => {
+      await nav('Clients').click();
+      await page.getByRole('row').filter({ hasText: 'Shortcut Traders' }).getByRole('button', { name: 'Edit' }).click();
+    }, 'Default PO number (optional)', 'Clients'],
+    ['Record payment for INV/2026-001', async () => {
+      await openInvoice('INV/2026-001');
+      await page.getByRole('toolbar', { name: 'Invoice actions' }).getByRole('button', { name: 'Record payment' }).click();
+    }, 'Notes (optional)', 'INV/2026-001'],
+  ];
+  const KEYS = ['Control+Enter', 'Control+l', 'Control+s', 'Control+n', '?'];
+
+  before(async () => {
+    if (SKIP_BROWSER) return;
+    await app.command('save_client', {
+      client: { id: null, name: 'Shortcut Traders', address: '', gstin: '', stateCode: '', poNumber: '', addressLine1: '', addressLine2: '', city: '', pincode: '', gstCategory: 'unregistered', defaultNotes: '', paymentTermsDays: null },
+    });
+    if ((await app.command('list_invoices')).length === 0) await app.command('issue_invoice', { input: invoiceInput({ date: '2026-04-01' }), renderPrefs: {} });
+  });
+
+  for (const [name, open, field, behind] of DIALOGS) {
+    it(`${name}: ${KEYS.join(', ')}`, async () => {
+      await open();
+      const dialog = page.getByRole('dialog', { name });
+      await dialog.getByLabel(field).waitFor();
+      await new Promise((r) => setTimeout(r, 300));
+      await dialog.getByLabel(field).click();
+      await page.keyboard.type('kept', { delay: 20 });
+      const invoices = (await app.command('list_invoices')).length;
+      const drafts = (await app.command('list_drafts')).length;
+      for (const key of KEYS) {
+        // "?" is a character in a text field: it is pressed with the focus on a button of the dialog.
+        if (key === '?') await dialog.getByRole('button', { name: 'Cancel' }).focus();
+        await page.keyboard.press(key);
+      }
+      await new Promise((r) => setTimeout(r, 500));
+      assert.equal(await page.locator('.cds--modal.is-visible').count(), 1, 'one dialog open');
+      assert.ok(await dialog.isVisible(), `${name} still open`);
+      assert.equal(await dialog.getByLabel(field).inputValue(), 'kept');
+      assert.equal((await app.command('list_invoices')).length, invoices, 'nothing issued');
+      assert.equal((await app.command('list_drafts')).length, drafts, 'no draft saved');
+      await dialog.getByRole('button', { name: 'Cancel' }).click();
+      await dialog.waitFor({ state: 'hidden' });
+      await page.getByRole('heading', { name: behind }).first().waitFor({ timeout: 2000 });
+      if (behind === 'New invoice') assert.equal(await page.getByRole('group', { name: /^Line \d+$/ }).count(), 1, 'no line added');
+    });
+  }
+});

@@ -119,8 +119,9 @@ describe('newest preview wins', () => {
 describe('shortcuts', () => {
   const key = (k: string, mods: Partial<KeyLike> = {}): KeyLike => ({ key: k, ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...mods });
   const ctrl = { ctrlKey: true };
-  const editing = { active: true, issued: false, typing: false };
-  it.each<[string, KeyLike, { active: boolean; issued: boolean; typing: boolean }, string | null]>([
+  const editing = { active: true, issued: false, typing: false, dialog: false };
+  const behindDialog = { ...editing, dialog: true };
+  it.each<[string, KeyLike, typeof editing, string | null]>([
     ['F5 anywhere', key('F5'), { ...editing, active: false }, 'swallow'],
     ['Cmd+R', key('r', { metaKey: true }), editing, 'swallow'],
     ['Ctrl+N from another view', key('n', ctrl), { ...editing, active: false }, 'new'],
@@ -133,5 +134,11 @@ describe('shortcuts', () => {
     ['Ctrl+Shift+N', key('N', { ctrlKey: true, shiftKey: true }), editing, null],
     ['? outside a field', key('?', { shiftKey: true }), editing, 'help'],
     ['? while typing', key('?', { shiftKey: true }), { ...editing, typing: true }, null],
+    ['F5 with a dialog open', key('F5'), behindDialog, 'swallow'],
+    ['Ctrl+Enter with a dialog open', key('Enter', ctrl), behindDialog, null],
+    ['Ctrl+L with a dialog open', key('l', ctrl), behindDialog, null],
+    ['Ctrl+S with a dialog open', key('s', ctrl), behindDialog, null],
+    ['Ctrl+N with a dialog open on another view', key('n', ctrl), { ...behindDialog, active: false }, null],
+    ['? with a dialog open', key('?', { shiftKey: true }), behindDialog, null],
   ])('%s', (_n, e, ctx, action) => expect(shortcutFor(e, ctx)).toBe(action));
 });
