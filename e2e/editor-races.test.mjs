@@ -185,3 +185,47 @@ describe("the editor's shortcuts do nothing behind a dialog", { skip: SKIP_BROWS
     });
   }
 });
+
+describe('a dialog that saves is busy until its answer', { skip: SKIP_BROWSER }, () => {
+  // [opener in the editor, dialog, [field, typed], the command held, what the editor shows after the save]
+  const SAVES = [
+    ['Create client', 'New client', ['Client name', 'Held Client'], 'save_client', () => page.getByLabel('Client name', { exact: true })],
+    ['Add bank account', 'New bank account', ['Bank name', 'Held Bank'], 'save_bank', () => page.getByLabel('Bank account (Pay To)')],
+  ];
+  for (const [opener, name, [field, typed], command, shown] of SAVES) {
+    it(`${name}: ${command} answered late`, async () => {
+      await editor();
+      let release;
+      const held = new Promise((r) => (release = r));
+      await page.route(`**/ipc/${command}`, async (route) => {
+        await held;
+        await route.continue().catch(() => {});
+      });
+      try {
+        await page.getByRole('button', { name: opener }).click();
+        const dialog = page.getByRole('dialog', { name });
+        await dialog.getByLabel(field).click();
+        await page.keyboard.type(typed, { delay: 20 });
+        if (name === 'New bank account') {
+          await dialog.getByLabel('Account number').fill('1234567890');
+          await dialog.getByLabel('IFSC').fill('HDFC0001234');
+        }
+        await dialog.getByRole('button', { name: /^Save/ }).click();
+        await dialog.getByRole('button', { name: 'Saving…' }).waitFor();
+        await page.keyboard.press('Escape');
+        await dialog.getByRole('button', { name: 'Cancel' }).click({ force: true });
+        await dialog.getByRole('button', { name: 'Close' }).click({ force: true });
+        assert.ok(await dialog.isVisible(), `${name} stays open while saving`);
+        release();
+        await dialog.waitFor({ state: 'hidden' });
+      } finally {
+        release();
+        await page.unroute(`**/ipc/${command}`);
+      }
+      await until(async () => (await shown().inputValue()).length > 0, `${typed} in the form`);
+      const value = await shown().evaluate((el) => (el instanceof HTMLSelectElement ? el.selectedOptions[0].textContent : el.value));
+      assert.match(value, new RegExp(typed));
+      await dismissToasts(page);
+    });
+  }
+});

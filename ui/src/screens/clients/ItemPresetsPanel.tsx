@@ -116,6 +116,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
         primaryButtonText={busy ? 'Saving…' : 'Save preset'}
         secondaryButtonText="Cancel"
         primaryButtonDisabled={busy}
+        busy={busy}
         onRequestSubmit={() => void save()}
         onClose={() => setEditing(null)}
         preventCloseOnClickOutside
