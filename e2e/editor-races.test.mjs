@@ -140,6 +140,7 @@ describe("the editor's shortcuts do nothing behind a dialog", { skip: SKIP_BROWS
     }, 'Client name', 'New invoice'],
     ['Edit client', async () => {
       await nav('Clients').click();
+      await page.getByRole('tab', { name: 'Clients' }).click();
       await page.getByRole('row').filter({ hasText: 'Shortcut Traders' }).getByRole('button', { name: 'Edit' }).click();
     }, 'Default PO number (optional)', 'Clients'],
     ['Record payment for INV/2026-001', async () => {
@@ -228,4 +229,82 @@ describe('a dialog that saves is busy until its answer', { skip: SKIP_BROWSER },
       await dismissToasts(page);
     });
   }
+});
+
+describe('nothing is issued or archived before it is checked as issued', { skip: SKIP_BROWSER }, () => {
+  const UNPRINTABLE = 'Paid with thanks 😀 مرحبا';
+  const invoiceCount = async () => (await app.command('list_invoices')).length;
+
+  /** A fresh form in the editor (Ctrl+N keeps the form it leaves as a draft). */
+  async function freshForm() {
+    await editor();
+    await page.keyboard.press('Control+n');
+    await until(async () => (await page.getByLabel('Client name', { exact: true }).inputValue()) === '', 'a fresh form');
+  }
+
+  const ISSUES = [
+    ['Ctrl+Enter', () => page.keyboard.press('Control+Enter')],
+    ['Issue & export', () => page.getByRole('button', { name: 'Issue & export', exact: true }).click()],
+  ];
+  for (const [how, issue] of ISSUES) {
+    it(`${how} at once after unprintable notes issues nothing`, async () => {
+      await app.queueDialogs([null], { clear: true });
+      await freshForm();
+      await page.getByLabel('Client name', { exact: true }).fill('Quick Client');
+      await page.getByRole('group', { name: 'Line 1' }).getByLabel('Particulars / description').fill('Design work');
+      await page.getByRole('group', { name: 'Line 1' }).getByLabel('Amount (₹)').fill('1000');
+      const before = await invoiceCount();
+      await page.getByLabel('Notes (optional)').click();
+      await page.keyboard.type(UNPRINTABLE, { delay: 20 });
+      await issue();
+      await page.getByText(/^No font can print: .*Remove or replace these characters before issuing\.$/).waitFor({ timeout: 20000 });
+      assert.equal(await invoiceCount(), before, 'nothing issued');
+    });
+  }
+
+  // [case, what the command issues, archived, texts the archive must hold]
+  const ARCHIVES = [
+    ['printable', { client: 'Plain Client', notes: 'Paid with thanks', lines: [['Design work', 1000]] }, true, ['Plain Client', 'Paid with thanks', 'Design work']],
+    ['emoji, Arabic and a private-use character', { client: 'Emoji Client 😀', notes: 'مرحبا', lines: [['Design \uE000 work', 1000]] }, false, []],
+  ];
+  for (const [name, spec, archived, texts] of ARCHIVES) {
+    it(`Render & archive and export of a command-issued invoice: ${name}`, async () => {
+      const invoice = await app.command('issue_invoice', { input: invoiceInput({ date: '2026-04-02', ...spec }), renderPrefs: {} });
+      await nav('Invoices').click();
+      await page.getByRole('link', { name: invoice.number, exact: true }).click();
+      const out = join(app.home, 'exports');
+      mkdirSync(out, { recursive: true });
+      const pdf = join(out, `${invoice.id}.pdf`);
+      await page.getByRole('button', { name: 'Render & archive' }).click();
+      if (archived) {
+        await page.getByText(`Invoice ${invoice.number} is archived`).waitFor({ timeout: 30000 });
+        const text = await archivedText(invoice.id);
+        for (const t of texts) assert.ok(text.includes(t), `the archive holds ${t}`);
+      } else {
+        await page.getByText(/No font can print: .*so it is not written\./).first().waitFor({ timeout: 30000 });
+        assert.equal(await archivedText(invoice.id), null, 'nothing archived');
+        await dismissToasts(page);
+        await app.queueDialogs([pdf], { clear: true });
+        await page.getByRole('button', { name: 'Export PDF', exact: true }).click();
+        await page.getByText(/No font can print: .*so it is not written\./).first().waitFor({ timeout: 30000 });
+        assert.equal(await archivedText(invoice.id), null, 'nothing archived by the export');
+        assert.deepEqual(readdirSync(out), [], 'no file exported');
+      }
+      await dismissToasts(page);
+    });
+  }
+
+  it('Ctrl+Enter right after Resume latest never issues the form being replaced', async () => {
+    await freshForm();
+    for (const d of await app.command('list_drafts')) await app.command('delete_draft', { id: d.id });
+    await saveDraft(app, draftPayload({ client: 'Resumed Client', lines: [['Resumed work', 2500]] }));
+    const before = await app.command('list_invoices');
+    await page.keyboard.press('Control+n');
+    await page.getByRole('button', { name: 'Resume latest' }).click();
+    await page.keyboard.press('Control+Enter');
+    await until(async () => (await page.getByLabel('Client name', { exact: true }).inputValue()) === 'Resumed Client', 'the resumed draft');
+    await new Promise((r) => setTimeout(r, 1500));
+    const issued = (await app.command('list_invoices')).filter((r) => !before.some((b) => b.id === r.id));
+    assert.deepEqual(issued.map((r) => r.clientName).filter((n) => n !== 'Resumed Client'), [], 'only the resumed form may be issued');
+  });
 });
