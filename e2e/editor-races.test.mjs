@@ -2,7 +2,8 @@
 // into every number field, the editor's shortcuts pressed while a dialog is open, issuing and
 // archiving at once after unprintable text was typed, issuing right after resuming a draft, saves
 // answered late, and an ERPNext picker typed into while its list arrives. Against tovrin-host on
-// one data folder that finished setup; the PDFs written are read with pdftotext.
+// one data folder that finished setup (and a stand-in ERPNext site on 127.0.0.1); the PDFs
+// written are read with pdftotext.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -10,6 +11,8 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { draftPayload, prepareBusiness, saveDraft } from './support/editorData.mjs';
+import { connectSite, seedSite } from './support/erpnextData.mjs';
+import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { invoiceInput } from './support/invoiceBook.mjs';
 
 let app;
@@ -306,5 +309,50 @@ describe('nothing is issued or archived before it is checked as issued', { skip:
     await new Promise((r) => setTimeout(r, 1500));
     const issued = (await app.command('list_invoices')).filter((r) => !before.some((b) => b.id === r.id));
     assert.deepEqual(issued.map((r) => r.clientName).filter((n) => n !== 'Resumed Client'), [], 'only the resumed form may be issued');
+  });
+});
+
+describe('an ERPNext picker keeps the keys typed while its list fills in', { skip: SKIP_BROWSER }, () => {
+  let site;
+  before(async () => {
+    if (SKIP_BROWSER) return;
+    site = await startFakeErpnext();
+    await seedSite(site);
+    await connectSite(app, site, { company: '', incomeAccount: '' });
+  });
+  after(async () => {
+    await site?.stop();
+  });
+
+  it('"Sales" typed into Income account right after the company is chosen picks "Sales - AC"', async () => {
+    await nav('Settings').click();
+    await page.getByRole('tab', { name: 'Integrations' }).click();
+    await page.getByRole('button', { name: 'Test connection' }).click();
+    await page.getByText('Choose from what your ERPNext site has.').waitFor();
+    // The company's lists answer only once part of the word is typed into the field they fill in.
+    let release;
+    const held = new Promise((r) => (release = r));
+    await page.route('**/ipc/erpnext_load_options', async (route) => {
+      await held;
+      await route.continue().catch(() => {});
+    });
+    try {
+      await page.getByRole('combobox', { name: 'Company' }).click();
+      await page.getByRole('option', { name: 'Asha Co (AC · INR)' }).click();
+      const income = page.getByLabel('Income account');
+      await income.click();
+      await page.keyboard.type('Sal', { delay: 30 });
+      const loaded = page.waitForResponse('**/ipc/erpnext_load_options');
+      release();
+      await loaded;
+      await page.keyboard.type('es', { delay: 30 });
+      await page.keyboard.press('Enter');
+    } finally {
+      release();
+      await page.unroute('**/ipc/erpnext_load_options');
+    }
+    await page.getByRole('button', { name: 'Save ERPNext settings' }).click();
+    await until(async () => (await app.command('erpnext_get_config')).company === 'Asha Co', 'the saved company');
+    assert.equal((await app.command('erpnext_get_config')).incomeAccount, 'Sales - AC');
   });
 });
