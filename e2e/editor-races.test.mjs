@@ -14,6 +14,7 @@ import { draftPayload, prepareBusiness, saveDraft } from './support/editorData.m
 import { connectSite, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { invoiceInput } from './support/invoiceBook.mjs';
+import { until } from './support/until.mjs';
 
 let app;
 let page;
@@ -40,16 +41,6 @@ async function typeInto(field, text, delay) {
   await field.click();
   await page.keyboard.press('Control+A');
   await page.keyboard.type(text, { delay });
-}
-
-async function until(check, what, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
 }
 
 /** The text of every PDF the data folder's archive holds for `invoiceId` (none: []). */
