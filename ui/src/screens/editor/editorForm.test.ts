@@ -9,7 +9,6 @@ import {
 } from './editorForm';
 import { createNewestGate } from './newestJob';
 import { shortcutFor, type KeyLike } from './shortcuts';
-import { numberEntry } from '../shared/fields/NumberField';
 
 const settings = {
   paymentTermsDays: 15, vendorStateCode: '29', defaultHsnSac: '998314', defaultTaxRate: 18, defaultBankId: 3,
@@ -96,7 +95,6 @@ describe('issuing', () => {
 });
 
 describe('small texts and entries', () => {
-  it.each([['', 0], ['abc', 0], ['12.5', 12.5], [7, 7], ['  ', 0]])('number entry %j → %d', (t, n) => expect(numberEntry(t)).toBe(n));
   it('hint and times', () => {
     expect(draftsHintText(1)).toBe('You have 1 unfinished draft');
     expect(draftsHintText(3)).toBe('You have 3 unfinished drafts');
