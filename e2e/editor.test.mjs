@@ -6,6 +6,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { SKIP_BROWSER, startApp } from './support/harness.mjs';
 import { gstin, prepareBusiness } from './support/editorData.mjs';
+import { until } from './support/until.mjs';
 
 let app;
 let page;
@@ -22,16 +23,6 @@ after(async () => {
 });
 
 const nav = (label) => page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: label }).click();
-
-async function until(check, what, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 /** Picks an option of a Carbon combo box by typing part of it. */
 async function pick(label, typed, option) {

@@ -31,3 +31,8 @@ export function unprintableFinding(cps: readonly number[], pages: NPage[]): Find
     ...(found ? { box: found.node.box } : {}),
   };
 }
+
+/** The finding's text when some characters cannot be printed ("No font can print: …"), else null. */
+export function unprintableText(issues: ReadonlyArray<Pick<Finding, 'code' | 'message'>>): string | null {
+  return issues.find((i) => i.code === NO_FONT_CODE)?.message ?? null;
+}

@@ -11,6 +11,7 @@ import { GST_CATEGORY_LABELS, STATES } from '../../invoice/states';
 import { clientChecks, clientForSave, clientFormFor, termsText } from './clientForm';
 import type { Client, ClientInput } from '../../app/records';
 import { AppDialog } from '../shared/dialog/AppDialog';
+import { useOpening } from '../shared/dialog/useOpening';
 
 export interface ClientModalProps {
   open: boolean;
@@ -29,6 +30,7 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
   const [terms, setTerms] = useState(termsText(start.form.paymentTermsDays));
   const [saving, setSaving] = useState(false);
   const [attempted, setAttempted] = useState(false);
+  const opening = useOpening(open);
 
   useEffect(() => {
     if (!open) return;
@@ -46,13 +48,14 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
     setAttempted(true);
     if (checks.blocking !== null) return;
     setSaving(true);
+    const stillOpen = opening();
     try {
       const stored = await api.saveClient(clientForSave(form, terms));
       toast.success(form.id === null ? 'Client added' : 'Client updated', stored.name);
-      onSaved(stored);
+      if (stillOpen()) onSaved(stored);
     } catch (e) {
       toast.error('Could not save client', errorMessage(e));
-      setSaving(false);
+      if (stillOpen()) setSaving(false);
     }
   }
 
@@ -64,6 +67,7 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
       primaryButtonText={saving ? 'Saving…' : 'Save client'}
       secondaryButtonText="Cancel"
       primaryButtonDisabled={saving}
+      busy={saving}
       onRequestSubmit={() => void save()}
       onClose={onClose}
       preventCloseOnClickOutside

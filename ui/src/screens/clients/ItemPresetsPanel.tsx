@@ -1,6 +1,6 @@
 // The "Item presets" tab: saved line items that the editor adds in one click.
 
-import { Button, Loading, NumberInput, Select, SelectItem, Stack, Table, TableBody, TableCell, TableHead, TableHeader, TableRow, TextInput } from '@carbon/react';
+import { Button, Loading, Select, SelectItem, Stack, Table, TableBody, TableCell, TableHead, TableHeader, TableRow, TextInput } from '@carbon/react';
 import { Add } from '@carbon/icons-react';
 import { useState } from 'react';
 import { api } from '../../app/api';
@@ -12,9 +12,10 @@ import { formatRupeePaise } from '../../invoice/helpers';
 import { ConfirmDeleteModal } from '../shared/list/ConfirmDeleteModal';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
-import { paiseToRupeesText, presetCanSave, presetDescriptionError, presetForSave, presetTypeText, rupeesTextToPaise } from './presetForm';
+import { presetCanSave, presetDescriptionError, presetForSave, presetTypeText, rupeesTextToPaise } from './presetForm';
 import type { ItemPresetInput as ItemPreset } from '../../app/records';
 import { AppDialog } from '../shared/dialog/AppDialog';
+import { NumberField } from '../shared/fields/NumberField';
 
 export interface ItemPresetsPanelProps {
   /** Whether the Clients screen is the current view. */
@@ -26,7 +27,6 @@ type FieldEvent = { target: { value: string } };
 export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
   const toast = useToast();
   const [editing, setEditing] = useState<ItemPreset | null>(null);
-  const [amountText, setAmountText] = useState('0');
   const [saving, setSaving] = useState(false);
   const [attempted, setAttempted] = useState(false);
   const { rows: presets, loading, reload } = useActiveList<ItemPreset>(active, () => api.listItemPresets(), 'Could not load item presets');
@@ -43,7 +43,6 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
   function openEditor(preset: ItemPreset) {
     setAttempted(false);
     setEditing({ ...preset });
-    setAmountText(paiseToRupeesText(preset.ratePaise));
   }
 
   async function save() {
@@ -117,6 +116,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
         primaryButtonText={busy ? 'Saving…' : 'Save preset'}
         secondaryButtonText="Cancel"
         primaryButtonDisabled={busy}
+        busy={busy}
         onRequestSubmit={() => void save()}
         onClose={() => setEditing(null)}
         preventCloseOnClickOutside
@@ -145,21 +145,14 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
             {editing.mode === 'rate' ? (
               <UnitSelect id="preset-unit" value={editing.unit} onChange={(unit) => setEditing({ ...editing, unit })} />
             ) : null}
-            <NumberInput
+            <NumberField
               id="preset-amount"
               label={editing.mode === 'rate' ? 'Rate (₹)' : 'Amount (₹)'}
               min={0}
               step={1}
-              allowEmpty
-              hideSteppers
-              value={amountText}
-              onChange={(e: { target: EventTarget | null }, state: { value: number | string }) => {
-                // The typed text, not the parsed number: amounts are rounded from their decimals.
-                const target = e.target as HTMLInputElement | null;
-                const text = target instanceof HTMLInputElement ? target.value : String(state.value);
-                setAmountText(text);
-                setEditing({ ...editing, ratePaise: rupeesTextToPaise(text) });
-              }}
+              value={editing.ratePaise / 100}
+              // The typed text, not the parsed number: amounts are rounded from their decimals.
+              onChange={(_n, text) => setEditing({ ...editing, ratePaise: rupeesTextToPaise(text) })}
             />
           </Stack>
         ) : null}

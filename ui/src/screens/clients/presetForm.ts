@@ -22,9 +22,6 @@ export function rupeesTextToPaise(text: string): number {
   return paise + (roundUp ? 1 : 0);
 }
 
-/** The text the amount field shows for a stored amount. */
-export const paiseToRupeesText = (paise: number): string => String(paise / 100);
-
 export const presetTypeText = (preset: Pick<ItemPreset, 'mode' | 'unit'>): string =>
   preset.mode === 'rate' ? unitPer(preset.unit) : 'Fixed amount';
 

@@ -26,7 +26,7 @@ import { templateFontPrefs } from '../settings/fonts/templateFontPrefs';
 import { useUserFonts } from '../settings/fonts/userFontsChanges';
 import { archiveInvoicePdf, issueAndArchive } from '../shared/export/pipeline';
 import { useExportController } from '../shared/export/useExportController';
-import { effectiveRenderPrefs } from '../shared/render/renderClient';
+import { effectiveRenderPrefs, renderWithRetry } from '../shared/render/renderClient';
 import { DraftsModal } from './DraftsModal';
 import { blankLine, draftsHintText, freshForm, invoiceInputOf, issueBlocker, printBlocker, snapshotOf, withClient, withPreset } from './editorForm';
 import { EditorPreview } from './EditorPreview';
@@ -71,6 +71,8 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const [issued, setIssued] = useState<Invoice | null>(null);
   const [archive, setArchive] = useState<ArchiveState | null>(null);
   const [archiving, setArchiving] = useState(false);
+  // A draft being opened: the form on screen is about to be replaced, so nothing may act on it.
+  const [openingDraft, setOpeningDraft] = useState(false);
   const [formError, setFormError] = useState<string | null>(null);
   const [issueError, setIssueError] = useState<string | null>(null);
   const [hintClosed, setHintClosed] = useState(false);
@@ -110,7 +112,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
 
   const bank = banks.find((b) => b.id === form.bankId) ?? null;
   const exportCtl = useExportController({ settings, bank, onInvoice: setIssued });
-  const busy = issuing || exportCtl.busy || archiving;
+  const busy = issuing || exportCtl.busy || archiving || openingDraft;
 
   // Loading: once, then clients and presets each time the screen becomes active.
   useEffect(() => {
@@ -173,18 +175,23 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const effectivePrefs = useMemo(() => (issued ? effectiveRenderPrefs(issued, settings) : formPrefs), [issued, settings, formPrefs]);
   // The document model follows the form at a lower priority, so that typing never waits for it.
   const previewForm = useDeferredValue(form);
+  // The document of a form as it would be issued (or of the issued invoice).
+  const docModelOf = useCallback(
+    (f: InvoiceForm, shown: Invoice | null) =>
+      buildInvoiceDocModel({
+        invoice: shown ?? buildPreviewInvoice(f, number, settings, bank),
+        vendor: settings,
+        bank: shown ? undefined : bank,
+        logo: buildLogoInfo(settings, logoUris),
+        signatureDataUri: signatureUri,
+      }),
+    [number, settings, bank, logoUris, signatureUri],
+  );
   const model = useMemo(() => {
     if (!active || busy) return null;
     if (!issued && !(numberSettled && logoSettled && signatureSettled)) return null;
-    const invoice = issued ?? buildPreviewInvoice(previewForm, number, settings, bank);
-    return buildInvoiceDocModel({
-      invoice,
-      vendor: settings,
-      bank: issued ? undefined : bank,
-      logo: buildLogoInfo(settings, logoUris),
-      signatureDataUri: signatureUri,
-    });
-  }, [active, busy, issued, previewForm, number, settings, bank, logoUris, signatureUri, numberSettled, logoSettled, signatureSettled]);
+    return docModelOf(previewForm, issued);
+  }, [active, busy, issued, previewForm, docModelOf, numberSettled, logoSettled, signatureSettled]);
   const preview = useLivePreview(model, effectivePrefs);
   const renderBlock = issued ? null : preview.error !== null ? `The PDF cannot be rendered: ${preview.error}` : printBlocker(preview.issues);
 
@@ -254,8 +261,9 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       setDraftsOpen(false);
       return;
     }
-    if (!(await savePending())) return;
+    setOpeningDraft(true);
     try {
+      if (!(await savePending())) return;
       const payload = await api.getDraft(id);
       const fresh = freshForm(settings);
       let f = formFromDraft(payload, fresh);
@@ -271,6 +279,8 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       reloadDrafts();
     } catch (e) {
       toast.error('Could not open the draft', errorMessage(e));
+    } finally {
+      setOpeningDraft(false);
     }
   }
 
@@ -315,19 +325,35 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     autosave.saveNow(snapshot, draftPayload(form)).catch(() => {});
   }
 
+  /** Why the form on screen may not be issued, from a render of exactly that form; null when it may. */
+  async function renderRefusal(f: InvoiceForm): Promise<string | null> {
+    try {
+      const rendered = await renderWithRetry(docModelOf(f, null), formPrefs);
+      return printBlocker(rendered.issues);
+    } catch (e) {
+      return `The PDF cannot be rendered: ${errorMessage(e)}`;
+    }
+  }
+
   async function issue() {
-    if (issued || issuing) return;
+    if (issued || busy) return;
     const blocker = issueBlocker(form, invalidQuantities);
     if (blocker) {
       setFormError(blocker);
       return;
     }
-    if (renderBlock) return;
     setIssuing(true);
     setFormError(null);
     setIssueError(null);
     exportCtl.dismiss();
     const mode = readExportMode();
+    // The preview may still show an older form: what is issued is checked as it will be issued.
+    const refusal = await renderRefusal(form);
+    if (refusal) {
+      setFormError(refusal);
+      setIssuing(false);
+      return;
+    }
     try {
       const outcome = await autosave.issue((draftId) => issueAndArchive(invoiceInputOf(form, settings, draftId), formPrefs, { settings, bank }));
       setIssued(outcome.invoice);

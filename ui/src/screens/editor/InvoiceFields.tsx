@@ -11,7 +11,8 @@ import { STATES } from '../../invoice/states';
 import type { FormLine, InvoiceForm } from '../../invoice/types';
 import { gstinError } from '../../invoice/validators';
 import { AssetPicker } from '../settings/branding/AssetPicker';
-import { numberEntry, withClient, withInvoiceDate } from './editorForm';
+import { NumberField } from '../shared/fields/NumberField';
+import { withClient, withInvoiceDate } from './editorForm';
 import { LineItems } from './LineItems';
 import type { PickerLists } from './usePickerLists';
 
@@ -187,31 +188,29 @@ export function InvoiceFields({
 
       <div className="tovrin-fields tovrin-editor__tax">
         <div className="tovrin-field tovrin-field--4">
-          <TextInput
+          <NumberField
             id="discount"
-            type="number"
             min={0}
             step={1}
-            labelText="Discount (₹)"
+            label="Discount (₹)"
             disabled={disabled}
-            value={String(form.discount)}
-            onChange={(e: FieldEvent) => update({ discount: numberEntry(e.target.value) })}
+            value={form.discount}
+            onChange={(discount) => update({ discount })}
           />
         </div>
         {registered ? (
           <>
             <div className="tovrin-field tovrin-field--4">
-              <TextInput
+              <NumberField
                 id="tax-rate"
-                type="number"
                 min={0}
                 max={100}
                 step={0.5}
-                labelText="Tax rate (%)"
+                label="Tax rate (%)"
                 helperText={taxType === 'igst' ? 'IGST (inter-state supply)' : "CGST + SGST (supply within the supplier's state)"}
                 disabled={disabled}
-                value={String(form.taxRate)}
-                onChange={(e: FieldEvent) => update({ taxRate: numberEntry(e.target.value) })}
+                value={form.taxRate}
+                onChange={(taxRate) => update({ taxRate })}
               />
             </div>
             <div className="tovrin-field tovrin-field--4">

@@ -1,13 +1,13 @@
 // The editor's line items: description, HSN/SAC, type, rate with unit and quantity or a fixed
 // amount, the line's amount, and removing and adding lines.
 
-import { Button, IconButton, NumberInput, Select, SelectItem, TextArea, TextInput } from '@carbon/react';
+import { Button, IconButton, Select, SelectItem, TextArea, TextInput } from '@carbon/react';
 import { Add, TrashCan } from '@carbon/icons-react';
 import { QuantityInput } from '../../invoice/components/QuantityInput';
 import { UnitSelect } from '../../invoice/components/UnitSelect';
 import { formatAmount, lineRupees } from '../../invoice/money';
 import type { FormLine } from '../../invoice/types';
-import { numberEntry } from './editorForm';
+import { NumberField } from '../shared/fields/NumberField';
 
 export interface LineItemsProps {
   lines: FormLine[];
@@ -20,12 +20,6 @@ export interface LineItemsProps {
   onAdd: () => void;
   onQuantityValidity: (key: number, valid: boolean) => void;
 }
-
-type NumberChange = (e: { target: EventTarget | null }, state: { value: number | string }) => void;
-const numberChange = (set: (n: number) => void): NumberChange => (e, state) => {
-  const target = e.target as HTMLInputElement | null;
-  set(numberEntry(target instanceof HTMLInputElement ? target.value : state.value));
-};
 
 export function LineItems({ lines, keys, registered, disabled, onChange, onRemove, onAdd, onQuantityValidity }: LineItemsProps) {
   return (
@@ -78,16 +72,14 @@ export function LineItems({ lines, keys, registered, disabled, onChange, onRemov
               </Select>
               {line.mode === 'rate' ? (
                 <>
-                  <NumberInput
+                  <NumberField
                     id={`${id}-rate`}
                     label="Rate (₹)"
                     min={0}
                     step={1}
-                    allowEmpty
-                    hideSteppers
                     disabled={disabled}
                     value={line.rate}
-                    onChange={numberChange((rate) => onChange(i, { rate }))}
+                    onChange={(rate) => onChange(i, { rate })}
                   />
                   <UnitSelect id={`${id}-unit`} value={line.unit} disabled={disabled} onChange={(unit) => onChange(i, { unit })} />
                   <QuantityInput
@@ -100,16 +92,14 @@ export function LineItems({ lines, keys, registered, disabled, onChange, onRemov
                   />
                 </>
               ) : (
-                <NumberInput
+                <NumberField
                   id={`${id}-amount`}
                   label="Amount (₹)"
                   min={0}
                   step={1}
-                  allowEmpty
-                  hideSteppers
                   disabled={disabled}
                   value={line.amount}
-                  onChange={numberChange((amount) => onChange(i, { amount }))}
+                  onChange={(amount) => onChange(i, { amount })}
                 />
               )}
               <p className="tovrin-line__amount" aria-label={`Line ${i + 1} amount`}>

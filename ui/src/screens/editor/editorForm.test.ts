@@ -4,7 +4,7 @@ import type { InvoiceForm, Settings } from '../../invoice/types';
 import type { Client } from '../../app/records';
 import type { ItemPreset } from '../../app/records';
 import {
-  draftTimeText, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, numberEntry, printBlocker, withClient,
+  draftTimeText, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, printBlocker, withClient,
   withInvoiceDate, withPreset,
 } from './editorForm';
 import { createNewestGate } from './newestJob';
@@ -95,7 +95,6 @@ describe('issuing', () => {
 });
 
 describe('small texts and entries', () => {
-  it.each([['', 0], ['abc', 0], ['12.5', 12.5], [7, 7], ['  ', 0]])('number entry %j → %d', (t, n) => expect(numberEntry(t)).toBe(n));
   it('hint and times', () => {
     expect(draftsHintText(1)).toBe('You have 1 unfinished draft');
     expect(draftsHintText(3)).toBe('You have 3 unfinished drafts');
@@ -118,8 +117,9 @@ describe('newest preview wins', () => {
 describe('shortcuts', () => {
   const key = (k: string, mods: Partial<KeyLike> = {}): KeyLike => ({ key: k, ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...mods });
   const ctrl = { ctrlKey: true };
-  const editing = { active: true, issued: false, typing: false };
-  it.each<[string, KeyLike, { active: boolean; issued: boolean; typing: boolean }, string | null]>([
+  const editing = { active: true, issued: false, typing: false, dialog: false };
+  const behindDialog = { ...editing, dialog: true };
+  it.each<[string, KeyLike, typeof editing, string | null]>([
     ['F5 anywhere', key('F5'), { ...editing, active: false }, 'swallow'],
     ['Cmd+R', key('r', { metaKey: true }), editing, 'swallow'],
     ['Ctrl+N from another view', key('n', ctrl), { ...editing, active: false }, 'new'],
@@ -132,5 +132,11 @@ describe('shortcuts', () => {
     ['Ctrl+Shift+N', key('N', { ctrlKey: true, shiftKey: true }), editing, null],
     ['? outside a field', key('?', { shiftKey: true }), editing, 'help'],
     ['? while typing', key('?', { shiftKey: true }), { ...editing, typing: true }, null],
+    ['F5 with a dialog open', key('F5'), behindDialog, 'swallow'],
+    ['Ctrl+Enter with a dialog open', key('Enter', ctrl), behindDialog, null],
+    ['Ctrl+L with a dialog open', key('l', ctrl), behindDialog, null],
+    ['Ctrl+S with a dialog open', key('s', ctrl), behindDialog, null],
+    ['Ctrl+N with a dialog open on another view', key('n', ctrl), { ...behindDialog, active: false }, null],
+    ['? with a dialog open', key('?', { shiftKey: true }), behindDialog, null],
   ])('%s', (_n, e, ctx, action) => expect(shortcutFor(e, ctx)).toBe(action));
 });

@@ -9,7 +9,7 @@ import { isValidUnit } from '../../invoice/units';
 import { gstinError } from '../../invoice/validators';
 import type { Client, InvoiceInput, ItemPreset } from '../../app/records';
 import type { Finding } from '../../pdf/audit/audit';
-import { NO_FONT_CODE } from '../../pdf/audit/unprintable';
+import { unprintableText } from '../../pdf/audit/unprintable';
 
 type EditorSettings = Pick<
   Settings,
@@ -112,8 +112,8 @@ export function issueBlocker(form: InvoiceForm, invalidQuantities: number): stri
  * finding that names them). Such an invoice would go out with empty boxes where the text is.
  */
 export function printBlocker(issues: ReadonlyArray<Pick<Finding, 'code' | 'message'>>): string | null {
-  const finding = issues.find((i) => i.code === NO_FONT_CODE);
-  return finding ? `${finding.message}. Remove or replace these characters before issuing.` : null;
+  const text = unprintableText(issues);
+  return text ? `${text}. Remove or replace these characters before issuing.` : null;
 }
 
 export function invoiceInputOf(form: InvoiceForm, settings: Pick<Settings, 'gstRegistration' | 'vendorStateCode'>, draftId: number | null): InvoiceInput {
@@ -135,11 +135,6 @@ export function invoiceInputOf(form: InvoiceForm, settings: Pick<Settings, 'gstR
 }
 
 /** A number field's entry: empty or not a number counts as 0. */
-export function numberEntry(text: string | number): number {
-  const x = typeof text === 'number' ? text : Number(String(text).trim());
-  return Number.isFinite(x) && String(text).trim() !== '' ? x : 0;
-}
-
 export const draftsHintText = (count: number): string => `You have ${count} unfinished draft${count === 1 ? '' : 's'}`;
 
 const timeFormat = new Intl.DateTimeFormat('en-GB', { hour: '2-digit', minute: '2-digit', hour12: false });

@@ -17,6 +17,8 @@ export interface ShortcutContext {
   issued: boolean;
   /** The focus is in a text field, text area, list or editable element. */
   typing: boolean;
+  /** A dialog is open: the keys are its own, whatever the view behind it. */
+  dialog: boolean;
 }
 
 export function shortcutFor(e: KeyLike, ctx: ShortcutContext): ShortcutAction | null {
@@ -24,6 +26,7 @@ export function shortcutFor(e: KeyLike, ctx: ShortcutContext): ShortcutAction | 
   const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
   // The page cannot be reloaded from the keyboard: the form would be lost.
   if (e.key === 'F5' || (mod && key === 'r')) return 'swallow';
+  if (ctx.dialog) return null;
   if (mod && !e.shiftKey && !e.altKey) {
     if (key === 'n') return 'new';
     if (!ctx.active) return null;
@@ -50,6 +53,9 @@ export function isTypingTarget(el: Element | null): boolean {
   if (role === 'listbox' || role === 'combobox' || role === 'textbox') return true;
   return (el as HTMLElement).isContentEditable === true;
 }
+
+/** Whether one of the app's dialogs is open (they all draw as the toolkit's modal). */
+export const dialogOpen = (doc: Pick<Document, 'querySelector'>): boolean => doc.querySelector('.cds--modal.is-visible') !== null;
 
 export const SHORTCUT_ROWS: ReadonlyArray<readonly [string, string]> = [
   ['Ctrl + N', 'New invoice'],

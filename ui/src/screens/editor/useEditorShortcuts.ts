@@ -1,6 +1,8 @@
-// The editor's keys, listened for on the window while the screen is mounted.
+// The editor's keys, listened for on the window while the screen is mounted. They belong to the
+// editor: while any dialog is open they do nothing, so nothing acts behind it and no screen change
+// drops what was typed in it.
 import { useEffect, useRef } from 'react';
-import { isTypingTarget, shortcutFor, type ShortcutAction } from './shortcuts';
+import { dialogOpen, isTypingTarget, shortcutFor, type ShortcutAction } from './shortcuts';
 
 export function useEditorShortcuts(
   ctx: { active: boolean; issued: boolean },
@@ -11,7 +13,7 @@ export function useEditorShortcuts(
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const { ctx: c, handlers: h } = latest.current;
-      const action = shortcutFor(e, { ...c, typing: isTypingTarget(document.activeElement) });
+      const action = shortcutFor(e, { ...c, typing: isTypingTarget(document.activeElement), dialog: dialogOpen(document) });
       if (action === null) return;
       e.preventDefault();
       if (action !== 'swallow') h[action]();

@@ -7,6 +7,7 @@ import type { BankAccount, BankAccountInput } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
 import { bankCanSave, bankErrors, bankToSave, emptyBankAccount } from './bankAccountForm';
 import { AppDialog } from '../shared/dialog/AppDialog';
+import { useOpening } from '../shared/dialog/useOpening';
 
 export interface BankAccountModalProps {
   open: boolean;
@@ -25,6 +26,7 @@ export function BankAccountModal({ open, account, returnFocusTo, onClose, onSave
   const [bank, setBank] = useState<BankAccountInput>(emptyBankAccount);
   const [attempted, setAttempted] = useState(false);
   const [saving, setSaving] = useState(false);
+  const opening = useOpening(open);
 
   useEffect(() => {
     if (!open) return;
@@ -64,14 +66,16 @@ export function BankAccountModal({ open, account, returnFocusTo, onClose, onSave
     setAttempted(true);
     if (!bankCanSave(bank)) return;
     setSaving(true);
+    const stillOpen = opening();
     try {
       const saved = await api.saveBank(bankToSave(bank));
       toast.success(bank.id === null ? 'Bank account added' : 'Bank account saved', saved.bankName);
+      if (!stillOpen()) return;
       setSaving(false);
       onSaved(saved);
     } catch (e) {
       toast.error('Could not save bank account', errorMessage(e));
-      setSaving(false);
+      if (stillOpen()) setSaving(false);
     }
   };
 
@@ -82,6 +86,7 @@ export function BankAccountModal({ open, account, returnFocusTo, onClose, onSave
       modalHeading={account?.id != null ? 'Edit bank account' : 'New bank account'}
       primaryButtonText={saving ? 'Saving…' : 'Save account'}
       primaryButtonDisabled={saving}
+      busy={saving}
       secondaryButtonText="Cancel"
       onClose={onClose}
       onRequestSubmit={() => void save()}

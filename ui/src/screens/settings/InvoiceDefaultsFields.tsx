@@ -1,7 +1,8 @@
 // The invoice defaults of the settings record, and the tax treatment radios the setup shares.
-import { NumberInput, RadioButton, RadioButtonGroup, Select, SelectItem, TextInput } from '@carbon/react';
+import { RadioButton, RadioButtonGroup, Select, SelectItem, TextInput } from '@carbon/react';
 import type { Settings } from '../../app/records';
-import { TAX_TREATMENTS, isRegistered, numberOr } from './businessRules';
+import { NumberField } from '../shared/fields/NumberField';
+import { TAX_TREATMENTS, isRegistered } from './businessRules';
 
 export function TaxTreatmentGroup({ idPrefix, value, onChange }: { idPrefix: string; value: string; onChange: (v: string) => void }) {
   return (
@@ -20,29 +21,13 @@ export function TaxTreatmentGroup({ idPrefix, value, onChange }: { idPrefix: str
 
 export function PaymentTermsField({ id, value, onChange }: { id: string; value: number; onChange: (v: number) => void }) {
   return (
-    <NumberInput
-      id={id}
-      label="Payment terms (days)"
-      min={0}
-      max={365}
-      step={1}
-      value={value}
-      onChange={(_e, { value: v }) => onChange(numberOr(v, 0))}
-    />
+    <NumberField id={id} label="Payment terms (days)" min={0} max={365} step={1} value={value} onChange={onChange} />
   );
 }
 
 export function TaxRateField({ id, value, step, onChange }: { id: string; value: number; step: number; onChange: (v: number) => void }) {
   return (
-    <NumberInput
-      id={id}
-      label="Default tax rate (%)"
-      min={0}
-      max={100}
-      step={step}
-      value={value}
-      onChange={(_e, { value: v }) => onChange(numberOr(v, 0))}
-    />
+    <NumberField id={id} label="Default tax rate (%)" min={0} max={100} step={step} value={value} onChange={onChange} />
   );
 }
 

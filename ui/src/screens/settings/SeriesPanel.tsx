@@ -1,11 +1,12 @@
 // The Numbering tab: the fields that start a new series and the history of series.
-import { Button, InlineLoading, NumberInput, Table, TableBody, TableCell, TableContainer, TableHead, TableHeader, TableRow, Tag, TextInput } from '@carbon/react';
+import { Button, InlineLoading, Table, TableBody, TableCell, TableContainer, TableHead, TableHeader, TableRow, Tag, TextInput } from '@carbon/react';
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import { confirm } from '../../app/plugins';
 import type { Series } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
+import { NumberField } from '../shared/fields/NumberField';
 import { defaultSeriesPrefix, firstSeriesNumber, serialDigits } from './businessRules';
 import './SeriesPanel.scss';
 
@@ -82,15 +83,7 @@ export function SeriesPanel({ active }: SeriesPanelProps) {
           value={prefix}
           onChange={(e) => setPrefix(e.target.value)}
         />
-        <NumberInput
-          id="series-digits"
-          label="Serial digits"
-          min={1}
-          max={8}
-          step={1}
-          value={digits}
-          onChange={(_e, { value }) => setDigits(serialDigits(value))}
-        />
+        <NumberField id="series-digits" label="Serial digits" min={1} max={8} step={1} value={digits} onChange={(_n, text) => setDigits(serialDigits(text))} />
         <div className="tovrin-series-row__action">
           <Button kind="primary" disabled={starting || prefix.trim() === ''} onClick={() => void start()}>
             {starting ? 'Starting…' : 'Start new series'}

@@ -2,7 +2,6 @@
 import {
   Button,
   InlineNotification,
-  NumberInput,
   ProgressIndicator,
   ProgressStep,
   TextInput,
@@ -12,6 +11,7 @@ import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import type { BankAccountInput, Settings } from '../../app/records';
 import { ifscError } from '../../invoice/validators';
+import { NumberField } from '../shared/fields/NumberField';
 import { AssetPicker } from '../settings/branding/AssetPicker';
 import { LogoPicker } from '../settings/branding/LogoPicker';
 import { BusinessFields } from '../settings/BusinessFields';
@@ -158,14 +158,14 @@ export function FirstRunSetup({ settings, onDone }: FirstRunSetupProps) {
                 />
               </div>
               <div className="tovrin-field tovrin-field--6">
-                <NumberInput
+                <NumberField
                   id="setup-digits"
                   label="Serial digits"
                   min={1}
                   max={8}
                   step={1}
                   value={work.digits}
-                  onChange={(_e, { value }) => setWork((w) => ({ ...w, digits: serialDigits(value) }))}
+                  onChange={(_n, text) => setWork((w) => ({ ...w, digits: serialDigits(text) }))}
                 />
               </div>
               {isRegistered(form) && (

@@ -10,6 +10,7 @@ import { renderPrefsText } from '../../../pdf/model/renderPrefs';
 import { exportFileName, type ExportMode } from '../../../pdf/export/exportFileName';
 import { FlattenCancelled, FlattenError, flattenPdf, type FlattenOptions } from '../../../pdf/export/flattenPdf';
 import { flattenPdfOffThread } from '../../../pdf/export/flattenOffThread';
+import { unprintableText } from '../../../pdf/audit/unprintable';
 import type { RenderOutput } from '../../../pdf/worker/messages';
 import { getRenderClient, nextRenderJobId, renderInvoiceRecord } from '../render/renderClient';
 
@@ -81,13 +82,24 @@ export const nativeExportIo: ExportIo = {
 const nowIso = () => new Date().toISOString();
 
 /**
+ * Renders an issued invoice for its archive or an export, refusing when some of its text cannot be
+ * printed: a PDF is never written without text that the invoice holds.
+ */
+async function renderWhole(invoice: Invoice, ctx: PipelineContext): Promise<RenderOutput> {
+  const rendered = await renderInvoiceRecord(invoice, ctx.settings, ctx.bank);
+  const unprintable = unprintableText(rendered.issues);
+  if (unprintable) throw new Error(`${unprintable}. The PDF would leave these characters out, so it is not written.`);
+  return rendered;
+}
+
+/**
  * Renders an invoice and archives the PDF. Never rejects: a failure answers `archived` false with
  * its text. The archive time is the core's (read back), so the screen and the database agree.
  */
 export async function archiveInvoicePdf(invoice: Invoice, ctx: PipelineContext): Promise<ArchiveOutcome> {
   let rendered: RenderOutput;
   try {
-    rendered = await renderInvoiceRecord(invoice, ctx.settings, ctx.bank);
+    rendered = await renderWhole(invoice, ctx);
   } catch (e) {
     return { invoice, archived: false, error: `The PDF could not be rendered: ${errorMessage(e)}` };
   }
@@ -156,7 +168,7 @@ export async function runExport(request: ExportRequest, options: ExportOptions):
   let archiveError: string | undefined;
   const render = async () => {
     try {
-      return await renderInvoiceRecord(invoice, options.settings, options.bank);
+      return await renderWhole(invoice, options);
     } catch (e) {
       throw new ExportError('RENDER_FAILED', errorMessage(e));
     }

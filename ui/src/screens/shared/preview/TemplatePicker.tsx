@@ -42,7 +42,7 @@ function Thumbnail({ entry }: { entry: CatalogueEntry }) {
 export function TemplatePicker({ open, selectedId, isSavedDefault, saving = false, error = null, disabled = false, onSelect, onSaveDefault, onClose }: TemplatePickerProps) {
   const selected = selectedEntry(selectedId).id;
   return (
-    <AppComposedDialog open={open} title="Choose a template" size="lg" onClose={onClose}>
+    <AppComposedDialog open={open} title="Choose a template" size="lg" busy={saving} onClose={onClose}>
       <ModalHeader label="Invoice layout" title="Choose a template" />
       <ModalBody hasScrollingContent aria-label="Templates">
         <p className="tovrin-muted">

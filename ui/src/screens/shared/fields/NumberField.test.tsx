@@ -1,0 +1,46 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { NumberField, numberEntry } from './NumberField';
+
+afterEach(cleanup);
+
+/** A field over a number held by its parent, as a screen holds it; `outside` changes it from outside. */
+function Holder({ start, keep = (n: number) => n }: { start: number; keep?: (n: number) => number }) {
+  const [value, setValue] = useState(start);
+  return (
+    <>
+      <NumberField id="n" label="Amount" value={value} onChange={(n) => setValue(keep(n))} />
+      <output data-testid="value">{String(value)}</output>
+      <button type="button" onClick={() => setValue(250)}>
+        outside
+      </button>
+    </>
+  );
+}
+
+const field = () => screen.getByLabelText('Amount') as HTMLInputElement;
+const type = (text: string) => fireEvent.change(field(), { target: { value: text } });
+
+describe('number field', () => {
+  it.each([['', 0], ['abc', 0], ['12.5', 12.5], [7, 7], ['  ', 0]])('entry %j counts as %d', (t, n) => expect(numberEntry(t)).toBe(n));
+
+  it.each<[string, number, (n: number) => number, string[], string, string]>([
+    ['keeps each entry as typed', 0, (n) => n, ['5', '50', '500', '5000'], '5000', '5000'],
+    ['keeps an emptied field empty', 15, (n) => n, [''], '', '0'],
+    ['keeps the text when the parent keeps another number for it', 3, (n) => (n === 0 ? 3 : n), [''], '', '3'],
+  ])('%s', (_name, start, keep, entries, shown, stored) => {
+    render(<Holder start={start} keep={keep} />);
+    for (const e of entries) type(e);
+    expect(field().value).toBe(shown);
+    expect(screen.getByTestId('value').textContent).toBe(stored);
+  });
+
+  it('shows a value changed from outside', () => {
+    render(<Holder start={0} />);
+    type('12');
+    fireEvent.click(screen.getByText('outside'));
+    expect(field().value).toBe('250');
+  });
+});
