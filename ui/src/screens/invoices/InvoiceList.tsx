@@ -197,7 +197,9 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const header = useMemo(
     () => (
       <>
-        <h2 className="tovrin-page__title">Invoices</h2>
+        <h1 className="tovrin-page__title" tabIndex={-1}>
+          Invoices
+        </h1>
         <p className="tovrin-page__subtitle">
           Every invoice you have issued. Open one to see its PDF, record payments or export it.
         </p>
