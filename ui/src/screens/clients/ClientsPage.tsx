@@ -98,7 +98,11 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
                           isSortable
                           isSortHeader={sort?.key === c.key}
                           sortDirection={sort?.key === c.key ? sort.dir : 'NONE'}
-                          onClick={() => setSort((s) => nextClientSort(s, c.key))}
+                          onClick={() => {
+                            // A new order starts at its top, as a new search does.
+                            setSort((s) => nextClientSort(s, c.key));
+                            paging.setPage(1);
+                          }}
                         >
                           {c.header}
                         </TableHeader>

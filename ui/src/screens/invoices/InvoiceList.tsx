@@ -347,7 +347,11 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
                       isSortable
                       isSortHeader={sort.key === c.key}
                       sortDirection={sort.key === c.key ? (sort.dir === 'asc' ? 'ASC' : 'DESC') : 'NONE'}
-                      onClick={() => setSort((s) => nextSort(s, c.key))}
+                      onClick={() => {
+                        // A new order starts at its top, as a new search or filter does.
+                        setSort((s) => nextSort(s, c.key));
+                        setPage(1);
+                      }}
                       className={NUMERIC.has(c.key) ? 'tovrin-num' : undefined}
                     >
                       {c.label}
