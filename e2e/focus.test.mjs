@@ -291,8 +291,8 @@ describe('the dialogs and the window sizes', { skip: SKIP_BROWSER }, () => {
     }
   });
 
-  it('reaches every screen from the header at 960, 1000 and 1055 px', async () => {
-    for (const width of [960, 1000, 1055]) {
+  it('reaches every screen from the header at 960, 1000, 1024 and 1055 px', async () => {
+    for (const width of [960, 1000, 1024, 1055]) {
       await page.setViewportSize({ width, height: 600 });
       for (const [label, heading] of [['Invoices', 'Invoices'], ['Clients', 'Clients'], ['Settings', 'Settings'], ['New invoice', /^(New invoice|Invoice INV\/)/]]) {
         const link = nav(label);
@@ -312,8 +312,10 @@ describe('the dialogs and the window sizes', { skip: SKIP_BROWSER }, () => {
           const room = el.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight);
           return ctx.measureText(el.selectedOptions[0]?.text ?? '').width > room + 1;
         };
-        return Array.from(document.querySelectorAll('.tovrin-editor__header :is(button, select), .tovrin-editor__preview :is(button, select)'))
-          .filter((el) => el.getClientRects().length > 0 && clipped(el))
+        const form = document.querySelector('.tovrin-editor__left').getBoundingClientRect();
+        const outside = (el) => el.closest('.tovrin-editor__left') !== null && el.getBoundingClientRect().right > form.right + 1;
+        return Array.from(document.querySelectorAll('.tovrin-editor__header :is(button, select), .tovrin-editor__preview :is(button, select), .tovrin-editor__left button'))
+          .filter((el) => el.getClientRects().length > 0 && (clipped(el) || outside(el)))
           .map((el) => el.getAttribute('aria-label') || el.id || el.textContent);
       });
       assert.deepEqual(cut, [], `cut at ${width} px`);

@@ -162,7 +162,7 @@ function focusLost(): boolean {
 }
 
 function check(): void {
-  if (!watch || dialogOpen() || !focusLost()) return;
+  if (!watch || !focusLost() || dialogOpen()) return;
   const now = Date.now();
   watch.lostAt ??= now;
   if (now - watch.lostAt > GIVE_UP_MS) {
