@@ -148,6 +148,32 @@ describe('the focus after an action', { skip: SKIP_BROWSER }, () => {
       lands: (f) => f.name === 'Export PDF',
     },
     {
+      name: '"Export PDF" gets the focus back when the PDF is saved',
+      start: async () => {
+        await app.queueDialogs([join(app.home, 'exported.pdf')]);
+        await focusOn(toolbar().getByRole('button', { name: 'Export PDF' }));
+      },
+      act: async () => {
+        await page.keyboard.press('Enter');
+        await page.getByText(/^Saved to /).waitFor({ timeout: 60000 });
+      },
+      lands: (f) => f.name === 'Export PDF',
+    },
+    {
+      name: 'the JSON export from "More actions" goes back to the menu button',
+      start: async () => {
+        await app.queueDialogs([join(app.home, 'invoice.json')]);
+        await focusOn(toolbar().getByRole('button', { name: 'More actions' }));
+      },
+      act: async () => {
+        await page.keyboard.press('Enter');
+        await page.getByRole('menuitem', { name: /JSON/ }).focus();
+        await page.keyboard.press('Enter');
+        await page.getByText(/invoice\.json/).first().waitFor();
+      },
+      lands: (f) => f.name === 'More actions',
+    },
+    {
       name: '"Back to invoices" goes to the link of the invoice just left',
       start: () => focusOn(page.getByRole('button', { name: 'Back to invoices' })),
       act: async () => {
@@ -244,6 +270,19 @@ describe('the focus after an action', { skip: SKIP_BROWSER }, () => {
         await page.getByRole('row').filter({ hasText: 'Canara Bank' }).waitFor({ state: 'detached' });
       },
       lands: (f) => /Delete/.test(f.name) && f.row.includes('Union Bank'),
+    },
+    {
+      name: '"Start new series" gets the focus back when the series is started',
+      start: async () => {
+        await page.getByRole('tab', { name: 'Numbering' }).click();
+        await app.queueDialogs(['Ok']);
+        await focusOn(page.getByRole('button', { name: 'Start new series' }));
+      },
+      act: async () => {
+        await page.keyboard.press('Enter');
+        await page.getByText('New series started').waitFor();
+      },
+      lands: (f) => f.name === 'Start new series',
     },
     {
       name: '"Back up now" gets the focus back when the backup is written',

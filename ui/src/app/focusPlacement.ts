@@ -139,8 +139,7 @@ export function successor(place: Place): HTMLElement | null {
 
 interface Watch {
   place: Place;
-  /** The control was disabled while it had the focus: it gets it back once enabled. */
-  waiting: boolean;
+  /** When the focus was found lost, if it was. */
   lostAt: number | null;
 }
 let watch: Watch | null = null;
@@ -161,28 +160,25 @@ function focusLost(): boolean {
   return !active.isConnected || active.matches(':disabled') || hiddenByPage(active) || active.closest('.cds--modal:not(.is-visible)') !== null;
 }
 
+/** Focuses the control at `place` or its successor; a control that is disabled (its command runs) is waited for. */
+function settle(place: Place): void {
+  const { el } = place;
+  if (el.isConnected && el.matches(':disabled') && !hiddenByPage(el)) return;
+  successor(place)?.focus();
+}
+
 function check(): void {
   if (!watch || !focusLost() || dialogOpen()) return;
   const now = Date.now();
   watch.lostAt ??= now;
-  if (now - watch.lostAt > GIVE_UP_MS) {
-    watch = null;
-    return;
-  }
-  const { el } = watch.place;
-  if (el.isConnected && el.matches(':disabled') && !hiddenByPage(el)) {
-    watch.waiting = true;
-    return;
-  }
-  if (canTakeFocus(el) && !watch.waiting) return;
-  const target = successor(watch.place);
-  if (target) target.focus();
+  if (now - watch.lostAt > GIVE_UP_MS) watch = null;
+  else settle(watch.place);
 }
 
 function onFocusIn(event: FocusEvent): void {
   const target = event.target;
   if (!(target instanceof HTMLElement) || isTransient(target)) return;
-  watch = { place: placeOf(target), waiting: false, lostAt: null };
+  watch = { place: placeOf(target), lostAt: null };
   const screen = screenOf(target);
   if (screen) lastOnScreen.set(screen, target);
 }
@@ -206,22 +202,21 @@ if (typeof document !== 'undefined' && typeof MutationObserver !== 'undefined') 
 
 /** Gives `el` the focus as soon as it can take it (it may still be disabled or not yet shown). */
 export function placeFocusWhenReady(el: HTMLElement): void {
-  watch = { place: placeOf(el), waiting: true, lostAt: null };
+  watch = { place: placeOf(el), lostAt: null };
   if (canTakeFocus(el)) el.focus();
   else check();
 }
 
 /**
  * Gives the focus back to the control at `place` (a dialog's opener) once the dialog has gone, or
- * to its successor when the control is gone; the page's watch finishes the job when neither is
- * drawn yet.
+ * to its successor when the control is gone; the page's watch finishes the job when the control
+ * is still disabled or its successor is not drawn yet.
  */
 export function returnFocus(place: Place | null): void {
   if (!place) return;
   setTimeout(() => {
-    if (dialogOpen() && !focusLost()) return;
-    watch = { place, waiting: place.el.isConnected && place.el.matches(':disabled'), lostAt: null };
-    const target = successor(place);
-    if (target && !(target === place.el && watch.waiting)) target.focus();
+    if (!focusLost()) return;
+    watch = { place, lostAt: null };
+    settle(place);
   }, 0);
 }
