@@ -311,6 +311,27 @@ describe('the focus after an action', { skip: SKIP_BROWSER }, () => {
   }
 });
 
+describe('the focus after the first-run setup', { skip: SKIP_BROWSER }, () => {
+  it('"Finish setup" goes to the editor\'s heading', async () => {
+    const fresh = await startApp();
+    try {
+      const setup = await fresh.newPage();
+      await setup.getByRole('heading', { name: 'Set up Tovrin' }).waitFor();
+      await setup.getByRole('radio', { name: 'Unregistered' }).check({ force: true });
+      await setup.getByLabel('Name on invoice (required)').fill('Asha Design Studio');
+      await setup.getByLabel('State of supply (your state)').selectOption('29');
+      for (let step = 0; step < 3; step += 1) await setup.getByRole('button', { name: 'Next' }).click();
+      await setup.getByRole('button', { name: 'Finish setup' }).focus();
+      await setup.keyboard.press('Enter');
+      await setup.getByRole('heading', { name: 'New invoice', level: 1 }).waitFor();
+      await setup.waitForFunction(() => document.activeElement?.tagName === 'H1', null, { timeout: 5000 }).catch(() => {});
+      assert.equal(await setup.evaluate(() => `${document.activeElement?.tagName} ${document.activeElement?.textContent}`), 'H1 New invoice');
+    } finally {
+      await fresh.stop();
+    }
+  });
+});
+
 describe('the dialogs and the window sizes', { skip: SKIP_BROWSER }, () => {
   it('closes a dialog with one Escape while its close button has the focus', async () => {
     await nav('Clients').click();
