@@ -384,6 +384,18 @@ describe('the dialogs and the window sizes', { skip: SKIP_BROWSER }, () => {
     await page.setViewportSize({ width: 1360, height: 900 });
   });
 
+  it('shows the first page of a new order after sorting on a later page', async () => {
+    for (let n = 1; n <= 26; n += 1) await saveClient(app, { name: `Client ${String(n).padStart(2, '0')}`, stateCode: '29' });
+    await nav('Invoices').click();
+    await nav('Clients').click();
+    const total = (await app.command('list_clients')).length;
+    await page.getByText(`of ${total} items`).waitFor();
+    await page.getByRole('button', { name: 'Next page' }).click();
+    await page.getByText(`26–${total} of ${total} items`).waitFor();
+    await page.getByRole('button', { name: 'Name' }).click();
+    await page.getByText(`1–25 of ${total} items`).waitFor({ timeout: 5000 });
+  });
+
   it('keeps the hovered client row\'s buttons readable in the light theme', async () => {
     await nav('Clients').click();
     const row = page.getByRole('row').filter({ hasText: 'Bharat Traders' });

@@ -160,19 +160,17 @@ function focusLost(): boolean {
   return !active.isConnected || active.matches(':disabled') || hiddenByPage(active) || active.closest('.cds--modal:not(.is-visible)') !== null;
 }
 
-/** Focuses the control at `place` or its successor; a control that is disabled (its command runs) is waited for. */
-function settle(place: Place): void {
-  const { el } = place;
-  if (el.isConnected && el.matches(':disabled') && !hiddenByPage(el)) return;
-  successor(place)?.focus();
-}
+/** Whether the control at `place` is disabled while its command runs: it gets the focus back once enabled. */
+const working = ({ el }: Place): boolean => el.isConnected && el.matches(':disabled') && !hiddenByPage(el);
 
 function check(): void {
   if (!watch || !focusLost() || dialogOpen()) return;
+  // A command may run for long (an export); the wait for anything else is bounded.
+  if (working(watch.place)) return;
   const now = Date.now();
   watch.lostAt ??= now;
   if (now - watch.lostAt > GIVE_UP_MS) watch = null;
-  else settle(watch.place);
+  else successor(watch.place)?.focus();
 }
 
 function onFocusIn(event: FocusEvent): void {
@@ -192,11 +190,22 @@ function onPointerDown(event: PointerEvent): void {
 if (typeof document !== 'undefined' && typeof MutationObserver !== 'undefined') {
   document.addEventListener('focusin', onFocusIn, true);
   document.addEventListener('pointerdown', onPointerDown, true);
-  new MutationObserver(check).observe(document.documentElement, {
+  // Checked once the current task is over: while the focus moves from one control to another
+  // (between their blur and focus events) the page itself holds it for a moment.
+  let queued = false;
+  const queueCheck = () => {
+    if (queued) return;
+    queued = true;
+    setTimeout(() => {
+      queued = false;
+      check();
+    }, 0);
+  };
+  new MutationObserver(queueCheck).observe(document.documentElement, {
     subtree: true,
     childList: true,
     attributes: true,
-    attributeFilter: ['disabled', 'hidden', 'class'],
+    attributeFilter: ['disabled', 'hidden'],
   });
 }
 
@@ -217,6 +226,6 @@ export function returnFocus(place: Place | null): void {
   setTimeout(() => {
     if (!focusLost()) return;
     watch = { place, lostAt: null };
-    settle(place);
+    if (!working(place)) successor(place)?.focus();
   }, 0);
 }
