@@ -339,6 +339,10 @@ describe('the dialogs and the window sizes', { skip: SKIP_BROWSER }, () => {
     for (const open of [
       () => page.getByRole('button', { name: 'Add client' }).click(),
       () => page.getByRole('row').filter({ hasText: 'Bharat Traders' }).getByRole('button', { name: 'Delete' }).click(),
+      async () => {
+        await nav('New invoice').click();
+        await page.getByRole('button', { name: 'Keyboard shortcuts (?)' }).click();
+      },
     ]) {
       await open();
       const dialog = page.locator('.cds--modal.is-visible');
