@@ -56,6 +56,45 @@ constexpr const char* kOrigin = "tovrin://localhost/";
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+// The brand glyph of the front end's files, decoded at `size` pixels square (the vector glyph
+// when the image library can read it, else the small bitmap drawn from it); null when neither can.
+GdkPixbuf* brand_glyph(int size) {
+    for (const char* path : {"/brand/kelmarcis-glyph.svg", "/brand/favicon-32.png"}) {
+        const EmbeddedFile* file = find_embedded_file(path);
+        if (file == nullptr) continue;
+        const std::string* bytes = nullptr;
+        try {
+            bytes = &embedded_file_contents(*file);
+        } catch (const std::exception&) {
+            continue;
+        }
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+        gdk_pixbuf_loader_set_size(loader, size, size);
+        GdkPixbuf* image = nullptr;
+        if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(), nullptr) &&
+            gdk_pixbuf_loader_close(loader, nullptr)) {
+            image = gdk_pixbuf_loader_get_pixbuf(loader);
+            if (image != nullptr) g_object_ref(image);
+        } else {
+            gdk_pixbuf_loader_close(loader, nullptr);
+        }
+        g_object_unref(loader);
+        if (image != nullptr) return image;
+    }
+    return nullptr;
+}
+
+// The task switcher and the window list pick the size they draw from the window's icon list.
+void set_window_icon(GtkWindow* window) {
+    GList* icons = nullptr;
+    for (int size : {32, 64, 128, 256}) {
+        if (GdkPixbuf* image = brand_glyph(size)) icons = g_list_append(icons, image);
+    }
+    if (icons == nullptr) return;
+    gtk_window_set_icon_list(window, icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
 }  // namespace
 
 void run_on_main(std::function<void()> fn) {
@@ -99,6 +138,7 @@ void GtkShell::build_window() {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), "Tovrin");
     gtk_window_set_role(GTK_WINDOW(window_), "main");
+    set_window_icon(GTK_WINDOW(window_));
     GdkGeometry hints{};
     hints.min_width = kWindowMinWidth;
     hints.min_height = kWindowMinHeight;

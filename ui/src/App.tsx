@@ -176,13 +176,15 @@ export function App({ first }: { first?: FirstSettings }) {
   } else if (!settings.onboarded) {
     content = (
       <OnDemand>
-        <FirstRunSetup
-          settings={settings}
-          onDone={(saved) => {
-            setSettings(saved);
-            setView({ screen: 'new' });
-          }}
-        />
+        <div data-screen="setup">
+          <FirstRunSetup
+            settings={settings}
+            onDone={(saved) => {
+              setSettings(saved);
+              setView({ screen: 'new' });
+            }}
+          />
+        </div>
       </OnDemand>
     );
   } else {
@@ -190,18 +192,20 @@ export function App({ first }: { first?: FirstSettings }) {
     const reload = () => void reloadSettings();
     content = (
       <AppShell view={screen} onNavigate={(id) => setView({ screen: id })} theme={theme} onToggleTheme={toggleTheme}>
-        <InvoiceEditor
-          settings={settings}
-          onSettingsChanged={reload}
-          active={screen === 'new'}
-          onNew={() => setView({ screen: 'new' })}
-          draftToOpen={view.screen === 'new' ? (view.draftId ?? null) : null}
-          onDraftOpened={() => setView({ screen: 'new' })}
-          theme={theme}
-          onToggleTheme={toggleTheme}
-        />
+        <div data-screen="new" hidden={screen !== 'new'}>
+          <InvoiceEditor
+            settings={settings}
+            onSettingsChanged={reload}
+            active={screen === 'new'}
+            onNew={() => setView({ screen: 'new' })}
+            draftToOpen={view.screen === 'new' ? (view.draftId ?? null) : null}
+            onDraftOpened={() => setView({ screen: 'new' })}
+            theme={theme}
+            onToggleTheme={toggleTheme}
+          />
+        </div>
         {mounted('invoices') && (
-          <div hidden={screen !== 'invoices'}>
+          <div data-screen="invoices" hidden={screen !== 'invoices'}>
             <OnDemand>
               <InvoicesScreen
                 settings={settings}
@@ -214,18 +218,20 @@ export function App({ first }: { first?: FirstSettings }) {
         )}
         {view.screen === 'invoice' && (
           <OnDemand>
-            <InvoiceDetailScreen
-              key={view.id}
-              invoiceId={view.id}
-              settings={settings}
-              onBack={() => setView({ screen: 'invoices' })}
-              onOpenSettings={openSettings}
-              onOpenDraft={(draftId) => setView({ screen: 'new', draftId })}
-            />
+            <div data-screen="invoice">
+              <InvoiceDetailScreen
+                key={view.id}
+                invoiceId={view.id}
+                settings={settings}
+                onBack={() => setView({ screen: 'invoices' })}
+                onOpenSettings={openSettings}
+                onOpenDraft={(draftId) => setView({ screen: 'new', draftId })}
+              />
+            </div>
           </OnDemand>
         )}
         {mounted('clients') && (
-          <div hidden={screen !== 'clients'}>
+          <div data-screen="clients" hidden={screen !== 'clients'}>
             <OnDemand>
               <ClientsScreen active={screen === 'clients'} tab={view.screen === 'clients' ? view.tab : undefined} />
             </OnDemand>
@@ -233,7 +239,9 @@ export function App({ first }: { first?: FirstSettings }) {
         )}
         {view.screen === 'settings' && (
           <OnDemand>
-            <SettingsScreen requestedTab={view.tab} />
+            <div data-screen="settings">
+              <SettingsScreen requestedTab={view.tab} />
+            </div>
           </OnDemand>
         )}
       </AppShell>

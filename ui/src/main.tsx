@@ -3,6 +3,8 @@ import './app/styles.scss';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
+// The page's watch over the focus: no keyboard action leaves it on the page itself.
+import './app/focusPlacement';
 import { askFirstReads, firstSettingsWithin } from './app/firstReads';
 import { RootErrorBoundary } from './app/RootErrorBoundary';
 import { ToastProvider } from './app/ToastProvider';

@@ -2,7 +2,9 @@
 export function Placeholder({ title }: { title: string }) {
   return (
     <div className="tovrin-page">
-      <h2 className="tovrin-page__title">{title}</h2>
+      <h1 className="tovrin-page__title" tabIndex={-1}>
+        {title}
+      </h1>
       <p className="tovrin-empty">This screen is not available in this build yet.</p>
     </div>
   );

@@ -60,7 +60,7 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
 
   return (
     <div className="tovrin-page tovrin-clients">
-      <h1 className="tovrin-page__title">Clients</h1>
+      <h1 className="tovrin-page__title" tabIndex={-1}>Clients</h1>
       <p className="tovrin-page__subtitle">Saved clients and item presets for faster invoicing.</p>
       <Tabs selectedIndex={tabIndex} onChange={({ selectedIndex }: { selectedIndex: number }) => setTabIndex(selectedIndex)}>
         <TabList contained aria-label="Clients and presets">
@@ -98,7 +98,11 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
                           isSortable
                           isSortHeader={sort?.key === c.key}
                           sortDirection={sort?.key === c.key ? sort.dir : 'NONE'}
-                          onClick={() => setSort((s) => nextClientSort(s, c.key))}
+                          onClick={() => {
+                            // A new order starts at its top, as a new search does.
+                            setSort((s) => nextClientSort(s, c.key));
+                            paging.setPage(1);
+                          }}
                         >
                           {c.header}
                         </TableHeader>

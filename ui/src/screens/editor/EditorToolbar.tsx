@@ -46,7 +46,7 @@ export function EditorToolbar({
   return (
     <header className="tovrin-editor__header">
       <div>
-        <h1 className="tovrin-page__title">{issued ? `Invoice ${issued.number}` : 'New invoice'}</h1>
+        <h1 className="tovrin-page__title" tabIndex={-1}>{issued ? `Invoice ${issued.number}` : 'New invoice'}</h1>
         <p className="tovrin-muted">
           {issued ? (
             'Issued and read-only. Use the actions below to continue.'

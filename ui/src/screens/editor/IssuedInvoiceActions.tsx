@@ -2,6 +2,8 @@
 // the export's progress and outcome, and export, "Duplicate as new" and "New invoice".
 
 import { ActionableNotification, Button } from '@carbon/react';
+import { useEffect, useRef } from 'react';
+import { placeFocusWhenReady } from '../../app/focusPlacement';
 import type { Invoice } from '../../app/records';
 import type { ExportMode } from '../../pdf/export/exportFileName';
 import { ExportNoticeBoundary, requestKey } from '../invoices/ExportNoticeBoundary';
@@ -31,8 +33,15 @@ export interface IssuedInvoiceActionsProps {
 export function IssuedInvoiceActions({
   issued, archive, archiving, exportCtl, busy, onArchiveAgain, onExportModeChange, onDuplicate, onNewInvoice,
 }: IssuedInvoiceActionsProps) {
+  // Drawn when the invoice has just been issued: the form the focus was in is read-only now, so
+  // the focus goes to the first action (once the export that issuing started lets it work).
+  const section = useRef<HTMLElement>(null);
+  useEffect(() => {
+    const first = section.current?.querySelector<HTMLElement>('button');
+    if (first) placeFocusWhenReady(first);
+  }, []);
   return (
-    <section className="tovrin-editor__issued" aria-label="Issued invoice actions">
+    <section ref={section} className="tovrin-editor__issued" aria-label="Issued invoice actions">
       {archive ? (
         <ActionableNotification
           kind="warning"

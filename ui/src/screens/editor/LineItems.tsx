@@ -23,12 +23,13 @@ export interface LineItemsProps {
 
 export function LineItems({ lines, keys, registered, disabled, onChange, onRemove, onAdd, onQuantityValidity }: LineItemsProps) {
   return (
-    <div className="tovrin-lines">
+    // A removed line hands the focus to the next line's first field, or to "Add line".
+    <div className="tovrin-lines" data-focus-rows="first">
       {lines.map((line, i) => {
         const key = keys[i];
         const id = `line-${key}`;
         return (
-          <fieldset key={key} className="tovrin-line" aria-label={`Line ${i + 1}`}>
+          <fieldset key={key} className="tovrin-line" aria-label={`Line ${i + 1}`} data-focus-row>
             <div className="tovrin-line__main">
               <TextArea
                 id={`${id}-description`}
@@ -109,7 +110,7 @@ export function LineItems({ lines, keys, registered, disabled, onChange, onRemov
           </fieldset>
         );
       })}
-      <Button kind="tertiary" size="sm" renderIcon={Add} disabled={disabled} onClick={onAdd}>
+      <Button kind="tertiary" size="sm" renderIcon={Add} disabled={disabled} onClick={onAdd} data-focus-end>
         Add line
       </Button>
     </div>

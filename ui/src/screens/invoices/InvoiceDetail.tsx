@@ -210,7 +210,9 @@ export function InvoiceDetail({ invoiceId, settings, onBack, onOpenSettings, onO
         Back to invoices
       </Button>
       <div className="tovrin-detail__head">
-        <h2 className="tovrin-page__title">{invoice.number}</h2>
+        <h1 className="tovrin-page__title" tabIndex={-1}>
+          {invoice.number}
+        </h1>
         <Tag type={tag.colour}>{tag.label}</Tag>
         {showsPartPaidTag({ status: invoice.status, paymentStatus: invoice.paymentStatus ?? '', paidPaise: invoice.paidPaise ?? 0, tdsPaise: invoice.tdsPaise ?? 0 }) && (
           <Tag type="blue" size="sm">

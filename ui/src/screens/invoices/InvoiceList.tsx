@@ -197,7 +197,9 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const header = useMemo(
     () => (
       <>
-        <h2 className="tovrin-page__title">Invoices</h2>
+        <h1 className="tovrin-page__title" tabIndex={-1}>
+          Invoices
+        </h1>
         <p className="tovrin-page__subtitle">
           Every invoice you have issued. Open one to see its PDF, record payments or export it.
         </p>
@@ -345,7 +347,11 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
                       isSortable
                       isSortHeader={sort.key === c.key}
                       sortDirection={sort.key === c.key ? (sort.dir === 'asc' ? 'ASC' : 'DESC') : 'NONE'}
-                      onClick={() => setSort((s) => nextSort(s, c.key))}
+                      onClick={() => {
+                        // A new order starts at its top, as a new search or filter does.
+                        setSort((s) => nextSort(s, c.key));
+                        setPage(1);
+                      }}
                       className={NUMERIC.has(c.key) ? 'tovrin-num' : undefined}
                     >
                       {c.label}

@@ -166,7 +166,9 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
 
   return (
     <div className="tovrin-page">
-      <h2 className="tovrin-page__title">Settings</h2>
+      <h1 className="tovrin-page__title" tabIndex={-1}>
+        Settings
+      </h1>
       <p className="tovrin-page__subtitle">Business details, branding, defaults, bank accounts and integrations.</p>
       <Tabs selectedIndex={settingsTabIndex(tab)} onChange={({ selectedIndex }) => select(SETTINGS_TABS[selectedIndex])}>
         <TabList aria-label="Settings sections" contained>

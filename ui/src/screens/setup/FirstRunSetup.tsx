@@ -76,7 +76,7 @@ export function FirstRunSetup({ settings, onDone }: FirstRunSetupProps) {
   const last = step === STEPS.length - 1;
   return (
     <div className="tovrin-page tovrin-setup">
-      <h1 className="tovrin-page__title">Set up Tovrin</h1>
+      <h1 className="tovrin-page__title" tabIndex={-1}>Set up Tovrin</h1>
       <p className="tovrin-page__subtitle">A one-time setup. Everything here can be changed later from Settings.</p>
       <ProgressIndicator currentIndex={step} spaceEqually className="tovrin-setup__progress">
         {STEPS.map((label) => (

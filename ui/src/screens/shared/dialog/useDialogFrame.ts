@@ -2,7 +2,8 @@
 // the close button, a click outside, Cancel) while it is busy, gives the focus back to its
 // opener when it closes, opens with the focus in its first field (or on the dialog itself when
 // the toolkit would put it on the close button, whose tooltip would swallow the first Escape),
-// and keeps the focus inside while a button it held turns disabled.
+// closes on one Escape wherever its focus is, and keeps the focus inside while a button it held
+// turns disabled.
 import { useCallback, useEffect, useRef } from 'react';
 import { useRestoreFocus } from '../../../app/useRestoreFocus';
 
@@ -73,6 +74,22 @@ export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void
     );
     return () => timers.forEach(clearTimeout);
   }, [open]);
+
+  // The close button's tooltip takes an Escape for itself (it only hides the tooltip): while the
+  // close button has the focus, Escape closes the dialog at once.
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (e: KeyboardEvent) => {
+      const active = document.activeElement;
+      if (e.key !== 'Escape' || !(active instanceof HTMLElement) || !active.classList.contains('cds--modal-close')) return;
+      if (!ref.current?.contains(active) || busyNow.current) return;
+      e.preventDefault();
+      e.stopPropagation();
+      requestClose();
+    };
+    document.addEventListener('keydown', onKey, true);
+    return () => document.removeEventListener('keydown', onKey, true);
+  }, [open, requestClose]);
 
   // A focused button that turns disabled drops the focus to the page: take it back.
   useEffect(() => {
