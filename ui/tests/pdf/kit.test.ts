@@ -31,11 +31,22 @@ describe('planColumns', () => {
   });
 
   it.each([
-    [() => planColumns(100, [{ fixed: 60 }, { fixed: 50 }]), 'fixed-exceeds-total', 'fixed columns (110 pt) plus gaps exceed the total 100 pt'],
+    // Texts wider than the page narrow the columns together; the remainder column keeps its minimum, else a quarter.
+    [100, [{ fixed: 60 }, { fixed: 50 }], 0, [54.54, 45.45]],
+    [332.5, [{ fill: true }, { fixed: 60 }, { fixed: 190 }, { fixed: 95 }], 0, [83.14, 43.37, 137.33, 68.66]],
+    [300, [{ fill: true, min: 120 }, { fixed: 200 }, { fixed: 150 }], 5, [120.01, 97.14, 72.85]],
+    [100, [{ fixed: 40 }, { frac: 0.9 }, { frac: 0.5 }], 0, [23.07, 51.92, 25.01]],
+  ] as const)('squeezes columns that ask for more than the width instead of failing (%#)', (total, specs, gap, widths) => {
+    const p = planColumns(total, specs as never, gap);
+    expect(p.widths).toEqual(widths);
+    expect([p.ok, p.squeezed]).toEqual([false, true]);
+    expect(p.widths.reduce((a, b) => a + b, 0) + gap * (specs.length - 1)).toBeLessThanOrEqual(total + 1e-9);
+  });
+
+  it.each([
     [() => planColumns(100, [{ fill: true }, { fill: true }]), 'multiple-fill', 'at most one fill column is allowed'],
     [() => planColumns(-1, [{ fill: true }]), 'invalid-spec', 'invalid total -1'],
     [() => planColumns(100, [{ frac: 1.5 }]), 'invalid-spec', 'invalid fraction 1.5'],
-    [() => planColumns(100, [{ fixed: 40 }, { frac: 0.9 }, { frac: 0.5 }]), 'fixed-exceeds-total', 'fixed and fractional columns exceed the total'],
   ])('refuses impossible plans (%#)', (fn, code, message) => {
     const e = err(fn);
     expect(e).toBeInstanceOf(ColumnsError);

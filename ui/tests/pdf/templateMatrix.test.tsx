@@ -101,6 +101,17 @@ const HARD: Array<{ name: string; model: () => InvoiceDocModel }> = [
   { name: 'a ₹99,99,99,99,999.99 total over 3 lines', model: () => hardModel(largestTotal(fixtureInvoice('M/2026-001', 3, true))) },
   { name: 'one row and a ₹99,99,99,99,999.99 total', model: () => hardModel(largestTotal(fixtureInvoice('M/2026-001', 1, true))) },
   {
+    name: 'a rate of ₹99,99,999.99 per 9999.999 "Metric Tonne"',
+    model: () => {
+      const inv = fixtureInvoice('M/2026-001', 1, true);
+      return hardModel(withTotals({ ...inv, items: [{ ...inv.items[0], mode: 'rate', rate: 9_999_999.99, quantity: 9999.999, unit: 'Metric Tonne' }] }));
+    },
+  },
+  {
+    name: 'a ₹99,99,99,99,999.99 total beside a long PO number',
+    model: () => hardModel({ ...largestTotal(fixtureInvoice('M/2026-001', 1, true)), poNumber: 'PO/KSCMF/2026/PROC/0004512' }),
+  },
+  {
     name: 'a 400-character first row',
     model: () => {
       const inv = fixtureInvoice('M/2026-001', 3, true);
@@ -145,6 +156,9 @@ describe.each(TEMPLATE_IDS.flatMap((id) => PAGE_SIZES.map((size) => [id, size] a
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
     const text = pdfText(r.bytes);
     for (const s of searchable(m)) expect(text, s).toContain(s);
+    for (const it of m.items) expect(text, it.priceText).toContain((it.priceText ?? it.amountText).replace(/\s+/g, ''));
+    // A name or an address may be cut in a footer; an amount never is.
+    expect(text).not.toMatch(/₹[\d,.]*…/);
   });
 });
 

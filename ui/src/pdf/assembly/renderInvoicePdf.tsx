@@ -16,6 +16,7 @@ import { loadFaces } from '../fonts/fontSetup';
 import { discoveringFaces, FacesWanted, hasWanted, isLoaded, takeWanted } from '../fonts/loadedFaces';
 import { templateFaces } from '../templates/templateFaces';
 import type { Finding } from '../audit/audit';
+import type { NPage } from '../audit/normalize';
 import { checkChromeReserve, PageFrames, type PageFrameProps } from './chrome';
 import { planSegments, PROBE_SEGMENT, worthSegmenting, type TableSegment } from '../kit/segments';
 
@@ -121,6 +122,17 @@ const FACE_ROUNDS = 6;
  * layout, the faces are loaded, and it runs again. Faces stay loaded, so later renders run once.
  */
 export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
+  const { bytes, pages, issues, fingerprint } = await renderInvoiceLaidOut(job);
+  return { bytes, pages, issues, fingerprint };
+}
+
+/** A render with the laid-out pages and the template's plan, for checks that compare the two. */
+export interface LaidOutRender extends RenderResult {
+  layout: NPage[];
+  plan: unknown;
+}
+
+export async function renderInvoiceLaidOut(job: RenderJob): Promise<LaidOutRender> {
   const faces = templateFaces(job.prefs).filter((ref) => !isLoaded(ref));
   if (faces.length > 0) await loadFaces(faces);
   return discoveringFaces(async () => {
@@ -135,7 +147,7 @@ export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
   });
 }
 
-async function renderWithLoadedFaces(job: RenderJob): Promise<RenderResult> {
+async function renderWithLoadedFaces(job: RenderJob): Promise<LaidOutRender> {
   const families = jobFontFamilies(job.prefs.fonts);
   return withUserFamilies(families, async () => {
     const template = lookupTemplate(job.prefs.templateId);
@@ -159,7 +171,7 @@ async function renderWithLoadedFaces(job: RenderJob): Promise<RenderResult> {
       const out = await renderCore(doc, { frame, keepOuts, closingId: 'closing' });
       const unprintable = unprintableFinding(takeUnprintable(), out.layout);
       const issues = unprintable ? [unprintable, ...out.issues] : out.issues;
-      return { bytes: out.bytes, pages: out.pages, issues, fingerprint: out.fingerprint };
+      return { bytes: out.bytes, pages: out.pages, issues, fingerprint: out.fingerprint, layout: out.layout, plan };
     } finally {
       setActiveScale(DEFAULT_SCALE);
     }
