@@ -180,8 +180,8 @@ describe('a logo that includes the business name', () => {
 // one bank account and a signatory, with and without a logo.
 const SHORT_DESCRIPTIONS = ['Website maintenance, September 2026', 'Logo design and brand guide', 'Annual hosting and domain renewal'];
 
-function ordinary(lines: number, withLogo?: InvoiceDocModel['logo']): InvoiceDocModel {
-  const inv = fixtureInvoice('M/2026-001', lines, true);
+function ordinary(lines: number, withLogo?: InvoiceDocModel['logo'], number = 'M/2026-001'): InvoiceDocModel {
+  const inv = fixtureInvoice(number, lines, true);
   const items = inv.items.map((it, i) => ({ ...it, description: SHORT_DESCRIPTIONS[i] }));
   return hardModel(withTotals({ ...inv, items, notes: 'Payment within 30 days.\nThank you for your business.' }), {}, withLogo);
 }
@@ -192,6 +192,9 @@ const SHORT: Array<{ name: string; model: () => InvoiceDocModel }> = [
   { name: 'two lines', model: () => ordinary(2) },
   { name: 'three lines', model: () => ordinary(3) },
   { name: 'three lines with a logo', model: () => ordinary(3, logo) },
+  // The financial-year form of a number, long enough to change how the invoice data is laid out.
+  { name: 'one line numbered INV/2026-27/0001', model: () => ordinary(1, undefined, 'INV/2026-27/0001') },
+  { name: 'two lines numbered INV/2026-27/0001', model: () => ordinary(2, undefined, 'INV/2026-27/0001') },
 ];
 
 describe.each(TEMPLATE_IDS.flatMap((id) => PAGE_SIZES.map((size) => [id, size] as const)))('template %s on %s, short invoices', (id, pageSize) => {
