@@ -63,3 +63,17 @@ describe('long unbroken words', () => {
     expect(notEmbeddedSubsets(r.bytes)).toEqual([]);
   });
 });
+
+describe('the danda, shared by the scripts of India', () => {
+  it.each([
+    ['Bengali', 'শ্রী দুর্গা বস্ত্রালয়।', 'NotoSansBengali'],
+    ['Gurmukhi', 'ਸ਼੍ਰੀ ਗੁਰੂ ਕ੍ਰਿਪਾ ਸਟੋਰ।', 'NotoSansGurmukhi'],
+    ['Odia', 'ଶ୍ରୀ ଜଗନ୍ନାଥ ଷ୍ଟୋର୍ସ।', 'NotoSansOriya'],
+  ])('ends a %s text in its own face, with no Devanagari face embedded for it', async (_script, name, face) => {
+    const r = await render('classic', (inv) => ({ ...inv, clientName: name }));
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    const names = pdfFonts(r.bytes).map((f) => f.name);
+    expect(names.some((n) => n.includes(`+${face}-`))).toBe(true);
+    expect(names.filter((n) => n.includes('NotoSansDevanagari'))).toEqual([]);
+  });
+});
