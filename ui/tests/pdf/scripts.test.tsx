@@ -9,7 +9,7 @@ import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
 import { defaultRenderPrefs } from '../../src/pdf/model/renderPrefs';
 import type { Invoice } from '../../src/invoice/types';
 import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
-import { pdfFonts } from '../../scripts/popplerFacts.mjs';
+import { pdfFonts, pdfText } from '../../scripts/popplerFacts.mjs';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
 import { fonts } from './setup';
 
@@ -75,5 +75,14 @@ describe('the danda, shared by the scripts of India', () => {
     const names = pdfFonts(r.bytes).map((f) => f.name);
     expect(names.some((n) => n.includes(`+${face}-`))).toBe(true);
     expect(names.filter((n) => n.includes('NotoSansDevanagari'))).toEqual([]);
+  });
+});
+
+describe('text in the scripts of India, as a viewer extracts it', () => {
+  // Shaping draws glyphs in visual order (a vowel sign before its consonant); each run carries
+  // its typed text, which pdftotext returns (in an equivalent Unicode form, hence NFC).
+  it.each(SCRIPTS)('%s reads back in logical order', async (_script, name) => {
+    const r = await render('classic', (inv) => ({ ...inv, clientName: name }));
+    expect(pdfText(r.bytes).normalize('NFC')).toContain(name.normalize('NFC'));
   });
 });
