@@ -10,6 +10,7 @@ import { frameFor, type PageFrame } from '../kit/frame';
 import { lookupTemplate } from '../templates/registry';
 import type { LayoutLogo, TemplateRecord } from '../templates/types';
 import { renderCore } from '../audit/renderCore';
+import { PlanError } from '../kit/errors';
 import { unprintableFinding } from '../audit/unprintable';
 import { takeUnprintable } from '../fonts/drawnTexts';
 import { loadFaces } from '../fonts/fontSetup';
@@ -160,8 +161,13 @@ async function renderWithLoadedFaces(job: RenderJob): Promise<LaidOutRender> {
       // and gaps come into play) and keeps that render when it has fewer pages.
       const spilled = spilledHeight(first.layout, frame);
       if (first.pages < 2 || spilled <= 0 || spilled > frame.contentHeight / 2) return first;
-      const tighter = await renderPlanned(job, template, frame, { ...frame, contentHeight: Math.round((frame.contentHeight - spilled - 1) * 100) / 100 });
-      return tighter.pages < first.pages ? tighter : first;
+      const planFrame = { ...frame, contentHeight: Math.round((frame.contentHeight - spilled - 1) * 100) / 100 };
+      // A plan for the shorter page may find its totals too tall for it: then the first render stands.
+      const tighter = await renderPlanned(job, template, frame, planFrame).catch((e: unknown) => {
+        if (e instanceof PlanError) return null;
+        throw e;
+      });
+      return tighter && tighter.pages < first.pages ? tighter : first;
     } finally {
       setActiveScale(DEFAULT_SCALE);
     }
