@@ -4,7 +4,7 @@ import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
 import { chunkByWidth, ellipsize, fitTextSize, measureRole, planItemsTable, tableGuardHeight } from '../../src/pdf/kit/measure';
-import { classicGaps, planClassic } from '../../src/pdf/templates/classic';
+import { classicGaps, classicSignatureHeight, planClassic } from '../../src/pdf/templates/classic';
 import { classicTemplate } from '../../src/pdf/templates/classic';
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
 import { fixtureInvoice } from '../../src/pdf/fixtures/selftestFixtures';
@@ -75,6 +75,16 @@ describe('page frame', () => {
     expect(a4.closing).toBe(34);
     expect(letter.closing).toBeCloseTo(20.7, 1);
     expect(letter.table).toBeCloseTo(13.69, 2);
+  });
+
+  it('gives more of the classic gaps, then of the signature image, to a page planned shorter after a spill', () => {
+    const a4 = frameFor({ pageSize: 'A4', margins: 'template' }, classicTemplate);
+    const letter = frameFor({ pageSize: 'LETTER', margins: 'template' }, classicTemplate);
+    const shorter = (f: typeof a4, by: number) => ({ ...f, contentHeight: f.contentHeight - by });
+    expect(classicGaps(shorter(a4, 30)).closing).toBe(26);
+    expect(classicGaps(shorter(a4, 60)).closing).toBe(18);
+    expect([classicSignatureHeight(a4), classicSignatureHeight(shorter(a4, 60)), classicSignatureHeight(shorter(letter, 30))]).toEqual([58, 58, 38.11]);
+    expect(classicSignatureHeight(shorter(letter, 200))).toBe(30);
   });
 });
 

@@ -178,7 +178,7 @@ describe('a logo that includes the business name', () => {
 
 // Ordinary short invoices: one to three lines of one-line descriptions, two short notes,
 // one bank account and a signatory, with and without a logo.
-const SHORT_DESCRIPTIONS = ['Website maintenance, September 2026', 'Logo design and brand guide', 'Annual hosting and domain renewal'];
+const SHORT_DESCRIPTIONS = ['Website maintenance, September 2026', 'Logo design and brand guide', 'Annual hosting and domain renewal', 'Search listing set-up'];
 
 function ordinary(lines: number, withLogo?: InvoiceDocModel['logo'], number = 'M/2026-001'): InvoiceDocModel {
   const inv = fixtureInvoice(number, lines, true);
@@ -206,4 +206,17 @@ describe.each(TEMPLATE_IDS.flatMap((id) => PAGE_SIZES.map((size) => [id, size] a
       expect(r.pages, key).toBe(1);
     });
   }
+});
+
+describe('classic keeps a short invoice with a logo and a signature on one page', () => {
+  const wordmark: InvoiceDocModel['logo'] = { ...logo!, width: 128, aspect: 4, kind: 'wordmark', includesName: true };
+  const signed = (lines: number): InvoiceDocModel => {
+    const m = ordinary(lines, wordmark, 'INV/2026-27/0001');
+    return { ...m, notesLines: ['Payment within 30 days of the invoice date.', 'Thank you for your business.'], signature: { ...m.signature, dataUri: logo!.dataUri } };
+  };
+  it.each(PAGE_SIZES.flatMap((size) => [1, 2, 3, 4].map((lines) => [size, lines] as const)))('%s, %i lines', async (pageSize, lines) => {
+    const r = await renderInvoicePdf({ model: signed(lines), prefs: prefs('classic', pageSize) });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    expect(r.pages).toBe(1);
+  });
 });
