@@ -37,6 +37,15 @@ describe('layout audit', () => {
     expect(f[2].message).toMatch(/^"wide" ink \[x 100\.0\.\.180\.0, y 400\.0\.\.412\.0\] runs outside its container \[x 100\.0\.\.140\.0/);
   });
 
+  it('reports an amount drawn cut as an error, whether the renderer or the kit cut it', () => {
+    const capped = text(100, 100, 50, '₹99,99,9…', { text: '₹99,99,99,99,999.99', maxLines: 1 });
+    const kitCut = text(100, 200, 50, '₹99,99,999.…', { maxLines: 1, cutFrom: '₹99,99,999.99/hr' });
+    const kitCutName = text(100, 300, 50, 'Acme Lear…', { maxLines: 1, cutFrom: 'Acme Learning Pvt Ltd' });
+    const f = layoutAudit([page(capped, kitCut, kitCutName, closing())], frame, { closingId: 'closing' });
+    expect(f.map((x) => `${x.code}:${x.severity}`)).toEqual(['text-truncated:error', 'text-truncated:error', 'text-truncated:warn']);
+    expect(f[1].message).toContain('(unexpected ellipsis)');
+  });
+
   it('lets the continuation band be empty on page 1 only', () => {
     const band = () => text(40, 22, 100, '', { render: true, lines: [], text: '', id: 'chrome-band', fixed: true });
     expect(codes([page(band()), page(band(), closing())])).toEqual(['2:render-text-empty:error']);

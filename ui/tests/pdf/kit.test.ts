@@ -4,7 +4,7 @@ import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
 import { chunkByWidth, ellipsize, fitTextSize, measureRole, planItemsTable, tableGuardHeight } from '../../src/pdf/kit/measure';
-import { classicGaps, planClassic } from '../../src/pdf/templates/classic';
+import { classicGaps, classicSignatureHeight, planClassic } from '../../src/pdf/templates/classic';
 import { classicTemplate } from '../../src/pdf/templates/classic';
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
 import { fixtureInvoice } from '../../src/pdf/fixtures/selftestFixtures';
@@ -31,11 +31,22 @@ describe('planColumns', () => {
   });
 
   it.each([
-    [() => planColumns(100, [{ fixed: 60 }, { fixed: 50 }]), 'fixed-exceeds-total', 'fixed columns (110 pt) plus gaps exceed the total 100 pt'],
+    // Texts wider than the page narrow the columns together; the remainder column keeps its minimum, else a quarter.
+    [100, [{ fixed: 60 }, { fixed: 50 }], 0, [54.54, 45.45]],
+    [332.5, [{ fill: true }, { fixed: 60 }, { fixed: 190 }, { fixed: 95 }], 0, [83.14, 43.37, 137.33, 68.66]],
+    [300, [{ fill: true, min: 120 }, { fixed: 200 }, { fixed: 150 }], 5, [120.01, 97.14, 72.85]],
+    [100, [{ fixed: 40 }, { frac: 0.9 }, { frac: 0.5 }], 0, [23.07, 51.92, 25.01]],
+  ] as const)('squeezes columns that ask for more than the width instead of failing (%#)', (total, specs, gap, widths) => {
+    const p = planColumns(total, specs as never, gap);
+    expect(p.widths).toEqual(widths);
+    expect([p.ok, p.squeezed]).toEqual([false, true]);
+    expect(p.widths.reduce((a, b) => a + b, 0) + gap * (specs.length - 1)).toBeLessThanOrEqual(total + 1e-9);
+  });
+
+  it.each([
     [() => planColumns(100, [{ fill: true }, { fill: true }]), 'multiple-fill', 'at most one fill column is allowed'],
     [() => planColumns(-1, [{ fill: true }]), 'invalid-spec', 'invalid total -1'],
     [() => planColumns(100, [{ frac: 1.5 }]), 'invalid-spec', 'invalid fraction 1.5'],
-    [() => planColumns(100, [{ fixed: 40 }, { frac: 0.9 }, { frac: 0.5 }]), 'fixed-exceeds-total', 'fixed and fractional columns exceed the total'],
   ])('refuses impossible plans (%#)', (fn, code, message) => {
     const e = err(fn);
     expect(e).toBeInstanceOf(ColumnsError);
@@ -64,6 +75,16 @@ describe('page frame', () => {
     expect(a4.closing).toBe(34);
     expect(letter.closing).toBeCloseTo(20.7, 1);
     expect(letter.table).toBeCloseTo(13.69, 2);
+  });
+
+  it('gives more of the classic gaps, then of the signature image, to a page planned shorter after a spill', () => {
+    const a4 = frameFor({ pageSize: 'A4', margins: 'template' }, classicTemplate);
+    const letter = frameFor({ pageSize: 'LETTER', margins: 'template' }, classicTemplate);
+    const shorter = (f: typeof a4, by: number) => ({ ...f, contentHeight: f.contentHeight - by });
+    expect(classicGaps(shorter(a4, 30)).closing).toBe(26);
+    expect(classicGaps(shorter(a4, 60)).closing).toBe(18);
+    expect([classicSignatureHeight(a4), classicSignatureHeight(shorter(a4, 60)), classicSignatureHeight(shorter(letter, 30))]).toEqual([58, 58, 38.11]);
+    expect(classicSignatureHeight(shorter(letter, 200))).toBe(30);
   });
 });
 

@@ -91,6 +91,10 @@ describe('neutral details', () => {
     ['Zenith', 'Z'],
     ['  & Sons  4U ', 'S4'],
     ['', ''],
+    // A first letter is its whole grapheme cluster: conjunct and vowel sign stay with it.
+    ['ശ്രീലക്ഷ്മി സ്റ്റോഴ്സ്', 'ശ്രീസ്റ്റോ'],
+    ['क्षितिज ट्रेडर्स', 'क्षिट्रे'],
+    ['Émile Ōtsuka', 'ÉŌ'],
   ])('monogram initials of "%s" are "%s"', (name, initials) => {
     expect(supplierInitials(name)).toBe(initials);
   });

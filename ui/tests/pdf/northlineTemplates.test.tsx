@@ -77,12 +77,19 @@ describe('citrus-split number columns', () => {
   it.each([
     ['needs that fit', { qty: 40, rate: 85, amount: 95 }],
     ['a wide quantity, rate and amount (120.5 sqft, ₹1,25,000.00, ₹12,50,000.00)', { qty: 70, rate: 92, amount: 101 }],
-    ['needs beyond the stripe', { qty: 120, rate: 120, amount: 130 }],
   ])('%s: amount first, the three fill the stripe', (_label, needs) => {
     const w = citrusNumberColumns(needs);
     expect(w.qty + w.rate + w.amount).toBeCloseTo(CITRUS.stripe, 6);
     expect(w.amount).toBeGreaterThanOrEqual(Math.max(90, needs.amount));
     expect(w.rate).toBeGreaterThanOrEqual(80);
+  });
+
+  it('shares the stripe in proportion to needs far beyond it, so the quantity keeps a readable width', () => {
+    const needs = { qty: 120, rate: 120, amount: 130 };
+    const w = citrusNumberColumns(needs);
+    expect(w.qty + w.rate + w.amount).toBeCloseTo(CITRUS.stripe, 6);
+    expect(w.qty / needs.qty).toBeCloseTo(w.amount / needs.amount, 1);
+    expect(w.qty).toBeGreaterThan(needs.qty / 2);
   });
 
   it('keeps lakh-size figures inside the stripe', async () => {

@@ -9,7 +9,7 @@ import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
 import { defaultRenderPrefs } from '../../src/pdf/model/renderPrefs';
 import type { Invoice } from '../../src/invoice/types';
 import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
-import { pdfFonts } from '../../scripts/popplerFacts.mjs';
+import { pdfFonts, pdfText } from '../../scripts/popplerFacts.mjs';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
 import { fonts } from './setup';
 
@@ -61,5 +61,28 @@ describe('long unbroken words', () => {
     }));
     expect(pdfFonts(r.bytes).length).toBeGreaterThan(0);
     expect(notEmbeddedSubsets(r.bytes)).toEqual([]);
+  });
+});
+
+describe('the danda, shared by the scripts of India', () => {
+  it.each([
+    ['Bengali', 'শ্রী দুর্গা বস্ত্রালয়।', 'NotoSansBengali'],
+    ['Gurmukhi', 'ਸ਼੍ਰੀ ਗੁਰੂ ਕ੍ਰਿਪਾ ਸਟੋਰ।', 'NotoSansGurmukhi'],
+    ['Odia', 'ଶ୍ରୀ ଜଗନ୍ନାଥ ଷ୍ଟୋର୍ସ।', 'NotoSansOriya'],
+  ])('ends a %s text in its own face, with no Devanagari face embedded for it', async (_script, name, face) => {
+    const r = await render('classic', (inv) => ({ ...inv, clientName: name }));
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    const names = pdfFonts(r.bytes).map((f) => f.name);
+    expect(names.some((n) => n.includes(`+${face}-`))).toBe(true);
+    expect(names.filter((n) => n.includes('NotoSansDevanagari'))).toEqual([]);
+  });
+});
+
+describe('text in the scripts of India, as a viewer extracts it', () => {
+  // Shaping draws glyphs in visual order (a vowel sign before its consonant); each run carries
+  // its typed text, which pdftotext returns (in an equivalent Unicode form, hence NFC).
+  it.each(SCRIPTS)('%s reads back in logical order', async (_script, name) => {
+    const r = await render('classic', (inv) => ({ ...inv, clientName: name }));
+    expect(pdfText(r.bytes).normalize('NFC')).toContain(name.normalize('NFC'));
   });
 });

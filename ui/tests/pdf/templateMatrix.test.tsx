@@ -101,6 +101,17 @@ const HARD: Array<{ name: string; model: () => InvoiceDocModel }> = [
   { name: 'a ₹99,99,99,99,999.99 total over 3 lines', model: () => hardModel(largestTotal(fixtureInvoice('M/2026-001', 3, true))) },
   { name: 'one row and a ₹99,99,99,99,999.99 total', model: () => hardModel(largestTotal(fixtureInvoice('M/2026-001', 1, true))) },
   {
+    name: 'a rate of ₹99,99,999.99 per 9999.999 "Metric Tonne"',
+    model: () => {
+      const inv = fixtureInvoice('M/2026-001', 1, true);
+      return hardModel(withTotals({ ...inv, items: [{ ...inv.items[0], mode: 'rate', rate: 9_999_999.99, quantity: 9999.999, unit: 'Metric Tonne' }] }));
+    },
+  },
+  {
+    name: 'a ₹99,99,99,99,999.99 total beside a long PO number',
+    model: () => hardModel({ ...largestTotal(fixtureInvoice('M/2026-001', 1, true)), poNumber: 'PO/KSCMF/2026/PROC/0004512' }),
+  },
+  {
     name: 'a 400-character first row',
     model: () => {
       const inv = fixtureInvoice('M/2026-001', 3, true);
@@ -145,6 +156,9 @@ describe.each(TEMPLATE_IDS.flatMap((id) => PAGE_SIZES.map((size) => [id, size] a
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
     const text = pdfText(r.bytes);
     for (const s of searchable(m)) expect(text, s).toContain(s);
+    for (const it of m.items) expect(text, it.priceText).toContain((it.priceText ?? it.amountText).replace(/\s+/g, ''));
+    // A name or an address may be cut in a footer; an amount never is.
+    expect(text).not.toMatch(/₹[\d,.]*…/);
   });
 });
 
@@ -164,10 +178,10 @@ describe('a logo that includes the business name', () => {
 
 // Ordinary short invoices: one to three lines of one-line descriptions, two short notes,
 // one bank account and a signatory, with and without a logo.
-const SHORT_DESCRIPTIONS = ['Website maintenance, September 2026', 'Logo design and brand guide', 'Annual hosting and domain renewal'];
+const SHORT_DESCRIPTIONS = ['Website maintenance, September 2026', 'Logo design and brand guide', 'Annual hosting and domain renewal', 'Search listing set-up'];
 
-function ordinary(lines: number, withLogo?: InvoiceDocModel['logo']): InvoiceDocModel {
-  const inv = fixtureInvoice('M/2026-001', lines, true);
+function ordinary(lines: number, withLogo?: InvoiceDocModel['logo'], number = 'M/2026-001'): InvoiceDocModel {
+  const inv = fixtureInvoice(number, lines, true);
   const items = inv.items.map((it, i) => ({ ...it, description: SHORT_DESCRIPTIONS[i] }));
   return hardModel(withTotals({ ...inv, items, notes: 'Payment within 30 days.\nThank you for your business.' }), {}, withLogo);
 }
@@ -178,6 +192,9 @@ const SHORT: Array<{ name: string; model: () => InvoiceDocModel }> = [
   { name: 'two lines', model: () => ordinary(2) },
   { name: 'three lines', model: () => ordinary(3) },
   { name: 'three lines with a logo', model: () => ordinary(3, logo) },
+  // The financial-year form of a number, long enough to change how the invoice data is laid out.
+  { name: 'one line numbered INV/2026-27/0001', model: () => ordinary(1, undefined, 'INV/2026-27/0001') },
+  { name: 'two lines numbered INV/2026-27/0001', model: () => ordinary(2, undefined, 'INV/2026-27/0001') },
 ];
 
 describe.each(TEMPLATE_IDS.flatMap((id) => PAGE_SIZES.map((size) => [id, size] as const)))('template %s on %s, short invoices', (id, pageSize) => {
@@ -189,4 +206,17 @@ describe.each(TEMPLATE_IDS.flatMap((id) => PAGE_SIZES.map((size) => [id, size] a
       expect(r.pages, key).toBe(1);
     });
   }
+});
+
+describe('classic keeps a short invoice with a logo and a signature on one page', () => {
+  const wordmark: InvoiceDocModel['logo'] = { ...logo!, width: 128, aspect: 4, kind: 'wordmark', includesName: true };
+  const signed = (lines: number): InvoiceDocModel => {
+    const m = ordinary(lines, wordmark, 'INV/2026-27/0001');
+    return { ...m, notesLines: ['Payment within 30 days of the invoice date.', 'Thank you for your business.'], signature: { ...m.signature, dataUri: logo!.dataUri } };
+  };
+  it.each(PAGE_SIZES.flatMap((size) => [1, 2, 3, 4].map((lines) => [size, lines] as const)))('%s, %i lines', async (pageSize, lines) => {
+    const r = await renderInvoicePdf({ model: signed(lines), prefs: prefs('classic', pageSize) });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    expect(r.pages).toBe(1);
+  });
 });

@@ -10,12 +10,14 @@ import { frameFor, type PageFrame } from '../kit/frame';
 import { lookupTemplate } from '../templates/registry';
 import type { LayoutLogo, TemplateRecord } from '../templates/types';
 import { renderCore } from '../audit/renderCore';
+import { PlanError } from '../kit/errors';
 import { unprintableFinding } from '../audit/unprintable';
 import { takeUnprintable } from '../fonts/drawnTexts';
 import { loadFaces } from '../fonts/fontSetup';
 import { discoveringFaces, FacesWanted, hasWanted, isLoaded, takeWanted } from '../fonts/loadedFaces';
 import { templateFaces } from '../templates/templateFaces';
 import type { Finding } from '../audit/audit';
+import type { NNode, NPage } from '../audit/normalize';
 import { checkChromeReserve, PageFrames, type PageFrameProps } from './chrome';
 import { planSegments, PROBE_SEGMENT, worthSegmenting, type TableSegment } from '../kit/segments';
 
@@ -121,6 +123,17 @@ const FACE_ROUNDS = 6;
  * layout, the faces are loaded, and it runs again. Faces stay loaded, so later renders run once.
  */
 export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
+  const { bytes, pages, issues, fingerprint } = await renderInvoiceLaidOut(job);
+  return { bytes, pages, issues, fingerprint };
+}
+
+/** A render with the laid-out pages and the template's plan, for checks that compare the two. */
+export interface LaidOutRender extends RenderResult {
+  layout: NPage[];
+  plan: unknown;
+}
+
+export async function renderInvoiceLaidOut(job: RenderJob): Promise<LaidOutRender> {
   const faces = templateFaces(job.prefs).filter((ref) => !isLoaded(ref));
   if (faces.length > 0) await loadFaces(faces);
   return discoveringFaces(async () => {
@@ -135,33 +148,83 @@ export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
   });
 }
 
-async function renderWithLoadedFaces(job: RenderJob): Promise<RenderResult> {
+async function renderWithLoadedFaces(job: RenderJob): Promise<LaidOutRender> {
   const families = jobFontFamilies(job.prefs.fonts);
   return withUserFamilies(families, async () => {
     const template = lookupTemplate(job.prefs.templateId);
     const frame = frameForPrefs(job.prefs);
     setActiveScale(template.roles);
     try {
-      // Planning happens before layout, so its errors end the render with their own text.
-      const plan = template.plan?.(job.model, frame);
-      checkChromeReserve(frame, template);
-      const logo = layoutLogo(job.model, job.prefs, template, frame);
-      const meta = pdfMetadata(job.model, template);
-      const props = { model: job.model, frame, template, logo, prefs: job.prefs, plan };
-      const segments = await tableSegments(props);
-      const doc = (
-        <Document {...meta}>
-          <PageFrames {...props} segments={segments} />
-        </Document>
-      );
-      const keepOuts = template.decor.keepOuts?.(frame) ?? [];
-      takeUnprintable();
-      const out = await renderCore(doc, { frame, keepOuts, closingId: 'closing' });
-      const unprintable = unprintableFinding(takeUnprintable(), out.layout);
-      const issues = unprintable ? [unprintable, ...out.issues] : out.issues;
-      return { bytes: out.bytes, pages: out.pages, issues, fingerprint: out.fingerprint };
+      const first = await renderPlanned(job, template, frame, frame);
+      // The plan chose its form from estimates; when the drawn invoice spilled a little onto
+      // another page, it plans again for a page shorter by what spilled (so its tighter forms
+      // and gaps come into play) and keeps that render when it has fewer pages.
+      const spilled = spilledHeight(first.layout, frame);
+      if (first.pages < 2 || spilled <= 0 || spilled > frame.contentHeight / 2) return first;
+      const planFrame = { ...frame, contentHeight: Math.round((frame.contentHeight - spilled - 1) * 100) / 100 };
+      // A plan for the shorter page may find its totals too tall for it: then the first render stands.
+      const tighter = await renderPlanned(job, template, frame, planFrame).catch((e: unknown) => {
+        if (e instanceof PlanError) return null;
+        throw e;
+      });
+      return tighter && tighter.pages < first.pages ? tighter : first;
     } finally {
       setActiveScale(DEFAULT_SCALE);
     }
   });
+}
+
+/** The vertical spans of a page's flowing blocks: unnamed boxes by what they hold, empty ones (that only grow to fill the page) not at all. */
+function flowSpans(page: NPage): Array<[number, number]> {
+  const spans: Array<[number, number]> = [];
+  const visit = (n: NNode) => {
+    if (n.fixed || n.decor || n.abs) return;
+    if (n.type === 'view' && !n.id) n.children.forEach(visit);
+    else spans.push([n.box.y, n.box.y + n.box.h]);
+  };
+  page.nodes.forEach(visit);
+  return spans.sort((a, b) => a[0] - b[0]);
+}
+
+/**
+ * How much taller than its first page the drawn invoice is: the height its
+ * blocks cover on the later pages (blocks side by side counted once), less
+ * the room left under the last block of the first page. 0 for one page.
+ */
+export function spilledHeight(layout: readonly NPage[], frame: PageFrame): number {
+  if (layout.length < 2) return 0;
+  let h = 0;
+  for (const page of layout.slice(1)) {
+    let end = -Infinity;
+    for (const [top, bottom] of flowSpans(page)) {
+      if (bottom <= end) continue;
+      h += bottom - Math.max(top, end);
+      end = bottom;
+    }
+  }
+  const firstEnd = flowSpans(layout[0]).reduce((e, [, bottom]) => Math.max(e, bottom), frame.pad.top);
+  const left = Math.max(0, frame.page.height - frame.pad.bottom - firstEnd);
+  return Math.max(0, h - left);
+}
+
+/** One render: the template plans on `planFrame` (the page as the plan sees it) and draws on `frame`. */
+async function renderPlanned(job: RenderJob, template: TemplateRecord, frame: PageFrame, planFrame: PageFrame): Promise<LaidOutRender> {
+  // Planning happens before layout, so its errors end the render with their own text.
+  const plan = template.plan?.(job.model, planFrame);
+  checkChromeReserve(frame, template);
+  const logo = layoutLogo(job.model, job.prefs, template, frame);
+  const meta = pdfMetadata(job.model, template);
+  const props = { model: job.model, frame: planFrame, template, logo, prefs: job.prefs, plan };
+  const segments = await tableSegments(props);
+  const doc = (
+    <Document {...meta}>
+      <PageFrames {...props} segments={segments} />
+    </Document>
+  );
+  const keepOuts = template.decor.keepOuts?.(frame) ?? [];
+  takeUnprintable();
+  const out = await renderCore(doc, { frame, keepOuts, closingId: 'closing' });
+  const unprintable = unprintableFinding(takeUnprintable(), out.layout);
+  const issues = unprintable ? [unprintable, ...out.issues] : out.issues;
+  return { bytes: out.bytes, pages: out.pages, issues, fingerprint: out.fingerprint, layout: out.layout, plan };
 }

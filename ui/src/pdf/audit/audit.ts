@@ -4,6 +4,7 @@
 
 import type { PageFrame } from '../kit/frame';
 import type { NBox, NLine, NNode, NPage } from './normalize';
+import { isMoneyText } from '../model/format';
 
 export interface Finding {
   code: string;
@@ -149,10 +150,14 @@ export function layoutAudit(pages: NPage[], frame: PageFrame, settings: AuditSet
         }
         if (!node.render) {
           const drawn = (node.lines ?? []).map((l) => l.text).join(' ');
-          if (!drawsText(node.text ?? '', (node.lines ?? []).map((l) => l.text))) {
-            const ellipsis = drawn.includes('…') && !(node.text ?? '').includes('…');
+          // A text the kit cut before drawing is compared with its whole text.
+          const meant = node.cutFrom ?? node.text ?? '';
+          if (!drawsText(meant, (node.lines ?? []).map((l) => l.text))) {
+            const ellipsis = drawn.includes('…') && !meant.includes('…');
+            // A cut amount is a wrong document, whatever cut it.
+            const cutOnPurpose = Boolean(node.maxLines) && !isMoneyText(meant);
             findings.push({
-              code: 'text-truncated', severity: node.maxLines ? 'warn' : 'error', page: pageNo, box: node.box,
+              code: 'text-truncated', severity: cutOnPurpose ? 'warn' : 'error', page: pageNo, box: node.box,
               message: `${describeNode(node)} drew "${drawn}"${ellipsis ? ' (unexpected ellipsis)' : ''}`,
             });
           }

@@ -26,6 +26,8 @@ export interface NNode {
   render?: boolean;
   lines?: NLine[];
   text?: string;
+  /** The whole text of a text that the kit cut with "…" before drawing it. */
+  cutFrom?: string;
   children: NNode[];
 }
 
@@ -71,6 +73,7 @@ function normalizeNode(raw: any, px: number, py: number, inherited: { fixed: boo
     if (ml) node.maxLines = ml;
     const isRender = typeof raw.props?.render === 'function';
     if (isRender) node.render = true;
+    if (typeof raw.props?.cutFrom === 'string') node.cutFrom = raw.props.cutFrom;
     // The renderer shifts text measured in a variable-width container back by its alignment offset.
     const ox = x + num(b.paddingLeft) + num(b.borderLeftWidth) - num(raw.alignOffset);
     const oy = y + num(b.paddingTop) + num(b.borderTopWidth);

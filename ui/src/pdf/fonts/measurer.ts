@@ -58,6 +58,13 @@ const NEVER_MISSING = new Set([0xad, 0x200c, 0x200d]);
  */
 export const keepsPreviousFont = (cp: number): boolean => cp === SOFT_HYPHEN || cp < 0x20 || cp === 0x7f || cp === 0x200c || cp === 0x200d;
 
+/**
+ * The dandas, shared by the scripts of India: drawn in the face of the run they
+ * end when it has them (as the renderer does), so that a Bengali or Gurmukhi
+ * text does not bring in a Devanagari face for its full stops.
+ */
+export const isSharedDanda = (cp: number): boolean => cp === 0x0964 || cp === 0x0965;
+
 /** Whether a character needs a glyph to be printed (controls and invisible joiners do not). */
 export const needsGlyph = (cp: number): boolean => !NEVER_MISSING.has(cp) && cp >= 0x20 && cp !== 0x7f;
 
@@ -185,7 +192,7 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     let index = 0;
     for (const ch of text) {
       const cp = ch.codePointAt(0) as number;
-      const font = keepsPreviousFont(cp) && current ? current : pick(cp);
+      const font = current && (keepsPreviousFont(cp) || (isSharedDanda(cp) && current.hasGlyphForCodePoint(cp))) ? current : pick(cp);
       if ((font !== current || starts.has(index)) && buf) {
         out.push([current as ParsedFont, buf]);
         buf = '';

@@ -10,7 +10,7 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
 import { useTableSegment } from './segments';
-import { breakRoleLines, chunkRole, ellipsize, fitTextSize, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell, type CellLine } from './measure';
+import { cellLineLayout, chunkRole, fitTextSize, fittedLine, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell, type CellLine } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -44,6 +44,8 @@ export interface TxtProps {
   maxLines?: number;
   style?: Style;
   id?: string;
+  /** The whole text, when the kit drew it cut with "…" (the layout audit compares the two). */
+  cutFrom?: string;
 }
 
 /** The renderer style of a role (font chain, size, spacing, caps). */
@@ -84,7 +86,7 @@ export function Txt(p: TxtProps) {
     style.textOverflow = 'ellipsis';
   }
   return (
-    <Text {...bid(p.id)} style={{ ...style, ...(p.style ?? {}) } as never}>
+    <Text {...bid(p.id)} {...(p.cutFrom !== undefined ? { cutFrom: p.cutFrom } : {})} style={{ ...style, ...(p.style ?? {}) } as never}>
       {withoutSoftHyphens(p.children ?? '')}
     </Text>
   );
@@ -120,13 +122,15 @@ export interface FitTextProps extends Omit<TxtProps, 'children' | 'maxLines'> {
   minSize?: number;
 }
 
-/** One line fitted into its width: shrunk in 0.25 pt steps, else cut with "…". */
+/**
+ * One line fitted into its width: shrunk in 0.25 pt steps, else cut with "…".
+ * An amount is never cut: it keeps shrinking until it fits.
+ */
 export function FitText(p: FitTextProps) {
   const avail = useContext(WidthContext);
   const width = p.width ?? avail ?? 0;
-  const fit = fitTextSize(p.text, p.role, width, p.minSize, p);
-  const text = fit.fits ? p.text : ellipsize(p.text, p.role, width, fit.size, p);
-  return <Txt {...p} size={fit.size} maxLines={fit.fits ? undefined : 1}>{text}</Txt>;
+  const line = fittedLine(p.text, p.role, width, p.minSize, p);
+  return <Txt {...p} size={line.size} maxLines={line.cut ? 1 : undefined} cutFrom={line.cut ? p.text : undefined}>{line.text}</Txt>;
 }
 
 export interface ChunkedTextProps extends Omit<TxtProps, 'children' | 'maxLines'> {
@@ -381,40 +385,23 @@ export function ItemsTable(t: ItemsTableProps) {
       const textWidth = Math.max(0, widths[i] - 2 * padX - (t.padLeft?.[i] ?? 0) - (t.padRight?.[i] ?? 0) - ownBorders);
       const lines = cellLines(cell);
       const roleOf = (line: CellLine) => line.role ?? (head ? t.roles.head : t.roles.body);
-      // Words wider than the column break into chunks, each drawn as a line of its own (as planned).
-      const drawn = lines.map((line) => (line.fit ? null : breakRoleLines(line.text, roleOf(line), textWidth)));
-      if (lines.length === 1 && ownBorders === 0 && !drawn[0]?.chunked) {
+      // Each line as planned: fitted amounts, headers and numbers shrunk to keep their words
+      // whole, other words wider than the column broken into chunks (each a line of its own).
+      const laid = lines.map((line) => cellLineLayout(line, roleOf(line), textWidth, head));
+      const textOf = (line: CellLine, j: number) => (laid[j].chunked || laid[j].cut ? laid[j].lines.join('\n') : line.text);
+      const lineProps = (line: CellLine, j: number) => ({
+        role: roleOf(line), color, align, size: laid[j].size,
+        maxLines: laid[j].cut ? 1 : undefined, cutFrom: laid[j].cut ? line.text : undefined,
+      });
+      if (lines.length === 1 && ownBorders === 0 && !laid[0].chunked) {
         // One line of text: the padded cell is the text node itself (fewer nodes to lay out).
-        const role = roleOf(lines[0]);
-        const fit = lines[0].fit ? fitTextSize(lines[0].text, role, textWidth) : null;
-        const text = fit && !fit.fits ? ellipsize(lines[0].text, role, textWidth, fit.size) : lines[0].text;
-        return (
-          <Txt key={i} role={role} color={color} align={align} style={box} size={fit?.size} maxLines={fit && !fit.fits ? 1 : undefined}>
-            {text}
-          </Txt>
-        );
+        return <Txt key={i} {...lineProps(lines[0], 0)} style={box}>{textOf(lines[0], 0)}</Txt>;
       }
       return (
         <View key={i} style={box as never}>
-          {lines.map((line, j) => {
-            if (line.fit) {
-              return <FitText key={j} role={roleOf(line)} color={color} align={align} width={textWidth} text={line.text} />;
-            }
-            const parts = drawn[j] as { lines: string[]; chunked: boolean };
-            if (!parts.chunked) {
-              return (
-                <Txt key={j} role={roleOf(line)} color={color} align={align} width={textWidth}>
-                  {line.text}
-                </Txt>
-              );
-            }
-            // Chunked words: one text node whose lines are the planned lines (each fits the column).
-            return (
-              <Txt key={j} role={roleOf(line)} color={color} align={align} width={textWidth}>
-                {parts.lines.join('\n')}
-              </Txt>
-            );
-          })}
+          {lines.map((line, j) => (
+            <Txt key={j} {...lineProps(line, j)} width={textWidth}>{textOf(line, j)}</Txt>
+          ))}
         </View>
       );
     });

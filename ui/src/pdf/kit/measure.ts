@@ -4,6 +4,7 @@
 import { getMeasurer, type TextStyle } from '../fonts/measurer';
 import { roleLetterSpacing, roleMinSize, roleStyle, type Role, type RoleRef } from '../model/typography';
 import { resolveFace } from '../model/userFonts';
+import { isMoneyText } from '../model/format';
 import { planColumns, type ColumnSpec } from './columns';
 import { PlanError } from './errors';
 
@@ -72,6 +73,38 @@ export function fitTextSize(text: string, role: RoleRef, width: number, minSize?
     if (size <= least) return { size: least, fits: false };
     size = Math.max(least, hundredths(size - 0.25));
   }
+}
+
+/**
+ * The size at which a text fits the width when even the role's least size is
+ * too large: for texts that must be drawn whole (amounts, column headers,
+ * numbers). Found by the width's proportion to the size, then stepped down by
+ * hundredths until it measures within the width.
+ */
+export function wholeSize(text: string, role: RoleRef, width: number, from: number, o: TextOverrides = {}): number {
+  const at = measureRole(role, text, { ...o, size: from });
+  if (at <= width + 0.000001) return from;
+  let size = Math.max(0.01, Math.floor((from * width) / at * 100) / 100);
+  while (size > 0.01 && measureRole(role, text, { ...o, size }) > width + 0.000001) size = hundredths(size - 0.01);
+  return size;
+}
+
+/** `fitTextSize`, for a text that is never cut: below the least size it keeps shrinking until it fits. */
+export function fitWholeSize(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}): number {
+  const fit = fitTextSize(text, role, width, minSize, o);
+  return fit.fits ? fit.size : wholeSize(text, role, width, fit.size, o);
+}
+
+/**
+ * A one-line text fitted into a width as FitText draws it: its size, and its
+ * text, cut with "…" when it does not fit at the least size, unless it is an
+ * amount (drawn whole at whatever size fits).
+ */
+export function fittedLine(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}): { text: string; size: number; cut: boolean } {
+  const fit = fitTextSize(text, role, width, minSize, o);
+  if (fit.fits) return { text, size: fit.size, cut: false };
+  if (isMoneyText(text)) return { text, size: wholeSize(text, role, width, fit.size, o), cut: false };
+  return { text: ellipsize(text, role, width, fit.size, o), size: fit.size, cut: true };
 }
 
 export function ellipsize(text: string, role: RoleRef, width: number, size: number, o: TextOverrides = {}): string {
@@ -192,14 +225,43 @@ export type Cell = string | CellLine | Array<string | CellLine>;
 export const cellLines = (cell: Cell): CellLine[] =>
   (Array.isArray(cell) ? cell : [cell]).map((c) => (typeof c === 'string' ? { text: c } : c));
 
-export function cellHeight(cell: Cell, role: RoleRef, width: number): { height: number; lines: number } {
+/** A word that is a number, an amount or a code: it is never broken inside. */
+const NUMBER_WORD = /^[-+(]?[₹$]?\d[\d,.:/%)-]*$/;
+
+/**
+ * How the kit lays out one line of a table cell at its column's text width:
+ * - a fitted line (amounts, totals) on one line, shrunk, cut only when it is not an amount;
+ * - a header, a quantity or rate (a line that begins with a number), or any
+ *   line whose too-wide word is a number, shrunk until its widest word fits,
+ *   so that it wraps only between words;
+ * - any other line as the renderer wraps it, a too-wide word broken into chunks.
+ * `size` is set when the line is drawn smaller than its role; `cut` when it ends in "…".
+ */
+export function cellLineLayout(line: CellLine, role: RoleRef, width: number, head = false): { lines: string[]; size?: number; chunked: boolean; cut: boolean } {
+  if (line.fit) {
+    const f = fittedLine(line.text, role, width);
+    return { lines: [f.text], size: f.size === roleStyle(role).size ? undefined : f.size, chunked: false, cut: f.cut };
+  }
+  const broken = breakRoleLines(line.text, role, width);
+  if (!broken.chunked) return { ...broken, cut: false };
+  const words = line.text.split(/\s+/).filter(Boolean);
+  const limit = Math.max(1, width) + RENDERER_LINE_SLACK;
+  const keepWhole = head || /^[-+(]?[₹$]?\d/.test(line.text.trim())
+    || words.some((w) => NUMBER_WORD.test(w) && measureRole(role, w) > limit);
+  if (!keepWhole) return { ...broken, cut: false };
+  const widest = words.reduce((a, w) => (measureRole(role, w) > measureRole(role, a) ? w : a), words[0] ?? '');
+  const size = fitWholeSize(widest, role, Math.max(1, width));
+  return { lines: wrapRole(line.text, role, width, { size }), size, chunked: false, cut: false };
+}
+
+export function cellHeight(cell: Cell, role: RoleRef, width: number, head = false): { height: number; lines: number } {
   let height = 0;
   let lines = 0;
   for (const line of cellLines(cell)) {
     const r: Role = roleStyle(line.role ?? role);
     if (r.leading === undefined) throw new PlanError('table roles need a leading', 'invalid-plan');
     if (/[\n\t]/.test(line.text)) throw new PlanError('table cells must not contain \\n or \\t', 'invalid-plan');
-    const n = line.fit ? 1 : Math.max(1, breakRole(line.text, r, width).length);
+    const n = Math.max(1, cellLineLayout(line, line.role ?? role, width, head).lines.length);
     lines += n;
     height += n * r.leading;
   }
@@ -248,17 +310,17 @@ export function planItemsTable(t: TablePlanInput): TablePlan {
   const border = t.border ?? 0;
   const headBorder = t.headBorder ?? border;
   const textWidths = widths.map((w, i) => Math.max(0, w - 2 * padX - (t.padLeft?.[i] ?? 0) - (t.padRight?.[i] ?? 0)));
-  const rowMeasure = (cells: Cell[], role: RoleRef) => {
+  const rowMeasure = (cells: Cell[], role: RoleRef, head = false) => {
     let height = 0;
     let lines = 0;
     cells.forEach((c, i) => {
-      const m = cellHeight(c, role, textWidths[i]);
+      const m = cellHeight(c, role, textWidths[i], head);
       height = Math.max(height, m.height);
       lines = Math.max(lines, m.lines);
     });
     return { height, lines };
   };
-  const head = rowMeasure(t.header, t.roles.head);
+  const head = rowMeasure(t.header, t.roles.head, true);
   const headH = head.height + 2 * headPadY + headBorder + (t.headerTailH ?? 0);
   const rowLines: number[] = [];
   const rowHeights = t.rows.map((cells) => {

@@ -46,3 +46,9 @@ export function rateText(rate: number): string {
   const r = Math.round((Number.isFinite(rate) ? rate : 0) * 100) / 100;
   return `${String(r)}%`;
 }
+
+/**
+ * Whether a text holds an amount as documents print it ("₹1,200.00", "- ₹50.00",
+ * "₹1,200.00/hr"): such a text is drawn whole, never cut.
+ */
+export const isMoneyText = (text: string): boolean => /₹\s*-?\d|^[-\s]*\d[\d,]*\.\d\d$/.test(text.trim());

@@ -73,13 +73,24 @@ const hundredths = (x: number): number => Math.round(x * 100) / 100;
  * The three number columns share the stripe exactly. The amount column takes
  * its need first (at least 90), so that no amount is cut; the rate column its
  * need (at least 80) and the quantity column the rest; when the quantity's
- * need is larger, the rate column gives way down to 80.
+ * need is larger, the rate column gives way down to 80. When the quantity
+ * would still get less than half its need, the three share the stripe in
+ * proportion to their needs.
  */
 export function citrusNumberColumns(needs: { qty: number; rate: number; amount: number }, stripe: number = C.stripe): { qty: number; rate: number; amount: number } {
   const amount = Math.max(C.least.amount, needs.amount);
   let rate = Math.max(C.least.rate, needs.rate);
   if (stripe - amount - rate < needs.qty) rate = Math.max(C.least.rate, stripe - amount - needs.qty);
   const qty = hundredths(stripe - amount - rate);
+  if (qty < needs.qty / 2) {
+    // Texts far wider than the stripe: each column gives way in proportion to its need, so
+    // that every number shrinks a little rather than the quantity to a speck.
+    const asked = amount + Math.max(C.least.rate, needs.rate) + needs.qty;
+    const share = (n: number) => Math.floor((n * stripe * 100) / asked) / 100;
+    const q = share(needs.qty);
+    const r = share(Math.max(C.least.rate, needs.rate));
+    return { qty: q, rate: r, amount: hundredths(stripe - q - r) };
+  }
   return { qty, rate, amount: hundredths(stripe - qty - rate) };
 }
 

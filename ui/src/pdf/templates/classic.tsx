@@ -41,6 +41,8 @@ const M = {
   logoStackGap: 8,
   logoBox: { w: 170, h: 54 },
   logoLeastText: 160,
+  signatureImage: 58,
+  signatureLeast: 30,
 } as const;
 
 export const CLASSIC_GAPS = {
@@ -55,9 +57,24 @@ export const CLASSIC_GAPS = {
 
 export type GapName = keyof typeof CLASSIC_GAPS;
 
+/**
+ * The gaps: compressed by the LETTER page's height deficit, and further by how
+ * much shorter than its page the frame is planned when a first render spilled
+ * onto a second page (the render plans again on a shorter page).
+ */
+const GAP_ROOM = Object.values(CLASSIC_GAPS).reduce((s, [n, l]) => s + (n - l), 0);
+
+/** How much height the page asks the gaps (and, beyond their room, the signature image) to give. */
+const compression = (frame: PageFrame): number =>
+  Math.max(0, frame.heightDeficit) + Math.max(0, frame.page.height - frame.pad.top - frame.pad.bottom - frame.contentHeight);
+
+/** The signature image: 58 pt, drawn smaller (down to 30 pt) by what the gaps could not give. */
+export const classicSignatureHeight = (frame: PageFrame): number =>
+  Math.round(Math.max(M.signatureLeast, M.signatureImage - Math.max(0, compression(frame) - GAP_ROOM)) * 100) / 100;
+
 export function classicGaps(frame: PageFrame): Record<GapName, number> {
-  const room = Object.values(CLASSIC_GAPS).reduce((s, [n, l]) => s + (n - l), 0);
-  const factor = Math.min(1, Math.max(0, frame.heightDeficit) / room);
+  const room = GAP_ROOM;
+  const factor = Math.min(1, compression(frame) / room);
   const out = {} as Record<GapName, number>;
   for (const [name, [nominal, least]] of Object.entries(CLASSIC_GAPS)) {
     out[name as GapName] = Math.round((nominal - factor * (nominal - least)) * 100) / 100;
@@ -82,6 +99,7 @@ export interface ClassicPlan {
   payWidth: number;
   payH: number;
   closingH: number;
+  signatureH: number;
 }
 
 export function planClassic(model: InvoiceDocModel, frame: PageFrame): ClassicPlan {
@@ -135,11 +153,12 @@ export function planClassic(model: InvoiceDocModel, frame: PageFrame): ClassicPl
     payH = (DEFAULT_SCALE.label.leading as number) + 3 + textHeight(model.bank.accountName, 'bodyStrong', payWidth);
     for (const line of model.bank.lines) payH += textHeight(bankLineText(line), 'body', payWidth);
   }
-  const sigH = gstMeasures.signatureHeight(model, M.signatory);
+  const signatureH = classicSignatureHeight(frame);
+  const sigH = gstMeasures.signatureHeight(model, M.signatory, { imageHeight: signatureH });
   let closingH = gaps.closing + Math.max(payH, sigH);
   if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, 'small', W);
   closingH += 1.5;
-  return { gaps, hsn, columns, qtyWidth, header, rows, align, padRight, totalsH, table, guardH, payWidth, payH, closingH };
+  return { gaps, hsn, columns, qtyWidth, header, rows, align, padRight, totalsH, table, guardH, payWidth, payH, closingH, signatureH };
 }
 
 const bankLineText = ([label, value]: [string, string]): string => (label === 'Bank' ? value : `${label}: ${value}`);
@@ -335,7 +354,7 @@ function ClassicLayout({ model, frame, logo, plan: planned }: LayoutProps) {
       <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
         <Row cols={[{ fill: true }, { fixed: M.signatory }]} gap={M.closingGap}>
           <PayTo model={model} />
-          <Signatory model={model} width={M.signatory} align="right" />
+          <Signatory model={model} width={M.signatory} align="right" imageHeight={plan.signatureH} />
         </Row>
         {model.cancelled ? (
           <Txt role="small" color={CLASSIC_COLORS.cancel} style={{ marginTop: 10 }}>{CANCELLED_LINE}</Txt>

@@ -179,11 +179,20 @@ const hundredths = (x: number): number => Math.round(x * 100) / 100;
 const ISSUED_TO = 'Issued to:';
 const THANK_YOU = 'Thank you';
 
-/** The supplier's initials: first letter or digit of the first and the last word that has one. */
+const GRAPHEMES = new Intl.Segmenter('und', { granularity: 'grapheme' });
+
+/**
+ * The supplier's initials: the first letter or digit of the first and the last
+ * word that has one, each as its whole grapheme cluster (a consonant with its
+ * vowel sign and conjuncts in an Indian script, a letter with its accents).
+ */
 export function supplierInitials(name: string): string {
   const words = name.split(/\s+/).filter((w) => /[\p{L}\p{N}]/u.test(w));
   if (words.length === 0) return '';
-  const first = (w: string) => (/[\p{L}\p{N}]/u.exec(w)?.[0] ?? '').toUpperCase();
+  const first = (w: string) => {
+    for (const { segment } of GRAPHEMES.segment(w)) if (/[\p{L}\p{N}]/u.test(segment)) return segment.toUpperCase();
+    return '';
+  };
   return words.length === 1 ? first(words[0]) : first(words[0]) + first(words[words.length - 1]);
 }
 
@@ -395,7 +404,9 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const metaRows = neutralMetaRows(model);
   const widestValue = Math.max(54, ...metaRows.map((r) => measureRole(metaValueRole(v, r.strong), r.value)));
   const widestLabel = Math.max(...metaRows.map((r) => measureRole(metaLabelRole(v, r.strong), r.label)));
-  const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T))), Math.floor(0.6 * T));
+  // The client column keeps its least width (PARTIES_CLIENT_MIN), so that the parties row never
+  // stacks: a long number breaks in its column instead, as planned.
+  const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T))), Math.floor(0.6 * T), Math.floor(T - M.partiesGap - PARTIES_CLIENT_MIN));
   // The labels keep their width: a value that does not fit beside them shrinks.
   const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T), metaW - M.metaGap - Math.ceil(widestLabel));
 
@@ -628,13 +639,16 @@ function PayToBlock({ plan, width }: { plan: NeutralPlan; width: number }) {
   );
 }
 
+/** The least width of the client column beside the invoice data. */
+const PARTIES_CLIENT_MIN = 150;
+
 function Parties({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
   const v = plan.v;
   const c = model.client;
   const labelW = plan.metaW - NEUTRAL_M.metaGap - plan.valueW;
   return (
     <TextColumn plan={plan}>
-      <Row wrap={false} cols={[{ fill: true, min: 150 }, { fixed: plan.metaW }]} gap={NEUTRAL_M.partiesGap}>
+      <Row wrap={false} cols={[{ fill: true, min: PARTIES_CLIENT_MIN }, { fixed: plan.metaW }]} gap={NEUTRAL_M.partiesGap}>
         <View>
           <Txt role="label" style={{ marginBottom: NEUTRAL_M.labelGap }}>{ISSUED_TO}</Txt>
           <FlowText role="address" text={c.name} />

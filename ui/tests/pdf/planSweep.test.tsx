@@ -1,0 +1,33 @@
+// Generated invoices in every template: what the plan measured is what the
+// renderer drew. Each template renders a few invoices drawn from a fixed seed
+// (tests/pdf/sweepCases.ts); none throws or gives an error finding (overlap,
+// overflow, a cut amount, a split or misplaced closing block), and each block
+// the plan sized (the closing block, every table row) is drawn at its planned
+// height within a point. Plans made with a logo are made again while the page
+// is drawn, so their heights are compared through the findings alone.
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { renderInvoiceLaidOut } from '../../src/pdf/assembly/renderInvoicePdf';
+import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
+import { drawnHeights, plannedHeights, sweepCase } from './sweepCases';
+import { fonts } from './setup';
+
+beforeAll(fonts);
+
+/** Invoices per template: enough to cover the profiles over all templates, few enough for CI. */
+const PER_TEMPLATE = 4;
+const image = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../public/brand/favicon-32.png')).toString('base64')}`;
+
+describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over generated invoices', (templateId, t) => {
+  it.each(Array.from({ length: PER_TEMPLATE }, (_, k) => 1000 * k + 37 * t))('seed %i: drawn as planned', async (seed) => {
+    const c = sweepCase(seed, image);
+    const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId } });
+    expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+    if (c.model.logo) return;
+    const drawn = drawnHeights(r.layout);
+    for (const [id, h] of Object.entries(plannedHeights(r.plan))) {
+      if (drawn[id] !== undefined) expect(Math.abs(drawn[id] - h), `${c.label}: ${id} planned ${h}, drawn ${drawn[id]}`).toBeLessThanOrEqual(1);
+    }
+  });
+});
