@@ -31,6 +31,8 @@ describe('render pipeline in Chromium', { skip }, () => {
   let page;
   let work;
   let settings;
+  const workers = [];
+  const warnings = [];
 
   before(async () => {
     work = mkdtempSync(join(tmpdir(), 'tovrin-pipeline-'));
@@ -42,6 +44,16 @@ describe('render pipeline in Chromium', { skip }, () => {
     });
     settings = await app.command('get_settings');
     page = await app.newPage();
+    page.on('worker', (w) => {
+      const seen = { url: w.url(), closed: false };
+      workers.push(seen);
+      w.on('close', () => {
+        seen.closed = true;
+      });
+    });
+    page.on('console', (m) => {
+      if (m.type() === 'warning' || m.type() === 'error') warnings.push(m.text());
+    });
     await page.waitForFunction(() => window.tovrinCheckReady === true, null, { timeout: 60_000 });
   });
 
@@ -51,6 +63,7 @@ describe('render pipeline in Chromium', { skip }, () => {
   });
 
   const inPage = (fn, arg) => page.evaluate(fn, arg);
+  const flattenWorkers = () => workers.filter((w) => /flattenPages\.worker/.test(w.url));
 
   let invoice;
 
@@ -111,6 +124,60 @@ describe('render pipeline in Chromium', { skip }, () => {
     assert.deepEqual(pageSizes(flatBytes), ['595.28 x 841.89']);
     assert.ok(inkRatio(flatBytes, 1) > 0.003, `page 1 carries ${inkRatio(flatBytes, 1)} ink`);
     assert.equal(pdfText(flatBytes).trim(), '');
+  });
+
+  // The flattened export draws and encodes its pages in a worker of its own, so that the page's
+  // thread only receives the JPEG pages; a cancel ends that worker at once.
+  // A long invoice (three pages) exported flattened and then once more with a cancel at its
+  // first page. The sample is rendered fresh each time (source "rerender").
+  it('draws every page in the worker, and a cancel ends it with nothing written', async () => {
+    const invoice = await page.evaluate(async (settings) => {
+      const input = {
+        invoiceDate: '2026-04-01', dueDate: '', clientId: null, clientName: 'Long Client', clientAddress: 'Bengaluru', clientGstin: '',
+        poNumber: '', placeOfSupplyStateCode: '', discount: 0, taxType: 'none', taxRate: 0, reverseCharge: false, bankAccountId: null,
+        signaturePath: null, notes: '', saveClient: false, draftId: null,
+        items: Array.from({ length: 60 }, (_, i) => ({ description: `Line ${i + 1}`, mode: 'fixed', rate: 0, unit: 'unit', quantity: 1, amount: 100 + i, sortOrder: i, hsnSac: '' })),
+      };
+      const r = await window.tovrinCheck.issueAndArchive(input, { version: 1, templateId: 'classic', pageSize: 'A4', margins: 'template' }, { settings });
+      return r.invoice;
+    }, settings);
+
+    const earlier = flattenWorkers().length;
+    const target = join(work, 'out', 'flat-long.pdf');
+    await app.queueDialogs([target], { clear: true });
+    const pagesSeen = await page.evaluate(async ({ invoice, settings }) => {
+      const seen = [];
+      await window.tovrinCheck.runExport({ invoice, mode: 'flattened', source: 'original' }, {
+        settings, onProgress: (p) => p.phase === 'flattening' && seen.push(`${p.page}/${p.pages}`),
+      });
+      return seen;
+    }, { invoice, settings });
+    const bytes = readFileSync(target);
+    assert.ok(pageSizes(bytes).length >= 2, `the long invoice has ${pageSizes(bytes).length} page(s)`);
+    assert.deepEqual(pagesSeen, pageSizes(bytes).map((_, i) => `${i + 1}/${pageSizes(bytes).length}`));
+    assert.ok(pageSizes(bytes).every((s) => s === '595.28 x 841.89'), pageSizes(bytes).join(', '));
+    assert.ok(inkRatio(bytes, 1) > 0.003);
+    assert.equal(pdfText(bytes).trim(), '');
+    assert.equal(flattenWorkers().length, earlier + 1, JSON.stringify(workers));
+    assert.deepEqual(warnings.filter((w) => /flatten/i.test(w)), []);
+
+    await app.queueDialogs([join(work, 'out', 'never.pdf')], { clear: true });
+    const cancelled = await page.evaluate(async ({ invoice, settings }) => {
+      const stop = new AbortController();
+      try {
+        await window.tovrinCheck.runExport({ invoice, mode: 'flattened', source: 'original' }, {
+          settings, signal: stop.signal, onProgress: (p) => p.phase === 'flattening' && stop.abort(),
+        });
+        return 'finished';
+      } catch (e) {
+        return e.name;
+      }
+    }, { invoice, settings });
+    assert.equal(cancelled, 'FlattenCancelled');
+    assert.equal(existsSync(join(work, 'out', 'never.pdf')), false);
+    for (let i = 0; i < 50 && flattenWorkers().some((w) => !w.closed); i += 1) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(flattenWorkers().length, earlier + 2);
+    assert.ok(flattenWorkers().every((w) => w.closed), 'a flatten worker is still running');
   });
 
   it('a re-render of unchanged templates reports the layout identical to the issued PDF', async () => {
