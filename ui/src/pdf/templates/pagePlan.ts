@@ -10,6 +10,7 @@ import type { PageFrame } from '../kit/frame';
 import type { ColumnSpec } from '../kit/columns';
 import type { LayoutLogo } from './types';
 import { PlanError } from '../kit/errors';
+import { inTightest } from '../kit/tighterForm';
 import { chunkRole, fitTextSize, lineCount, measureRole, widestWordTexts, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac } from '../gst/blocks';
 
@@ -48,6 +49,7 @@ export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>
   let amount = 0;
   if (overflow > 0 && overflow <= room) amount = overflow;
   else if (overflow > room && withoutClosing > 0 && withoutClosing <= room) amount = withoutClosing;
+  else if (overflow > room && inTightest()) amount = room;
   amount = Math.max(amount, Math.max(0, frame.heightDeficit));
   const factor = room > 0 ? Math.min(1, amount / room) : 0;
   const gaps = {} as Record<G, number>;
