@@ -165,7 +165,8 @@ async function renderWithLoadedFaces(job: RenderJob): Promise<LaidOutRender> {
     setActiveScale(template.roles);
     try {
       const first = await renderPlanned(job, template, frame, frame);
-      if (first.pages < 2) return first;
+      // A long invoice keeps its form; one that spilled a little onto another page is planned again.
+      if (!spilledALittle(first, frame)) return first;
       const better = await replannedForSpill(job, template, frame, first, first);
       if (better.pages < 2) return better;
       // Still more than one page: the tightest form (the signature image and the logo drawn smaller,
@@ -186,6 +187,12 @@ const noPlan = (e: unknown): null => {
   throw e;
 };
 
+/** A render that spilled onto another page by no more than half a page. */
+function spilledALittle(drawn: LaidOutRender, frame: PageFrame): boolean {
+  const spilled = spilledHeight(drawn.layout, frame);
+  return drawn.pages > 1 && spilled > 0 && spilled <= frame.contentHeight / 2;
+}
+
 /**
  * The plan chose its form from estimates; when the drawn invoice spilled a little onto another
  * page, it plans again for a page shorter by what spilled (so its tighter forms and gaps come
@@ -194,8 +201,8 @@ const noPlan = (e: unknown): null => {
 async function replannedForSpill(job: RenderJob, template: TemplateRecord, frame: PageFrame, drawn: LaidOutRender, best: LaidOutRender): Promise<LaidOutRender> {
   const fewer = (a: LaidOutRender | null, b: LaidOutRender) => (a && a.pages < b.pages ? a : b);
   const most = fewer(drawn, best);
+  if (!spilledALittle(drawn, frame)) return most;
   const spilled = spilledHeight(drawn.layout, frame);
-  if (drawn.pages < 2 || spilled <= 0 || spilled > frame.contentHeight / 2) return most;
   const planFrame = { ...frame, contentHeight: Math.round((frame.contentHeight - spilled - 1) * 100) / 100 };
   return fewer(await renderPlanned(job, template, frame, planFrame).catch(noPlan), most);
 }

@@ -6,11 +6,11 @@
 let tightest = false;
 
 /** The signature image's least height in the tightest form: a hand signature stays legible. */
-export const SIGNATURE_LEAST = 34;
+export const SIGNATURE_LEAST = 30;
 /** The share of its height a signature image keeps in the tightest form (not under SIGNATURE_LEAST). */
-const SIGNATURE_SCALE = 0.6;
+const SIGNATURE_SCALE = 0.5;
 /** The share of its placed height a logo keeps in the tightest form. */
-const LOGO_SCALE = 0.7;
+const LOGO_SCALE = 0.6;
 /** A logo's least height in the tightest form (a smaller placed logo keeps its own). */
 export const LOGO_LEAST = 16;
 
