@@ -1,7 +1,9 @@
 // The tightest form of a render: set while a short invoice that spilled onto
 // another page is planned and drawn once more. The signature image and the
-// logo are then drawn smaller (never under their least sizes), and the plans
-// and the blocks read the same sizes from here, so they stay one measurement.
+// logo are then drawn smaller (never under their least sizes) and the plans'
+// gaps may close further; the plans and the blocks read the same sizes from
+// here, so they stay one measurement. The render keeps that form only when it
+// has fewer pages.
 
 let tightest = false;
 
@@ -31,5 +33,5 @@ export const signatureImageHeight = (h: number): number =>
 /** A placed logo's scale as drawn: 1, or in the tightest form what brings it down towards LOGO_LEAST. */
 export const logoScale = (h: number): number => (tightest && h > LOGO_LEAST ? Math.max(LOGO_SCALE, LOGO_LEAST / h) : 1);
 
-/** In the tightest form the gaps give all the room they need, even where that alone cannot keep the invoice on one page. */
+/** The tightest form is set: the plans' gaps close further and give all their room. */
 export const inTightest = (): boolean => tightest;

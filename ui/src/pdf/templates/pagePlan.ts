@@ -25,6 +25,12 @@ export type GapSpecs = Readonly<Record<string, GapSpec>>;
 const hundredths = (x: number): number => Math.round(x * 100) / 100;
 const FIT_SLACK = 1;
 
+/** Named gaps as the form drawn may close them: in the tightest form a gap that is not firm closes to half its least. */
+export function givingGaps<G>(entries: ReadonlyArray<readonly [G, GapSpec]>): Array<[G, GapSpec]> {
+  const tightest = inTightest();
+  return entries.map(([name, [n, l, firm]]): [G, GapSpec] => [name, [n, tightest && !firm ? hundredths(l / 2) : l, firm]]);
+}
+
 export interface OnePageFit<G extends string> {
   gaps: Record<G, number>;
   /** Points taken off the gaps in all. */
@@ -40,12 +46,13 @@ export interface OnePageFit<G extends string> {
  * Compresses the gaps by the larger of the frame's height deficit and the
  * overflow of the estimate, when that overflow lies within the gaps' room;
  * else by the overflow without the closing block when that lies within the
- * room (the closing block then starts page 2 on its own); else by the deficit
- * alone. `fixed` is the estimated height of everything but the gaps.
+ * room (the closing block then starts page 2 on its own); else, in the
+ * tightest form, by all the room; else by the deficit alone. `fixed` is the
+ * estimated height of everything but the gaps.
  */
 export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>, fixed: number, closingH: number, frame: PageFrame): OnePageFit<G> {
   const tightest = inTightest();
-  const entries = (Object.entries(specs) as Array<[G, GapSpec]>).map(([name, [n, l, firm]]): [G, GapSpec] => [name, [n, tightest && !firm ? hundredths(l / 2) : l]]);
+  const entries = givingGaps(Object.entries(specs) as Array<[G, GapSpec]>);
   const room = entries.reduce((s, [, [n, l]]) => s + Math.max(0, n - l), 0);
   const estimate = fixed + entries.reduce((s, [, [n]]) => s + n, 0);
   // A point of slack: the renderer moves a block that fits to within a fraction of a point.
