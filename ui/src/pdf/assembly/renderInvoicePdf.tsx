@@ -170,7 +170,7 @@ async function renderWithLoadedFaces(job: RenderJob): Promise<LaidOutRender> {
       const better = await replannedForSpill(job, template, frame, first, first);
       if (better.pages < 2) return better;
       // Still more than one page: the tightest form (the signature image and the logo drawn smaller,
-      // the gaps given all their room), planned for the page and again for what that spilled.
+      // the gaps closing further), planned for the page and again for what that spilled.
       return await inTightestForm(async () => {
         const tightest = await renderPlanned(job, template, frame, frame).catch(noPlan);
         return tightest ? replannedForSpill(job, template, frame, tightest, better) : better;
@@ -196,15 +196,15 @@ function spilledALittle(drawn: LaidOutRender, frame: PageFrame): boolean {
 /**
  * The plan chose its form from estimates; when the drawn invoice spilled a little onto another
  * page, it plans again for a page shorter by what spilled (so its tighter forms and gaps come
- * into play). Of `drawn`, that render and `best`, the one with the fewest pages (the earliest of equals).
+ * into play). Of `best`, `drawn` and that render, the one with the fewest pages (the earlier on a tie).
  */
 async function replannedForSpill(job: RenderJob, template: TemplateRecord, frame: PageFrame, drawn: LaidOutRender, best: LaidOutRender): Promise<LaidOutRender> {
   const fewer = (a: LaidOutRender | null, b: LaidOutRender) => (a && a.pages < b.pages ? a : b);
-  const most = fewer(drawn, best);
-  if (!spilledALittle(drawn, frame)) return most;
+  const kept = fewer(drawn, best);
+  if (!spilledALittle(drawn, frame)) return kept;
   const spilled = spilledHeight(drawn.layout, frame);
   const planFrame = { ...frame, contentHeight: Math.round((frame.contentHeight - spilled - 1) * 100) / 100 };
-  return fewer(await renderPlanned(job, template, frame, planFrame).catch(noPlan), most);
+  return fewer(await renderPlanned(job, template, frame, planFrame).catch(noPlan), kept);
 }
 
 /** The vertical spans of a page's flowing blocks: unnamed boxes by what they hold, empty ones (that only grow to fill the page) not at all. */
