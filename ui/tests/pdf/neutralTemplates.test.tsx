@@ -62,13 +62,14 @@ describe('neutral one-page fit', () => {
     expect(r.pages).toBe(1);
   });
 
-  it('keeps nominal gaps and breaks onto page 2 when the overflow is beyond the gaps', async () => {
+  it('keeps nominal gaps when the overflow is beyond the gaps; the drawn invoice then takes the tightest form, on one page', async () => {
     const { m, p } = overflowing(p0Room() + 10, p0Room() + 60);
     expect(p.amount).toBe(0);
     expect(p.gaps.top).toBe(NEUTRAL_VARIANTS.linea.topGap[0]);
+    // The render finds the spill and plans once more with the gaps closing to half their least.
     const r = await renderInvoicePdf({ model: m, prefs: prefs('linea') });
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
-    expect(r.pages).toBe(2);
+    expect(r.pages).toBe(1);
   });
 
   it.each(['linea', 'monogram', 'serenity'] as const)('%s on LETTER compresses by at least the height deficit', (id) => {

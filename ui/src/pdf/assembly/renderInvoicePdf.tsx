@@ -6,6 +6,7 @@ import type { RenderPrefs } from '../model/renderPrefs';
 import { setActiveScale, DEFAULT_SCALE } from '../model/typography';
 import { jobFontFamilies, withUserFamilies } from '../model/userFonts';
 import { fitLogoBox, placeLogo } from '../kit/logo';
+import { inTightestForm, logoScale } from '../kit/tighterForm';
 import { frameFor, type PageFrame } from '../kit/frame';
 import { lookupTemplate } from '../templates/registry';
 import type { LayoutLogo, TemplateRecord } from '../templates/types';
@@ -66,7 +67,15 @@ export function pdfMetadata(model: InvoiceDocModel, template: TemplateRecord) {
   };
 }
 
+/** The logo as drawn: placed for the template, then in the tightest form scaled down about its top left corner. */
 function layoutLogo(model: InvoiceDocModel, prefs: RenderPrefs, template: TemplateRecord, frame: PageFrame): LayoutLogo | null {
+  const placed = placedLogo(model, prefs, template, frame);
+  if (!placed) return null;
+  const k = logoScale(placed.h);
+  return k === 1 ? placed : { ...placed, w: Math.round(placed.w * k * 100) / 100, h: Math.round(placed.h * k * 100) / 100 };
+}
+
+function placedLogo(model: InvoiceDocModel, prefs: RenderPrefs, template: TemplateRecord, frame: PageFrame): LayoutLogo | null {
   const logo = model.logo;
   const show = template.logo.optIn ? prefs.logo?.show === true : template.logo.defaultOn;
   if (!logo || !show) return null;
@@ -156,22 +165,46 @@ async function renderWithLoadedFaces(job: RenderJob): Promise<LaidOutRender> {
     setActiveScale(template.roles);
     try {
       const first = await renderPlanned(job, template, frame, frame);
-      // The plan chose its form from estimates; when the drawn invoice spilled a little onto
-      // another page, it plans again for a page shorter by what spilled (so its tighter forms
-      // and gaps come into play) and keeps that render when it has fewer pages.
-      const spilled = spilledHeight(first.layout, frame);
-      if (first.pages < 2 || spilled <= 0 || spilled > frame.contentHeight / 2) return first;
-      const planFrame = { ...frame, contentHeight: Math.round((frame.contentHeight - spilled - 1) * 100) / 100 };
-      // A plan for the shorter page may find its totals too tall for it: then the first render stands.
-      const tighter = await renderPlanned(job, template, frame, planFrame).catch((e: unknown) => {
-        if (e instanceof PlanError) return null;
-        throw e;
+      // A long invoice keeps its form; one that spilled a little onto another page is planned again.
+      if (!spilledALittle(first, frame)) return first;
+      const better = await replannedForSpill(job, template, frame, first, first);
+      if (better.pages < 2) return better;
+      // Still more than one page: the tightest form (the signature image and the logo drawn smaller,
+      // the gaps closing further), planned for the page and again for what that spilled.
+      return await inTightestForm(async () => {
+        const tightest = await renderPlanned(job, template, frame, frame).catch(noPlan);
+        return tightest ? replannedForSpill(job, template, frame, tightest, better) : better;
       });
-      return tighter && tighter.pages < first.pages ? tighter : first;
     } finally {
       setActiveScale(DEFAULT_SCALE);
     }
   });
+}
+
+/** A plan that finds its totals too tall for the page as it sees it draws nothing: the render before it stands. */
+const noPlan = (e: unknown): null => {
+  if (e instanceof PlanError) return null;
+  throw e;
+};
+
+/** A render that spilled onto another page by no more than half a page. */
+function spilledALittle(drawn: LaidOutRender, frame: PageFrame): boolean {
+  const spilled = spilledHeight(drawn.layout, frame);
+  return drawn.pages > 1 && spilled > 0 && spilled <= frame.contentHeight / 2;
+}
+
+/**
+ * The plan chose its form from estimates; when the drawn invoice spilled a little onto another
+ * page, it plans again for a page shorter by what spilled (so its tighter forms and gaps come
+ * into play). Of `best`, `drawn` and that render, the one with the fewest pages (the earlier on a tie).
+ */
+async function replannedForSpill(job: RenderJob, template: TemplateRecord, frame: PageFrame, drawn: LaidOutRender, best: LaidOutRender): Promise<LaidOutRender> {
+  const fewer = (a: LaidOutRender | null, b: LaidOutRender) => (a && a.pages < b.pages ? a : b);
+  const kept = fewer(drawn, best);
+  if (!spilledALittle(drawn, frame)) return kept;
+  const spilled = spilledHeight(drawn.layout, frame);
+  const planFrame = { ...frame, contentHeight: Math.round((frame.contentHeight - spilled - 1) * 100) / 100 };
+  return fewer(await renderPlanned(job, template, frame, planFrame).catch(noPlan), kept);
 }
 
 /** The vertical spans of a page's flowing blocks: unnamed boxes by what they hold, empty ones (that only grow to fill the page) not at all. */

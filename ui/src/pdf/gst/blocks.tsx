@@ -6,6 +6,7 @@ import type { InvoiceDocModel, TaxLine } from '../model/docModel';
 import { roleStyle, type RoleRef } from '../model/typography';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt, useAvailableWidth } from '../kit/components';
 import { lineCount } from '../kit/measure';
+import { signatureImageHeight } from '../kit/tighterForm';
 
 export const GST_COLORS = { designation: '#393939', noSignature: '#6f6f6f', rule: '#8d8d8d' } as const;
 export const NO_SIGNATURE_LINE = 'Computer-generated invoice; no signature is required.';
@@ -126,7 +127,7 @@ export function Signatory(p: SignatoryProps) {
   const align = p.align ?? 'right';
   const rule = p.rule === undefined ? { width: 0.8, color: GST_COLORS.rule } : p.rule;
   const sig = p.model.signature;
-  const imageHeight = p.imageHeight ?? SIGNATURE_HEIGHT;
+  const imageHeight = signatureImageHeight(p.imageHeight ?? SIGNATURE_HEIGHT);
   return (
     <View {...bid('slot-signatory')} style={{ width }}>
       {sig.dataUri ? (
@@ -173,7 +174,7 @@ export const gstMeasures = {
     model.reverseCharge ? lineCount(model.reverseCharge, role, width) * leadingOf(role) : 0,
   signatureHeight(model: InvoiceDocModel, width: number, o: { nameRole?: RoleRef; designationRole?: RoleRef; fineRole?: RoleRef; imageHeight?: number; ruleWidth?: number } = {}): number {
     const sig = model.signature;
-    let h = sig.dataUri ? o.imageHeight ?? SIGNATURE_HEIGHT : 0;
+    let h = sig.dataUri ? signatureImageHeight(o.imageHeight ?? SIGNATURE_HEIGHT) : 0;
     h += 4 + (o.ruleWidth ?? 0.8) + 3;
     const nameRole = o.nameRole ?? 'bodyStrong';
     h += lineCount(sig.name, nameRole, width) * leadingOf(nameRole);

@@ -16,6 +16,7 @@ import { measureRole } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
+  type GapSpec,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
@@ -205,7 +206,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const rightH = slate ? sigH : payH + (payH ? 10 : 0) + sigH;
   const closingBody = closingBlockHeight(Math.max(leftH, rightH), model.cancelled, W);
 
-  const specs: Record<BandGap, readonly [number, number]> = { ...BAND_GAPS, rows: rowPadGap(PAD_Y, PAD_Y_LEAST, rows.length) };
+  const specs: Record<BandGap, GapSpec> = { ...BAND_GAPS, rows: rowPadGap(PAD_Y, PAD_Y_LEAST, rows.length) };
   if (slate) specs.title = [0, 0];
   if (!notesFullH) specs.notes = [0, 0];
   // Row padding is one of the gaps: the rows' text heights count here, their padding with the gaps.

@@ -265,10 +265,10 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   // 7. layout choice and one-page fit; when neither fits one page, the compact closing with the client beside the totals
   const n = model.items.length;
   const rowsBare = bare.rowHeights.reduce((a, b) => a + b, 0);
-  const padGap: GapSpec = [2 * C.table.rowPad * n, 2 * C.table.rowPadLeast * n];
+  const padGap: GapSpec = [2 * C.table.rowPad * n, 2 * C.table.rowPadLeast * n, true];
   const besideSpecs = { meta: C.gaps.meta, table: C.gaps.table, tail: C.gaps.tail, pad: padGap };
   // The compact layout's rows and header may close to their COMPACT least padding.
-  const compactSpecs = { ...besideSpecs, pad: [padGap[0], 2 * COMPACT.rowPadLeast * n] as GapSpec, headPad: [2 * headPadY, 2 * COMPACT.headPadLeast] as GapSpec };
+  const compactSpecs = { ...besideSpecs, pad: [padGap[0], 2 * COMPACT.rowPadLeast * n, true] as GapSpec, headPad: [2 * headPadY, 2 * COMPACT.headPadLeast, true] as GapSpec };
   const bankBesideH = payLines.length ? C.closing.sectionGap + bankH : 0;
   const layoutFit = (bankBeside: boolean) => {
     const closing = bankBeside ? closingOf(compact.leftColH, compact.rightColH, COMPACT.closingTop) : closingOf(standard.leftColH, standard.rightColH, C.closing.top);

@@ -12,7 +12,7 @@ import { logoSlotFor } from '../kit/logo';
 import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
+import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec } from './pagePlan';
 import { showsSupplierName } from './northline';
 import { HeadedLines, headedLinesHeight, Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
@@ -177,7 +177,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const plan = (fillers: number) => {
     const n = itemRows.length + fillers;
     const contentH = itemsH - 2 * nominalPad * itemRows.length + fillers * fillerH;
-    const specs: Record<Gap, readonly [number, number]> = { ...HIGHLIGHTER_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, n) };
+    const specs: Record<Gap, GapSpec> = { ...HIGHLIGHTER_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, n) };
     if (!notesFullH) specs.notes = [0, 0];
     return fitOnePage(specs, fixedBase + contentH, closingBody, frame);
   };

@@ -13,6 +13,7 @@ import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
+  type GapSpec,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
@@ -151,7 +152,7 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
   const notesH = notesListHeight(NOTES_HEADING, model.notesLines, 'small', W);
   const closingBody = closingBlockHeight(gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: RULE }), model.cancelled, W);
 
-  const specs: Record<Gap, readonly [number, number]> = { ...MARBLE_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
+  const specs: Record<Gap, GapSpec> = { ...MARBLE_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
   if (!notesH) specs.notes = [0, 0];
   const fit = fitOnePage(specs, headH0 + partiesH + tp.headH + rowsContent + tailBody + notesH + closingBody, closingBody, frame);
   const gaps = fit.gaps;

@@ -11,7 +11,7 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED } from './pagePlan';
+import { checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
 import { RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
@@ -150,7 +150,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const sigH = gstMeasures.signatureHeight(model, SIDE_W, { ruleWidth: 0.75 });
   const closingBody = closingBlockHeight(Math.max(mainClosing, sigH), model.cancelled, W);
 
-  const specs: Record<Gap, readonly [number, number]> = { ...MONOLITH_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
+  const specs: Record<Gap, GapSpec> = { ...MONOLITH_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
   if (!notesFullH) specs.notes = [0, 0];
   const fit = fitOnePage(specs, headerH + headH + rowsContent + tailBody + notesFullH + closingBody, closingBody, frame);
   const gaps = fit.gaps;

@@ -17,12 +17,12 @@ import {
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, flowLines, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt, type GapSpec } from './pagePlan';
+import { inTightest } from '../kit/tighterForm';
 import { CancelledStamp, stampHeight } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export type NeutralId = 'linea' | 'monogram' | 'serenity';
-type GapSpec = readonly [nominal: number, least: number];
 
 export interface NeutralVariant {
   id: NeutralId;
@@ -269,7 +269,9 @@ export interface NeutralPlan {
 
 /** Compression: the larger of the height deficit and an overflow within the gaps' room (else none). */
 export function compressionAmount(overflow: number, room: number, heightDeficit: number): number {
-  return Math.max(Math.max(0, heightDeficit), overflow > 0 && overflow <= room ? overflow : 0);
+  // The tightest form gives all the room there is, even where that alone cannot keep the invoice on one page.
+  const byOverflow = overflow > 0 && overflow <= room ? overflow : overflow > room && inTightest() ? room : 0;
+  return Math.max(Math.max(0, heightDeficit), byOverflow);
 }
 
 /** A point of slack: the renderer moves a block that fits to within a fraction of a point. */
@@ -514,8 +516,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const serenityTitle = v.id === 'serenity' && !v.titleBesideSupplier ? lead(v.roles.label) + M.serenityTitleGap : 0;
   const rowsTotal = table.rowHeights.reduce((a, b) => a + b, 0);
   const fixed = headerH + v.fromGap + supplierH + serenityTitle + partiesH + table.headH + rowsTotal + tailH + notesH + closingH;
-  const specs: Array<[keyof Gaps, GapSpec]> = [['top', topGap], ['info', infoGap], ['table', v.tableGap]];
-  if (notesH) specs.push(['notes', v.notesGap]);
+  const specs = givingGaps<keyof Gaps>([['top', topGap], ['info', infoGap], ['table', v.tableGap], ...(notesH ? [['notes', v.notesGap] as const] : [])]);
   const estimate = fixed + specs.reduce((a, [, [n]]) => a + n, 0);
   const overflow = estimate - frame.contentHeight + FIT_SLACK;
   const room = specs.reduce((a, [, [n, l]]) => a + (n - l), 0);

@@ -10,15 +10,26 @@ import type { PageFrame } from '../kit/frame';
 import type { ColumnSpec } from '../kit/columns';
 import type { LayoutLogo } from './types';
 import { PlanError } from '../kit/errors';
+import { inTightest } from '../kit/tighterForm';
 import { chunkRole, fitTextSize, lineCount, measureRole, widestWordTexts, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac } from '../gst/blocks';
 
-/** A named gap: its nominal and its least value, in points. */
-export type GapSpec = readonly [nominal: number, least: number];
+/**
+ * A named gap: its nominal and its least value, in points. A firm gap (a
+ * table's row padding) keeps its least value in the tightest form, where the
+ * others may close to half of theirs.
+ */
+export type GapSpec = readonly [nominal: number, least: number, firm?: boolean];
 export type GapSpecs = Readonly<Record<string, GapSpec>>;
 
 const hundredths = (x: number): number => Math.round(x * 100) / 100;
 const FIT_SLACK = 1;
+
+/** Named gaps as the form drawn may close them: in the tightest form a gap that is not firm closes to half its least. */
+export function givingGaps<G>(entries: ReadonlyArray<readonly [G, GapSpec]>): Array<[G, GapSpec]> {
+  const tightest = inTightest();
+  return entries.map(([name, [n, l, firm]]): [G, GapSpec] => [name, [n, tightest && !firm ? hundredths(l / 2) : l, firm]]);
+}
 
 export interface OnePageFit<G extends string> {
   gaps: Record<G, number>;
@@ -35,11 +46,13 @@ export interface OnePageFit<G extends string> {
  * Compresses the gaps by the larger of the frame's height deficit and the
  * overflow of the estimate, when that overflow lies within the gaps' room;
  * else by the overflow without the closing block when that lies within the
- * room (the closing block then starts page 2 on its own); else by the deficit
- * alone. `fixed` is the estimated height of everything but the gaps.
+ * room (the closing block then starts page 2 on its own); else, in the
+ * tightest form, by all the room; else by the deficit alone. `fixed` is the
+ * estimated height of everything but the gaps.
  */
 export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>, fixed: number, closingH: number, frame: PageFrame): OnePageFit<G> {
-  const entries = Object.entries(specs) as Array<[G, GapSpec]>;
+  const tightest = inTightest();
+  const entries = givingGaps(Object.entries(specs) as Array<[G, GapSpec]>);
   const room = entries.reduce((s, [, [n, l]]) => s + Math.max(0, n - l), 0);
   const estimate = fixed + entries.reduce((s, [, [n]]) => s + n, 0);
   // A point of slack: the renderer moves a block that fits to within a fraction of a point.
@@ -48,6 +61,7 @@ export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>
   let amount = 0;
   if (overflow > 0 && overflow <= room) amount = overflow;
   else if (overflow > room && withoutClosing > 0 && withoutClosing <= room) amount = withoutClosing;
+  else if (overflow > room && tightest) amount = room;
   amount = Math.max(amount, Math.max(0, frame.heightDeficit));
   const factor = room > 0 ? Math.min(1, amount / room) : 0;
   const gaps = {} as Record<G, number>;
@@ -67,7 +81,7 @@ export function smallerLogos(logo: LayoutLogo): LayoutLogo[] {
 }
 
 /** Row padding counted as a gap: twice the padding of each of `rows` rows, nominal and least. */
-export const rowPadGap = (nominal: number, least: number, rows: number): GapSpec => [2 * nominal * rows, 2 * least * rows];
+export const rowPadGap = (nominal: number, least: number, rows: number): GapSpec => [2 * nominal * rows, 2 * least * rows, true];
 
 /** The row padding that the compressed gap of rowPadGap leaves, to hundredths, never above the nominal. */
 export const rowPadFromGap = (gap: number, rows: number, nominal: number): number => Math.min(nominal, Math.round((gap / (2 * rows)) * 100) / 100);

@@ -313,7 +313,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   // 8. one-page fit
   // The compact table's row and header padding close with the gaps.
   const n = model.items.length;
-  const padSpecs = compact ? { pad: [2 * t.padY * n, 2 * COMPACT_PAD.row * n], headPad: [2 * t.headPadY, 2 * COMPACT_PAD.head] } : {};
+  const padSpecs = compact ? { pad: [2 * t.padY * n, 2 * COMPACT_PAD.row * n, true], headPad: [2 * t.headPadY, 2 * COMPACT_PAD.head, true] } : {};
   const specs = { ...look.gaps, ...padSpecs } as unknown as Record<GapName | 'pad' | 'headPad', readonly [number, number]>;
   const fixed = headerH + clientRowH + P.rule.width + bandH + t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + tailBody + flowTermsH + closingH
     - (compact ? 2 * t.padY * n + 2 * t.headPadY : 0);
