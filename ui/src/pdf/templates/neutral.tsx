@@ -229,6 +229,8 @@ export interface NeutralPlan {
   titleRole: Role;
   titleW: number;
   headerH: number;
+  /** Monogram's room above its title: half as much beside a logo in the tightest form (a denser header). */
+  titleTop: number;
   markTop: number;
   markW: number;
   initials: string;
@@ -306,7 +308,12 @@ function titleBesideFits(v: NeutralVariant, model: InvoiceDocModel, frame: PageF
  * logo beside the supplier block, and last the notes above the signature.
  */
 export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
-  const fits = (p: NeutralPlan) => p.overflow <= p.room;
+  // In the tightest form, when no step fits, the plan tried that overflows least stands.
+  let closest = null as NeutralPlan | null;
+  const fits = (p: NeutralPlan) => {
+    if (!closest || p.overflow - p.room < closest.overflow - closest.room) closest = p;
+    return p.overflow <= p.room;
+  };
   const planFor = (vv: NeutralVariant, lg: LayoutLogo | null): NeutralPlan => {
     const plan = planNeutralAs(vv, model, frame, lg);
     if (fits(plan) || vv.payTo.where !== 'under-client' || plan.payLines.length === 0) return plan;
@@ -352,7 +359,8 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
       if (titled) return titled;
     }
   }
-  return planFor(v, logo);
+  const nominal = planFor(v, logo);
+  return inTightest() && closest ? closest : nominal;
 }
 
 function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
@@ -374,6 +382,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   let topGap: [number, number] = [v.topGap[0], v.topGap[1]];
   let headerH: number;
   let markTop = 0;
+  let titleTop = M.monogramTitleTop;
   const initialsRole = v.roles.initials;
   const initialsLeading = initialsRole.leading ?? 0;
   if (v.id === 'linea') {
@@ -381,7 +390,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
     if (logo) topGap = [Math.max(topGap[0], logo.h + M.lineaLogoGap), Math.max(topGap[1], logo.h + M.lineaLogoGap)];
   } else if (v.id === 'monogram') {
     markTop = logo ? logo.slotOffset?.y ?? 0 : M.initialsCentre - initialsLeading / 2;
-    headerH = Math.max(M.monogramTitleTop + (titleRole.leading ?? 0), markTop + (logo ? logo.h : initialsLeading));
+    if (logo && inTightest()) titleTop = M.monogramTitleTop / 2;
+    headerH = Math.max(titleTop + (titleRole.leading ?? 0), markTop + (logo ? logo.h : initialsLeading));
   } else {
     markTop = logo && !v.logoBesideSupplier ? logo.slotOffset?.y ?? 0 : 0;
     headerH = logo && !v.logoBesideSupplier ? markTop + logo.h : 0;
@@ -526,7 +536,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   for (const [name, [n, l]] of specs) gaps[name] = hundredths(n - factor * (n - l));
 
   return {
-    v, logo, T, tableW, inner, titleRole, titleW, headerH, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
+    v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
     guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps,
   };
@@ -572,7 +582,7 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: NeutralPl
     return (
       <View wrap={false} style={{ paddingTop: plan.gaps.top }}>
         <TextColumn plan={plan} style={{ flexDirection: 'row' }}>
-          <View {...bid('doc-title')} style={{ width: titleW, paddingTop: M.monogramTitleTop }}>
+          <View {...bid('doc-title')} style={{ width: titleW, paddingTop: plan.titleTop }}>
             <FitText role={plan.titleRole} width={titleW} text={model.docTitle} />
           </View>
           <View style={{ width: plan.markW, paddingTop: plan.markTop, alignItems: 'flex-end' }}>
