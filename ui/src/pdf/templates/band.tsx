@@ -11,6 +11,7 @@ import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame, Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
+import { inTightest } from '../kit/tighterForm';
 import { bid, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
@@ -118,6 +119,8 @@ export interface BandPlan {
   tailH: number;
   guardH: number;
   notesInClosing: boolean;
+  /** The payment details stand at the left of the closing block, over the notes (slate; teal in the tightest form), not over the signature. */
+  payLeft: boolean;
   closingH: number;
 }
 
@@ -196,14 +199,16 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const sigW = v.sigW;
   const leftW = W - sigW - 24;
   const payLines = payToLines(model);
-  const payH = model.bank ? headedLinesHeight(payHeading(v), payLines, 'small', slate ? leftW : sigW) : 0;
+  const payH = model.bank ? headedLinesHeight(payHeading(v), payLines, 'small', slate || inTightest() ? leftW : sigW) : 0;
   const notesH = (w: number) => notesListHeight(notesHeading(v), model.notesLines, 'small', w);
   const notesInClosing = notesH(leftW) <= NOTES_IN_CLOSING;
   const notesClosingH = notesInClosing ? notesH(leftW) : 0;
   const notesFullH = notesInClosing ? 0 : notesH(W);
   const sigH = gstMeasures.signatureHeight(model, sigW, { ruleWidth: 0.75 });
-  const leftH = slate ? payH + (payH && notesClosingH ? 10 : 0) + notesClosingH : notesClosingH;
-  const rightH = slate ? sigH : payH + (payH ? 10 : 0) + sigH;
+  // Teal's tightest form stacks the payment details over the notes as slate does, beside a signature that stands alone.
+  const payLeft = slate || (inTightest() && payH > 0);
+  const leftH = payLeft ? payH + (payH && notesClosingH ? 10 : 0) + notesClosingH : notesClosingH;
+  const rightH = payLeft ? sigH : payH + (payH ? 10 : 0) + sigH;
   const closingBody = closingBlockHeight(Math.max(leftH, rightH), model.cancelled, W);
 
   const specs: Record<BandGap, GapSpec> = { ...BAND_GAPS, rows: rowPadGap(PAD_Y, PAD_Y_LEAST, rows.length) };
@@ -236,7 +241,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   checkTail(tailH, tp.headH, rowHeights[rowHeights.length - 1], frame);
   return {
     metaShift, rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table: { ...table, padY }, tableW, labelW, amountW, tailH,
-    guardH: guardHeight(tp.headH, rowHeights[0], frame, tailH, rows.length), notesInClosing, closingH: gaps.closing + closingBody,
+    guardH: guardHeight(tp.headH, rowHeights[0], frame, tailH, rows.length), notesInClosing, payLeft, closingH: gaps.closing + closingBody,
   };
 }
 
@@ -374,15 +379,15 @@ function makeLayout(v: BandVariant) {
         >
           <Row cols={[{ fill: true }, { fixed: sigW }]} gap={24}>
             <View>
-              {slate ? <PayDetails model={model} v={v} /> : null}
+              {plan.payLeft ? <PayDetails model={model} v={v} /> : null}
               {plan.notesInClosing && model.notesLines.length ? (
-                <View style={{ marginTop: slate && model.bank ? 10 : 0 }}>
+                <View style={{ marginTop: plan.payLeft && model.bank ? 10 : 0 }}>
                   <Notes model={model} v={v} width={W - sigW - 24} />
                 </View>
               ) : null}
             </View>
             <View>
-              {!slate && model.bank ? (
+              {!plan.payLeft && model.bank ? (
                 <View style={{ marginBottom: 10 }}>
                   <PayDetails model={model} v={v} />
                 </View>

@@ -8,6 +8,7 @@ import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
+import { inTightest } from '../kit/tighterForm';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
@@ -60,6 +61,8 @@ const WORDS_GAP = 12;
 const TOTALS_LOOK: RuledTotalsLook = { rowPad: 2, labelColor: C.grey, amountColor: C.ink, rule: { above: 6, width: RULE, color: C.ink, below: 6 } };
 const SIG_W = 180;
 const PARTY_GAP = 18;
+/** The room between a logo drawn beside the title (in the tightest form) and the title. */
+const LOGO_BESIDE_GAP = 10;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxSpace };
 
 const NOTES_HEADING: BlockHeadingSpec = { text: 'Notes:', role: 'heading', gap: 4 };
@@ -80,6 +83,8 @@ const ROW_PAD_LEAST = 3.5;
 export interface MarblePlan {
   /** The logo as drawn: the placed one, or smaller to keep the invoice on one page. */
   logo: LayoutLogo | null;
+  /** The logo is drawn beside the title rather than above it (the tightest form's denser header). */
+  logoBeside: boolean;
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
   rowHeights: readonly number[];
   gaps: Record<Gap, number>;
@@ -126,7 +131,9 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
   const W = frame.contentWidth;
   const meta = marbleMeta(model);
   const metaH = (model.cancelled ? lead('metaStrong') : 0) + meta.length * lead('meta');
-  const headH0 = (logo ? logo.h + 10 : 0) + Math.max(lead('title') + lead('number') + 2, metaH);
+  const logoBeside = !!logo && inTightest();
+  const titleH = Math.max(lead('title') + lead('number') + 2, metaH);
+  const headH0 = !logo ? titleH : logoBeside ? Math.max(logo.h, titleH) : logo.h + 10 + titleH;
   const ps = parties(model);
   const colW = (W - PARTY_GAP * (ps.length - 1)) / ps.length;
   const partiesH = Math.max(...ps.map((p, i) => lead('heading') + 4 + (p.strong ? linesHeight([p.strong], 'bodyStrong', colW) : 0) + linesHeight(p.lines, 'body', colW)
@@ -163,7 +170,7 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
   checkTail(tailH, tp.headH, rowH(rows.length - 1), frame);
   return {
     rowHeights: rows.map((_, i) => rowH(i)), gaps, table, tailH, guardH: guardHeight(tp.headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
-    parties: ps, metaLines: meta, valueW, logo, fits: fit.fits,
+    parties: ps, metaLines: meta, valueW, logo, logoBeside, fits: fit.fits,
   };
 }
 
@@ -181,16 +188,18 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
   const plan = layoutPlan<MarblePlan>(planned, logo, () => planMarble(model, frame, logo));
   const shown = plan.logo;
   const W = frame.contentWidth;
+  const titleW = W - 200 - (shown && plan.logoBeside ? shown.w + LOGO_BESIDE_GAP : 0);
   const ps = plan.parties;
   const last = ps.length - 1;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
       <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
-        {shown ? <LogoImage logo={shown} style={{ marginBottom: 10 }} /> : null}
+        {shown && !plan.logoBeside ? <LogoImage logo={shown} style={{ marginBottom: 10 }} /> : null}
         <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
+          {shown && plan.logoBeside ? <LogoImage logo={shown} style={{ marginRight: LOGO_BESIDE_GAP }} /> : null}
           <View {...bid('doc-title')} style={{ flexGrow: 1 }}>
-            <FitText role="title" width={W - 200} text={model.docTitle} />
-            <ChunkedText role="number" color={C.grey} width={W - 200} text={`${model.meta.numberLabel} ${model.meta.number}`} style={{ marginTop: 2 }} />
+            <FitText role="title" width={titleW} text={model.docTitle} />
+            <ChunkedText role="number" color={C.grey} width={titleW} text={`${model.meta.numberLabel} ${model.meta.number}`} style={{ marginTop: 2 }} />
           </View>
           <View {...bid('meta')} style={{ width: 190, alignItems: 'flex-end' }}>
             {model.cancelled ? <Txt role="metaStrong" color={CANCEL_RED} align="right">CANCELLED</Txt> : null}

@@ -229,6 +229,10 @@ export interface NeutralPlan {
   titleRole: Role;
   titleW: number;
   headerH: number;
+  /** Monogram's room above its title: half as much beside a logo in the tightest form (a denser header). */
+  titleTop: number;
+  /** Linea's logo at the end of the title row, after the rule, instead of above the title (the tightest form's denser header). */
+  logoInTitleRow: boolean;
   markTop: number;
   markW: number;
   initials: string;
@@ -306,7 +310,13 @@ function titleBesideFits(v: NeutralVariant, model: InvoiceDocModel, frame: PageF
  * logo beside the supplier block, and last the notes above the signature.
  */
 export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
-  const fits = (p: NeutralPlan) => p.overflow <= p.room;
+  // In the tightest form, when no step fits, the plan tried that overflows least stands (the later,
+  // denser step on a tie: the estimates of row padding and gaps given up weigh alike).
+  let closest = null as NeutralPlan | null;
+  const fits = (p: NeutralPlan) => {
+    if (!closest || p.overflow - p.room <= closest.overflow - closest.room) closest = p;
+    return p.overflow <= p.room;
+  };
   const planFor = (vv: NeutralVariant, lg: LayoutLogo | null): NeutralPlan => {
     const plan = planNeutralAs(vv, model, frame, lg);
     if (fits(plan) || vv.payTo.where !== 'under-client' || plan.payLines.length === 0) return plan;
@@ -352,6 +362,7 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
       if (titled) return titled;
     }
   }
+  if (inTightest() && closest) return closest;
   return planFor(v, logo);
 }
 
@@ -374,14 +385,17 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   let topGap: [number, number] = [v.topGap[0], v.topGap[1]];
   let headerH: number;
   let markTop = 0;
+  let titleTop = M.monogramTitleTop;
   const initialsRole = v.roles.initials;
   const initialsLeading = initialsRole.leading ?? 0;
+  const logoInTitleRow = v.id === 'linea' && Boolean(logo) && inTightest();
   if (v.id === 'linea') {
-    headerH = titleRole.leading ?? 0;
-    if (logo) topGap = [Math.max(topGap[0], logo.h + M.lineaLogoGap), Math.max(topGap[1], logo.h + M.lineaLogoGap)];
+    headerH = Math.max(titleRole.leading ?? 0, logoInTitleRow ? logo!.h : 0);
+    if (logo && !logoInTitleRow) topGap = [Math.max(topGap[0], logo.h + M.lineaLogoGap), Math.max(topGap[1], logo.h + M.lineaLogoGap)];
   } else if (v.id === 'monogram') {
     markTop = logo ? logo.slotOffset?.y ?? 0 : M.initialsCentre - initialsLeading / 2;
-    headerH = Math.max(M.monogramTitleTop + (titleRole.leading ?? 0), markTop + (logo ? logo.h : initialsLeading));
+    if (logo && inTightest()) titleTop = M.monogramTitleTop / 2;
+    headerH = Math.max(titleTop + (titleRole.leading ?? 0), markTop + (logo ? logo.h : initialsLeading));
   } else {
     markTop = logo && !v.logoBesideSupplier ? logo.slotOffset?.y ?? 0 : 0;
     headerH = logo && !v.logoBesideSupplier ? markTop + logo.h : 0;
@@ -526,7 +540,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   for (const [name, [n, l]] of specs) gaps[name] = hundredths(n - factor * (n - l));
 
   return {
-    v, logo, T, tableW, inner, titleRole, titleW, headerH, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
+    v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
     guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps,
   };
@@ -552,8 +566,8 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: NeutralPl
     const spacing = (plan.titleRole.tracking ?? 0) * plan.titleRole.size;
     const ruleStart = M.titleRuleGap - spacing - 1;
     return (
-      <View wrap={false} style={{ paddingTop: logo ? plan.gaps.top - logo.h - M.lineaLogoGap : plan.gaps.top }}>
-        {logo ? (
+      <View wrap={false} style={{ paddingTop: logo && !plan.logoInTitleRow ? plan.gaps.top - logo.h - M.lineaLogoGap : plan.gaps.top }}>
+        {logo && !plan.logoInTitleRow ? (
           <View style={{ marginLeft: v.textInset.left, marginBottom: M.lineaLogoGap }}>
             <LogoImage logo={logo} />
           </View>
@@ -563,6 +577,11 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: NeutralPl
             <Txt role={plan.titleRole} width={plan.titleW}>{model.docTitle}</Txt>
           </View>
           <View style={{ flexGrow: 1, marginLeft: ruleStart, borderTopWidth: v.rule, borderTopColor: v.ink }} />
+          {logo && plan.logoInTitleRow ? (
+            <View style={{ marginLeft: M.titleRuleGap }}>
+              <LogoImage logo={logo} />
+            </View>
+          ) : null}
         </View>
       </View>
     );
@@ -572,7 +591,7 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: NeutralPl
     return (
       <View wrap={false} style={{ paddingTop: plan.gaps.top }}>
         <TextColumn plan={plan} style={{ flexDirection: 'row' }}>
-          <View {...bid('doc-title')} style={{ width: titleW, paddingTop: M.monogramTitleTop }}>
+          <View {...bid('doc-title')} style={{ width: titleW, paddingTop: plan.titleTop }}>
             <FitText role={plan.titleRole} width={titleW} text={model.docTitle} />
           </View>
           <View style={{ width: plan.markW, paddingTop: plan.markTop, alignItems: 'flex-end' }}>
