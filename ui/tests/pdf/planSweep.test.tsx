@@ -26,8 +26,11 @@ describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over gene
     expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
     if (c.model.logo) return;
     const drawn = drawnHeights(r.layout);
-    for (const [id, h] of Object.entries(plannedHeights(r.plan))) {
-      if (drawn[id] !== undefined) expect(Math.abs(drawn[id] - h), `${c.label}: ${id} planned ${h}, drawn ${drawn[id]}`).toBeLessThanOrEqual(1);
+    const planned = Object.entries(plannedHeights(r.plan)).filter(([id]) => drawn[id] !== undefined);
+    // The closing block is always planned and drawn, so a comparison that finds no block is itself a fault.
+    expect(planned.map(([id]) => id), c.label).toContain('closing');
+    for (const [id, h] of planned) {
+      expect(Math.abs(drawn[id] - h), `${c.label}: ${id} planned ${h}, drawn ${drawn[id]}`).toBeLessThanOrEqual(1);
     }
   });
 });
