@@ -77,7 +77,8 @@ describe('six plain lines on A4', () => {
 
 // Longer invoices whose closing block alone spilled onto page 2 by up to 90 pt:
 // the tightest form (every gap at its least, the ledger's cells closer,
-// the notes beside the totals in classic, monolith and marble) keeps the closing block on the first page
+// the notes beside the totals in classic, monolith, marble and the band
+// templates) keeps the closing block on the first page
 // rather than on a page of its own.
 describe('a closing block that spilled a little stays on the first page', () => {
   it.each([
@@ -85,6 +86,7 @@ describe('a closing block that spilled a little stays on the first page', () => 
     // Three lines, a wordmark, a signature and five note lines; six lines and four notes.
     ['classic', 1251], ['classic', 1557], ['classic', 5049], ['classic', 5119],
     ['monolith', 5119], ['monolith', 5182], ['marble', 5035], ['marble', 5147],
+    ['slate-band', 5147], ['teal-swoosh', 5119],
   ] as const)('%s, seed %i', async (id, seed) => {
     const c = sweepCase(seed, png);
     const r = await renderInvoicePdf({ model: c.model, prefs: { ...c.prefs, templateId: id } });
