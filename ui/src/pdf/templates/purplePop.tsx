@@ -223,16 +223,21 @@ function planTable(model: InvoiceDocModel, W: number, narrow: boolean) {
   return { left, tableW, inner, columns, header, rows, table, padY, headPadY, descW: table.widths[0] };
 }
 
-/** The plan of a purple-pop invoice: as designed, or compact when only that keeps it on one page. */
+/**
+ * The plan of a purple-pop invoice: as designed, or compact when only that
+ * keeps it on one page; in the tightest form, when neither does, compact in
+ * the tightest look (the shortest, even where its estimate still overflows).
+ */
 export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean): PurplePopPlan {
-  const plan = planPurplePopAs(model, frame, logo, logoHasName, false);
+  const plan = planPurplePopAs(model, frame, logo, logoHasName, DESIGN_LOOK);
   if (plan.fits) return plan;
-  const compact = planPurplePopAs(model, frame, logo, logoHasName, true);
-  return compact.fits || inTightest() ? compact : plan;
+  const compact = planPurplePopAs(model, frame, logo, logoHasName, COMPACT_LOOK);
+  if (compact.fits) return compact;
+  return inTightest() ? planPurplePopAs(model, frame, logo, logoHasName, TIGHTEST_LOOK) : plan;
 }
 
-function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean, compact: boolean): PurplePopPlan & { fits: boolean } {
-  const look = compact ? (inTightest() ? TIGHTEST_LOOK : COMPACT_LOOK) : DESIGN_LOOK;
+function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean, look: PurplePopLook): PurplePopPlan & { fits: boolean } {
+  const compact = look !== DESIGN_LOOK;
   const W = frame.contentWidth;
   const s = model.supplier;
   const showName = showsSupplierName(model, logoHasName, Boolean(logo));
