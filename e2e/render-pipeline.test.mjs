@@ -127,10 +127,11 @@ describe('render pipeline in Chromium', { skip }, () => {
   });
 
   // The flattened export draws and encodes its pages in a worker of its own, so that the page's
-  // thread only receives the JPEG pages; a cancel ends that worker at once.
+  // thread only receives the JPEG pages; that worker is started once and kept for the next
+  // export, and a cancel ends it at once.
   // A long invoice (three pages) exported flattened and then once more with a cancel at its
   // first page. The sample is rendered fresh each time (source "rerender").
-  it('draws every page in the worker, and a cancel ends it with nothing written', async () => {
+  it('draws every page in the kept worker, and a cancel ends it with nothing written', async () => {
     const invoice = await page.evaluate(async (settings) => {
       const input = {
         invoiceDate: '2026-04-01', dueDate: '', clientId: null, clientName: 'Long Client', clientAddress: 'Bengaluru', clientGstin: '',
@@ -158,7 +159,9 @@ describe('render pipeline in Chromium', { skip }, () => {
     assert.ok(pageSizes(bytes).every((s) => s === '595.28 x 841.89'), pageSizes(bytes).join(', '));
     assert.ok(inkRatio(bytes, 1) > 0.003);
     assert.equal(pdfText(bytes).trim(), '');
-    assert.equal(flattenWorkers().length, earlier + 1, JSON.stringify(workers));
+    // The earlier flattened export's worker (when that test ran) drew these pages too.
+    assert.equal(flattenWorkers().length, Math.max(earlier, 1), JSON.stringify(workers));
+    assert.equal(flattenWorkers().filter((w) => !w.closed).length, 1, JSON.stringify(workers));
     assert.deepEqual(warnings.filter((w) => /flatten/i.test(w)), []);
 
     await app.queueDialogs([join(work, 'out', 'never.pdf')], { clear: true });
@@ -176,7 +179,7 @@ describe('render pipeline in Chromium', { skip }, () => {
     assert.equal(cancelled, 'FlattenCancelled');
     assert.equal(existsSync(join(work, 'out', 'never.pdf')), false);
     for (let i = 0; i < 50 && flattenWorkers().some((w) => !w.closed); i += 1) await new Promise((r) => setTimeout(r, 100));
-    assert.equal(flattenWorkers().length, earlier + 2);
+    assert.equal(flattenWorkers().length, Math.max(earlier, 1));
     assert.ok(flattenWorkers().every((w) => w.closed), 'a flatten worker is still running');
   });
 

@@ -1,7 +1,8 @@
 // Flattens a PDF away from the page's thread: pdf.js reads the document and draws every page into
 // an OffscreenCanvas here, and the page image is encoded as JPEG here too, so that a 300 DPI page
 // (seconds of drawing on a busy machine) never holds the window. The page only receives the
-// JPEG bytes. One job per worker: the page ends the worker to cancel.
+// JPEG bytes. One job at a time: the page keeps this worker for its next flatten, so that pdf.js
+// is fetched, parsed and compiled once, and ends the worker to cancel.
 
 import type { FlattenJob, FlattenReply } from './flattenMessages';
 import { SAFE_OPEN_OPTIONS } from '../viewer/pdfOpenOptions';
@@ -37,12 +38,15 @@ class OffscreenCanvasFactory {
   }
 }
 
-async function loadPdfJs() {
+async function importPdfJs() {
   // The parser runs in this worker too (pdf.js's "main-thread" worker, which here is this one).
   const [pdfjs, parser] = await Promise.all([import('pdfjs-dist'), import('pdfjs-dist/build/pdf.worker.min.mjs')]);
   (globalThis as { pdfjsWorker?: unknown }).pdfjsWorker = parser;
   return pdfjs;
 }
+
+let pdfJs: ReturnType<typeof importPdfJs> | undefined;
+const loadPdfJs = () => (pdfJs ??= importPdfJs());
 
 async function flatten({ bytes, scale, quality }: FlattenJob): Promise<void> {
   const pdfjs = await loadPdfJs();
@@ -82,10 +86,11 @@ async function flatten({ bytes, scale, quality }: FlattenJob): Promise<void> {
         page.cleanup();
       }
     }
-    scope.postMessage({ type: 'done' });
   } finally {
     await doc.destroy();
   }
+  // Only now: the page may hand this worker its next job as soon as it reads this.
+  scope.postMessage({ type: 'done' });
 }
 
 // pdf.js's parser listens on this worker's messages as well; it ignores those not addressed to it.
