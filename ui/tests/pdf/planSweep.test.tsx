@@ -15,6 +15,9 @@ import { fonts } from './setup';
 
 beforeAll(fonts);
 
+/** Templates whose layout plans again with the logo, so the plan returned is not the one drawn when a logo is shown. */
+const REPLAN_WITH_LOGO = new Set(['citrus-split', 'purple-pop']);
+
 /** Invoices per template: enough to cover the profiles over all templates, few enough for CI. */
 const PER_TEMPLATE = 4;
 const image = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../public/brand/favicon-32.png')).toString('base64')}`;
@@ -24,7 +27,7 @@ describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over gene
     const c = sweepCase(seed, image);
     const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId } });
     expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
-    if (c.model.logo) return;
+    if (c.model.logo && REPLAN_WITH_LOGO.has(templateId)) return;
     const drawn = drawnHeights(r.layout);
     const planned = Object.entries(plannedHeights(r.plan)).filter(([id]) => drawn[id] !== undefined);
     // The closing block is always planned and drawn, so a comparison that finds no block is itself a fault.

@@ -327,7 +327,7 @@ function slateBands(frame: PageFrame, plan: BandPlan): DecorItem[] {
 
 function makeLayout(v: BandVariant) {
   return function BandLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
-    const plan = layoutPlan<BandPlan>(planned, logo, () => planBand(v, model, frame, logo, logoShowsName(model, prefs)));
+    const plan = layoutPlan<BandPlan>(planned, () => planBand(v, model, frame, logo, logoShowsName(model, prefs)));
     const W = frame.contentWidth;
     const slate = v.id === 'slate-band';
     const origin = { x: frame.pad.left, y: frame.pad.top };
@@ -528,7 +528,7 @@ export const slateBandTemplate: TemplateRecord = {
   decor: { ink: SLATE.ink, everyPage: slateStrip },
   chrome: { reserve: 79, bottom: 22, color: '#6f6f6f', leftWidth: 140, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('slate-band') },
-  plan: (model, frame) => planBand(SLATE, model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planBand(SLATE, model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as BandPlan).rowHeights,
   Layout: makeLayout(SLATE),
 };
@@ -543,7 +543,7 @@ export const tealSwooshTemplate: TemplateRecord = {
   // The footer keeps clear of the swoosh: it starts 140 pt from the page's left edge.
   chrome: { reserve: 86, bottom: 22, color: '#6f6f6f', footerName: false, rule: null, left: 140, bandInset: 0 },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('teal-swoosh') },
-  plan: (model, frame) => planBand(TEAL, model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planBand(TEAL, model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as BandPlan).rowHeights,
   Layout: makeLayout(TEAL),
 };

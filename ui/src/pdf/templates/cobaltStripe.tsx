@@ -313,7 +313,7 @@ function RuleWithAccents({ both }: { both: boolean }) {
 }
 
 function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
-  const plan = layoutPlan<CobaltPlan>(planned, logo, () => planCobalt(model, frame, logo, logoShowsName(model, prefs)));
+  const plan = layoutPlan<CobaltPlan>(planned, () => planCobalt(model, frame, logo, logoShowsName(model, prefs)));
   const W = frame.contentWidth;
   const pan = model.supplier.pan ? `PAN: ${model.supplier.pan}` : '';
   const panW = pan ? Math.ceil(measureRole('body', pan)) + 2 : 0;
@@ -385,7 +385,7 @@ export const cobaltStripeTemplate: TemplateRecord = {
   decor: { ink: C.ink },
   chrome: { reserve: 24, color: C.grey, leftWidth: 150, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('cobalt-stripe') },
-  plan: (model, frame) => planCobalt(model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planCobalt(model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as CobaltPlan).rowHeights,
   Layout: CobaltLayout,
 };

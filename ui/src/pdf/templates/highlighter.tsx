@@ -236,7 +236,7 @@ function HighlighterTotals({ model, plan, width }: { model: InvoiceDocModel; pla
 }
 
 function HighlighterLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
-  const plan = layoutPlan<HighlighterPlan>(planned, logo, () => planHighlighter(model, frame, logo, logoShowsName(model, prefs)));
+  const plan = layoutPlan<HighlighterPlan>(planned, () => planHighlighter(model, frame, logo, logoShowsName(model, prefs)));
   const W = frame.contentWidth;
   const s = model.supplier;
   return (
@@ -323,7 +323,7 @@ export const highlighterTemplate: TemplateRecord = {
   decor: { ink: C.ink },
   chrome: { reserve: 24, color: C.ink, leftWidth: 150, rule: null },
   logo: { optIn: true, defaultOn: false, slot: logoSlotFor('highlighter') },
-  plan: (model, frame) => planHighlighter(model, frame, null),
+  plan: (model, frame, logo, prefs) => planHighlighter(model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as HighlighterPlan).rowHeights,
   Layout: HighlighterLayout,
 };

@@ -286,7 +286,7 @@ function NotesBlock({ model, width, gap }: { model: InvoiceDocModel; width: numb
 
 function makeLayout(v: LedgerVariant) {
   return function LedgerLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
-    const plan = layoutPlan<LedgerPlan>(planned, logo, () => planLedger(v, model, frame, logo, logoShowsName(model, prefs)));
+    const plan = layoutPlan<LedgerPlan>(planned, () => planLedger(v, model, frame, logo, logoShowsName(model, prefs)));
     const W = frame.contentWidth;
     const title = (
       <View {...bid('doc-title')} style={{ width: plan.titleW }}>
@@ -380,7 +380,7 @@ export const crimsonGridTemplate: TemplateRecord = {
   },
   chrome: { reserve: 53, bottom: 14, color: CRIMSON_BAND.color, bandColor: '#6f6f6f', leftWidth: 140, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('crimson-grid') },
-  plan: (model, frame) => planLedger(CRIMSON, model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planLedger(CRIMSON, model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as LedgerPlan).rowHeights,
   Layout: makeLayout(CRIMSON),
 };
@@ -408,7 +408,7 @@ export const tangerineLedgerTemplate: TemplateRecord = {
   },
   chrome: { reserve: 16, color: '#6f6f6f', leftWidth: 140, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('tangerine-ledger') },
-  plan: (model, frame) => planLedger(TANGERINE, model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planLedger(TANGERINE, model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as LedgerPlan).rowHeights,
   Layout: makeLayout(TANGERINE),
 };

@@ -185,7 +185,7 @@ function MarbleTotals({ model, plan }: { model: InvoiceDocModel; plan: MarblePla
 }
 
 function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
-  const plan = layoutPlan<MarblePlan>(planned, logo, () => planMarble(model, frame, logo));
+  const plan = layoutPlan<MarblePlan>(planned, () => planMarble(model, frame, logo));
   const shown = plan.logo;
   const W = frame.contentWidth;
   const titleW = W - 200 - (shown && plan.logoBeside ? shown.w + LOGO_BESIDE_GAP : 0);
@@ -332,7 +332,7 @@ export const marbleTemplate: TemplateRecord = {
   decor: { ink: C.ink, everyPage: marbleBands },
   chrome: { reserve: BOTTOM_BAND + 12 - 24, bottom: 14, color: C.ink, footerName: false, bandInset: 7, rule: null },
   logo: { optIn: true, defaultOn: false, slot: logoSlotFor('marble') },
-  plan: (model, frame) => planMarble(model, frame, null),
+  plan: (model, frame, logo) => planMarble(model, frame, logo),
   tableRows: (plan) => (plan as MarblePlan).rowHeights,
   Layout: MarbleLayout,
 };

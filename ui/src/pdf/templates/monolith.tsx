@@ -179,7 +179,7 @@ function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: Monolit
 }
 
 function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
-  const plan = layoutPlan<MonolithPlan>(planned, logo, () => planMonolith(model, frame, logo));
+  const plan = layoutPlan<MonolithPlan>(planned, () => planMonolith(model, frame, logo));
   const W = frame.contentWidth;
   const mainW = W - SIDE_W - SIDE_GAP;
   const s = model.supplier;
@@ -255,7 +255,7 @@ export const monolithTemplate: TemplateRecord = {
   decor: { ink: INK },
   chrome: { reserve: 16, color: INK, leftWidth: 150, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('monolith') },
-  plan: (model, frame) => planMonolith(model, frame, null),
+  plan: (model, frame, logo) => planMonolith(model, frame, logo),
   tableRows: (plan) => (plan as MonolithPlan).rowHeights,
   Layout: MonolithLayout,
 };

@@ -17,7 +17,7 @@ import {
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt, type GapSpec } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, layoutPlan, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt, type GapSpec } from './pagePlan';
 import { inTightest } from '../kit/tighterForm';
 import { CancelledStamp, stampHeight } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -872,8 +872,7 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
 }
 
 function NeutralLayout({ model, frame, logo, plan: planned, v }: LayoutProps & { v: NeutralVariant }) {
-  // The assembly plans before the logo is placed; with a logo the header and the gaps are planned again.
-  const plan = !logo && planned ? (planned as NeutralPlan) : planNeutral(v, model, frame, logo);
+  const plan = layoutPlan<NeutralPlan>(planned, () => planNeutral(v, model, frame, logo));
   const W = frame.contentWidth;
   const headRule = (
     <View style={{ paddingTop: v.headTail.before, paddingBottom: v.headTail.after }}>
@@ -984,8 +983,7 @@ function neutralTemplate(id: NeutralId): TemplateRecord {
       ...(id === 'monogram' ? { available: (frame: PageFrame) => ({ w: Math.min(142.75, Math.floor(0.4 * frame.contentWidth)), h: 116.5 }) } : {}),
       ...(id === 'serenity' ? { available: () => ({ w: 82, h: 81.75 }) } : {}),
     },
-    // The planner needs the placed logo; assembly plans without it, so the layout plans again when a logo is drawn.
-    plan: (model, frame) => planNeutral(v, model, frame, null),
+    plan: (model, frame, logo) => planNeutral(v, model, frame, logo),
     tableRows: (plan) => (plan as NeutralPlan).table.rowHeights,
     Layout,
   };

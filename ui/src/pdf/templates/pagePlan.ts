@@ -89,8 +89,8 @@ export const rowPadFromGap = (gap: number, rows: number, nominal: number): numbe
 /** A row height planned at one vertical padding, moved to another. */
 export const repad = (h: number, from: number, to: number): number => h - 2 * from + 2 * to;
 
-/** The plan a layout draws: the record's plan, made without a logo, or with a logo `plan()`, the page planned again. */
-export const layoutPlan = <P>(planned: unknown, logo: LayoutLogo | null, plan: () => P): P => (!logo && (planned as P | undefined)) || plan();
+/** The plan a layout draws: the record's plan (made with the logo as drawn), or `plan()` when the layout is drawn without one. */
+export const layoutPlan = <P>(planned: unknown, plan: () => P): P => (planned as P | undefined) ?? plan();
 
 /** Header + 1 + the first row (at most 40 % of the page), + the tail when the table has one row. */
 export function guardHeight(headH: number, firstRowH: number, frame: PageFrame, tailH: number, rows: number): number {
