@@ -10,13 +10,16 @@ import { resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { renderInvoiceLaidOut } from '../../src/pdf/assembly/renderInvoicePdf';
 import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
-import { drawnHeights, plannedHeights, sweepCase } from './sweepCases';
+import { drawnHeights, plannedHeights, plannedPageCount, sweepCase } from './sweepCases';
 import { fonts } from './setup';
 
 beforeAll(fonts);
 
 /** Templates whose layout plans again with the logo, so the plan returned is not the one drawn when a logo is shown. */
 const REPLAN_WITH_LOGO = new Set(['citrus-split', 'purple-pop']);
+
+/** Templates whose plans tell the pages the invoice takes (the others do not yet). */
+const PLANS_PAGES = new Set(['linea', 'monogram', 'serenity']);
 
 /** Invoices per template: enough to cover the profiles over all templates, few enough for CI. */
 const PER_TEMPLATE = 4;
@@ -35,5 +38,7 @@ describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over gene
     for (const [id, h] of planned) {
       expect(Math.abs(drawn[id] - h), `${c.label}: ${id} planned ${h}, drawn ${drawn[id]}`).toBeLessThanOrEqual(1);
     }
+    const pages = plannedPageCount(r.plan);
+    if (pages !== undefined || PLANS_PAGES.has(templateId)) expect(r.pages, `${c.label}: planned ${pages} pages`).toBe(pages);
   });
 });

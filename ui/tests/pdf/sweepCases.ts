@@ -80,6 +80,12 @@ export function plannedHeights(plan: unknown): Record<string, number> {
   return out;
 }
 
+/** The pages a plan expects the invoice to take, when it tells. */
+export function plannedPageCount(plan: unknown): number | undefined {
+  const pages = (plan as { pages?: unknown } | null | undefined)?.pages;
+  return typeof pages === 'number' ? pages : undefined;
+}
+
 /** The drawn height of each named block (the first time it is drawn). */
 export function drawnHeights(layout: readonly NPage[]): Record<string, number> {
   const out: Record<string, number> = {};

@@ -17,7 +17,7 @@ import {
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, layoutPlan, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt, type GapSpec } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, layoutPlan, plannedPages, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt, type GapSpec } from './pagePlan';
 import { inTightest } from '../kit/tighterForm';
 import { CancelledStamp, stampHeight } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -271,6 +271,8 @@ export interface NeutralPlan {
   room: number;
   amount: number;
   gaps: Gaps;
+  /** The pages the invoice takes as planned. */
+  pages: number;
 }
 
 /** Compression: the larger of the height deficit and an overflow within the gaps' room (else none). */
@@ -430,7 +432,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   // The labels keep their width: a value that does not fit beside them shrinks.
   const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T), metaW - M.metaGap - Math.ceil(widestLabel));
   // A number too long for its column breaks into chunks rather than being cut: it stays searchable.
-  const metaH = metaRows.reduce((h, r) => h + Math.max(1, flowLines(r.value, metaValueRole(v, r.strong), valueW)) * lead(v.roles.body) + M.metaRowGap, 0)
+  // The rows stand a row gap apart (none above the first).
+  const metaH = metaRows.reduce((h, r, i) => h + Math.max(1, flowLines(r.value, metaValueRole(v, r.strong), valueW)) * lead(v.roles.body) + (i > 0 ? M.metaRowGap : 0), 0)
     + (model.cancelled ? stampHeight(lead(v.roles.label)) + 6 : 0);
 
   // 4. supplier: beside the client block it takes the width of its widest line (or of the invoice
@@ -559,11 +562,18 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const factor = room > 0 ? Math.min(1, amount / room) : 0;
   const gaps: Gaps = { top: topGap[0], info: infoGap[0], table: v.tableGap[0], notes: v.notesGap[0] };
   for (const [name, [n, l]] of specs) gaps[name] = hundredths(n - factor * (n - l));
+  const pages = plannedPages({
+    lead: gaps.top + headerH + v.fromGap + supplierH + gaps.info + serenityTitle + partiesH + gaps.table,
+    guardH, headH: table.headH, rowHeights: table.rowHeights, tailH,
+    // Each note line is kept whole, the first with the label.
+    trail: notesH ? model.notesLines.map((line, i) => linesHeight([line], v.roles.small, T) + (i === 0 ? gaps.notes + lead(v.roles.label) + M.labelGap : 0)) : [],
+    closingH,
+  }, frame.contentHeight);
 
   return {
     v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
-    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps,
+    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps, pages,
   };
 }
 
