@@ -8,7 +8,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { renderInvoiceLaidOut } from '../../src/pdf/assembly/renderInvoicePdf';
+import { frameForPrefs, renderInvoiceLaidOut } from '../../src/pdf/assembly/renderInvoicePdf';
 import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { drawnHeights, plannedHeights, plannedPageCount, sweepCase } from './sweepCases';
 import { fonts } from './setup';
@@ -18,8 +18,8 @@ beforeAll(fonts);
 /** Templates whose layout plans again with the logo, so the plan returned is not the one drawn when a logo is shown. */
 const REPLAN_WITH_LOGO = new Set(['citrus-split', 'purple-pop']);
 
-/** Templates whose plans tell the pages the invoice takes (the others do not yet). */
-const PLANS_PAGES = new Set(['linea', 'monogram', 'serenity']);
+/** Templates whose plans give their flow of blocks, so the pages they take can be told (the others do not yet). */
+const PLANS_PAGES = new Set(['linea', 'monogram', 'serenity', 'marble', 'monolith']);
 
 /** Invoices per template: enough to cover the profiles over all templates, few enough for CI. */
 const PER_TEMPLATE = 4;
@@ -28,7 +28,8 @@ const image = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../pu
 describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over generated invoices', (templateId, t) => {
   it.each(Array.from({ length: PER_TEMPLATE }, (_, k) => 1000 * k + 37 * t))('seed %i: drawn as planned', async (seed) => {
     const c = sweepCase(seed, image);
-    const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId } });
+    const prefs = { ...c.prefs, templateId };
+    const r = await renderInvoiceLaidOut({ model: c.model, prefs });
     expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
     if (c.model.logo && REPLAN_WITH_LOGO.has(templateId)) return;
     const drawn = drawnHeights(r.layout);
@@ -38,7 +39,8 @@ describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over gene
     for (const [id, h] of planned) {
       expect(Math.abs(drawn[id] - h), `${c.label}: ${id} planned ${h}, drawn ${drawn[id]}`).toBeLessThanOrEqual(1);
     }
-    const pages = plannedPageCount(r.plan);
+    // The plan may have been made for a page shorter by what a first render spilled: its blocks are counted on the real page.
+    const pages = plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight);
     if (pages !== undefined || PLANS_PAGES.has(templateId)) expect(r.pages, `${c.label}: planned ${pages} pages`).toBe(pages);
   });
 });

@@ -4,6 +4,7 @@ import type { NNode, NPage } from '../../src/pdf/audit/normalize';
 import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestFixtures';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
 import { buildInvoiceDocModel, type InvoiceDocModel } from '../../src/pdf/model/docModel';
+import { plannedPages, type PlannedFlow } from '../../src/pdf/templates/pagePlan';
 import { defaultRenderPrefs, type RenderPrefs } from '../../src/pdf/model/renderPrefs';
 import { computeTotals } from '../../src/invoice/money';
 import { amountInWords } from '../../src/invoice/words';
@@ -80,10 +81,10 @@ export function plannedHeights(plan: unknown): Record<string, number> {
   return out;
 }
 
-/** The pages a plan expects the invoice to take, when it tells. */
-export function plannedPageCount(plan: unknown): number | undefined {
-  const pages = (plan as { pages?: unknown } | null | undefined)?.pages;
-  return typeof pages === 'number' ? pages : undefined;
+/** The pages a plan's flow of blocks takes on pages `contentHeight` high, when the plan gives its flow. */
+export function plannedPageCount(plan: unknown, contentHeight: number): number | undefined {
+  const flow = (plan as { flow?: PlannedFlow } | null | undefined)?.flow;
+  return flow ? plannedPages(flow, contentHeight) : undefined;
 }
 
 /** The drawn height of each named block (the first time it is drawn). */

@@ -14,7 +14,7 @@ import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
-  type GapSpec,
+  type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
@@ -95,6 +95,8 @@ export interface MarblePlan {
   parties: Array<{ heading: string; lines: string[]; strong?: string; gst?: boolean }>;
   metaLines: Array<{ label: string; value: string }>;
   valueW: number;
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
 }
 
 /** "Issued:", "Due:" (or "On Receipt" without a due date) and "Amount due:". */
@@ -168,9 +170,13 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
   const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, rowH(rows.length - 1), frame);
+  const rowHeights = rows.map((_, i) => rowH(i));
+  const guardH = guardHeight(tp.headH, rowH(0), frame, tailH, rows.length);
+  const closingH = gaps.closing + closingBody;
+  const flow = { lead: headH0 + gaps.parties + partiesH + gaps.table, guardH, headH: tp.headH, rowHeights, tailH, trail: notesH ? [gaps.notes + notesH] : [], closingH };
   return {
-    rowHeights: rows.map((_, i) => rowH(i)), gaps, table, tailH, guardH: guardHeight(tp.headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
-    parties: ps, metaLines: meta, valueW, logo, logoBeside, fits: fit.fits,
+    rowHeights, gaps, table, tailH, guardH, closingH,
+    parties: ps, metaLines: meta, valueW, logo, logoBeside, fits: fit.fits, flow,
   };
 }
 

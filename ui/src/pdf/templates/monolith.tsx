@@ -11,7 +11,7 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec } from './pagePlan';
+import { checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
 import { RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
@@ -83,6 +83,8 @@ export interface MonolithPlan {
   valueW: number;
   notesBeside: boolean;
   metaLines: Array<{ text: string; red?: boolean; strong?: boolean }>;
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
 }
 
 function metaLines(model: InvoiceDocModel): MonolithPlan['metaLines'] {
@@ -158,9 +160,15 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, headH, rowH(rows.length - 1), frame);
+  const rowHeights = rows.map((_, i) => rowH(i));
+  const guardH = guardHeight(headH, rowH(0), frame, tailH, rows.length);
+  const flow = {
+    lead: headerH + gaps.info + gaps.table, guardH, headH, rowHeights, tailH,
+    trail: notesFullH ? [gaps.notes + notesFullH] : [], closingH: gaps.closing + closingBody,
+  };
   return {
-    rowHeights: rows.map((_, i) => rowH(i)), gaps, titleW, table: { ...base, padY }, tailH, guardH: guardHeight(headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
-    labelW, valueW, notesBeside, metaLines: meta,
+    rowHeights, gaps, titleW, table: { ...base, padY }, tailH, guardH, closingH: gaps.closing + closingBody,
+    labelW, valueW, notesBeside, metaLines: meta, flow,
   };
 }
 

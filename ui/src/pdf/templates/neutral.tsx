@@ -17,7 +17,7 @@ import {
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, layoutPlan, plannedPages, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt, type GapSpec } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, layoutPlan, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
 import { inTightest } from '../kit/tighterForm';
 import { CancelledStamp, stampHeight } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -271,8 +271,8 @@ export interface NeutralPlan {
   room: number;
   amount: number;
   gaps: Gaps;
-  /** The pages the invoice takes as planned. */
-  pages: number;
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
 }
 
 /** Compression: the larger of the height deficit and an overflow within the gaps' room (else none). */
@@ -562,18 +562,18 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const factor = room > 0 ? Math.min(1, amount / room) : 0;
   const gaps: Gaps = { top: topGap[0], info: infoGap[0], table: v.tableGap[0], notes: v.notesGap[0] };
   for (const [name, [n, l]] of specs) gaps[name] = hundredths(n - factor * (n - l));
-  const pages = plannedPages({
+  const flow: PlannedFlow = {
     lead: gaps.top + headerH + v.fromGap + supplierH + gaps.info + serenityTitle + partiesH + gaps.table,
     guardH, headH: table.headH, rowHeights: table.rowHeights, tailH,
     // Each note line is kept whole, the first with the label.
     trail: notesH ? model.notesLines.map((line, i) => linesHeight([line], v.roles.small, T) + (i === 0 ? gaps.notes + lead(v.roles.label) + M.labelGap : 0)) : [],
     closingH,
-  }, frame.contentHeight);
+  };
 
   return {
     v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
-    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps, pages,
+    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps, flow,
   };
 }
 
