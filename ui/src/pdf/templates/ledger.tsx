@@ -13,7 +13,7 @@ import { bid, FitText, FlowText, Row } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
-  amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
+  amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
@@ -96,6 +96,8 @@ interface Brand {
 }
 
 export interface LedgerPlan {
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
   rowHeights: readonly number[];
   gaps: Record<LedgerGap, number>;
@@ -218,9 +220,15 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
+  const guardH = guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length);
+  const closingH = gaps.closing + closingBody;
+  const flow: PlannedFlow = {
+    lead: headerH + metaH + partiesH + gaps.meta + gaps.parties + gaps.table,
+    guardH, headH: tp.headH, rowHeights: tp.rowHeights, tailH, trail: notesFullH ? [gaps.notes + notesFullH] : [], closingH,
+  };
   return {
     rowHeights: tp.rowHeights, gaps, brand, titleW, headerH, metaLines: meta, supplierW, table, headH: tp.headH, labelW, valueW, notesBeside, notesW, tailH,
-    guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), closingH: gaps.closing + closingBody, payW, sigW,
+    guardH, closingH, payW, sigW, flow,
   };
 }
 
