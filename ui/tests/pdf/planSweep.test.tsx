@@ -1,10 +1,12 @@
 // Generated invoices in every template: what the plan measured is what the
 // renderer drew. Each template renders a few invoices drawn from a fixed seed
 // (tests/pdf/sweepCases.ts); none throws or gives an error finding (overlap,
-// overflow, a cut amount, a split or misplaced closing block), and each block
-// the plan sized (the closing block, every table row) is drawn at its planned
-// height within a point. Plans made with a logo are made again while the page
-// is drawn, so their heights are compared through the findings alone.
+// overflow, a cut amount, a split or misplaced closing block), each block the
+// plan sized (the closing block, every table row) is drawn at its planned
+// height within a point, and where the plan gives its flow of blocks, the pages
+// that flow takes are the pages drawn. The plan compared is the one the kept
+// render drew (made with the logo as drawn, and again for a page shortened by
+// a spill when that render was kept).
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
