@@ -1,6 +1,9 @@
 // The northline family: purple-pop's narrow or full table and its asterisk,
-// citrus-split's number columns inside the stripe and its client block, and
-// the substitute faces at 96 % of their design size.
+// citrus-split's number columns inside the stripe and its client block, the
+// substitute faces at 96 % of their design size, and the tightest look each
+// takes only when nothing else keeps a short invoice on one page.
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { renderInvoicePdf, frameForPrefs } from '../../src/pdf/assembly/renderInvoicePdf';
 import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestFixtures';
@@ -9,6 +12,7 @@ import { buildInvoiceDocModel, type InvoiceDocModel } from '../../src/pdf/model/
 import { defaultRenderPrefs, type RenderPrefs } from '../../src/pdf/model/renderPrefs';
 import { setActiveScale, DEFAULT_SCALE } from '../../src/pdf/model/typography';
 import { withUserFamilies } from '../../src/pdf/model/userFonts';
+import { inTightestForm } from '../../src/pdf/kit/tighterForm';
 import { planPurplePop, PURPLE_POP_ROLES, type PurplePopPlan } from '../../src/pdf/templates/purplePop';
 import { CITRUS, CITRUS_ROLES, citrusNumberColumns, planCitrus, type CitrusPlan } from '../../src/pdf/templates/citrusSplit';
 import type { Invoice, InvoiceItem } from '../../src/invoice/types';
@@ -136,5 +140,27 @@ describe('northline terms', () => {
     expect(beside(long)).toBe(false);
     const r = await renderInvoicePdf({ model: long, prefs: prefs(id) });
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+});
+
+describe('northline tightest look', () => {
+  const png = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../public/brand/favicon-32.png')).toString('base64')}`;
+  const lines = [
+    item(0, 'Website maintenance, September 2026', { hsnSac: '998397' }),
+    item(1, 'Logo design and brand guide', { hsnSac: '998397' }),
+    item(2, 'Annual hosting and domain renewal', { hsnSac: '998397' }),
+    item(3, 'Search listing set-up', { hsnSac: '998397' }),
+  ];
+  // Four signed lines with two notes: the compact look keeps them on an A4 page; a Letter page needs the tightest look.
+  const notes = model(lines, { notes: 'Payment within 30 days of the invoice date.\nThank you for your business.' });
+  const signed: InvoiceDocModel = { ...notes, signature: { ...notes.signature, dataUri: png } };
+  const tightestOf = {
+    'purple-pop': (size: 'A4' | 'LETTER') => purplePlan(signed, size).look.amountRole === 'amountTight',
+    'citrus-split': (size: 'A4' | 'LETTER') => citrusPlan(signed, size).look.titleRole === 'titleTight',
+  };
+
+  it.each(Object.entries(tightestOf))('%s takes it only in the tightest form, and only where no other look keeps the invoice on one page', async (_id, tightest) => {
+    expect([tightest('A4'), tightest('LETTER')]).toEqual([false, false]);
+    expect(await inTightestForm(async () => [tightest('A4'), tightest('LETTER')])).toEqual([false, true]);
   });
 });

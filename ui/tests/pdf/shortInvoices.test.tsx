@@ -12,6 +12,7 @@ import { defaultRenderPrefs } from '../../src/pdf/model/renderPrefs';
 import { computeTotals } from '../../src/invoice/money';
 import { amountInWords } from '../../src/invoice/words';
 import { DRAWN_TEMPLATE_IDS as TEMPLATE_IDS } from '../../scripts/templateIds';
+import { sweepCase } from './sweepCases';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -39,7 +40,7 @@ const CASES = [1, 2, 3, 4].flatMap((lines) =>
 );
 
 /** Templates and papers where 3–4 lines of such an invoice still take two pages (their tighter forms need more to give). */
-const STILL_TWO_PAGES = new Set(['citrus-split LETTER', 'purple-pop LETTER']);
+const STILL_TWO_PAGES = new Set<string>();
 
 describe.each(TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map((size) => [id, size] as const)))('%s on %s', (id, pageSize) => {
   const onePage = !STILL_TWO_PAGES.has(`${id} ${pageSize}`);
@@ -53,5 +54,43 @@ describe.each(TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map((size
       if (r.pages !== 1) spilled.push(`${c.lines} lines, ${c.logo}, ${c.number}: ${r.pages} pages`);
     }
     if (onePage) expect(spilled).toEqual([]);
+  });
+});
+
+// Six plain lines (no logo, signature or notes) on A4, numbered short and in the
+// financial-year form: every template keeps them on one page, its tightest
+// form drawing the closing block more compactly where the first plan spilled.
+describe('six plain lines on A4', () => {
+  const SEEDS = [1311, 2597, 5410];
+  /** Templates whose taller rows or headers still take a second page for some of these. */
+  const STILL_TWO = new Set(['citrus-split', 'purple-pop', 'serenity', 'monogram']);
+  it.each(TEMPLATE_IDS.filter((id) => !STILL_TWO.has(id)))('%s keeps them on one page', async (id) => {
+    for (const seed of SEEDS) {
+      const c = sweepCase(seed, png);
+      expect(c.label).toMatch(/A4, number [^,]+, 6 lines, 0 notes, 1 banks, logo none$/);
+      const r = await renderInvoicePdf({ model: c.model, prefs: { ...c.prefs, templateId: id } });
+      expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+      expect(r.pages, c.label).toBe(1);
+    }
+  });
+});
+
+// Longer invoices whose closing block alone spilled onto page 2 by up to 90 pt:
+// the tightest form (every gap at its least, the ledger's cells closer,
+// the notes beside the totals in classic, monolith, marble and the band
+// templates) keeps the closing block on the first page
+// rather than on a page of its own.
+describe('a closing block that spilled a little stays on the first page', () => {
+  it.each([
+    ['crimson-grid', 5105], ['crimson-grid', 5175], ['crimson-grid', 5070], ['tangerine-ledger', 5070],
+    // Three lines, a wordmark, a signature and five note lines; six lines and four notes.
+    ['classic', 1251], ['classic', 1557], ['classic', 5049], ['classic', 5119],
+    ['monolith', 5119], ['monolith', 5182], ['marble', 5035], ['marble', 5147],
+    ['slate-band', 5147], ['teal-swoosh', 5119],
+  ] as const)('%s, seed %i', async (id, seed) => {
+    const c = sweepCase(seed, png);
+    const r = await renderInvoicePdf({ model: c.model, prefs: { ...c.prefs, templateId: id } });
+    expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+    expect(r.pages, c.label).toBe(1);
   });
 });

@@ -78,6 +78,7 @@ const BAND_BELOW_ROW = 14;
 const TITLE_ABOVE = 6.5;
 const TITLE_BELOW = 11.3;
 const NOTES_IN_CLOSING = 100;
+const NOTES_BY_TOTALS_GAP = 16;
 const CHIP = 4;
 const BRAND_LIMIT_X = 440;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxAt };
@@ -121,6 +122,8 @@ export interface BandPlan {
   tailH: number;
   guardH: number;
   notesInClosing: boolean;
+  /** The tightest form's notes, in the room left of the totals' rows when they are no taller: their width, or 0 when they stand elsewhere. */
+  notesByTotalsW: number;
   /** The payment details stand at the left of the closing block, over the notes (slate; teal in the tightest form), not over the signature. */
   payLeft: boolean;
   closingH: number;
@@ -203,9 +206,12 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const payLines = payToLines(model);
   const payH = model.bank ? headedLinesHeight(payHeading(v), payLines, 'small', slate || inTightest() ? leftW : sigW) : 0;
   const notesH = (w: number) => notesListHeight(notesHeading(v), model.notesLines, 'small', w);
-  const notesInClosing = notesH(leftW) <= NOTES_IN_CLOSING;
+  const totalsRowsH = rowsN * (lead('totalLabel') + 2 * TOTALS_ROW_PAD) + 2 + 0.75 + 8;
+  const byTotalsW = tableW - (labelW + LABEL_GAP + amountW) - NOTES_BY_TOTALS_GAP;
+  const notesByTotalsW = inTightest() && model.notesLines.length > 0 && notesH(byTotalsW) <= totalsRowsH ? byTotalsW : 0;
+  const notesInClosing = !notesByTotalsW && notesH(leftW) <= NOTES_IN_CLOSING;
   const notesClosingH = notesInClosing ? notesH(leftW) : 0;
-  const notesFullH = notesInClosing ? 0 : notesH(W);
+  const notesFullH = notesInClosing || notesByTotalsW ? 0 : notesH(W);
   const sigH = gstMeasures.signatureHeight(model, sigW, { ruleWidth: 0.75 });
   // Teal's tightest form stacks the payment details over the notes as slate does, beside a signature that stands alone.
   const payLeft = slate || (inTightest() && payH > 0);
@@ -251,7 +257,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   };
   return {
     metaShift, rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table: { ...table, padY }, tableW, labelW, amountW, tailH,
-    guardH, notesInClosing, payLeft, closingH, flow,
+    guardH, notesInClosing, notesByTotalsW, payLeft, closingH, flow,
   };
 }
 
@@ -302,9 +308,12 @@ function BandTotals({ v, model, plan }: { v: BandVariant; model: InvoiceDocModel
   const boxW = plan.labelW + LABEL_GAP + plan.amountW;
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1, width: plan.tableW }}>
-      <View style={{ alignSelf: 'flex-end', width: boxW }}>
-        {rows.map(([l, a], i) => <TotalsLine key={i} label={l} amount={a} plan={plan} role="totalLabel" color={v.text} />)}
-        <View style={{ marginTop: 2, marginBottom: 8, height: 0.75, backgroundColor: v.rule }} />
+      <View style={{ flexDirection: 'row', justifyContent: 'space-between' }}>
+        {plan.notesByTotalsW ? <Notes model={model} v={v} width={plan.notesByTotalsW} /> : <View />}
+        <View style={{ width: boxW }}>
+          {rows.map(([l, a], i) => <TotalsLine key={i} label={l} amount={a} plan={plan} role="totalLabel" color={v.text} />)}
+          <View style={{ marginTop: 2, marginBottom: 8, height: 0.75, backgroundColor: v.rule }} />
+        </View>
       </View>
       <View style={{ flexDirection: 'row', alignItems: 'center' }}>
         <View style={{ width: DASH.w, height: DASH.h, backgroundColor: v.accent }} />
@@ -382,7 +391,7 @@ function makeLayout(v: BandVariant) {
           <Table spec={plan.table} tail={<BandTotals v={v} model={model} plan={plan} />} tailH={plan.tailH} />
         </View>
         <ClosingBlocks
-          notes={!plan.notesInClosing ? <Notes model={model} v={v} width={W} gap={plan.gaps.notes} /> : null}
+          notes={!plan.notesInClosing && !plan.notesByTotalsW ? <Notes model={model} v={v} width={W} gap={plan.gaps.notes} /> : null}
           height={plan.closingH}
           gap={plan.gaps.closing}
           cancelled={model.cancelled}

@@ -8,6 +8,7 @@ import { Circle, Image, Svg, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
+import { inTightest } from '../kit/tighterForm';
 import type { ColumnSpec } from '../kit/columns';
 import { AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Txt, type DecorItem } from '../kit/components';
 import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
@@ -42,6 +43,8 @@ const GOTHAM = 'Gotham';
 
 export const CITRUS_ROLES = northlineScale({
   title: { face: 'Now', weight: 700, size: 47.94, leading: 52, tracking: -0.081, caps: true, minSize: 30 },
+  /** The title in the tightest form: a size down, still the page's headline. */
+  titleTight: { face: 'Now', weight: 700, size: 36, leading: 39, tracking: -0.081, caps: true, minSize: 30 },
   taxCaption: { face: DM, weight: 700, size: 14, leading: 18, tracking: 0.15, caps: true },
   brand: { face: DM, weight: 700, size: 17.13, leading: 17.1, minSize: 12 },
   metaLabel: { face: DM, weight: 700, size: 12, leading: 16 },
@@ -137,10 +140,42 @@ export interface CitrusPlan {
   payLines: string[];
   gaps: { client: number; meta: number; table: number; tail: number };
   guardH: number;
+  look: CitrusLook;
 }
 
-/** The compact layout's least row and header padding, the space above its closing block and above the signature. */
-const COMPACT = { rowPadLeast: 4, headPadLeast: 6, closingTop: 4, signatureGap: 8 } as const;
+/** The compact layout's least row and header padding, and the space above its closing block. */
+const COMPACT = { rowPadLeast: 4, headPadLeast: 6, closingTop: 4 } as const;
+
+/** The spacing drawn: the design's, or the tightest form's, which keeps a short invoice of a few more lines on one page. */
+export interface CitrusLook {
+  titleRole: string;
+  /** Under the meta labels, "Billed to:" and the client's name. */
+  metaLabelGap: number;
+  clientLabelGap: number;
+  clientNameGap: number;
+  /** Above the client block beside the totals. */
+  clientTop: number;
+  separatorGap: number;
+  rowGap: number;
+  barGap: number;
+  barH: number;
+  wordsGap: number;
+  /** Under a section label (payment method, payment terms), and between such sections. */
+  labelGap: number;
+  sectionGap: number;
+  /** Above the signature under the terms in the compact layout. */
+  signatureGap: number;
+}
+
+const DESIGN_LOOK: CitrusLook = {
+  titleRole: 'title', metaLabelGap: C.meta.labelGap, clientLabelGap: C.client.labelGap, clientNameGap: C.client.nameGap, clientTop: 14,
+  separatorGap: C.totals.separatorGap, rowGap: C.totals.rowGap, barGap: C.totals.barGap, barH: C.totals.barH, wordsGap: C.totals.wordsGap,
+  labelGap: C.closing.labelGap, sectionGap: C.closing.sectionGap, signatureGap: 8,
+};
+const TIGHTEST_LOOK: CitrusLook = {
+  titleRole: 'titleTight', metaLabelGap: 2, clientLabelGap: 3, clientNameGap: 2, clientTop: 6,
+  separatorGap: 6, rowGap: 3, barGap: 6, barH: 32, wordsGap: 6, labelGap: 3, sectionGap: 8, signatureGap: 4,
+};
 
 /** How close to the stripe's edges the totals may come when a large amount needs the room. */
 const LEAST_INSET = 8;
@@ -150,14 +185,24 @@ const widestWord = (text: string, role: string): number => Math.max(0, ...text.s
 
 export const citrusNumberLabel = (model: InvoiceDocModel): string => `${model.meta.numberLabel.replace(/\.$/, '')} :`;
 
+/**
+ * The plan of a citrus-split invoice as designed; in the tightest form, when
+ * that does not keep it on one page, in the tightest look, compact (the
+ * shortest, even where its estimate still overflows).
+ */
 export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean): CitrusPlan {
+  const plan = planCitrusAs(model, frame, logo, logoHasName, DESIGN_LOOK);
+  return plan.fits || !inTightest() ? plan : planCitrusAs(model, frame, logo, logoHasName, TIGHTEST_LOOK);
+}
+
+function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean, look: CitrusLook): CitrusPlan & { fits: boolean } {
   const W = frame.contentWidth;
   const leftW = hundredths(W - C.stripe);
   const s = model.supplier;
 
   // 1. header
-  const titleFit = fitTextSize('Invoice', 'title', leftW - 8);
-  const titleH = lead('title') + (model.docType === 'tax_invoice' ? lead('taxCaption') + 2 : 0);
+  const titleFit = fitTextSize('Invoice', look.titleRole, leftW - 8);
+  const titleH = lead(look.titleRole) + (model.docType === 'tax_invoice' ? lead('taxCaption') + 2 : 0);
   const showName = showsSupplierName(model, logoHasName, Boolean(logo));
   const nameStart = C.head.panelInset + (logo ? logo.w + C.head.logoGap : 0);
   const nameW = Math.max(60, C.stripe - nameStart - 4);
@@ -168,7 +213,7 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const clientW = leftW - C.client.inset - 8;
   const c = model.client;
   const clientLines = [...c.addressLines, c.poNumber ? `PO: ${c.poNumber}` : ''].filter(Boolean);
-  const clientH = lead('billedLabel') + C.client.labelGap + textHeight(c.name, 'clientName', clientW) + C.client.nameGap
+  const clientH = lead('billedLabel') + look.clientLabelGap + textHeight(c.name, 'clientName', clientW) + look.clientNameGap
     + linesHeight(clientLines, 'clientLine', clientW) + gstMeasures.gstinLines(model, 'client') * lead('clientLine')
     + gstMeasures.placeOfSupplyLines(model, 'clientLine', clientW) * lead('clientLine');
 
@@ -178,7 +223,7 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
     Math.max(C.meta.numberLeast, measureRole('metaLabel', numberLabel) + 1 + 8, Math.ceil(measureRole('metaValue', model.meta.number)) + 10));
   const dateW = leftW - C.meta.inset - numberW;
   const amountColW = C.stripe - C.meta.panelInset - C.meta.due;
-  const metaH = lead('metaLabel') + C.meta.labelGap + lead('metaValue');
+  const metaH = lead('metaLabel') + look.metaLabelGap + lead('metaValue');
 
   // 4. table: the number columns fill the stripe, the amount column first
   const body = 'tableBody';
@@ -229,21 +274,21 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const valueW = Math.min(inner - Math.min(labelCol, labelLeast), valueNeed);
   const labelW = hundredths(inner - valueW);
   const barValueW = Math.min(inner - grandLabelW, Math.max(valueW, barNeed));
-  const rowsH = totalRows.reduce((h, [l]) => h + Math.max(lead('totalLabel'), textHeight(l, 'totalLabel', labelW)) + C.totals.rowGap, 0);
+  const rowsH = totalRows.reduce((h, [l]) => h + Math.max(lead('totalLabel'), textHeight(l, 'totalLabel', labelW)) + look.rowGap, 0);
   const wordsW = C.stripe - 26.2;
   const wordsH = gstMeasures.amountInWords(model, wordsW, { role: 'words', labelRole: 'wordsLabel' });
   const rcH = gstMeasures.reverseCharge(model, wordsW, 'small');
-  const panelH = C.separator + C.totals.separatorGap + rowsH + C.totals.barGap + C.totals.barH
-    + (wordsH ? C.totals.wordsGap + wordsH : 0) + (rcH ? 4 + rcH : 0);
+  const panelH = C.separator + look.separatorGap + rowsH + look.barGap + look.barH
+    + (wordsH ? look.wordsGap + wordsH : 0) + (rcH ? 4 + rcH : 0);
 
   // 6. closing
   const payLines = payToLines(model);
-  const bankH = payLines.length ? lead('sectionLabel') + C.closing.labelGap + linesHeight(payLines, 'bank', leftW - C.closing.bankInset - 8) : 0;
+  const bankH = payLines.length ? lead('sectionLabel') + look.labelGap + linesHeight(payLines, 'bank', leftW - C.closing.bankInset - 8) : 0;
   const notes = model.notesLines;
   const bulletGap = C.closing.bulletGap;
   const besideBullets = bulletsHeight(notes, 'bullet', leftW - C.closing.bulletText - 8, bulletGap);
   const termsBeside = notes.length === 0 || besideBullets <= C.closing.besideMax;
-  const leftColH = bankH + (termsBeside && notes.length ? (bankH ? C.closing.sectionGap : 0) + lead('sectionLabel') + C.closing.labelGap + besideBullets : 0);
+  const leftColH = bankH + (termsBeside && notes.length ? (bankH ? look.sectionGap : 0) + lead('sectionLabel') + look.labelGap + besideBullets : 0);
   const contactW = C.stripe - 38.2 - 8;
   const contacts = [s.phone, s.email].filter(Boolean).map((t) => contactLines(t, 'contact', contactW) * lead('contact'));
   const address = linesHeight(s.addressLines, 'contact', contactW);
@@ -258,9 +303,9 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
     hundredths(top + Math.max(left, right) + 1.5 + (model.cancelled ? 10 + textHeight(CANCELLED_LINE, 'small', W) : 0));
   const standard = { leftColH, rightColH: contactsIdsH + 12 + sigH };
   // Compact: the bank block beside the totals, under the client; the signature under the terms.
-  const termsH = termsBeside && notes.length ? lead('sectionLabel') + C.closing.labelGap + besideBullets : 0;
-  const compact = { leftColH: termsH + (termsH ? COMPACT.signatureGap : 0) + sigH, rightColH: contactsIdsH };
-  const flowTermsH = termsBeside ? 0 : 14 + lead('sectionLabel') + C.closing.labelGap + bulletsHeight(notes, 'bullet', W - C.closing.bulletText, bulletGap);
+  const termsH = termsBeside && notes.length ? lead('sectionLabel') + look.labelGap + besideBullets : 0;
+  const compact = { leftColH: termsH + (termsH ? look.signatureGap : 0) + sigH, rightColH: contactsIdsH };
+  const flowTermsH = termsBeside ? 0 : 14 + lead('sectionLabel') + look.labelGap + bulletsHeight(notes, 'bullet', W - C.closing.bulletText, bulletGap);
 
   // 7. layout choice and one-page fit; when neither fits one page, the compact closing with the client beside the totals
   const n = model.items.length;
@@ -269,10 +314,10 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const besideSpecs = { meta: C.gaps.meta, table: C.gaps.table, tail: C.gaps.tail, pad: padGap };
   // The compact layout's rows and header may close to their COMPACT least padding.
   const compactSpecs = { ...besideSpecs, pad: [padGap[0], 2 * COMPACT.rowPadLeast * n, true] as GapSpec, headPad: [2 * headPadY, 2 * COMPACT.headPadLeast, true] as GapSpec };
-  const bankBesideH = payLines.length ? C.closing.sectionGap + bankH : 0;
+  const bankBesideH = payLines.length ? look.sectionGap + bankH : 0;
   const layoutFit = (bankBeside: boolean) => {
     const closing = bankBeside ? closingOf(compact.leftColH, compact.rightColH, COMPACT.closingTop) : closingOf(standard.leftColH, standard.rightColH, C.closing.top);
-    const leftPart = 14 + clientH + (bankBeside ? bankBesideH : 0);
+    const leftPart = look.clientTop + clientH + (bankBeside ? bankBesideH : 0);
     const common = headerH + metaH + bare.headH - (bankBeside ? 2 * headPadY : 0) + rowsBare + flowTermsH + closing;
     const besideFixed = common + Math.max(panelH, leftPart);
     const leastBeside = besideFixed + Object.values(besideSpecs).reduce((a, [, l]) => a + l, 0);
@@ -284,8 +329,9 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   };
   let chosen = layoutFit(false);
   if (!chosen.fit.fits && payLines.length && termsBeside) {
+    // The tightest look keeps the compact layout even when its estimate overflows: it is the shortest.
     const tight = layoutFit(true);
-    if (tight.fit.fits) chosen = tight;
+    if (tight.fit.fits || look === TIGHTEST_LOOK) chosen = tight;
   }
   const { fit, bankBeside, leftPart } = chosen;
   const clientAbove = chosen.above;
@@ -301,7 +347,7 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
     W, leftW, titleSize: titleFit.size, titleH, showName, nameStart, nameW, headerH, clientW, clientH, clientAbove, numberLabel, numberW, dateW,
     amountColW, metaH, columns, numbers, header, rows, table, rowPad, totalRows, labelInset, valueInset, labelW, valueW, barValueW, wordsW, panelH, tailH, termsBeside,
     headPad, leftColH: closingLeftH, rightColH, closingH, closingTop: bankBeside ? COMPACT.closingTop : C.closing.top, payLines, bankBeside,
-    gaps: { client: g.client ?? 0, meta: g.meta, table: g.table, tail: g.tail }, guardH,
+    gaps: { client: g.client ?? 0, meta: g.meta, table: g.table, tail: g.tail }, guardH, look, fits: fit.fits,
   };
 }
 
@@ -310,8 +356,8 @@ function ClientBlock({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan
   return (
     <View style={{ marginLeft: C.client.inset, width: plan.clientW }}>
       <AvailableWidthProvider width={plan.clientW}>
-        <Txt role="billedLabel" style={{ marginBottom: C.client.labelGap }}>Billed to:</Txt>
-        <FlowText role="clientName" color={C.label} text={c.name} style={{ marginBottom: C.client.nameGap }} />
+        <Txt role="billedLabel" style={{ marginBottom: plan.look.clientLabelGap }}>Billed to:</Txt>
+        <FlowText role="clientName" color={C.label} text={c.name} style={{ marginBottom: plan.look.clientNameGap }} />
         {c.addressLines.map((l, i) => <FlowText key={i} role="clientLine" text={l} />)}
         <Gstin model={model} party="client" role="clientLine" />
         <PlaceOfSupply model={model} role="clientLine" />
@@ -321,23 +367,23 @@ function ClientBlock({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan
   );
 }
 
-function MetaCell({ label, width, children }: { label: string; width: number; children?: ReactNode }) {
+function MetaCell({ label, width, gap, children }: { label: string; width: number; gap: number; children?: ReactNode }) {
   return (
     <View style={{ width }}>
-      <Txt role="metaLabel" color={C.label} width={width} style={{ marginBottom: C.meta.labelGap }}>{label}</Txt>
+      <Txt role="metaLabel" color={C.label} width={width} style={{ marginBottom: gap }}>{label}</Txt>
       <AvailableWidthProvider width={width}>{children}</AvailableWidthProvider>
     </View>
   );
 }
 
 function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: CitrusPlan; logo: LayoutLogo | null }) {
-  const spacing = (CITRUS_ROLES.title.tracking ?? 0) * plan.titleSize;
+  const spacing = (CITRUS_ROLES[plan.look.titleRole].tracking ?? 0) * plan.titleSize;
   return (
     <View wrap={false}>
       <View style={{ flexDirection: 'row', minHeight: plan.headerH }}>
         <View {...bid('doc-title')} style={{ width: plan.leftW }}>
           {model.docType === 'tax_invoice' ? <Txt role="taxCaption" color={C.label} style={{ marginBottom: 2 }}>TAX</Txt> : null}
-          <Txt role="title" size={plan.titleSize} color={C.ink} style={{ paddingRight: Math.abs(spacing) }}>Invoice</Txt>
+          <Txt role={plan.look.titleRole} size={plan.titleSize} color={C.ink} style={{ paddingRight: Math.abs(spacing) }}>Invoice</Txt>
         </View>
         <View {...bid('supplier')} style={{ width: C.stripe, paddingLeft: C.head.panelInset, flexDirection: 'row', alignItems: 'center' }}>
           {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', marginRight: C.head.logoGap } as never} /> : null}
@@ -351,21 +397,21 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: CitrusPla
       ) : null}
       <View {...bid('meta')} style={{ marginTop: plan.gaps.meta, flexDirection: 'row' }}>
         <View style={{ width: C.meta.inset }} />
-        <MetaCell label={plan.numberLabel} width={plan.numberW}>
+        <MetaCell label={plan.numberLabel} width={plan.numberW} gap={plan.look.metaLabelGap}>
           <ChunkedText role="metaValue" text={model.meta.number} />
         </MetaCell>
-        <MetaCell label="Invoice Date :" width={plan.dateW}>
+        <MetaCell label="Invoice Date :" width={plan.dateW} gap={plan.look.metaLabelGap}>
           <FitText role="metaValue" text={model.meta.date} />
         </MetaCell>
         <View style={{ width: C.meta.panelInset }} />
         {model.meta.dueDate ? (
-          <MetaCell label="Due Date :" width={C.meta.due}>
+          <MetaCell label="Due Date :" width={C.meta.due} gap={plan.look.metaLabelGap}>
             <FitText role="metaValue" text={model.meta.dueDate} />
           </MetaCell>
         ) : (
           <View style={{ width: C.meta.due }} />
         )}
-        <MetaCell label="Amount Due:" width={plan.amountColW}>
+        <MetaCell label="Amount Due:" width={plan.amountColW} gap={plan.look.metaLabelGap}>
           <FitText role="metaStrong" text={model.totals.totalText} />
         </MetaCell>
       </View>
@@ -374,6 +420,7 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: CitrusPla
 }
 
 function Totals({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
+  const look = plan.look;
   const barW = C.stripe - 2 * C.totals.barInset;
   const barPadL = plan.labelInset - C.totals.barInset;
   const barPadR = plan.valueInset - C.totals.barInset;
@@ -381,29 +428,29 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.tail, flexDirection: 'row', minHeight: plan.tailH }}>
       <View style={{ width: plan.leftW, marginLeft: -C.table.left }}>
         {plan.clientAbove ? null : (
-          <View style={{ marginTop: 14 }}>
+          <View style={{ marginTop: look.clientTop }}>
             <ClientBlock model={model} plan={plan} />
           </View>
         )}
-        {plan.bankBeside ? <BankBlock plan={plan} style={{ marginTop: C.closing.sectionGap }} /> : null}
+        {plan.bankBeside ? <BankBlock plan={plan} style={{ marginTop: look.sectionGap }} /> : null}
       </View>
       <View style={{ width: C.stripe }}>
         <View style={{ height: C.separator, backgroundColor: C.blush }} />
-        <View style={{ marginTop: C.totals.separatorGap }}>
+        <View style={{ marginTop: look.separatorGap }}>
           {plan.totalRows.map(([label, amount], i) => (
-            <View key={i} style={{ flexDirection: 'row', alignItems: 'flex-start', marginLeft: plan.labelInset, marginBottom: C.totals.rowGap }}>
+            <View key={i} style={{ flexDirection: 'row', alignItems: 'flex-start', marginLeft: plan.labelInset, marginBottom: look.rowGap }}>
               <Txt role="totalLabel" color={C.text} width={plan.labelW}>{label}</Txt>
               <FitText role="totalValue" color={C.text} align="right" width={plan.valueW} text={amount} />
             </View>
           ))}
         </View>
-        <View style={{ marginTop: C.totals.barGap - C.totals.rowGap, marginLeft: C.totals.barInset, width: barW, minHeight: C.totals.barH, backgroundColor: C.orange, flexDirection: 'row', alignItems: 'center', paddingLeft: barPadL, paddingRight: barPadR }}>
+        <View style={{ marginTop: look.barGap - look.rowGap, marginLeft: C.totals.barInset, width: barW, minHeight: look.barH, backgroundColor: C.orange, flexDirection: 'row', alignItems: 'center', paddingLeft: barPadL, paddingRight: barPadR }}>
           <Txt role="grand" color={C.text} width={barW - barPadL - barPadR - plan.barValueW}>Total</Txt>
           <FitText role="grandValue" color={C.text} align="right" width={plan.barValueW} text={model.totals.totalText} />
         </View>
         <View style={{ marginLeft: C.totals.wordsInset, width: plan.wordsW }}>
           <AvailableWidthProvider width={plan.wordsW}>
-            {model.amountInWords ? <AmountInWords model={model} role="words" labelRole="wordsLabel" align="right" style={{ marginTop: C.totals.wordsGap }} /> : null}
+            {model.amountInWords ? <AmountInWords model={model} role="words" labelRole="wordsLabel" align="right" style={{ marginTop: look.wordsGap }} /> : null}
             {model.reverseCharge ? <ReverseCharge model={model} role="small" style={{ marginTop: 4 }} /> : null}
           </AvailableWidthProvider>
         </View>
@@ -416,7 +463,7 @@ function BankBlock({ plan, style }: { plan: CitrusPlan; style?: { marginTop?: nu
   const bankW = plan.leftW - C.closing.bankInset - 8;
   return (
     <View style={style}>
-      <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: C.closing.labelGap }}>Payment method</Txt>
+      <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: plan.look.labelGap }}>Payment method</Txt>
       <View style={{ marginLeft: C.closing.bankInset, width: bankW }}>
         <AvailableWidthProvider width={bankW}>
           {plan.payLines.map((l, i) => <FlowText key={i} role="bank" text={l} />)}
@@ -450,12 +497,12 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) 
         <View style={{ width: plan.leftW }}>
           {bankHere ? <BankBlock plan={plan} /> : null}
           {termsHere ? (
-            <View style={{ marginTop: bankHere ? C.closing.sectionGap : 0 }}>
-              <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: C.closing.labelGap }}>Payment terms</Txt>
+            <View style={{ marginTop: bankHere ? plan.look.sectionGap : 0 }}>
+              <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: plan.look.labelGap }}>Payment terms</Txt>
               <Bullets lines={notes} role="bullet" color={C.ink} left={C.closing.bulletInset} textOffset={C.closing.bulletText - C.closing.bulletInset} width={plan.leftW - C.closing.bulletInset - 8} gap={C.closing.bulletGap} />
             </View>
           ) : null}
-          {plan.bankBeside ? <CitrusSignatory model={model} style={{ marginTop: termsHere ? COMPACT.signatureGap : 0, marginLeft: C.closing.methodInset }} /> : null}
+          {plan.bankBeside ? <CitrusSignatory model={model} style={{ marginTop: termsHere ? plan.look.signatureGap : 0, marginLeft: C.closing.methodInset }} /> : null}
         </View>
         <View style={{ width: C.stripe, alignItems: 'flex-end', paddingRight: C.closing.iconInset }}>
           {contacts.map((ct, i) => (
@@ -512,7 +559,7 @@ function CitrusLayout({ model, frame, logo, prefs }: LayoutProps) {
         {plan.termsBeside ? null : (
           <View style={{ marginTop: 14 }}>
             <View wrap={false}>
-              <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: C.closing.labelGap }}>Payment terms</Txt>
+              <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: plan.look.labelGap }}>Payment terms</Txt>
             </View>
             <Bullets lines={model.notesLines} role="bullet" color={C.ink} left={C.closing.bulletInset} textOffset={C.closing.bulletText - C.closing.bulletInset} width={W - C.closing.bulletInset} gap={C.closing.bulletGap} />
           </View>

@@ -13,6 +13,7 @@ import {
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory, TaxRows } from '../gst/blocks';
+import { inTightest } from '../kit/tighterForm';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export const CLASSIC_COLORS = {
@@ -100,6 +101,8 @@ export interface ClassicPlan {
   payH: number;
   closingH: number;
   signatureH: number;
+  /** The notes in the room left of the totals (the tightest form, when they are no taller than the totals) instead of under them. */
+  notesBeside: boolean;
 }
 
 export function planClassic(model: InvoiceDocModel, frame: PageFrame): ClassicPlan {
@@ -139,6 +142,8 @@ export function planClassic(model: InvoiceDocModel, frame: PageFrame): ClassicPl
   if (model.amountInWords) totalsH += gaps.words + gstMeasures.amountInWords(model, W, { role: 'body' });
   if (model.reverseCharge) totalsH += 4 + gstMeasures.reverseCharge(model, W, 'small');
   totalsH += 1;
+  const totalsBesideH = totalsRows * (body + 2 * M.totalsPadY) + 4 + M.totalRule + 6 + (DEFAULT_SCALE.h2.leading as number);
+  const notesBeside = inTightest() && model.notesLines.length > 0 && notesHeight(model, W - M.totalsWidth - NOTES_BESIDE_GAP) <= totalsBesideH;
 
   const table = planItemsTable({
     columns, gap: M.tableGap, width: W, header, rows, roles: { head: 'tableHead', body: 'tableBody' },
@@ -158,7 +163,16 @@ export function planClassic(model: InvoiceDocModel, frame: PageFrame): ClassicPl
   let closingH = gaps.closing + Math.max(payH, sigH);
   if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, 'small', W);
   closingH += 1.5;
-  return { gaps, hsn, columns, qtyWidth, header, rows, align, padRight, totalsH, table, guardH, payWidth, payH, closingH, signatureH };
+  return { gaps, hsn, columns, qtyWidth, header, rows, align, padRight, totalsH, table, guardH, payWidth, payH, closingH, signatureH, notesBeside };
+}
+
+/** The gap between notes drawn beside the totals and the totals. */
+const NOTES_BESIDE_GAP = 16;
+
+/** The notes' height as drawn at `width`: the label, then each line. */
+function notesHeight(model: InvoiceDocModel, width: number): number {
+  if (!model.notesLines.length) return 0;
+  return (DEFAULT_SCALE.label.leading as number) + 3 + model.notesLines.reduce((s, line) => s + textHeight(line, 'body', width), 0);
 }
 
 const bankLineText = ([label, value]: [string, string]): string => (label === 'Bank' ? value : `${label}: ${value}`);
@@ -245,7 +259,13 @@ function TotalsBlock({ model, plan }: { model: InvoiceDocModel; plan: ClassicPla
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>
       <Row cols={[{ fill: true }, { fixed: M.totalsWidth }]}>
-        <View />
+        {plan.notesBeside ? (
+          <View style={{ paddingRight: NOTES_BESIDE_GAP }}>
+            <Notes model={model} gap={0} />
+          </View>
+        ) : (
+          <View />
+        )}
         <View>
           <TotalsRow label="Subtotal" amount={t.subtotalText} />
           {t.discountText ? <TotalsRow label="Discount" amount={`- ${t.discountText}`} /> : null}
@@ -349,7 +369,7 @@ function ClassicLayout({ model, frame, logo, plan: planned }: LayoutProps) {
         tailH={plan.totalsH}
       />
       <TrailBlocks>
-      <Notes model={model} gap={plan.gaps.notes} />
+      {plan.notesBeside ? null : <Notes model={model} gap={plan.gaps.notes} />}
       <ClosingSpacer height={plan.closingH} />
       <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.gaps.closing, paddingBottom: 1.5 }}>
         <Row cols={[{ fill: true }, { fixed: M.signatory }]} gap={M.closingGap}>

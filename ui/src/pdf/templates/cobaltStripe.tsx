@@ -11,6 +11,7 @@ import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
+import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED,
@@ -67,6 +68,7 @@ const ICON_GAP = 6;
 const CONTACT_GAP = { least: 12, most: 32.5 };
 const NOTES_BESIDE = 110;
 const THANKS = 'Thank you for business with us!';
+const THANKS_GAP = 10;
 const TERMS: BlockHeadingSpec = { text: 'Terms and Conditions:', role: 'label', color: C.blue };
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Sub Total :', discount: 'Discount :', taxable: 'Taxable Value :', tax: taxSpaceColon };
 
@@ -104,6 +106,8 @@ export interface CobaltPlan {
   tailH: number;
   guardH: number;
   notesBeside: boolean;
+  /** The thank-you line heads the column beside the signatory (the tightest form) instead of standing above it. */
+  thanksBeside: boolean;
   contacts: ContactPlan[];
   contactGap: number;
   closingH: number;
@@ -208,7 +212,9 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const notesFullH = notesBeside ? 0 : notesH(W);
   const sigH = gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: 0 });
   const { contacts, gap: contactGap } = planContacts(model, W);
-  const closingContent = 1 + 8 + lead('thanks') + 10 + Math.max(notesBeside ? notesH(notesW) : 0, sigH) + 12 + RULE_W + (contacts.length ? 10 + ICON : 0);
+  const thanksBeside = inTightest();
+  const besideSig = thanksBeside ? lead('thanks') + (notesBeside && model.notesLines.length ? THANKS_GAP + notesH(notesW) : 0) : notesBeside ? notesH(notesW) : 0;
+  const closingContent = 1 + 8 + (thanksBeside ? 0 : lead('thanks') + THANKS_GAP) + Math.max(besideSig, sigH) + 12 + RULE_W + (contacts.length ? 10 + ICON : 0);
   const closingBody = closingBlockHeight(closingContent, model.cancelled, W);
 
   const specs: Record<Gap, readonly [number, number]> = { ...COBALT_GAPS };
@@ -220,7 +226,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
   return {
     rowHeights: tp.rowHeights, gaps, logo, name, nameW, titleW, ruleTop, metaW, metaLines: meta, table, payW, rowsH, tailH,
-    guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), notesBeside, contacts, contactGap, closingH: gaps.closing + closingBody,
+    guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), notesBeside, thanksBeside, contacts, contactGap, closingH: gaps.closing + closingBody,
   };
 }
 
@@ -302,6 +308,10 @@ function Terms({ model, width, gap }: { model: InvoiceDocModel; width: number; g
   return <NotesList heading={TERMS} lines={model.notesLines} role="small" color={C.grey} width={width} gap={gap} />;
 }
 
+function Thanks({ last }: { last?: boolean }) {
+  return <Txt role="thanks" color={C.blue} style={{ marginBottom: last ? 0 : THANKS_GAP }}>{THANKS}</Txt>;
+}
+
 function RuleWithAccents({ both }: { both: boolean }) {
   return (
     <View style={{ height: ACCENT.h, flexDirection: 'row', alignItems: 'center' }}>
@@ -353,9 +363,12 @@ function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps)
         cancelled={model.cancelled}
       >
         <View style={{ width: DIVIDER_W, height: 1, backgroundColor: C.rule, marginBottom: 8 }} />
-        <Txt role="thanks" color={C.blue} style={{ marginBottom: 10 }}>{THANKS}</Txt>
+        {plan.thanksBeside ? null : <Thanks />}
         <Row cols={[{ fill: true }, { fixed: SIG_W }]} gap={24} align="flex-end">
-          {plan.notesBeside ? <Terms model={model} width={W - SIG_W - 24} /> : <View />}
+          <View>
+            {plan.thanksBeside ? <Thanks last={!(plan.notesBeside && model.notesLines.length)} /> : null}
+            {plan.notesBeside ? <Terms model={model} width={W - SIG_W - 24} /> : null}
+          </View>
           <Signatory model={model} width={SIG_W} align="right" rule={null} color={C.ink} />
         </Row>
         <View style={{ marginTop: 12 }}>

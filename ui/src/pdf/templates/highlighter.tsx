@@ -17,6 +17,7 @@ import { showsSupplierName } from './northline';
 import { HeadedLines, headedLinesHeight, Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
+import { inTightest } from '../kit/tighterForm';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { BlockHeadingSpec } from './blockHeading';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -165,7 +166,9 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
 
   const notesWrapped = model.notesLines.flatMap((l) => breakRole(l, 'notes', RULED.w - 4));
   const notesFlow = notesWrapped.length > RULED.most;
-  const ruledLines = notesFlow ? ['', '', ''] : [...notesWrapped, ...Array(Math.max(0, RULED.least - notesWrapped.length)).fill('')];
+  // The empty ruled lines are room to write on; the tightest form keeps one.
+  const ruledLeast = inTightest() ? 1 : RULED.least;
+  const ruledLines = notesFlow ? Array(ruledLeast).fill('') : [...notesWrapped, ...Array(Math.max(0, ruledLeast - notesWrapped.length)).fill('')];
   const notesFullH = notesFlow ? notesListHeight(NOTES_HEADING, model.notesLines, 'notes', W) : 0;
   const contactsH = contactsOf(model).reduce((s, c) => s + Math.max(ICON, c.lines.reduce((a, l) => a + flowLines(l, 'contact', SIDE_W) * lead('contact'), 0)) + 6, 0);
   const leftH = lead('thanks') + 10 + contactsH;

@@ -17,6 +17,7 @@ import {
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
+import { inTightest } from '../kit/tighterForm';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import { BlockHeading, blockHeadingHeight, type BlockHeadingSpec } from './blockHeading';
 import { ClientParty, clientPartyHeight, SupplierParty, supplierPartyHeight, type PartyLook } from './parties';
@@ -62,6 +63,9 @@ const GRID = 0.75;
 const CELL_PAD_X = 6;
 const CELL_PAD_Y = 5;
 const TOTALS_PAD_Y = 4;
+/** The cells' vertical padding in the tightest form: the grid keeps every row, a little closer. */
+const TIGHTEST_CELL_PAD_Y = 3.5;
+const TIGHTEST_TOTALS_PAD_Y = 3;
 const WORDS_GAP = 10;
 const META_GAP = 2.2;
 const BRAND_GAP = 8;
@@ -117,6 +121,8 @@ export interface LedgerPlan {
   closingH: number;
   payW: number;
   sigW: number;
+  /** The totals box's vertical cell padding. */
+  totalsPadY: number;
 }
 
 function metaLines(model: InvoiceDocModel): string[] {
@@ -185,7 +191,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   });
   const table: TableSpec = {
     columns, width: W, header, rows, roles: { head: 'tableHead', body: 'tableBody' }, align,
-    padX: CELL_PAD_X, padY: CELL_PAD_Y, border: GRID, borderColor: v.ink, headColor: v.onAccent,
+    padX: CELL_PAD_X, padY: inTightest() ? TIGHTEST_CELL_PAD_Y : CELL_PAD_Y, border: GRID, borderColor: v.ink, headColor: v.onAccent,
     headerStyle: { backgroundColor: v.accent }, grid: { width: GRID, color: v.ink, headerColor: v.ink, headerEdge: v.ink },
   };
   const tp = planTable(table);
@@ -199,7 +205,8 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const labelNeed = Math.max(v.totalsLabelMin, Math.ceil(Math.max(widest(labels, 'body'), measureRole('total', 'Total')) + boxPad));
   const labelW = Math.max(60, Math.min(labelNeed, Math.floor(0.55 * W + 40) - valueW));
   const boxRows = totalsRowCount(t);
-  const boxH = boxRows * (lead('body') + 2 * TOTALS_PAD_Y + GRID) + lead('total') + 2 * TOTALS_PAD_Y + GRID + GRID;
+  const totalsPadY = inTightest() ? TIGHTEST_TOTALS_PAD_Y : TOTALS_PAD_Y;
+  const boxH = boxRows * (lead('body') + 2 * totalsPadY + GRID) + lead('total') + 2 * totalsPadY + GRID + GRID;
   const notesW = W - labelW - valueW - 16;
   const notesH = notesListHeight(NOTES_HEADING, model.notesLines, 'small', notesW);
   const notesBeside = model.notesLines.length > 0 && notesW >= 140 && notesH <= 110;
@@ -228,7 +235,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   };
   return {
     rowHeights: tp.rowHeights, gaps, brand, titleW, headerH, metaLines: meta, supplierW, table, headH: tp.headH, labelW, valueW, notesBeside, notesW, tailH,
-    guardH, closingH, payW, sigW, flow,
+    guardH, closingH, payW, sigW, totalsPadY, flow,
   };
 }
 
@@ -244,11 +251,11 @@ function BrandBlock({ brand, align }: { brand: Brand; align: 'left' | 'right' })
   );
 }
 
-function TotalsCell({ text, role, width, color, bg, first }: { text: string; role: string; width: number; color?: string; bg?: string; first?: boolean }) {
+function TotalsCell({ text, role, width, padY, color, bg, first }: { text: string; role: string; width: number; padY: number; color?: string; bg?: string; first?: boolean }) {
   return (
     <View
       style={{
-        width, paddingVertical: TOTALS_PAD_Y, paddingHorizontal: CELL_PAD_X, borderRightWidth: GRID, borderLeftWidth: first ? GRID : 0,
+        width, paddingVertical: padY, paddingHorizontal: CELL_PAD_X, borderRightWidth: GRID, borderLeftWidth: first ? GRID : 0,
         borderBottomWidth: GRID, borderColor: '#000000', backgroundColor: bg,
       }}
     >
@@ -265,13 +272,13 @@ function LedgerTotals({ v, model, plan }: { v: LedgerVariant; model: InvoiceDocM
     <View style={{ width: plan.labelW + plan.valueW, borderTopWidth: GRID, borderTopColor: v.ink }}>
       {rows.map(([label, amount], i) => (
         <View key={i} style={{ flexDirection: 'row' }}>
-          <TotalsCell text={label} role="body" width={plan.labelW} first />
-          <TotalsCell text={amount} role="body" width={plan.valueW} />
+          <TotalsCell text={label} role="body" width={plan.labelW} padY={plan.totalsPadY} first />
+          <TotalsCell text={amount} role="body" width={plan.valueW} padY={plan.totalsPadY} />
         </View>
       ))}
       <View style={{ flexDirection: 'row' }}>
-        <TotalsCell text="Total" role="total" width={plan.labelW} first color={v.totalFilled ? v.onAccent : undefined} bg={v.totalFilled ? v.accent : undefined} />
-        <TotalsCell text={t.totalText} role="total" width={plan.valueW} color={v.totalFilled ? v.onAccent : undefined} bg={v.totalFilled ? v.accent : undefined} />
+        <TotalsCell text="Total" role="total" width={plan.labelW} padY={plan.totalsPadY} first color={v.totalFilled ? v.onAccent : undefined} bg={v.totalFilled ? v.accent : undefined} />
+        <TotalsCell text={t.totalText} role="total" width={plan.valueW} padY={plan.totalsPadY} color={v.totalFilled ? v.onAccent : undefined} bg={v.totalFilled ? v.accent : undefined} />
       </View>
     </View>
   );

@@ -18,7 +18,7 @@ import {
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
-import { RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
+import { notesBesideRuledTotals, RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { BlockHeadingSpec } from './blockHeading';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -95,6 +95,8 @@ export interface MarblePlan {
   parties: Array<{ heading: string; lines: string[]; strong?: string; gst?: boolean }>;
   metaLines: Array<{ label: string; value: string }>;
   valueW: number;
+  /** The tightest form's notes, in the room left of the totals when they are no taller: their width, or 0 when they stand under the totals. */
+  notesByTotalsW: number;
   /** The blocks down the pages as planned (plannedPages tells the pages they take). */
   flow: PlannedFlow;
 }
@@ -158,7 +160,8 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
   const amounts = totalsAmounts(t);
   const valueW = Math.min(TOTALS_W - 70, Math.max(100, Math.ceil(Math.max(widest(amounts, 'totalLabel'), measureRole('total', t.totalText))) + 2));
   const tailBody = ruledTotalsHeight(t, TOTALS_LOOK) + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
-  const notesH = notesListHeight(NOTES_HEADING, model.notesLines, 'small', W);
+  const notesByTotalsW = notesBesideRuledTotals(model, TOTALS_LOOK, W, TOTALS_W, (w) => notesListHeight(NOTES_HEADING, model.notesLines, 'small', w));
+  const notesH = notesByTotalsW ? 0 : notesListHeight(NOTES_HEADING, model.notesLines, 'small', W);
   const closingBody = closingBlockHeight(gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: RULE }), model.cancelled, W);
 
   const specs: Record<Gap, GapSpec> = { ...MARBLE_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
@@ -176,15 +179,22 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
   const flow = { lead: headH0 + gaps.parties + partiesH + gaps.table, guardH, headH: tp.headH, rowHeights, tailH, trail: notesH ? [gaps.notes + notesH] : [], closingH };
   return {
     rowHeights, gaps, table, tailH, guardH, closingH,
-    parties: ps, metaLines: meta, valueW, logo, logoBeside, fits: fit.fits, flow,
+    parties: ps, metaLines: meta, valueW, logo, logoBeside, notesByTotalsW, fits: fit.fits, flow,
   };
+}
+
+function MarbleNotes({ model, width, gap }: { model: InvoiceDocModel; width: number; gap?: number }) {
+  return <NotesList gap={gap} heading={NOTES_HEADING} lines={model.notesLines} role="small" color={C.grey} width={width} />;
 }
 
 function MarbleTotals({ model, plan }: { model: InvoiceDocModel; plan: MarblePlan }) {
   const t = model.totals;
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>
-      <RuledTotals rows={totalsRows(t, TOTALS_LABELS)} totalText={t.totalText} labelW={TOTALS_W - plan.valueW} amountW={plan.valueW} look={TOTALS_LOOK} />
+      <RuledTotals
+        rows={totalsRows(t, TOTALS_LABELS)} totalText={t.totalText} labelW={TOTALS_W - plan.valueW} amountW={plan.valueW} look={TOTALS_LOOK}
+        beside={plan.notesByTotalsW ? <MarbleNotes model={model} width={plan.notesByTotalsW} /> : undefined}
+      />
       <WordsAndCharge model={model} gap={WORDS_GAP} color={C.grey} />
     </View>
   );
@@ -234,9 +244,7 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
       </OpeningBlocks>
       <Table spec={plan.table} tail={<MarbleTotals model={model} plan={plan} />} tailH={plan.tailH} />
       <ClosingBlocks
-        notes={model.notesLines.length ? (
-          <NotesList gap={plan.gaps.notes} heading={NOTES_HEADING} lines={model.notesLines} role="small" color={C.grey} width={W} />
-        ) : null}
+        notes={model.notesLines.length && !plan.notesByTotalsW ? <MarbleNotes model={model} width={W} gap={plan.gaps.notes} /> : null}
         height={plan.closingH}
         gap={plan.gaps.closing}
         cancelled={model.cancelled}

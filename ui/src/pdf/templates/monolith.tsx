@@ -14,7 +14,7 @@ import { Gstin, gstMeasures, Signatory } from '../gst/blocks';
 import { checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
-import { RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
+import { notesBesideRuledTotals, RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import { BlockHeading, blockHeadingHeight, type BlockHeadingSpec } from './blockHeading';
 import { ClientParty, clientPartyHeight, type PartyLook } from './parties';
@@ -82,6 +82,8 @@ export interface MonolithPlan {
   labelW: number;
   valueW: number;
   notesBeside: boolean;
+  /** The tightest form's notes, in the room left of the totals when they are no taller: their width, or 0 when they stand elsewhere. */
+  notesByTotalsW: number;
   metaLines: Array<{ text: string; red?: boolean; strong?: boolean }>;
   /** The blocks down the pages as planned (plannedPages tells the pages they take). */
   flow: PlannedFlow;
@@ -146,8 +148,10 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const payH = model.bank ? blockHeadingHeight(PAY_HEADING) + linesHeight([model.bank.accountName], 'bodyStrong', mainW)
     + payRows(model).reduce((s, [, v]) => s + linesHeight([v], 'body', mainW - PAY.label - PAY.colon), 0) : 0;
   const notesH = (w: number) => notesListHeight(NOTES_HEADING, model.notesLines, 'small', w);
-  const notesBeside = notesH(mainW) <= NOTES_BESIDE;
-  const notesFullH = notesBeside ? 0 : notesH(W);
+  const byTotalsW = notesBesideRuledTotals(model, TOTALS_LOOK, W, labelW + valueW, notesH);
+  const notesByTotals = byTotalsW > 0;
+  const notesBeside = !notesByTotals && notesH(mainW) <= NOTES_BESIDE;
+  const notesFullH = notesBeside || notesByTotals ? 0 : notesH(W);
   const mainClosing = payH + (payH && notesBeside && notesH(mainW) ? 12 : 0) + (notesBeside ? notesH(mainW) : 0);
   const sigH = gstMeasures.signatureHeight(model, SIDE_W, { ruleWidth: 0.75 });
   const closingBody = closingBlockHeight(Math.max(mainClosing, sigH), model.cancelled, W);
@@ -168,7 +172,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   };
   return {
     rowHeights, gaps, titleW, table: { ...base, padY }, tailH, guardH, closingH: gaps.closing + closingBody,
-    labelW, valueW, notesBeside, metaLines: meta, flow,
+    labelW, valueW, notesBeside, notesByTotalsW: byTotalsW, metaLines: meta, flow,
   };
 }
 
@@ -180,7 +184,10 @@ function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: Monolit
   const t = model.totals;
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>
-      <RuledTotals rows={totalsRows(t, TOTALS_LABELS)} totalText={t.totalText} labelW={plan.labelW} amountW={plan.valueW} look={TOTALS_LOOK} />
+      <RuledTotals
+        rows={totalsRows(t, TOTALS_LABELS)} totalText={t.totalText} labelW={plan.labelW} amountW={plan.valueW} look={TOTALS_LOOK}
+        beside={plan.notesByTotalsW ? <Notes model={model} width={plan.notesByTotalsW} /> : undefined}
+      />
       <WordsAndCharge model={model} gap={WORDS_GAP} color={GREY} />
     </View>
   );
@@ -221,7 +228,7 @@ function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
       </OpeningBlocks>
       <Table spec={plan.table} tail={<MonolithTotals model={model} plan={plan} />} tailH={plan.tailH} />
       <ClosingBlocks
-        notes={!plan.notesBeside ? <Notes model={model} width={W} gap={plan.gaps.notes} /> : null}
+        notes={!plan.notesBeside && !plan.notesByTotalsW ? <Notes model={model} width={W} gap={plan.gaps.notes} /> : null}
         height={plan.closingH}
         gap={plan.gaps.closing}
         cancelled={model.cancelled}

@@ -45,9 +45,9 @@ export interface OnePageFit<G extends string> {
 /**
  * Compresses the gaps by the larger of the frame's height deficit and the
  * overflow of the estimate, when that overflow lies within the gaps' room;
- * else by the overflow without the closing block when that lies within the
- * room (the closing block then starts page 2 on its own); else, in the
- * tightest form, by all the room; else by the deficit alone. `fixed` is the
+ * else, in the tightest form, by all the room; else by the overflow without
+ * the closing block when that lies within the room (the closing block then
+ * starts page 2 on its own); else by the deficit alone. `fixed` is the
  * estimated height of everything but the gaps.
  */
 export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>, fixed: number, closingH: number, frame: PageFrame): OnePageFit<G> {
@@ -60,8 +60,10 @@ export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>
   const withoutClosing = overflow - closingH;
   let amount = 0;
   if (overflow > 0 && overflow <= room) amount = overflow;
+  // The tightest form is tried only after a drawn page spilled and kept only when it has fewer pages,
+  // so its gaps give all their room, whatever the estimate says, before the closing block is let go.
+  else if (tightest) amount = room;
   else if (overflow > room && withoutClosing > 0 && withoutClosing <= room) amount = withoutClosing;
-  else if (overflow > room && tightest) amount = room;
   amount = Math.max(amount, Math.max(0, frame.heightDeficit));
   const factor = room > 0 ? Math.min(1, amount / room) : 0;
   const gaps = {} as Record<G, number>;

@@ -7,6 +7,7 @@ import { Image, Path, Svg, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
+import { inTightest } from '../kit/tighterForm';
 import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
@@ -53,6 +54,8 @@ export const PURPLE_POP_ROLES = northlineScale({
   clientName: { face: GOTHAM, weight: 700, size: 14.39, leading: 18, caps: true },
   clientLine: { face: GOTHAM, weight: 400, size: 10.16, leading: 15.5 },
   amount: { face: DM, weight: 700, size: 32.74, leading: 36, minSize: 20 },
+  /** The amount due in the tightest form: still the band's headline, a size down. */
+  amountTight: { face: DM, weight: 700, size: 26, leading: 28, minSize: 16 },
   date: { face: DM, weight: 700, size: 14.05, leading: 19.5, caps: true, minSize: 10 },
   tableHead: { face: DM, weight: 700, size: 14, leading: 18, caps: true },
   tableBody: { face: DM, weight: 400, size: 11.83, leading: 15 },
@@ -155,18 +158,28 @@ export interface PurplePopLook {
   /** The client pill's vertical padding around its name; the design's is what its height leaves around one line. */
   clientPillPadY?: number;
   reverseChargeGap: number;
+  /** The role of the amount due under the band's label. */
+  amountRole: string;
   /** The vertical gaps, nominal and least. */
   gaps: Record<GapName, readonly [number, number]>;
 }
 
 const DESIGN_LOOK: PurplePopLook = {
   rowGap: P.totals.rowGap, pillH: P.totals.pillH, pillGap: P.totals.pillGap, wordsGap: P.totals.wordsGap, termsAbove: P.termsAbove, ruleGap: P.ruleGap,
-  domeW: P.dome.w, domeH: P.dome.h, domeTop: 22, clientLabelGap: 9, clientLinesGap: 6, reverseChargeGap: 4, gaps: P.gaps,
+  domeW: P.dome.w, domeH: P.dome.h, domeTop: 22, clientLabelGap: 9, clientLinesGap: 6, reverseChargeGap: 4, amountRole: 'amount', gaps: P.gaps,
 };
 const COMPACT_LOOK: PurplePopLook = {
   rowGap: 0.5, pillH: 32, pillGap: 4, wordsGap: 4, termsAbove: 2, ruleGap: 3, domeW: 0.4 * P.dome.w, domeH: 0.4 * P.dome.h, domeTop: 0,
-  clientLabelGap: 4, clientLinesGap: 3, clientPillPadY: 4, reverseChargeGap: 2,
+  clientLabelGap: 4, clientLinesGap: 3, clientPillPadY: 4, reverseChargeGap: 2, amountRole: 'amount',
   gaps: { client: [35, 6], rule: [18, 4], band: [18, 4], table: [20, 5], tail: [14, 4] },
+};
+/**
+ * The tightest form's look: the compact one with the amount due a size down, a
+ * slimmer total pill and a smaller dome, so that a short invoice of a few more
+ * lines still keeps to one page.
+ */
+const TIGHTEST_LOOK: PurplePopLook = {
+  ...COMPACT_LOOK, pillH: 26, pillGap: 3, wordsGap: 3, domeW: 0.3 * P.dome.w, domeH: 0.3 * P.dome.h, clientLabelGap: 2, clientLinesGap: 2, amountRole: 'amountTight',
 };
 /** The compact table's least vertical padding of the rows and of the header. */
 const COMPACT_PAD = { row: 2, head: 4 } as const;
@@ -210,16 +223,21 @@ function planTable(model: InvoiceDocModel, W: number, narrow: boolean) {
   return { left, tableW, inner, columns, header, rows, table, padY, headPadY, descW: table.widths[0] };
 }
 
-/** The plan of a purple-pop invoice: as designed, or compact when only that keeps it on one page. */
+/**
+ * The plan of a purple-pop invoice: as designed, or compact when only that
+ * keeps it on one page; in the tightest form, when neither does, compact in
+ * the tightest look (the shortest, even where its estimate still overflows).
+ */
 export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean): PurplePopPlan {
-  const plan = planPurplePopAs(model, frame, logo, logoHasName, false);
+  const plan = planPurplePopAs(model, frame, logo, logoHasName, DESIGN_LOOK);
   if (plan.fits) return plan;
-  const compact = planPurplePopAs(model, frame, logo, logoHasName, true);
-  return compact.fits ? compact : plan;
+  const compact = planPurplePopAs(model, frame, logo, logoHasName, COMPACT_LOOK);
+  if (compact.fits) return compact;
+  return inTightest() ? planPurplePopAs(model, frame, logo, logoHasName, TIGHTEST_LOOK) : plan;
 }
 
-function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean, compact: boolean): PurplePopPlan & { fits: boolean } {
-  const look = compact ? COMPACT_LOOK : DESIGN_LOOK;
+function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean, look: PurplePopLook): PurplePopPlan & { fits: boolean } {
+  const compact = look !== DESIGN_LOOK;
   const W = frame.contentWidth;
   const s = model.supplier;
   const showName = showsSupplierName(model, logoHasName, Boolean(logo));
@@ -264,8 +282,8 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const dateFit = fitTextSize(widestDate, 'date', bandW - P.band.gap - 150);
   const datesW = Math.ceil(measureRole('date', widestDate, { size: dateFit.size })) + 2;
   const amountW = bandW - P.band.gap - datesW;
-  const amountFit = fitTextSize(model.totals.totalText, 'amount', amountW);
-  const bandH = Math.max(lead('label') + lead('amount') + 2, dateLines.length * lead('date'));
+  const amountFit = fitTextSize(model.totals.totalText, look.amountRole, amountW);
+  const bandH = Math.max(lead('label') + lead(look.amountRole) + 2, dateLines.length * lead('date'));
 
   // 5. table: narrow beside the asterisk for at most three short lines, else full width
   let t = planTable(model, W, true);
@@ -405,7 +423,7 @@ function AmountBand({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPl
       <View {...bid('meta')} style={{ marginTop: plan.gaps.band, marginLeft: P.band.amountInset, width: plan.W - P.band.amountInset - P.band.datesInset, flexDirection: 'row', justifyContent: 'space-between', minHeight: plan.bandH }}>
         <View style={{ width: plan.amountW }}>
           <Txt role="label">Amount due:</Txt>
-          <FitText role="amount" color={P.purple} width={plan.amountW} text={model.totals.totalText} style={{ marginTop: 2 }} />
+          <FitText role={plan.look.amountRole} color={P.purple} width={plan.amountW} text={model.totals.totalText} style={{ marginTop: 2 }} />
         </View>
         <View style={{ width: plan.datesW }}>
           {plan.dateLines.map((l, i) => <Txt key={i} role="date" size={plan.dateSize} align="right" width={plan.datesW}>{l}</Txt>)}
