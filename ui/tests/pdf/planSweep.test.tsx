@@ -21,7 +21,7 @@ beforeAll(fonts);
 const REPLAN_WITH_LOGO = new Set(['citrus-split', 'purple-pop']);
 
 /** Templates whose plans give their flow of blocks, so the pages they take can be told (the others do not yet). */
-const PLANS_PAGES = new Set(['linea', 'monogram', 'serenity', 'marble', 'monolith', 'slate-band', 'teal-swoosh', 'crimson-grid', 'tangerine-ledger']);
+const PLANS_PAGES = new Set(['linea', 'monogram', 'serenity', 'marble', 'monolith', 'slate-band', 'teal-swoosh', 'crimson-grid', 'tangerine-ledger', 'cobalt-stripe', 'highlighter']);
 
 /** Invoices per template: enough to cover the profiles over all templates, few enough for CI. */
 const PER_TEMPLATE = 4;

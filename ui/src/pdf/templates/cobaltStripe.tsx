@@ -14,7 +14,7 @@ import { measureRole, type Cell } from '../kit/measure';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED,
+  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED, type PlannedFlow,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
@@ -90,6 +90,8 @@ export interface ContactPlan {
 }
 
 export interface CobaltPlan {
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
   rowHeights: readonly number[];
   gaps: Record<Gap, number>;
@@ -224,9 +226,15 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
+  const guardH = guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length);
+  const closingH = gaps.closing + closingBody;
+  const flow: PlannedFlow = {
+    lead: headerBlock + infoH + gaps.info + gaps.table, guardH, headH: tp.headH, rowHeights: tp.rowHeights, tailH,
+    trail: notesFullH ? [gaps.notes + notesFullH] : [], closingH,
+  };
   return {
     rowHeights: tp.rowHeights, gaps, logo, name, nameW, titleW, ruleTop, metaW, metaLines: meta, table, payW, rowsH, tailH,
-    guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), notesBeside, thanksBeside, contacts, contactGap, closingH: gaps.closing + closingBody,
+    guardH, notesBeside, thanksBeside, contacts, contactGap, closingH, flow,
   };
 }
 
