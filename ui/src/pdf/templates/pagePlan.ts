@@ -95,10 +95,11 @@ const PAGE_EDGE = 0.01;
 export function plannedPages(flow: PlannedFlow, contentHeight: number): number {
   let pages = 1;
   let y = flow.lead;
-  const place = (h: number, top = 0) => {
-    if (y + h > contentHeight + PAGE_EDGE && y > top) {
+  // A block that does not end inside the page starts the next one (unless it already starts a page).
+  const place = (h: number) => {
+    if (y + h > contentHeight + PAGE_EDGE && y > 0) {
       pages += 1;
-      y = top;
+      y = 0;
     }
     y += h;
   };
