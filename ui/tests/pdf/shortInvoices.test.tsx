@@ -94,3 +94,16 @@ describe('a closing block that spilled a little stays on the first page', () => 
     expect(r.pages, c.label).toBe(1);
   });
 });
+
+// Invoices of five to eight lines with four notes and a signature whose closing
+// block ran on alone to a third page: planned again, they take two.
+describe('a closing block that ran on to a third page', () => {
+  it.each([
+    ['citrus-split', 5070], ['citrus-split', 5119], ['citrus-split', 5196], ['purple-pop', 5056], ['purple-pop', 5126],
+  ] as const)('%s, seed %i, takes two pages', async (id, seed) => {
+    const c = sweepCase(seed, png);
+    const r = await renderInvoicePdf({ model: c.model, prefs: { ...c.prefs, templateId: id } });
+    expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+    expect(r.pages, c.label).toBe(2);
+  });
+});

@@ -187,11 +187,24 @@ const noPlan = (e: unknown): null => {
   throw e;
 };
 
-/** A render that spilled onto another page by no more than half a page. */
-function spilledALittle(drawn: LaidOutRender, frame: PageFrame): boolean {
+/** Pages a short invoice may take for its spill to be met by planning again: on a third page only its end. */
+const SHORT_PAGES = 3;
+
+/**
+ * What a render spilled by, when it is little enough to meet by planning again (else 0): how much
+ * taller than its first page it is, up to half a page; or, on a third page, how much that page holds
+ * beyond the second page's room, up to half a page (a short invoice whose closing block ran on).
+ */
+function littleSpill(drawn: LaidOutRender, frame: PageFrame): number {
+  const half = frame.contentHeight / 2;
   const spilled = spilledHeight(drawn.layout, frame);
-  return drawn.pages > 1 && spilled > 0 && spilled <= frame.contentHeight / 2;
+  if (drawn.pages > 1 && spilled > 0 && spilled <= half) return spilled;
+  const last = drawn.pages === SHORT_PAGES ? spilledHeight(drawn.layout.slice(1), frame) : 0;
+  return last > 0 && last <= half ? last : 0;
 }
+
+/** A render that spilled a little (see littleSpill). */
+const spilledALittle = (drawn: LaidOutRender, frame: PageFrame): boolean => littleSpill(drawn, frame) > 0;
 
 /**
  * The plan chose its form from estimates; when the drawn invoice spilled a little onto another
@@ -201,8 +214,8 @@ function spilledALittle(drawn: LaidOutRender, frame: PageFrame): boolean {
 async function replannedForSpill(job: RenderJob, template: TemplateRecord, frame: PageFrame, drawn: LaidOutRender, best: LaidOutRender): Promise<LaidOutRender> {
   const fewer = (a: LaidOutRender | null, b: LaidOutRender) => (a && a.pages < b.pages ? a : b);
   const kept = fewer(drawn, best);
-  if (!spilledALittle(drawn, frame)) return kept;
-  const spilled = spilledHeight(drawn.layout, frame);
+  const spilled = littleSpill(drawn, frame);
+  if (!spilled) return kept;
   const planFrame = { ...frame, contentHeight: Math.round((frame.contentHeight - spilled - 1) * 100) / 100 };
   return fewer(await renderPlanned(job, template, frame, planFrame).catch(noPlan), kept);
 }
