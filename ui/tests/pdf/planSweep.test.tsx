@@ -28,8 +28,13 @@ const PER_TEMPLATE = 4;
 const image = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../public/brand/favicon-32.png')).toString('base64')}`;
 
 describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over generated invoices', (templateId, t) => {
-  it.each(Array.from({ length: PER_TEMPLATE }, (_, k) => 1000 * k + 37 * t))('seed %i: drawn as planned', async (seed) => {
-    const c = sweepCase(seed, image);
+  // A few short invoices, and one long enough to take several pages.
+  const cases: Array<[number, string, number | undefined]> = [
+    ...Array.from({ length: PER_TEMPLATE }, (_, k): [number, string, undefined] => [1000 * k + 37 * t, 'its', undefined]),
+    [37 * t + 5, String(14 + ((7 * t) % 24)), 14 + ((7 * t) % 24)],
+  ];
+  it.each(cases)('seed %i with %s lines: drawn as planned', async (seed, _lines, lines) => {
+    const c = sweepCase(seed, image, lines);
     const prefs = { ...c.prefs, templateId };
     const r = await renderInvoiceLaidOut({ model: c.model, prefs });
     expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);

@@ -35,12 +35,14 @@ export interface SweepCase {
 }
 
 /** The invoice of a seed: number length 1–16, 1–8 lines, 0–5 note lines, 1–2 banks, logo none/mark/wordmark, signature or not, long address, Indian script, A4 or Letter. */
-export function sweepCase(seed: number, imageUri: string): SweepCase {
+export function sweepCase(seed: number, imageUri: string, lineCount?: number): SweepCase {
   const rnd = seeded(seed);
   const pick = <T,>(xs: readonly T[]): T => xs[Math.floor(rnd() * xs.length)];
   const numberLength = 1 + Math.floor(rnd() * 16);
   const number = 'INV/2026-27/0001'.slice(-numberLength).replace(/^[/-]/, '1');
-  const lines = 1 + Math.floor(rnd() * 8);
+  // Drawn even when the line count is given, so the rest of the invoice is the seed's either way.
+  const drawnLines = 1 + Math.floor(rnd() * 8);
+  const lines = lineCount ?? drawnLines;
   const notes = Math.floor(rnd() * 6);
   const banks = 1 + Math.floor(rnd() * 2);
   const logo = pick(['none', 'mark', 'wordmark'] as const);
