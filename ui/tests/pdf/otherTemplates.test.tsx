@@ -275,7 +275,7 @@ describe('long invoices handed over as split pages', () => {
     setActiveScale(template.roles);
     let whole;
     try {
-      const plan = template.plan?.(m, frame);
+      const plan = template.plan?.(m, frame, null, p);
       expect(template.tableRows?.(plan)).toHaveLength(70);
       whole = await renderCore(
         <Document>

@@ -19,7 +19,7 @@ async function unsplit(templateId: string, model: ReturnType<typeof buildInvoice
   const frame = frameForPrefs(prefs);
   setActiveScale(template.roles);
   try {
-    const plan = template.plan?.(model, frame);
+    const plan = template.plan?.(model, frame, null, prefs);
     return await renderCore(
       <Document>
         <PageFrames model={model} frame={frame} template={template} logo={null} prefs={prefs} plan={plan} />

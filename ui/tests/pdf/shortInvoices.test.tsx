@@ -40,7 +40,7 @@ const CASES = [1, 2, 3, 4].flatMap((lines) =>
 );
 
 /** Templates and papers where 3–4 lines of such an invoice still take two pages (their tighter forms need more to give). */
-const STILL_TWO_PAGES = new Set(['serenity LETTER']);
+const STILL_TWO_PAGES = new Set<string>();
 
 describe.each(TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map((size) => [id, size] as const)))('%s on %s', (id, pageSize) => {
   const onePage = !STILL_TWO_PAGES.has(`${id} ${pageSize}`);

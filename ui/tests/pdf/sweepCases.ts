@@ -4,6 +4,7 @@ import type { NNode, NPage } from '../../src/pdf/audit/normalize';
 import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestFixtures';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
 import { buildInvoiceDocModel, type InvoiceDocModel } from '../../src/pdf/model/docModel';
+import { plannedPages, type PlannedFlow } from '../../src/pdf/templates/pagePlan';
 import { defaultRenderPrefs, type RenderPrefs } from '../../src/pdf/model/renderPrefs';
 import { computeTotals } from '../../src/invoice/money';
 import { amountInWords } from '../../src/invoice/words';
@@ -34,12 +35,14 @@ export interface SweepCase {
 }
 
 /** The invoice of a seed: number length 1–16, 1–8 lines, 0–5 note lines, 1–2 banks, logo none/mark/wordmark, signature or not, long address, Indian script, A4 or Letter. */
-export function sweepCase(seed: number, imageUri: string): SweepCase {
+export function sweepCase(seed: number, imageUri: string, lineCount?: number): SweepCase {
   const rnd = seeded(seed);
   const pick = <T,>(xs: readonly T[]): T => xs[Math.floor(rnd() * xs.length)];
   const numberLength = 1 + Math.floor(rnd() * 16);
   const number = 'INV/2026-27/0001'.slice(-numberLength).replace(/^[/-]/, '1');
-  const lines = 1 + Math.floor(rnd() * 8);
+  // Drawn even when the line count is given, so the rest of the invoice is the seed's either way.
+  const drawnLines = 1 + Math.floor(rnd() * 8);
+  const lines = lineCount ?? drawnLines;
   const notes = Math.floor(rnd() * 6);
   const banks = 1 + Math.floor(rnd() * 2);
   const logo = pick(['none', 'mark', 'wordmark'] as const);
@@ -78,6 +81,12 @@ export function plannedHeights(plan: unknown): Record<string, number> {
   const rows = Array.isArray(p.table?.rowHeights) ? p.table.rowHeights : Array.isArray(p.rowHeights) ? p.rowHeights : [];
   (rows as number[]).forEach((h, i) => { out[`tbl-row-${i}`] = h; });
   return out;
+}
+
+/** The pages a plan's flow of blocks takes on pages `contentHeight` high, when the plan gives its flow. */
+export function plannedPageCount(plan: unknown, contentHeight: number): number | undefined {
+  const flow = (plan as { flow?: PlannedFlow } | null | undefined)?.flow;
+  return flow ? plannedPages(flow, contentHeight) : undefined;
 }
 
 /** The drawn height of each named block (the first time it is drawn). */

@@ -136,7 +136,7 @@ export async function renderInvoicePdf(job: RenderJob): Promise<RenderResult> {
   return { bytes, pages, issues, fingerprint };
 }
 
-/** A render with the laid-out pages and the template's plan, for checks that compare the two. */
+/** A render with the laid-out pages and the plan its layout drew (the kept render's), for checks that compare the two. */
 export interface LaidOutRender extends RenderResult {
   layout: NPage[];
   plan: unknown;
@@ -255,10 +255,11 @@ export function spilledHeight(layout: readonly NPage[], frame: PageFrame): numbe
 
 /** One render: the template plans on `planFrame` (the page as the plan sees it) and draws on `frame`. */
 async function renderPlanned(job: RenderJob, template: TemplateRecord, frame: PageFrame, planFrame: PageFrame): Promise<LaidOutRender> {
-  // Planning happens before layout, so its errors end the render with their own text.
-  const plan = template.plan?.(job.model, planFrame);
-  checkChromeReserve(frame, template);
+  // Planning happens before layout, so its errors end the render with their own text. The plan
+  // is made with the logo as drawn, and is the one the layout draws.
   const logo = layoutLogo(job.model, job.prefs, template, frame);
+  const plan = template.plan?.(job.model, planFrame, logo, job.prefs);
+  checkChromeReserve(frame, template);
   const meta = pdfMetadata(job.model, template);
   const props = { model: job.model, frame: planFrame, template, logo, prefs: job.prefs, plan };
   const segments = await tableSegments(props);

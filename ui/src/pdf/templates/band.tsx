@@ -17,7 +17,7 @@ import { measureRole } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
-  type GapSpec,
+  type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { ContactIcon, supplierContacts } from './contactIcon';
@@ -100,6 +100,8 @@ interface MetaPair {
 }
 
 export interface BandPlan {
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
   /** How far the right meta column moves down to clear the top-right swoosh (teal-swoosh). */
   metaShift: number;
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
@@ -226,6 +228,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   let fit = fitOnePage(specs, fixed, closingBody, frame);
   // teal: the right meta column keeps out of the top-right swoosh; it moves down when the gaps bring it too high.
   let metaShift = 0;
+  let metaGrow = 0;
   if (!slate) {
     const rightW = Math.ceil(widest(right.map((p) => p.value), 'dateValue') + widest(right.map((p) => p.label), 'label')) + LABEL_GAP + 2;
     const shiftFor = (g: Record<BandGap, number>) => {
@@ -236,7 +239,8 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
     const rightH = right.length * (lead('dateValue') + META_LINE_GAP);
     const grow = (shift: number) => Math.max(0, rightH + shift - Math.max(left.length, right.length) * (lead('dateValue') + META_LINE_GAP));
     if (grow(metaShift) > 0) {
-      fit = fitOnePage(specs, fixed + grow(metaShift), closingBody, frame);
+      metaGrow = grow(metaShift);
+      fit = fitOnePage(specs, fixed + metaGrow, closingBody, frame);
       metaShift = shiftFor(fit.gaps);
     }
   }
@@ -245,9 +249,15 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const rowHeights = tp.rowHeights.map((h) => repad(h, PAD_Y, padY));
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, rowHeights[rowHeights.length - 1], frame);
+  const guardH = guardHeight(tp.headH, rowHeights[0], frame, tailH, rows.length);
+  const closingH = gaps.closing + closingBody;
+  const flow: PlannedFlow = {
+    lead: headerH + metaH + partiesH + metaGrow + gaps.title + gaps.meta + gaps.parties + gaps.table,
+    guardH, headH: tp.headH, rowHeights, tailH, trail: notesFullH ? [gaps.notes + notesFullH] : [], closingH,
+  };
   return {
     metaShift, rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table: { ...table, padY }, tableW, labelW, amountW, tailH,
-    guardH: guardHeight(tp.headH, rowHeights[0], frame, tailH, rows.length), notesInClosing, notesByTotalsW, payLeft, closingH: gaps.closing + closingBody,
+    guardH, notesInClosing, notesByTotalsW, payLeft, closingH, flow,
   };
 }
 
@@ -336,7 +346,7 @@ function slateBands(frame: PageFrame, plan: BandPlan): DecorItem[] {
 
 function makeLayout(v: BandVariant) {
   return function BandLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
-    const plan = layoutPlan<BandPlan>(planned, logo, () => planBand(v, model, frame, logo, logoShowsName(model, prefs)));
+    const plan = layoutPlan<BandPlan>(planned, () => planBand(v, model, frame, logo, logoShowsName(model, prefs)));
     const W = frame.contentWidth;
     const slate = v.id === 'slate-band';
     const origin = { x: frame.pad.left, y: frame.pad.top };
@@ -537,7 +547,7 @@ export const slateBandTemplate: TemplateRecord = {
   decor: { ink: SLATE.ink, everyPage: slateStrip },
   chrome: { reserve: 79, bottom: 22, color: '#6f6f6f', leftWidth: 140, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('slate-band') },
-  plan: (model, frame) => planBand(SLATE, model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planBand(SLATE, model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as BandPlan).rowHeights,
   Layout: makeLayout(SLATE),
 };
@@ -552,7 +562,7 @@ export const tealSwooshTemplate: TemplateRecord = {
   // The footer keeps clear of the swoosh: it starts 140 pt from the page's left edge.
   chrome: { reserve: 86, bottom: 22, color: '#6f6f6f', footerName: false, rule: null, left: 140, bandInset: 0 },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('teal-swoosh') },
-  plan: (model, frame) => planBand(TEAL, model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planBand(TEAL, model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as BandPlan).rowHeights,
   Layout: makeLayout(TEAL),
 };

@@ -407,7 +407,7 @@ export const classicTemplate: TemplateRecord = {
     slotWidth: (frame) => frame.contentWidth - M.metaWidth - M.headerGap,
     stackBelowTextWidth: M.logoLeastText,
   },
-  plan: planClassic,
+  plan: (model, frame) => planClassic(model, frame),
   tableRows: (plan) => (plan as ClassicPlan).table.rowHeights,
   Layout: ClassicLayout,
 };

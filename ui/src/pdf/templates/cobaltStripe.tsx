@@ -14,7 +14,7 @@ import { measureRole, type Cell } from '../kit/measure';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED,
+  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED, type PlannedFlow,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
@@ -90,6 +90,8 @@ export interface ContactPlan {
 }
 
 export interface CobaltPlan {
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
   rowHeights: readonly number[];
   gaps: Record<Gap, number>;
@@ -224,9 +226,15 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
+  const guardH = guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length);
+  const closingH = gaps.closing + closingBody;
+  const flow: PlannedFlow = {
+    lead: headerBlock + infoH + gaps.info + gaps.table, guardH, headH: tp.headH, rowHeights: tp.rowHeights, tailH,
+    trail: notesFullH ? [gaps.notes + notesFullH] : [], closingH,
+  };
   return {
     rowHeights: tp.rowHeights, gaps, logo, name, nameW, titleW, ruleTop, metaW, metaLines: meta, table, payW, rowsH, tailH,
-    guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), notesBeside, thanksBeside, contacts, contactGap, closingH: gaps.closing + closingBody,
+    guardH, notesBeside, thanksBeside, contacts, contactGap, closingH, flow,
   };
 }
 
@@ -323,7 +331,7 @@ function RuleWithAccents({ both }: { both: boolean }) {
 }
 
 function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
-  const plan = layoutPlan<CobaltPlan>(planned, logo, () => planCobalt(model, frame, logo, logoShowsName(model, prefs)));
+  const plan = layoutPlan<CobaltPlan>(planned, () => planCobalt(model, frame, logo, logoShowsName(model, prefs)));
   const W = frame.contentWidth;
   const pan = model.supplier.pan ? `PAN: ${model.supplier.pan}` : '';
   const panW = pan ? Math.ceil(measureRole('body', pan)) + 2 : 0;
@@ -398,7 +406,7 @@ export const cobaltStripeTemplate: TemplateRecord = {
   decor: { ink: C.ink },
   chrome: { reserve: 24, color: C.grey, leftWidth: 150, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('cobalt-stripe') },
-  plan: (model, frame) => planCobalt(model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planCobalt(model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as CobaltPlan).rowHeights,
   Layout: CobaltLayout,
 };

@@ -12,7 +12,7 @@ import { logoSlotFor } from '../kit/logo';
 import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec } from './pagePlan';
+import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { showsSupplierName } from './northline';
 import { HeadedLines, headedLinesHeight, Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
@@ -78,6 +78,8 @@ export const HIGHLIGHTER_GAPS = {
 type Gap = keyof typeof HIGHLIGHTER_GAPS | 'rows';
 
 export interface HighlighterPlan {
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
   rowHeights: readonly number[];
   gaps: Record<Gap, number>;
@@ -203,9 +205,16 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const headH = tp.headH + FRAME;
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, headH, rowH(rows.length - 1) + FRAME - HAIR, frame);
+  const rowHeights = rows.map((_, i) => rowH(i) + (i === rows.length - 1 ? FRAME - HAIR : 0));
+  const guardH = guardHeight(headH, rowH(0), frame, tailH, rows.length);
+  const closingH = gaps.closing + closingBody;
+  // The last row's frame rule is counted in its row here, so not again in the totals.
+  const flow: PlannedFlow = {
+    lead: headerH + infoH + gaps.fields + gaps.table, guardH, headH, rowHeights, tailH: tailH - (FRAME - HAIR), trail: notesFullH ? [gaps.notes + notesFullH] : [], closingH,
+  };
   return {
-    rowHeights: rows.map((_, i) => rowH(i) + (i === rows.length - 1 ? FRAME - HAIR : 0)), gaps, fillers, padY, table, tailH, guardH: guardHeight(headH, rowH(0), frame, tailH, rows.length), totalsLabelW, totalsValueW,
-    notesFlow, ruledLines, closingH: gaps.closing + closingBody, headerH, showName,
+    rowHeights, gaps, fillers, padY, table, tailH, guardH, totalsLabelW, totalsValueW,
+    notesFlow, ruledLines, closingH, headerH, showName, flow,
   };
 }
 
@@ -239,7 +248,7 @@ function HighlighterTotals({ model, plan, width }: { model: InvoiceDocModel; pla
 }
 
 function HighlighterLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
-  const plan = layoutPlan<HighlighterPlan>(planned, logo, () => planHighlighter(model, frame, logo, logoShowsName(model, prefs)));
+  const plan = layoutPlan<HighlighterPlan>(planned, () => planHighlighter(model, frame, logo, logoShowsName(model, prefs)));
   const W = frame.contentWidth;
   const s = model.supplier;
   return (
@@ -326,7 +335,7 @@ export const highlighterTemplate: TemplateRecord = {
   decor: { ink: C.ink },
   chrome: { reserve: 24, color: C.ink, leftWidth: 150, rule: null },
   logo: { optIn: true, defaultOn: false, slot: logoSlotFor('highlighter') },
-  plan: (model, frame) => planHighlighter(model, frame, null),
+  plan: (model, frame, logo, prefs) => planHighlighter(model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as HighlighterPlan).rowHeights,
   Layout: HighlighterLayout,
 };

@@ -13,7 +13,7 @@ import { bid, FitText, FlowText, Row } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
-  amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest,
+  amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
@@ -100,6 +100,8 @@ interface Brand {
 }
 
 export interface LedgerPlan {
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
   rowHeights: readonly number[];
   gaps: Record<LedgerGap, number>;
@@ -225,9 +227,15 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
+  const guardH = guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length);
+  const closingH = gaps.closing + closingBody;
+  const flow: PlannedFlow = {
+    lead: headerH + metaH + partiesH + gaps.meta + gaps.parties + gaps.table,
+    guardH, headH: tp.headH, rowHeights: tp.rowHeights, tailH, trail: notesFullH ? [gaps.notes + notesFullH] : [], closingH,
+  };
   return {
     rowHeights: tp.rowHeights, gaps, brand, titleW, headerH, metaLines: meta, supplierW, table, headH: tp.headH, labelW, valueW, notesBeside, notesW, tailH,
-    guardH: guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length), closingH: gaps.closing + closingBody, payW, sigW, totalsPadY,
+    guardH, closingH, payW, sigW, totalsPadY, flow,
   };
 }
 
@@ -293,7 +301,7 @@ function NotesBlock({ model, width, gap }: { model: InvoiceDocModel; width: numb
 
 function makeLayout(v: LedgerVariant) {
   return function LedgerLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
-    const plan = layoutPlan<LedgerPlan>(planned, logo, () => planLedger(v, model, frame, logo, logoShowsName(model, prefs)));
+    const plan = layoutPlan<LedgerPlan>(planned, () => planLedger(v, model, frame, logo, logoShowsName(model, prefs)));
     const W = frame.contentWidth;
     const title = (
       <View {...bid('doc-title')} style={{ width: plan.titleW }}>
@@ -387,7 +395,7 @@ export const crimsonGridTemplate: TemplateRecord = {
   },
   chrome: { reserve: 53, bottom: 14, color: CRIMSON_BAND.color, bandColor: '#6f6f6f', leftWidth: 140, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('crimson-grid') },
-  plan: (model, frame) => planLedger(CRIMSON, model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planLedger(CRIMSON, model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as LedgerPlan).rowHeights,
   Layout: makeLayout(CRIMSON),
 };
@@ -415,7 +423,7 @@ export const tangerineLedgerTemplate: TemplateRecord = {
   },
   chrome: { reserve: 16, color: '#6f6f6f', leftWidth: 140, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('tangerine-ledger') },
-  plan: (model, frame) => planLedger(TANGERINE, model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planLedger(TANGERINE, model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as LedgerPlan).rowHeights,
   Layout: makeLayout(TANGERINE),
 };

@@ -14,7 +14,7 @@ import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
   checkTail, fitOnePage, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
-  type GapSpec,
+  type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
@@ -97,6 +97,8 @@ export interface MarblePlan {
   valueW: number;
   /** The tightest form's notes, in the room left of the totals when they are no taller: their width, or 0 when they stand under the totals. */
   notesByTotalsW: number;
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
 }
 
 /** "Issued:", "Due:" (or "On Receipt" without a due date) and "Amount due:". */
@@ -171,9 +173,13 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
   const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, rowH(rows.length - 1), frame);
+  const rowHeights = rows.map((_, i) => rowH(i));
+  const guardH = guardHeight(tp.headH, rowH(0), frame, tailH, rows.length);
+  const closingH = gaps.closing + closingBody;
+  const flow = { lead: headH0 + gaps.parties + partiesH + gaps.table, guardH, headH: tp.headH, rowHeights, tailH, trail: notesH ? [gaps.notes + notesH] : [], closingH };
   return {
-    rowHeights: rows.map((_, i) => rowH(i)), gaps, table, tailH, guardH: guardHeight(tp.headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
-    parties: ps, metaLines: meta, valueW, logo, logoBeside, notesByTotalsW, fits: fit.fits,
+    rowHeights, gaps, table, tailH, guardH, closingH,
+    parties: ps, metaLines: meta, valueW, logo, logoBeside, notesByTotalsW, fits: fit.fits, flow,
   };
 }
 
@@ -195,7 +201,7 @@ function MarbleTotals({ model, plan }: { model: InvoiceDocModel; plan: MarblePla
 }
 
 function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
-  const plan = layoutPlan<MarblePlan>(planned, logo, () => planMarble(model, frame, logo));
+  const plan = layoutPlan<MarblePlan>(planned, () => planMarble(model, frame, logo));
   const shown = plan.logo;
   const W = frame.contentWidth;
   const titleW = W - 200 - (shown && plan.logoBeside ? shown.w + LOGO_BESIDE_GAP : 0);
@@ -340,7 +346,7 @@ export const marbleTemplate: TemplateRecord = {
   decor: { ink: C.ink, everyPage: marbleBands },
   chrome: { reserve: BOTTOM_BAND + 12 - 24, bottom: 14, color: C.ink, footerName: false, bandInset: 7, rule: null },
   logo: { optIn: true, defaultOn: false, slot: logoSlotFor('marble') },
-  plan: (model, frame) => planMarble(model, frame, null),
+  plan: (model, frame, logo) => planMarble(model, frame, logo),
   tableRows: (plan) => (plan as MarblePlan).rowHeights,
   Layout: MarbleLayout,
 };

@@ -11,7 +11,7 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec } from './pagePlan';
+import { checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
 import { notesBesideRuledTotals, RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
@@ -85,6 +85,8 @@ export interface MonolithPlan {
   /** The tightest form's notes, in the room left of the totals when they are no taller: their width, or 0 when they stand elsewhere. */
   notesByTotalsW: number;
   metaLines: Array<{ text: string; red?: boolean; strong?: boolean }>;
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
 }
 
 function metaLines(model: InvoiceDocModel): MonolithPlan['metaLines'] {
@@ -162,9 +164,15 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, headH, rowH(rows.length - 1), frame);
+  const rowHeights = rows.map((_, i) => rowH(i));
+  const guardH = guardHeight(headH, rowH(0), frame, tailH, rows.length);
+  const flow = {
+    lead: headerH + gaps.info + gaps.table, guardH, headH, rowHeights, tailH,
+    trail: notesFullH ? [gaps.notes + notesFullH] : [], closingH: gaps.closing + closingBody,
+  };
   return {
-    rowHeights: rows.map((_, i) => rowH(i)), gaps, titleW, table: { ...base, padY }, tailH, guardH: guardHeight(headH, rowH(0), frame, tailH, rows.length), closingH: gaps.closing + closingBody,
-    labelW, valueW, notesBeside, notesByTotalsW: byTotalsW, metaLines: meta,
+    rowHeights, gaps, titleW, table: { ...base, padY }, tailH, guardH, closingH: gaps.closing + closingBody,
+    labelW, valueW, notesBeside, notesByTotalsW: byTotalsW, metaLines: meta, flow,
   };
 }
 
@@ -186,7 +194,7 @@ function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: Monolit
 }
 
 function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
-  const plan = layoutPlan<MonolithPlan>(planned, logo, () => planMonolith(model, frame, logo));
+  const plan = layoutPlan<MonolithPlan>(planned, () => planMonolith(model, frame, logo));
   const W = frame.contentWidth;
   const mainW = W - SIDE_W - SIDE_GAP;
   const s = model.supplier;
@@ -262,7 +270,7 @@ export const monolithTemplate: TemplateRecord = {
   decor: { ink: INK },
   chrome: { reserve: 16, color: INK, leftWidth: 150, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('monolith') },
-  plan: (model, frame) => planMonolith(model, frame, null),
+  plan: (model, frame, logo) => planMonolith(model, frame, logo),
   tableRows: (plan) => (plan as MonolithPlan).rowHeights,
   Layout: MonolithLayout,
 };

@@ -17,7 +17,7 @@ import {
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt, type GapSpec } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, layoutPlan, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
 import { inTightest } from '../kit/tighterForm';
 import { CancelledStamp, stampHeight } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -58,6 +58,8 @@ export interface NeutralVariant {
   logoBesideSupplier?: boolean;
   /** Serenity's title at the left of the supplier block (above the logo beside it) instead of above the parties. */
   titleBesideSupplier?: boolean;
+  /** Serenity's client block under the title and logo, left of the supplier block, and the invoice data under the supplier. */
+  clientBesideSupplier?: boolean;
   /** The notes above the signature in the closing block instead of before it. */
   notesInClosing?: boolean;
   /** The least width of the amount in words beside the totals (150 unless given). */
@@ -269,6 +271,8 @@ export interface NeutralPlan {
   room: number;
   amount: number;
   gaps: Gaps;
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
 }
 
 /** Compression: the larger of the height deficit and an overflow within the gaps' room (else none). */
@@ -286,6 +290,16 @@ const ROW_PAD_STEPS = [4, 3, 2] as const;
 
 /** The least width of an amount in words moved beside the totals to keep a short invoice on one page. */
 const WORDS_BESIDE_LEAST = 120;
+
+/** The widest line of the supplier block, as drawn. */
+function widestSupplierLine(v: NeutralVariant, model: InvoiceDocModel): number {
+  const s = model.supplier;
+  const gstin = model.slots.gstin && s.gstin ? `GSTIN: ${s.gstin}` : '';
+  return Math.max(
+    measureRole(v.roles.bodyStrong, s.name),
+    ...[...s.addressLines, s.email ?? '', s.phone ?? '', s.pan ? `PAN: ${s.pan}` : '', gstin].map((t) => (t ? measureRole(v.roles.address, t) : 0)),
+  );
+}
 
 /** Room for the logo left of the supplier block, the block's gap between them. */
 function logoBesideFits(v: NeutralVariant, frame: PageFrame, logo: LayoutLogo): boolean {
@@ -307,7 +321,8 @@ function titleBesideFits(v: NeutralVariant, model: InvoiceDocModel, frame: PageF
  * size, never under 14 pt high), whichever first brings it onto one page;
  * failing those, the table's rows are padded less, step by step down to 2 pt,
  * then an amount in words under the totals moves beside them, serenity's
- * logo beside the supplier block, and last the notes above the signature.
+ * logo beside the supplier block, then the notes above the signature, and
+ * last, in the tightest form, serenity's client block beside the supplier block.
  */
 export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
   // In the tightest form, when no step fits, the plan tried that overflows least stands (the later,
@@ -358,8 +373,13 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
     if (inClosing) return inClosing;
     // Last, serenity's title moves up beside the supplier block.
     if (v.id === 'serenity' && titleBesideFits(v, model, frame, logo)) {
-      const titled = withLogo({ ...tightest, notesInClosing: true, logoBesideSupplier: Boolean(logo), titleBesideSupplier: true });
-      if (titled) return titled;
+      const titled = { ...tightest, notesInClosing: true, logoBesideSupplier: Boolean(logo), titleBesideSupplier: true };
+      const fitted = withLogo(titled);
+      if (fitted) return fitted;
+      // Last of all, in the tightest form, the client block moves up beside the supplier block, into the
+      // room its stack leaves under the title, and the invoice data under the supplier: the parties' row is gone.
+      const clientUp = inTightest() ? withLogo({ ...titled, clientBesideSupplier: true }) : null;
+      if (clientUp) return clientUp;
     }
   }
   if (inTightest() && closest) return closest;
@@ -402,21 +422,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   }
   const markW = logo ? Math.max(logo.w, Math.min(142.75, 0.4 * T)) : Math.min(120, 0.4 * T);
 
-  // 3. supplier
-  const s = model.supplier;
-  const supplierW = Math.min(v.fromW, T);
-  const addressLead = lead(v.roles.address);
-  const supplierTextH = textHeight(s.name, v.roles.bodyStrong, supplierW)
-    + linesHeight(s.addressLines, v.roles.address, supplierW)
-    + addressLead * [s.email, s.phone, s.pan, gstMeasures.gstinLines(model) > 0].filter(Boolean).length;
-  const besideH = (v.titleBesideSupplier ? lead(v.roles.label) + (logo ? M.serenityTitleGap : 0) : 0) + (logo && v.logoBesideSupplier ? logo.h : 0);
-  const supplierH = Math.max(supplierTextH, besideH);
-
-  // 4. info gap
-  const infoNominal = Math.max(v.infoMinGap, v.bandToInfo - headerH - v.fromGap - supplierH);
-  const infoGap: GapSpec = [infoNominal, v.infoMinGap];
-
-  // 5. meta
+  // 3. meta
   const metaRows = neutralMetaRows(model);
   const widestValue = Math.max(54, ...metaRows.map((r) => measureRole(metaValueRole(v, r.strong), r.value)));
   const widestLabel = Math.max(...metaRows.map((r) => measureRole(metaLabelRole(v, r.strong), r.label)));
@@ -425,6 +431,23 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T))), Math.floor(0.6 * T), Math.floor(T - M.partiesGap - PARTIES_CLIENT_MIN));
   // The labels keep their width: a value that does not fit beside them shrinks.
   const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T), metaW - M.metaGap - Math.ceil(widestLabel));
+  // A number too long for its column breaks into chunks rather than being cut: it stays searchable.
+  // The rows stand a row gap apart (none above the first).
+  const metaH = metaRows.reduce((h, r, i) => h + Math.max(1, flowLines(r.value, metaValueRole(v, r.strong), valueW)) * lead(v.roles.body) + (i > 0 ? M.metaRowGap : 0), 0)
+    + (model.cancelled ? stampHeight(lead(v.roles.label)) + 6 : 0);
+
+  // 4. supplier: beside the client block it takes the width of its widest line (or of the invoice
+  // data under it), and leaves the client block the rest, never under its least width.
+  const s = model.supplier;
+  const clientBeside = Boolean(v.clientBesideSupplier);
+  const supplierW = clientBeside
+    ? Math.min(v.fromW, T - M.columnGap - PARTIES_CLIENT_MIN, Math.max(metaW, Math.ceil(widestSupplierLine(v, model)) + 1))
+    : Math.min(v.fromW, T);
+  const addressLead = lead(v.roles.address);
+  const supplierTextH = textHeight(s.name, v.roles.bodyStrong, supplierW)
+    + linesHeight(s.addressLines, v.roles.address, supplierW)
+    + addressLead * [s.email, s.phone, s.pan, gstMeasures.gstinLines(model) > 0].filter(Boolean).length;
+  const besideH = (v.titleBesideSupplier ? lead(v.roles.label) + (logo ? M.serenityTitleGap : 0) : 0) + (logo && v.logoBesideSupplier ? logo.h : 0);
 
   // 6 and 7. columns and cells
   const hsnCol = HsnSac(model);
@@ -513,17 +536,18 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   closingH = hundredths(closingH + M.closingTop + 1.5);
 
   // 12. parties
-  const clientW = Math.max(60, T - metaW - M.partiesGap);
+  const clientW = clientBeside ? T - M.columnGap - supplierW : Math.max(60, T - metaW - M.partiesGap);
   const c = model.client;
   let clientH = lead(v.roles.label) + M.labelGap + textHeight(c.name, v.roles.address, clientW)
     + linesHeight(c.addressLines, v.roles.address, clientW)
     + gstMeasures.gstinLines(model, 'client') * addressLead
     + gstMeasures.placeOfSupplyLines(model, v.roles.address, clientW) * addressLead;
   if (v.payTo.where === 'under-client' && payLines.length) clientH += v.payGap + payH;
-  // A number too long for its column breaks into chunks rather than being cut: it stays searchable.
-  const metaH = metaRows.reduce((h, r) => h + Math.max(1, flowLines(r.value, metaValueRole(v, r.strong), valueW)) * lead(v.roles.body) + M.metaRowGap, 0)
-    + (model.cancelled ? stampHeight(lead(v.roles.label)) + 6 : 0);
-  const partiesH = Math.max(clientH, metaH);
+  // Beside the supplier block the parties stand in its two columns, the info gap between each party and what is above it.
+  const supplierH = clientBeside ? Math.max(besideH + clientH, supplierTextH + metaH) : Math.max(supplierTextH, besideH);
+  const partiesH = clientBeside ? 0 : Math.max(clientH, metaH);
+  const infoNominal = Math.max(v.infoMinGap, v.bandToInfo - headerH - v.fromGap - supplierH);
+  const infoGap: GapSpec = [infoNominal, v.infoMinGap];
 
   // 13. one-page fit
   const notesH = model.notesLines.length && !notesInClosing ? notesBodyH(T) : 0;
@@ -538,11 +562,18 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const factor = room > 0 ? Math.min(1, amount / room) : 0;
   const gaps: Gaps = { top: topGap[0], info: infoGap[0], table: v.tableGap[0], notes: v.notesGap[0] };
   for (const [name, [n, l]] of specs) gaps[name] = hundredths(n - factor * (n - l));
+  const flow: PlannedFlow = {
+    lead: gaps.top + headerH + v.fromGap + supplierH + gaps.info + serenityTitle + partiesH + gaps.table,
+    guardH, headH: table.headH, rowHeights: table.rowHeights, tailH,
+    // Each note line is kept whole, the first with the label.
+    trail: notesH ? model.notesLines.map((line, i) => linesHeight([line], v.roles.small, T) + (i === 0 ? gaps.notes + lead(v.roles.label) + M.labelGap : 0)) : [],
+    closingH,
+  };
 
   return {
     v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
-    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps,
+    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps, flow,
   };
 }
 
@@ -627,21 +658,37 @@ function SupplierBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralP
               <LogoImage logo={plan.logo} />
             </View>
           ) : null}
+          {v.clientBesideSupplier ? (
+            <View style={{ marginTop: plan.gaps.info, width: plan.clientW }}>
+              <AvailableWidthProvider width={plan.clientW}>
+                <ClientBlock model={model} plan={plan} />
+              </AvailableWidthProvider>
+            </View>
+          ) : null}
         </View>
       ) : plan.logo && v.logoBesideSupplier ? (
         <View style={{ marginRight: NEUTRAL_M.columnGap }}>
           <LogoImage logo={plan.logo} />
         </View>
       ) : null}
-      <View {...bid('supplier')} wrap={false} style={{ width: plan.supplierW }}>
-        <AvailableWidthProvider width={plan.supplierW}>
-          <FlowText role="bodyStrong" align="right" text={s.name} />
-          {s.addressLines.map((line, i) => <FlowText key={i} role="address" align="right" text={line} />)}
-          {s.email ? <ChunkedText role="address" align="right" fill text={s.email} /> : null}
-          {s.phone ? <ChunkedText role="address" align="right" fill text={s.phone} /> : null}
-          {s.pan ? <ChunkedText role="address" align="right" fill text={`PAN: ${s.pan}`} /> : null}
-          <Gstin model={model} party="supplier" role="address" align="right" />
-        </AvailableWidthProvider>
+      <View style={{ width: plan.supplierW }}>
+        <View {...bid('supplier')} wrap={false} style={{ width: plan.supplierW }}>
+          <AvailableWidthProvider width={plan.supplierW}>
+            <FlowText role="bodyStrong" align="right" text={s.name} />
+            {s.addressLines.map((line, i) => <FlowText key={i} role="address" align="right" text={line} />)}
+            {s.email ? <ChunkedText role="address" align="right" fill text={s.email} /> : null}
+            {s.phone ? <ChunkedText role="address" align="right" fill text={s.phone} /> : null}
+            {s.pan ? <ChunkedText role="address" align="right" fill text={`PAN: ${s.pan}`} /> : null}
+            <Gstin model={model} party="supplier" role="address" align="right" />
+          </AvailableWidthProvider>
+        </View>
+        {v.clientBesideSupplier ? (
+          <View style={{ marginTop: plan.gaps.info, width: plan.metaW, alignSelf: 'flex-end' }}>
+            <AvailableWidthProvider width={plan.metaW}>
+              <MetaBlock model={model} plan={plan} />
+            </AvailableWidthProvider>
+          </View>
+        ) : null}
       </View>
     </TextColumn>
   );
@@ -662,34 +709,48 @@ function PayToBlock({ plan, width }: { plan: NeutralPlan; width: number }) {
 /** The least width of the client column beside the invoice data. */
 const PARTIES_CLIENT_MIN = 150;
 
-function Parties({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+function ClientBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
   const v = plan.v;
   const c = model.client;
+  return (
+    <View>
+      <Txt role="label" style={{ marginBottom: NEUTRAL_M.labelGap }}>{ISSUED_TO}</Txt>
+      <FlowText role="address" text={c.name} />
+      {c.addressLines.map((line, i) => <FlowText key={i} role="address" text={line} />)}
+      <Gstin model={model} party="client" role="address" />
+      <PlaceOfSupply model={model} role="address" />
+      {v.payTo.where === 'under-client' && plan.payLines.length ? (
+        <View style={{ marginTop: v.payGap }}>
+          <PayToBlock plan={plan} width={plan.clientW} />
+        </View>
+      ) : null}
+    </View>
+  );
+}
+
+function MetaBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+  const v = plan.v;
   const labelW = plan.metaW - NEUTRAL_M.metaGap - plan.valueW;
+  return (
+    <View {...bid('meta')}>
+      {model.cancelled ? <CancelledStamp role="label" style={{ marginBottom: 6 }} /> : null}
+      {plan.metaRows.map((r, i) => (
+        <Row key={i} cols={[{ fixed: labelW }, { fixed: plan.valueW }]} gap={NEUTRAL_M.metaGap} style={{ marginTop: i > 0 ? NEUTRAL_M.metaRowGap : 0 }}>
+          <Txt role={metaLabelRole(v, r.strong)} align="right">{r.label}</Txt>
+          <ChunkedText role={metaValueRole(v, r.strong)} align="right" fill text={r.value} />
+        </Row>
+      ))}
+    </View>
+  );
+}
+
+function Parties({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
+  if (plan.v.clientBesideSupplier) return null;
   return (
     <TextColumn plan={plan}>
       <Row wrap={false} cols={[{ fill: true, min: PARTIES_CLIENT_MIN }, { fixed: plan.metaW }]} gap={NEUTRAL_M.partiesGap}>
-        <View>
-          <Txt role="label" style={{ marginBottom: NEUTRAL_M.labelGap }}>{ISSUED_TO}</Txt>
-          <FlowText role="address" text={c.name} />
-          {c.addressLines.map((line, i) => <FlowText key={i} role="address" text={line} />)}
-          <Gstin model={model} party="client" role="address" />
-          <PlaceOfSupply model={model} role="address" />
-          {v.payTo.where === 'under-client' && plan.payLines.length ? (
-            <View style={{ marginTop: v.payGap }}>
-              <PayToBlock plan={plan} width={plan.clientW} />
-            </View>
-          ) : null}
-        </View>
-        <View {...bid('meta')}>
-          {model.cancelled ? <CancelledStamp role="label" style={{ marginBottom: 6 }} /> : null}
-          {plan.metaRows.map((r, i) => (
-            <Row key={i} cols={[{ fixed: labelW }, { fixed: plan.valueW }]} gap={NEUTRAL_M.metaGap} style={{ marginTop: i > 0 ? NEUTRAL_M.metaRowGap : 0 }}>
-              <Txt role={metaLabelRole(v, r.strong)} align="right">{r.label}</Txt>
-              <ChunkedText role={metaValueRole(v, r.strong)} align="right" fill text={r.value} />
-            </Row>
-          ))}
-        </View>
+        <ClientBlock model={model} plan={plan} />
+        <MetaBlock model={model} plan={plan} />
       </Row>
     </TextColumn>
   );
@@ -821,8 +882,7 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
 }
 
 function NeutralLayout({ model, frame, logo, plan: planned, v }: LayoutProps & { v: NeutralVariant }) {
-  // The assembly plans before the logo is placed; with a logo the header and the gaps are planned again.
-  const plan = !logo && planned ? (planned as NeutralPlan) : planNeutral(v, model, frame, logo);
+  const plan = layoutPlan<NeutralPlan>(planned, () => planNeutral(v, model, frame, logo));
   const W = frame.contentWidth;
   const headRule = (
     <View style={{ paddingTop: v.headTail.before, paddingBottom: v.headTail.after }}>
@@ -834,7 +894,7 @@ function NeutralLayout({ model, frame, logo, plan: planned, v }: LayoutProps & {
       <LeadBlocks>
         <Header model={model} plan={plan} logo={plan.logo} />
         <SupplierBlock model={model} plan={plan} />
-        <View style={{ height: plan.gaps.info }} />
+        {plan.v.clientBesideSupplier ? null : <View style={{ height: plan.gaps.info }} />}
         {v.id === 'serenity' && !plan.v.titleBesideSupplier ? (
           <TextColumn plan={plan} style={{ marginBottom: NEUTRAL_M.serenityTitleGap }}>
             <View {...bid('doc-title')}>
@@ -933,8 +993,7 @@ function neutralTemplate(id: NeutralId): TemplateRecord {
       ...(id === 'monogram' ? { available: (frame: PageFrame) => ({ w: Math.min(142.75, Math.floor(0.4 * frame.contentWidth)), h: 116.5 }) } : {}),
       ...(id === 'serenity' ? { available: () => ({ w: 82, h: 81.75 }) } : {}),
     },
-    // The planner needs the placed logo; assembly plans without it, so the layout plans again when a logo is drawn.
-    plan: (model, frame) => planNeutral(v, model, frame, null),
+    plan: (model, frame, logo) => planNeutral(v, model, frame, logo),
     tableRows: (plan) => (plan as NeutralPlan).table.rowHeights,
     Layout,
   };

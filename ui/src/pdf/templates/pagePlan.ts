@@ -71,6 +71,59 @@ export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>
   return { gaps, amount, estimate, overflow, fits: overflow <= room };
 }
 
+/** A planned flow of blocks down the pages, each height as planned (gaps included where they are drawn). */
+export interface PlannedFlow {
+  /** The blocks before the table, kept on the first page. */
+  lead: number;
+  /** What must follow the lead blocks on their page, else the table starts a new page (the table guard). */
+  guardH: number;
+  /** The table's header, drawn again at the top of each page the rows go on to. */
+  headH: number;
+  rowHeights: readonly number[];
+  /** The totals tail, kept on the page of the last row. */
+  tailH: number;
+  /** Blocks after the table, each kept whole. */
+  trail: readonly number[];
+  /** The closing block, kept whole at the foot of the last page. */
+  closingH: number;
+}
+
+/** A block ends inside the page to within this much: the renderer's own rounding. */
+const PAGE_EDGE = 0.01;
+
+/** The pages a planned flow takes: each block goes on the page where it ends inside the content height. */
+export function plannedPages(flow: PlannedFlow, contentHeight: number): number {
+  let pages = 1;
+  let y = flow.lead;
+  // A block that does not end inside the page starts the next one (unless it already starts a page).
+  const place = (h: number) => {
+    if (y + h > contentHeight + PAGE_EDGE && y > 0) {
+      pages += 1;
+      y = 0;
+    }
+    y += h;
+  };
+  if (y + flow.guardH > contentHeight + PAGE_EDGE) {
+    pages += 1;
+    y = 0;
+  }
+  y += flow.headH;
+  const last = flow.rowHeights.length - 1;
+  flow.rowHeights.forEach((h, i) => {
+    // A row kept with the totals moves with them; the rows on a later page stand under the header drawn again.
+    const need = h + (i === last ? flow.tailH : 0);
+    if (y + need > contentHeight + PAGE_EDGE && y > flow.headH) {
+      pages += 1;
+      y = flow.headH;
+    }
+    y += h;
+  });
+  y += flow.tailH;
+  for (const h of flow.trail) place(h);
+  place(flow.closingH);
+  return pages;
+}
+
 /** How far a logo may be drawn smaller than placed, step by step, to keep a short invoice on one page. */
 const LOGO_FIT_SCALES = [0.85, 0.7, 0.6] as const;
 
@@ -91,8 +144,8 @@ export const rowPadFromGap = (gap: number, rows: number, nominal: number): numbe
 /** A row height planned at one vertical padding, moved to another. */
 export const repad = (h: number, from: number, to: number): number => h - 2 * from + 2 * to;
 
-/** The plan a layout draws: the record's plan, made without a logo, or with a logo `plan()`, the page planned again. */
-export const layoutPlan = <P>(planned: unknown, logo: LayoutLogo | null, plan: () => P): P => (!logo && (planned as P | undefined)) || plan();
+/** The plan a layout draws: the record's plan (made with the logo as drawn), or `plan()` when the layout is drawn without one. */
+export const layoutPlan = <P>(planned: unknown, plan: () => P): P => (planned as P | undefined) ?? plan();
 
 /** Header + 1 + the first row (at most 40 % of the page), + the tail when the table has one row. */
 export function guardHeight(headH: number, firstRowH: number, frame: PageFrame, tailH: number, rows: number): number {

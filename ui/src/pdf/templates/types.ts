@@ -76,8 +76,11 @@ export interface TemplateRecord extends CatalogueEntry {
     slotWidth?: (frame: PageFrame) => number;
     stackBelowTextWidth?: number;
   };
-  /** Plans the page before anything is drawn; its errors fail the render with their text. */
-  plan?: (model: InvoiceDocModel, frame: PageFrame) => unknown;
+  /**
+   * Plans the page before anything is drawn, with the logo as it will be drawn (none when not shown);
+   * the layout draws this plan. Its errors fail the render with their text.
+   */
+  plan?: (model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, prefs: RenderPrefs) => unknown;
   /**
    * The planned heights of the items-table rows. A template that gives them,
    * and wraps its blocks before the table in `LeadBlocks` and after it in
