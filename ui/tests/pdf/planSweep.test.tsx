@@ -17,9 +17,6 @@ import { fonts } from './setup';
 
 beforeAll(fonts);
 
-/** Templates whose layout plans again with the logo, so the plan returned is not the one drawn when a logo is shown. */
-const REPLAN_WITH_LOGO = new Set(['citrus-split', 'purple-pop']);
-
 /** Templates whose plans give their flow of blocks, so the pages they take can be told (the others do not yet). */
 const PLANS_PAGES = new Set(['linea', 'monogram', 'serenity', 'marble', 'monolith', 'slate-band', 'teal-swoosh', 'crimson-grid', 'tangerine-ledger', 'cobalt-stripe', 'highlighter']);
 
@@ -38,7 +35,6 @@ describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over gene
     const prefs = { ...c.prefs, templateId };
     const r = await renderInvoiceLaidOut({ model: c.model, prefs });
     expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
-    if (c.model.logo && REPLAN_WITH_LOGO.has(templateId)) return;
     const drawn = drawnHeights(r.layout);
     const planned = Object.entries(plannedHeights(r.plan)).filter(([id]) => drawn[id] !== undefined);
     // The closing block is always planned and drawn, so a comparison that finds no block is itself a fault.

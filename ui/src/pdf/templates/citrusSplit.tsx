@@ -14,7 +14,7 @@ import { AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowT
 import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, payToLines, taxAt, type GapSpec } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, payToLines, taxAt, type GapSpec } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -531,8 +531,8 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) 
   );
 }
 
-function CitrusLayout({ model, frame, logo, prefs }: LayoutProps) {
-  const plan = planCitrus(model, frame, logo, logoShowsName(model, prefs));
+function CitrusLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
+  const plan = layoutPlan<CitrusPlan>(planned, () => planCitrus(model, frame, logo, logoShowsName(model, prefs)));
   const W = frame.contentWidth;
   const tableW = W - C.table.left;
   return (
@@ -640,7 +640,7 @@ export const citrusSplitTemplate: TemplateRecord = {
   decor: { ink: C.ink, background: C.blush, underlay: (frame) => citrusUnderlay(frame) },
   chrome: { color: '#6f6f6f', rule: null, role: 'footer', leftWidth: 150 },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('citrus-split'), available: () => ({ w: 144.5, h: 34 }) },
-  plan: (model, frame) => planCitrus(model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planCitrus(model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as CitrusPlan).table.rowHeights,
   Layout: CitrusLayout,
 };

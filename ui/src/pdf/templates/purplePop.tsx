@@ -15,7 +15,7 @@ import {
 import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, lead, linesHeight, logoShowsName, payToLines, scriptRole, taxAt } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, payToLines, scriptRole, taxAt } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -517,8 +517,8 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan 
   );
 }
 
-function PurplePopLayout({ model, frame, logo, prefs }: LayoutProps) {
-  const plan = planPurplePop(model, frame, logo, logoShowsName(model, prefs));
+function PurplePopLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
+  const plan = layoutPlan<PurplePopPlan>(planned, () => planPurplePop(model, frame, logo, logoShowsName(model, prefs)));
   const W = frame.contentWidth;
   const rowBg = (i: number) => ({ backgroundColor: i % 2 === 0 ? P.evenRow : P.yellow, borderRadius: P.table.rowRadius });
   return (
@@ -583,7 +583,7 @@ export const purplePopTemplate: TemplateRecord = {
   decor: { ink: P.ink, background: P.cream, underlay: (frame) => purplePopUnderlay(frame) },
   chrome: { color: '#6f6f6f', rule: null, role: 'footer', leftWidth: 150 },
   logo: { optIn: true, defaultOn: false, slot: logoSlotFor('purple-pop'), available: () => ({ w: 200, h: 34 }) },
-  plan: (model, frame) => planPurplePop(model, frame, null, false),
+  plan: (model, frame, logo, prefs) => planPurplePop(model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as PurplePopPlan).table.rowHeights,
   Layout: PurplePopLayout,
 };
