@@ -3,10 +3,10 @@
 // (tests/pdf/sweepCases.ts); none throws or gives an error finding (overlap,
 // overflow, a cut amount, a split or misplaced closing block), each block the
 // plan sized (the closing block, every table row) is drawn at its planned
-// height within a point, and where the plan gives its flow of blocks, the pages
-// that flow takes are the pages drawn. The plan compared is the one the kept
-// render drew (made with the logo as drawn, and again for a page shortened by
-// a spill when that render was kept).
+// height within a point, and the pages the plan's flow of blocks takes are the
+// pages drawn. The plan compared is the one the kept render drew (made with
+// the logo as drawn, and again for a page shortened by a spill when that
+// render was kept).
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
@@ -16,9 +16,6 @@ import { drawnHeights, plannedHeights, plannedPageCount, sweepCase } from './swe
 import { fonts } from './setup';
 
 beforeAll(fonts);
-
-/** Templates whose plans give their flow of blocks, so the pages they take can be told (the others do not yet). */
-const PLANS_PAGES = new Set(['linea', 'monogram', 'serenity', 'marble', 'monolith', 'slate-band', 'teal-swoosh', 'crimson-grid', 'tangerine-ledger', 'cobalt-stripe', 'highlighter']);
 
 /** Invoices per template: enough to cover the profiles over all templates, few enough for CI. */
 const PER_TEMPLATE = 4;
@@ -44,6 +41,6 @@ describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over gene
     }
     // The plan may have been made for a page shorter by what a first render spilled: its blocks are counted on the real page.
     const pages = plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight);
-    if (pages !== undefined || PLANS_PAGES.has(templateId)) expect(r.pages, `${c.label}: planned ${pages} pages`).toBe(pages);
+    expect(r.pages, `${c.label}: planned ${pages} pages`).toBe(pages);
   });
 });

@@ -14,7 +14,7 @@ import { AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowT
 import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, payToLines, taxAt, type GapSpec } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, payToLines, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -99,6 +99,8 @@ export function citrusNumberColumns(needs: { qty: number; rate: number; amount: 
 
 export interface CitrusPlan {
   W: number;
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
   leftW: number;
   titleSize: number;
   titleH: number;
@@ -343,11 +345,16 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
   const table: TablePlan = { ...bare, headH: bare.headH - 2 * headPadY + 2 * headPad, rowHeights: bare.rowHeights.map((h) => h + 2 * rowPad), firstRowH: bare.firstRowH + 2 * rowPad };
   const tailH = hundredths(g.tail + (clientAbove ? panelH : Math.max(panelH, leftPart)));
   const guardH = guardHeight(table.headH, table.firstRowH, frame, tailH, n);
+  const g0 = clientAbove ? g.client + clientH : 0;
+  const flow: PlannedFlow = {
+    lead: headerH + g0 + g.meta + metaH + g.table, guardH, headH: table.headH, rowHeights: table.rowHeights, tailH,
+    trail: flowTermsH ? [flowTermsH] : [], closingH,
+  };
   return {
     W, leftW, titleSize: titleFit.size, titleH, showName, nameStart, nameW, headerH, clientW, clientH, clientAbove, numberLabel, numberW, dateW,
     amountColW, metaH, columns, numbers, header, rows, table, rowPad, totalRows, labelInset, valueInset, labelW, valueW, barValueW, wordsW, panelH, tailH, termsBeside,
     headPad, leftColH: closingLeftH, rightColH, closingH, closingTop: bankBeside ? COMPACT.closingTop : C.closing.top, payLines, bankBeside,
-    gaps: { client: g.client ?? 0, meta: g.meta, table: g.table, tail: g.tail }, guardH, look, fits: fit.fits,
+    gaps: { client: g.client ?? 0, meta: g.meta, table: g.table, tail: g.tail }, guardH, flow, look, fits: fit.fits,
   };
 }
 

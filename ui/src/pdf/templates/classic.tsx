@@ -14,6 +14,7 @@ import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory, TaxRows } from '../gst/blocks';
 import { inTightest } from '../kit/tighterForm';
+import { lead, linesHeight, type PlannedFlow } from './pagePlan';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export const CLASSIC_COLORS = {
@@ -103,9 +104,11 @@ export interface ClassicPlan {
   signatureH: number;
   /** The notes in the room left of the totals (the tightest form, when they are no taller than the totals) instead of under them. */
   notesBeside: boolean;
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
 }
 
-export function planClassic(model: InvoiceDocModel, frame: PageFrame): ClassicPlan {
+export function planClassic(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null = null): ClassicPlan {
   const W = frame.contentWidth;
   const gaps = classicGaps(frame);
   const hsnCol = HsnSac(model);
@@ -163,7 +166,11 @@ export function planClassic(model: InvoiceDocModel, frame: PageFrame): ClassicPl
   let closingH = gaps.closing + Math.max(payH, sigH);
   if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, 'small', W);
   closingH += 1.5;
-  return { gaps, hsn, columns, qtyWidth, header, rows, align, padRight, totalsH, table, guardH, payWidth, payH, closingH, signatureH, notesBeside };
+  const flow: PlannedFlow = {
+    lead: leadHeight(model, W, logo, gaps), guardH, headH: table.headH + M.headRule, rowHeights: table.rowHeights, tailH: totalsH,
+    trail: !notesBeside && model.notesLines.length ? [gaps.notes + notesHeight(model, W)] : [], closingH,
+  };
+  return { gaps, hsn, columns, qtyWidth, header, rows, align, padRight, totalsH, table, guardH, payWidth, payH, closingH, signatureH, notesBeside, flow };
 }
 
 /** The gap between notes drawn beside the totals and the totals. */
@@ -173,6 +180,24 @@ const NOTES_BESIDE_GAP = 16;
 function notesHeight(model: InvoiceDocModel, width: number): number {
   if (!model.notesLines.length) return 0;
   return (DEFAULT_SCALE.label.leading as number) + 3 + model.notesLines.reduce((s, line) => s + textHeight(line, 'body', width), 0);
+}
+
+/** The blocks above the table as drawn: the supplier and the invoice data, the divider, the client, down to the table. */
+function leadHeight(model: InvoiceDocModel, W: number, logo: LayoutLogo | null, gaps: Record<GapName, number>): number {
+  const s = model.supplier;
+  const supplierW = W - M.metaWidth - M.headerGap;
+  const textH = (w: number) => linesHeight([s.name], 'h1', w) + 3 + linesHeight(s.addressLines, 'body', w)
+    + linesHeight([s.email, s.phone, s.pan ? `PAN: ${s.pan}` : ''].filter((t): t is string => Boolean(t)), 'body', w) + gstMeasures.gstinLines(model) * lead('body');
+  const supplierH = !logo ? textH(supplierW)
+    : logo.stacked ? logo.h + M.logoStackGap + textH(supplierW) : Math.max(logo.h, textH(Math.max(0, supplierW - logo.w - M.logoGap)));
+  const stampH = model.cancelled ? lead('label') + 2 * 2.5 + 2 * 0.8 + 8 : 0;
+  const metaH = lead('title') + 8 + stampH + (model.meta.dueDate ? 3 : 2) * Math.max(lead('body'), lead('bodyStrong'));
+  const colW = (W - M.headerGap) / 2;
+  const c = model.client;
+  const clientH = lead('label') + 3 + linesHeight([c.name], 'bodyStrong', colW) + linesHeight(c.addressLines, 'body', colW)
+    + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', colW)) * lead('body');
+  const poH = c.poNumber ? lead('label') + linesHeight([c.poNumber], 'bodyStrong', colW) : 0;
+  return Math.max(supplierH, metaH) + gaps.dividerTop + 1 + gaps.dividerBottom + Math.max(clientH, poH) + gaps.table;
 }
 
 const bankLineText = ([label, value]: [string, string]): string => (label === 'Bank' ? value : `${label}: ${value}`);
@@ -318,7 +343,7 @@ function PayTo({ model }: { model: InvoiceDocModel }) {
 }
 
 function ClassicLayout({ model, frame, logo, plan: planned }: LayoutProps) {
-  const plan = (planned as ClassicPlan | undefined) ?? planClassic(model, frame);
+  const plan = (planned as ClassicPlan | undefined) ?? planClassic(model, frame, logo);
   const W = frame.contentWidth;
   const supplierWidth = W - M.metaWidth - M.headerGap;
   return (
@@ -407,7 +432,7 @@ export const classicTemplate: TemplateRecord = {
     slotWidth: (frame) => frame.contentWidth - M.metaWidth - M.headerGap,
     stackBelowTextWidth: M.logoLeastText,
   },
-  plan: (model, frame) => planClassic(model, frame),
+  plan: (model, frame, logo) => planClassic(model, frame, logo),
   tableRows: (plan) => (plan as ClassicPlan).table.rowHeights,
   Layout: ClassicLayout,
 };

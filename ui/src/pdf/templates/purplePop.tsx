@@ -15,7 +15,7 @@ import {
 import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, payToLines, scriptRole, taxAt } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, payToLines, scriptRole, taxAt, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -126,6 +126,8 @@ export interface PurplePopPlan {
   termsFillW: number;
   termsH: number;
   flowTermsH: number;
+  /** The blocks down the pages as planned (plannedPages tells the pages they take). */
+  flow: PlannedFlow;
   closingH: number;
   payLines: string[];
   gaps: Record<GapName, number>;
@@ -344,6 +346,10 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   }
   const tailH = hundredths(gaps.tail + tailBody);
   const guardH = guardHeight(t.table.headH, t.table.firstRowH, frame, tailH, model.items.length);
+  const flow: PlannedFlow = {
+    lead: headerH + gaps.client + clientRowH + gaps.rule + P.rule.width + gaps.band + bandH + gaps.table, guardH, headH: t.table.headH,
+    rowHeights: t.table.rowHeights, tailH, trail: flowTermsH ? [flowTermsH] : [], closingH,
+  };
 
   // 9. asterisk beside a narrow table
   let asterisk: { x: number; y: number } | null = null;
@@ -356,7 +362,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
     W, pillText, pillLabel, pillSpace, pillSize: pillFit.size, pillW, logoPart, showName, nameW, boxH, headerH, clientPillW, clientPillH, clientRowH,
     wordmarkSize: wordmarkFit.size, wordmarkH, dateLines, dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
     narrow, tableLeft: t.left, tableW: t.tableW, columns: t.columns, header: t.header, rows: t.rows, table: t.table, totalRows, valueW, wordsW,
-    tailBody, tailH, termsBeside, termsFillW, termsH, flowTermsH, closingH, payLines, gaps, guardH, asterisk, estimate: fit.estimate,
+    tailBody, tailH, termsBeside, termsFillW, termsH, flowTermsH, flow, closingH, payLines, gaps, guardH, asterisk, estimate: fit.estimate,
     look, rowPadY, headPadY, bankInGutter, gutterBankW, fits: fit.fits,
   };
 }
