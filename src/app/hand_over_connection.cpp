@@ -5,6 +5,9 @@
 
 #include <cerrno>
 
+#include "util/strict_json.hpp"
+#include "util/text.hpp"
+
 namespace tovrin {
 
 namespace {
@@ -13,6 +16,23 @@ constexpr std::size_t kMaxMessage = 65536;
 constexpr char kAck[] = "ok\n";
 
 }  // namespace
+
+bool is_hand_over_message(std::string_view line) {
+    if (line.empty() || !is_valid_utf8(line)) return false;
+    try {
+        const Json m = parse_json_strict(std::string(line));
+        if (!m.is_object()) return false;
+        const auto args = m.find("args");
+        const auto cwd = m.find("cwd");
+        if (args == m.end() || !args->is_array() || cwd == m.end() || !cwd->is_string()) return false;
+        for (const auto& a : *args) {
+            if (!a.is_string()) return false;
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 HandOverConnection::HandOverConnection(int fd, std::chrono::steady_clock::time_point deadline)
     : fd_(fd), deadline_(deadline) {}
@@ -32,12 +52,15 @@ HandOverConnection::State HandOverConnection::read() {
         const auto nl = received_.find('\n');
         if (nl != std::string::npos) {
             received_.resize(nl);
-            // The answer is three bytes into an empty socket buffer: it never has to wait.
-            ::send(fd_, kAck, sizeof kAck - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-            return State::Received;
+            return is_hand_over_message(received_) ? State::Received : State::Closed;
         }
         if (received_.size() > kMaxMessage) return State::Closed;
     }
+}
+
+void HandOverConnection::answer() {
+    // Three bytes into an empty socket buffer: never has to wait.
+    ::send(fd_, kAck, sizeof kAck - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 }  // namespace tovrin

@@ -1,19 +1,24 @@
 #pragma once
-// One hand-over as the running instance receives it. Its socket is non-blocking and watched by
-// the event loop, which calls read() whenever it is readable: the line is gathered as it comes,
-// so a sender that is slow or silent never holds the loop. The loop drops the connection (by
-// destroying it) once its deadline has passed.
+// One hand-over as the running instance receives it. Its socket is non-blocking; read() is called
+// whenever it is readable and gathers the line as it comes, so a sender that is slow or silent
+// never holds anyone up. The owner drops the connection (by destroying it) once its deadline has
+// passed. Only a well-formed hand-over counts: a line of UTF-8 JSON text with the sender's
+// argument list ("args", strings) and working directory ("cwd").
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace tovrin {
+
+// Whether `line` (without its line feed) is a well-formed hand-over.
+bool is_hand_over_message(std::string_view line);
 
 class HandOverConnection {
 public:
     enum class State {
         Waiting,   // no whole line yet
-        Received,  // message() holds the line and the sender has been answered
-        Closed,    // the sender went away or sent more than a hand-over can be; nothing to do
+        Received,  // message() holds a well-formed hand-over, not yet answered
+        Closed,    // the sender went away, or sent something that is not a hand-over: drop it
     };
 
     // Takes ownership of the connected socket `fd`.
@@ -27,8 +32,10 @@ public:
 
     // Reads what has arrived, without blocking.
     State read();
-    // The received line (without its line feed): the JSON text with "args" and "cwd".
+    // The received line (without its line feed).
     const std::string& message() const { return received_; }
+    // Tells the sender that its hand-over was taken.
+    void answer();
 
 private:
     int fd_;

@@ -17,6 +17,9 @@
 #include <optional>
 #include <thread>
 
+#include <fmt/format.h>
+
+#include "util/instance_files.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin {
@@ -26,8 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char* kLockName = "instance.lock";
-constexpr const char* kSocketName = "instance.sock";
 constexpr const char* kAck = "ok";
 
 bool fill_address(const fs::path& path, sockaddr_un& addr, socklen_t& len) {
@@ -53,7 +54,7 @@ bool wait_fd(int fd, short events, Clock::time_point deadline) {
 }
 
 // Connects the non-blocking socket fd, giving up at `deadline` or when the holder's queue is
-// full (its loop is not taking connections; the caller tries again while it has time).
+// full (its thread is not taking connections; the caller tries again while it has time).
 bool connect_until(int fd, const sockaddr_un& addr, socklen_t len, Clock::time_point deadline) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) return true;
     if (errno != EINPROGRESS && errno != EINTR) return false;
@@ -97,73 +98,139 @@ std::optional<std::string> read_line_until(int fd, Clock::time_point deadline) {
     return out;
 }
 
-// A private folder (mode 0700) for the socket when the data folder's path is too long for one.
-fs::path make_private_folder() {
-    const char* run = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    fs::path base = (run != nullptr && fs::path(run).is_absolute() && fs::is_directory(run, ec))
-                        ? fs::path(run)
-                        : fs::temp_directory_path(ec);
-    std::string pattern = (base / "tovrin-XXXXXX").string();
+// A private folder (mode 0700) for the socket inside `base`, or empty.
+fs::path make_private_folder(const fs::path& base) {
+    std::string pattern = (base / (std::string(kPrivateSocketFolderPrefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     return fs::path(pattern);
 }
 
+bool is_socket_file(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Binds and listens on `path` (owner-only); answers the descriptor or -1.
+int listen_at(const fs::path& path) {
+    sockaddr_un addr;
+    socklen_t len;
+    if (!fill_address(path, addr, len)) return -1;
+    if (is_socket_file(path)) ::unlink(path.c_str());  // a stale socket of an instance that ended; we hold the lock
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    const mode_t old = ::umask(0077);
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd, 32) == 0;
+    ::umask(old);
+    if (!ok) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
-InstanceGuard::InstanceGuard(fs::path data_folder)
-    : folder_(std::move(data_folder)), lock_path_(folder_ / kLockName) {}
+InstanceGuard::InstanceGuard(std::vector<fs::path> folders) {
+    for (auto& f : folders) {
+        const fs::path normal = f.lexically_normal();
+        if (std::find(folders_.begin(), folders_.end(), normal) == folders_.end()) folders_.push_back(normal);
+    }
+    for (const auto& f : folders_) lock_paths_.push_back(f / kInstanceLockName);
+    if (lock_paths_.empty()) lock_paths_.emplace_back();
+}
 
 InstanceGuard::~InstanceGuard() { release(); }
 
 void InstanceGuard::release() {
+    answerer_.reset();
     std::error_code ec;
     if (listen_fd_ >= 0) {
         ::close(listen_fd_);
         listen_fd_ = -1;
-        fs::remove(socket_path_, ec);
+        if (is_socket_file(socket_path_)) fs::remove(socket_path_, ec);
         socket_path_.clear();
     }
     if (!private_folder_.empty()) {
         fs::remove(private_folder_, ec);
         private_folder_.clear();
     }
-    if (lock_fd_ >= 0) {
-        ::close(lock_fd_);  // closing the only descriptor drops the flock
-        lock_fd_ = -1;
+    for (int fd : lock_fds_) {
+        if (fd >= 0) ::close(fd);  // closing the only descriptor drops the flock
+    }
+    lock_fds_.clear();
+    lock_writable_.clear();
+}
+
+bool InstanceGuard::open_locks() {
+    if (!lock_fds_.empty()) return true;
+    for (std::size_t i = 0; i < folders_.size(); ++i) {
+        std::error_code ec;
+        if (!fs::is_directory(folders_[i], ec)) fs::create_directories(folders_[i], ec);
+        if (!fs::is_directory(folders_[i], ec)) {
+            // Nothing can be stored there either: the start-up sequence reports why.
+            lock_fds_.push_back(-1);
+            lock_writable_.push_back(false);
+            continue;
+        }
+        const fs::path& path = lock_paths_[i];
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+        const bool writable = fd >= 0;
+        // A lock that cannot be written (read-only, another owner's, a folder of that name) is
+        // held all the same: a flock needs only a descriptor.
+        if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            error_ = fmt::format("Could not open the single-instance lock {}: {}. Make it a file that you can read and "
+                                 "write, or remove it, then start Tovrin again.",
+                                 path.string(), std::strerror(errno));
+            release();
+            return false;
+        }
+        lock_fds_.push_back(fd);
+        lock_writable_.push_back(writable);
+    }
+    return true;
+}
+
+InstanceGuard::Take InstanceGuard::try_lock_all() {
+    for (std::size_t i = 0; i < lock_fds_.size(); ++i) {
+        if (lock_fds_[i] < 0) continue;
+        if (::flock(lock_fds_[i], LOCK_EX | LOCK_NB) == 0) continue;
+        const int err = errno;
+        unlock_all();
+        if (err == EWOULDBLOCK || err == EINTR) return Take::Held;
+        error_ = fmt::format("Could not lock the single-instance lock {}: {}. Move the data folder to a local disk, "
+                             "then start Tovrin again.",
+                             lock_paths_[i].string(), std::strerror(err));
+        return Take::Failed;
+    }
+    return Take::Taken;
+}
+
+void InstanceGuard::unlock_all() {
+    for (int fd : lock_fds_) {
+        if (fd >= 0) ::flock(fd, LOCK_UN);
     }
 }
 
-bool InstanceGuard::open_lock() {
-    std::error_code ec;
-    if (!fs::is_directory(folder_, ec)) fs::create_directories(folder_, ec);
-    lock_fd_ = ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    return lock_fd_ >= 0;
+std::vector<fs::path> InstanceGuard::holder_sockets() const {
+    std::vector<fs::path> out;
+    auto add = [&](const fs::path& p) {
+        if (!p.empty() && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+    };
+    for (const auto& lock : lock_paths_) add(recorded_instance_socket(lock));
+    // A holder that could not write its lock file listens at the default place.
+    if (!folders_.empty()) add(folders_.front() / kInstanceSocketName);
+    return out;
 }
 
-bool InstanceGuard::try_lock() { return ::flock(lock_fd_, LOCK_EX | LOCK_NB) == 0; }
-
-fs::path InstanceGuard::holder_socket() const {
-    char buf[sizeof(sockaddr_un::sun_path) + 1];
-    const ssize_t n = ::pread(lock_fd_, buf, sizeof buf, 0);
-    if (n <= 0) return {};
-    std::string text(buf, static_cast<std::size_t>(n));
-    const auto nl = text.find('\n');
-    if (nl == std::string::npos) return {};  // not written in full (yet)
-    text.resize(nl);
-    return fs::path(text);
-}
-
-bool InstanceGuard::try_hand_over(const std::string& message, Clock::time_point deadline) {
+bool InstanceGuard::try_hand_over(const fs::path& socket, const std::string& message, Clock::time_point deadline) const {
     sockaddr_un addr;
     socklen_t len;
-    if (!fill_address(holder_socket(), addr, len)) return false;
+    if (!fill_address(socket, addr, len)) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     bool ok = connect_until(fd, addr, len, deadline) && write_until(fd, message + "\n", deadline);
     if (ok) {
-        // The message waits in the holder's queue: a busy holder answers once its event loop is
-        // free again, so wait for that on this one connection rather than sending it twice.
         const auto answer = read_line_until(fd, deadline);
         ok = answer && *answer == kAck;
     }
@@ -171,92 +238,129 @@ bool InstanceGuard::try_hand_over(const std::string& message, Clock::time_point 
     return ok;
 }
 
-void InstanceGuard::listen() {
-    fs::path path = folder_ / kSocketName;
-    sockaddr_un addr;
-    socklen_t len;
-    if (!fill_address(path, addr, len)) {
-        private_folder_ = make_private_folder();
-        path = private_folder_ / kSocketName;
-        if (private_folder_.empty() || !fill_address(path, addr, len)) {
-            std::cerr << "No usable path for the single-instance socket of " << folder_.string() << std::endl;
-            return;
+void InstanceGuard::remove_stale_socket() {
+    for (const auto& lock : lock_paths_) {
+        const fs::path socket = recorded_instance_socket(lock);
+        if (socket.empty()) continue;
+        if (is_socket_file(socket)) ::unlink(socket.c_str());
+        const fs::path folder = socket.parent_path();
+        if (is_private_socket_folder(folder) &&
+            std::find(folders_.begin(), folders_.end(), folder.lexically_normal()) == folders_.end()) {
+            std::error_code ec;
+            fs::remove(folder, ec);  // only when empty
         }
     }
+}
+
+void InstanceGuard::record(const std::string& text) {
+    for (std::size_t i = 0; i < lock_fds_.size(); ++i) {
+        if (lock_fds_[i] < 0 || !lock_writable_[i]) continue;
+        if (::ftruncate(lock_fds_[i], 0) != 0 ||
+            ::pwrite(lock_fds_[i], text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+            std::cerr << "Could not record the single-instance socket in " << lock_paths_[i].string() << std::endl;
+        }
+    }
+}
+
+void InstanceGuard::listen() {
+    // The data folder first; when its socket cannot be bound there (a path too long for one,
+    // something else of that name, a file system without sockets), a private folder in the
+    // runtime folder, else in the system's temporary folder.
+    std::vector<fs::path> bases;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run != nullptr && fs::path(run).is_absolute()) {
+        std::error_code ec;
+        if (fs::is_directory(run, ec)) bases.emplace_back(run);
+    }
     std::error_code ec;
-    fs::remove(path, ec);  // a stale socket of an instance that ended; we hold the lock
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
-    const mode_t old = ::umask(0077);
-    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd, 8) == 0;
-    ::umask(old);
-    if (!ok) {
-        std::cerr << "Could not listen on " << path.string() << ": " << std::strerror(errno) << std::endl;
-        ::close(fd);
+    if (fs::path tmp = fs::temp_directory_path(ec); !ec) bases.push_back(tmp);
+    if (fs::path("/tmp") != (bases.empty() ? fs::path() : bases.back())) bases.emplace_back("/tmp");
+
+    if (!folders_.empty() && lock_fds_.front() >= 0) {
+        const fs::path path = folders_.front() / kInstanceSocketName;
+        listen_fd_ = listen_at(path);
+        if (listen_fd_ >= 0) socket_path_ = path;
+    }
+    for (const auto& base : bases) {
+        if (listen_fd_ >= 0) break;
+        const fs::path folder = make_private_folder(base);
+        if (folder.empty()) continue;
+        listen_fd_ = listen_at(folder / kInstanceSocketName);
+        if (listen_fd_ >= 0) {
+            private_folder_ = folder;
+            socket_path_ = folder / kInstanceSocketName;
+        } else {
+            fs::remove(folder, ec);
+        }
+    }
+    if (listen_fd_ < 0) {
+        std::cerr << "No usable path for the single-instance socket of " << folders_.front().string() << std::endl;
+        record("");
         return;
     }
-    listen_fd_ = fd;
-    socket_path_ = path;
     // Later starts find the socket here, whatever their own environment.
-    const std::string line = path.string() + "\n";
-    if (::ftruncate(lock_fd_, 0) != 0 ||
-        ::pwrite(lock_fd_, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) {
-        std::cerr << "Could not record the single-instance socket in " << lock_path_.string() << std::endl;
-    }
+    record(socket_path_.string() + "\n");
 }
 
 InstanceGuard::Outcome InstanceGuard::acquire(const std::vector<std::string>& args, const std::string& cwd,
-                                              std::chrono::milliseconds wait_for_release,
-                                              std::chrono::milliseconds answer_timeout) {
+                                              std::chrono::milliseconds patience) {
     constexpr auto step = std::chrono::milliseconds(50);
-    // A data folder that cannot even hold the lock file cannot hold the data either: the
-    // start-up sequence then reports it, and no second instance can use it meanwhile.
-    if (!open_lock()) return Outcome::Primary;
-    if (try_lock()) {
-        listen();
-        return Outcome::Primary;
-    }
-    // A restarting process: its predecessor may still hold the guard while it ends.
-    const auto wait_until = Clock::now() + wait_for_release;
-    while (Clock::now() < wait_until) {
-        std::this_thread::sleep_for(step);
-        if (try_lock()) {
-            listen();
-            return Outcome::Primary;
-        }
-    }
+    if (folders_.empty()) return Outcome::Primary;  // nothing to guard: the start-up sequence reports why
+    if (!open_locks()) return Outcome::Unusable;
     const std::string message = to_json_text(Json{{"args", args}, {"cwd", cwd}});
-    const auto give_up = Clock::now() + answer_timeout;
-    do {
-        if (try_hand_over(message, give_up)) return Outcome::HandedOver;
-        // The holder may be starting (not listening yet), ending (lock about to go) or too busy
-        // to take connections (its queue full).
-        if (try_lock()) {
-            listen();
-            return Outcome::Primary;
+    const auto give_up = Clock::now() + patience;
+    for (;;) {
+        switch (try_lock_all()) {
+            case Take::Taken:
+                remove_stale_socket();
+                listen();
+                return Outcome::Primary;
+            case Take::Failed:
+                release();
+                return Outcome::Unusable;
+            case Take::Held:
+                break;
         }
+        // The holder answers from a thread of its own at once; one that does not is starting (not
+        // listening yet), ending (its lock about to go), stopped or not an instance with a window.
+        for (const auto& socket : holder_sockets()) {
+            if (try_hand_over(socket, message, std::max(give_up, Clock::now() + std::chrono::milliseconds(500)))) {
+                return Outcome::HandedOver;
+            }
+        }
+        if (Clock::now() >= give_up) return Outcome::NoAnswer;
         std::this_thread::sleep_for(std::min<Clock::duration>(step, std::max<Clock::duration>(give_up - Clock::now(), {})));
-    } while (Clock::now() < give_up);
-    return Outcome::NoAnswer;
+    }
 }
 
-std::vector<std::unique_ptr<HandOverConnection>> InstanceGuard::accept_connections(std::chrono::milliseconds read_time) {
-    std::vector<std::unique_ptr<HandOverConnection>> out;
-    if (listen_fd_ < 0) return out;
+InstanceGuard::Outcome InstanceGuard::take(std::chrono::milliseconds patience) {
+    constexpr auto step = std::chrono::milliseconds(50);
+    if (folders_.empty()) return Outcome::Primary;
+    if (!open_locks()) return Outcome::Unusable;
+    const auto give_up = Clock::now() + patience;
     for (;;) {
-        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return out;  // none waiting any more
+        switch (try_lock_all()) {
+            case Take::Taken:
+                remove_stale_socket();
+                record("");  // no socket: later starts must not look for one
+                return Outcome::Primary;
+            case Take::Failed:
+                release();
+                return Outcome::Unusable;
+            case Take::Held:
+                break;
         }
-        ucred cred{};
-        socklen_t cred_len = sizeof cred;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &cred_len) != 0 || cred.uid != ::getuid()) {
-            ::close(fd);
-            continue;
-        }
-        out.push_back(std::make_unique<HandOverConnection>(fd, Clock::now() + read_time));
+        if (Clock::now() >= give_up) return Outcome::NoAnswer;
+        std::this_thread::sleep_for(step);
     }
+}
+
+void InstanceGuard::answer_hand_overs(std::function<void()> on_hand_over) {
+    if (listen_fd_ < 0 || answerer_) return;
+    answerer_ = std::make_unique<HandOverAnswerer>(listen_fd_, std::move(on_hand_over));
+}
+
+void InstanceGuard::set_answering(bool on) {
+    if (answerer_) answerer_->set_answering(on);
 }
 
 }  // namespace tovrin

@@ -1,9 +1,7 @@
 #include "app/startup.hpp"
 
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -54,17 +52,6 @@ fs::path resolve_local_data_dir() {
         fail("it would be the same folder as the application data directory ({})", local.string());
     }
     return local;
-}
-
-void honour_restart_delay() {
-    const char* v = std::getenv("TOVRIN_RESTART_DELAY_MS");
-    if (v == nullptr) return;
-    std::string text = v;
-    unsetenv("TOVRIN_RESTART_DELAY_MS");
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return;
-    unsigned long long ms = std::stoull(text);
-    if (ms > 10000) ms = 10000;
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 std::shared_ptr<AppState> setup_app(StartupReporter* reporter) {

@@ -32,11 +32,9 @@ std::filesystem::path resolve_local_data_dir();
 // it has reported). `reporter` may be null (print only).
 std::shared_ptr<AppState> setup_app(StartupReporter* reporter);
 
-// Reads and removes TOVRIN_RESTART_DELAY_MS and sleeps that long (at most 10 s).
-void honour_restart_delay();
-
 // The window layer's main (src/shell): builds the window, runs setup_app from its start-up hook
-// and the event loop; answers the exit code.
-int run_window_shell(int argc, char** argv);
+// and the event loop; answers the exit code. `restarted`: the process waited out a restart delay,
+// so the instance it replaces may still be ending.
+int run_window_shell(int argc, char** argv, bool restarted);
 
 }  // namespace tovrin

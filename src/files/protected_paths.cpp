@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "util/app_error.hpp"
+#include "util/instance_files.hpp"
 
 namespace tovrin {
 
@@ -40,10 +41,21 @@ bool same_file(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-std::vector<fs::path> own_files(const fs::path& data_dir) {
-    return {data_dir / "tovrin.db",          data_dir / "tovrin.db-wal",       data_dir / "tovrin.db-shm",
-            data_dir / "tovrin.db-journal",  data_dir / "pending_wipe.json",   data_dir / "pending_restore.json",
-            data_dir / "last_restore.json",  data_dir / "restore_journal.json"};
+std::vector<fs::path> own_files(const DataDirs& dirs) {
+    const fs::path& d = dirs.data_dir;
+    std::vector<fs::path> out{d / "tovrin.db",         d / "tovrin.db-wal",        d / "tovrin.db-shm",
+                              d / "tovrin.db-journal", d / "pending_wipe.json",    d / "pending_restore.json",
+                              d / "last_restore.json", d / "restore_journal.json"};
+    // The single-instance guard of both folders, and the socket its holder listens on wherever
+    // that is: a file in their place would let a second instance run beside the first.
+    for (const fs::path& folder : {dirs.data_dir, dirs.local_data_dir}) {
+        out.push_back(folder / kInstanceLockName);
+        out.push_back(folder / kInstanceSocketName);
+        if (fs::path socket = recorded_instance_socket(folder / kInstanceLockName); !socket.empty()) {
+            out.push_back(socket);
+        }
+    }
+    return out;
 }
 
 void refuse_own_destination(const DataDirs& dirs, const fs::path& dest, std::string_view what) {
@@ -59,8 +71,12 @@ void refuse_own_destination(const DataDirs& dirs, const fs::path& dest, std::str
     }
     if (!dest.has_filename()) return;
     const fs::path dest_c = comparable(dest);
-    for (const fs::path& own : own_files(dirs.data_dir)) {
-        if (dest_c == comparable(own) || same_file(dest, own)) {
+    for (const fs::path& own : own_files(dirs)) {
+        // Nothing goes into the private folder of the guard's socket either.
+        const bool in_private_folder =
+            own.filename() == kInstanceSocketName && is_private_socket_folder(own.parent_path()) &&
+            is_within(dest_dir_c, comparable(own.parent_path()));
+        if (in_private_folder || dest_c == comparable(own) || same_file(dest, own)) {
             fail("The {} cannot replace {}, which Tovrin itself uses; choose another file", what, dest.string());
         }
     }

@@ -9,9 +9,9 @@
 
 namespace tovrin {
 
-// The database with its companion files, and the marker and journal files of the application
-// data folder.
-std::vector<std::filesystem::path> own_files(const std::filesystem::path& data_dir);
+// The database with its companion files, the marker and journal files of the application data
+// folder, and the single-instance guard's lock and socket files of both folders.
+std::vector<std::filesystem::path> own_files(const DataDirs& dirs);
 
 // Refuses `dest` when it is, or resolves through links to, one of own_files ("The {what} cannot
 // replace {dest}, which Tovrin itself uses; choose another file"), or when its folder is or lies

@@ -22,6 +22,8 @@
 
 #include "commands/command_layer.hpp"
 #include "app/embedded_assets.hpp"
+#include "app/instance_guard.hpp"
+#include "app/restart_delay.hpp"
 #include "app/shell_plugins.hpp"
 #include "app/startup.hpp"
 #include "commands/app/detached_spawn.hpp"
@@ -172,6 +174,30 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    // The window's single-instance guard: the host never runs on data that a window (or another
+    // host) is using. A restarted host gives the one it replaces time to let go.
+    std::vector<std::filesystem::path> folders;
+    try {
+        folders.push_back(resolve_data_dir());
+        folders.push_back(resolve_local_data_dir());
+    } catch (const std::exception&) {
+        // A folder that cannot be resolved holds no data: the start-up sequence reports why.
+    }
+    const bool restarted = take_restart_delay().count() > 0;
+    InstanceGuard guard(folders);
+    switch (guard.take(restarted ? kMaxRestartDelay : std::chrono::milliseconds(0))) {
+        case InstanceGuard::Outcome::Primary:
+        case InstanceGuard::Outcome::HandedOver:
+            break;
+        case InstanceGuard::Outcome::NoAnswer:
+            std::cerr << "tovrin-host: another Tovrin program is using the data in " << folders.front().string()
+                      << "; close it first" << std::endl;
+            return 1;
+        case InstanceGuard::Outcome::Unusable:
+            std::cerr << "tovrin-host: " << guard.error() << std::endl;
+            return 1;
+    }
+
     PrintingReporter reporter;
     std::shared_ptr<AppState> state = setup_app(&reporter);
     if (!state) return 1;
@@ -312,6 +338,7 @@ int main(int argc, char** argv) {
     std::cout.flush();
     // A host restarted under test lives as long as this process does, which waits for it.
     if (auto l = shell.successor_launch(); l && !terminating) {
+        guard.release();  // the successor takes it over
         int pid = 0;
         std::string err = spawn_attached(l->exe, l->argv0, l->args, l->cwd, l->env, pid);
         if (!err.empty()) {

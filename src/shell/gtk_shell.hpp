@@ -63,6 +63,7 @@ public:
     // ShellServices
     void exit_app(int code) override;
     Opener& opener() override { return opener_; }
+    std::string start_successor(const ProcessLaunch& launch) override;
 
     // Called for every tovrin:// request of the web view.
     void handle_scheme_request(WebKitURISchemeRequest* request);

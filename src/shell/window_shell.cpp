@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,6 @@
 
 #include "app/shell_plugins.hpp"
 #include "shell/gtk_shell.hpp"
-#include "shell/hand_over_watch.hpp"
 #include "shell/render_acceleration.hpp"
 #include "shell/selftest_watchdog.hpp"
 #endif
@@ -27,10 +27,6 @@
 namespace tovrin {
 
 namespace {
-
-// Whether this process was started by restart_app. Read before main, because the restart
-// delay removes the variable as the program's first step.
-const bool g_started_by_restart = std::getenv("TOVRIN_RESTART_DELAY_MS") != nullptr;
 
 [[noreturn]] void fail_to_run(const std::string& error) {
     std::cerr << "error while running the Tovrin application: " << error << std::endl;
@@ -41,7 +37,7 @@ const bool g_started_by_restart = std::getenv("TOVRIN_RESTART_DELAY_MS") != null
 
 #if !TOVRIN_HAVE_WINDOW
 
-int run_window_shell(int, char**) {
+int run_window_shell(int, char**, bool) {
     fail_to_run("this build has no window (GTK 3 and WebKitGTK 4.1 were not found)");
 }
 
@@ -114,6 +110,10 @@ GtkShell::GtkShell(std::unique_ptr<InstanceGuard> guard, std::string test_script
 GtkShell::~GtkShell() = default;
 
 void GtkShell::run() {
+    // Later starts are answered from now on, also while the start-up sequence runs (a restore,
+    // a migration) or its failure dialog waits for the user; the window comes forward once
+    // there is one.
+    if (guard_) guard_->answer_hand_overs([this] { run_on_main([this] { focus_main_window(); }); });
     GtkStartupReporter reporter;
     state_ = setup_app(&reporter);
     startup_mark("setup_app done");
@@ -123,7 +123,6 @@ void GtkShell::run() {
     dispatcher_->set_state(state_);
     state_file_ = state_->dirs.data_dir / kWindowStateFile;
 
-    if (guard_) watch_hand_overs(*guard_, [this] { focus_main_window(); });
     g_unix_signal_add(SIGTERM, [](gpointer self) -> gboolean { static_cast<GtkShell*>(self)->end_process(0); }, this);
     g_unix_signal_add(SIGINT, [](gpointer self) -> gboolean { static_cast<GtkShell*>(self)->end_process(0); }, this);
 
@@ -294,6 +293,14 @@ void GtkShell::focus_main_window() {
     gtk_window_present(GTK_WINDOW(window_));
 }
 
+std::string GtkShell::start_successor(const ProcessLaunch& launch) {
+    // The successor must not hand its start to this ending instance: it waits for the guard.
+    if (guard_) guard_->set_answering(false);
+    std::string err = ShellServices::start_successor(launch);
+    if (!err.empty() && guard_) guard_->set_answering(true);  // nothing started: this one runs on
+    return err;
+}
+
 void GtkShell::exit_app(int code) {
     // The caller's answer goes out first; the process then ends without unwinding, so that no
     // destructor runs while pool threads may still be working.
@@ -434,7 +441,7 @@ gboolean GtkShell::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, G
 
 }  // namespace shell
 
-int run_window_shell(int argc, char** argv) {
+int run_window_shell(int argc, char** argv, bool restarted) {
     // The test seam's script is for this process only, never for one it starts.
     std::string test_script;
     if (const char* s = std::getenv("TOVRIN_TEST_SCRIPT")) {
@@ -443,31 +450,36 @@ int run_window_shell(int argc, char** argv) {
     }
 
     // 1. The single-instance guard, before any window is built or any data is read. It is kept
-    // in the data folder, so that every start on the same data meets it whatever its environment;
-    // a start that hands over only reads its lock file.
-    std::filesystem::path folder;
+    // in both data folders, so that every start on the same data meets it whatever its
+    // environment; a start that hands over only reads the lock files.
+    std::vector<std::filesystem::path> folders;
     try {
-        folder = resolve_data_dir();
+        folders.push_back(resolve_data_dir());
+        folders.push_back(resolve_local_data_dir());
     } catch (const std::exception&) {
-        // No data folder: nothing to guard, and the start-up sequence reports why.
+        // A folder that cannot be resolved holds no data: the start-up sequence reports why.
     }
-    std::unique_ptr<InstanceGuard> guard;
-    if (!folder.empty()) {
-        guard = std::make_unique<InstanceGuard>(folder);
-        std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-        std::error_code ec;
-        std::string cwd = std::filesystem::current_path(ec).string();
-        // A restarted process may meet its predecessor still ending: wait for the guard
-        // rather than hand over to an instance that is going away.
-        auto wait = g_started_by_restart ? std::chrono::milliseconds(10000) : std::chrono::milliseconds(0);
-        switch (guard->acquire(args, cwd, wait)) {
-            case InstanceGuard::Outcome::Primary:
-                break;
-            case InstanceGuard::Outcome::HandedOver:
-                return 0;
-            case InstanceGuard::Outcome::NoAnswer:
-                fail_to_run("another instance of Tovrin is running but does not answer");
-        }
+    auto guard = std::make_unique<InstanceGuard>(folders);
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::error_code ec;
+    std::string cwd = std::filesystem::current_path(ec).string();
+    // A restarted process may meet its predecessor still ending: it gives it time to let go.
+    const auto patience = restarted ? std::chrono::milliseconds(10'000) : std::chrono::milliseconds(3'000);
+    std::optional<std::string> refusal;
+    switch (guard->acquire(args, cwd, patience)) {
+        case InstanceGuard::Outcome::Primary:
+            break;
+        case InstanceGuard::Outcome::HandedOver:
+            return 0;
+        case InstanceGuard::Outcome::NoAnswer:
+            std::cerr << "Tovrin could not start: another Tovrin program is using the data in "
+                      << folders.front().string()
+                      << " but does not answer. Switch to its window, or end that program, and start Tovrin again."
+                      << std::endl;
+            return 1;
+        case InstanceGuard::Outcome::Unusable:
+            refusal = guard->error();  // reported once the display is open
+            break;
     }
 
     startup_mark("instance guard acquired");
@@ -482,6 +494,12 @@ int run_window_shell(int argc, char** argv) {
     if (!gpu && !gl_was_set) unsetenv("GDK_GL");
     if (!display_opened) fail_to_run("cannot open the display");
     startup_mark("gtk initialised");
+    if (refusal) {
+        // Running beside another instance could lose data: refuse, and say what to do.
+        shell::GtkStartupReporter reporter;
+        report_startup_failure(&reporter, *refusal, folders.front());
+        return 1;
+    }
     auto* shell = new shell::GtkShell(std::move(guard), std::move(test_script), gpu);
     shell->run();
 }

@@ -49,8 +49,13 @@ TEST_F(BackupWriter, DestinationRules) {
               "Choose a folder outside the archive folder for the backup");
     // The application's own files are never replaced.
     for (const char* own : {"tovrin.db", "tovrin.db-wal", "tovrin.db-journal", "pending_wipe.json",
-                            "pending_restore.json", "last_restore.json"}) {
+                            "pending_restore.json", "last_restore.json", "instance.lock", "instance.sock"}) {
         std::string e = error_for(f.dirs.data_dir / own);
+        EXPECT_NE(e.find("which Tovrin itself uses"), std::string::npos) << own << ": " << e;
+    }
+    // Nor the single-instance guard's files of the local data folder.
+    for (const char* own : {"instance.lock", "instance.sock"}) {
+        std::string e = error_for(f.dirs.local_data_dir / own);
         EXPECT_NE(e.find("which Tovrin itself uses"), std::string::npos) << own << ": " << e;
     }
     // Nor through a link to one of them.

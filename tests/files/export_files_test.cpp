@@ -103,6 +103,10 @@ TEST_F(ExportFilesTest, NeverReplacesTheApplicationsOwnFiles) {
     fs::create_symlink(data / "tovrin.db", out.path() / "books.pdf");
     fs::create_symlink(data, out.path() / "data-link");
     fs::create_hard_link(data / "tovrin.db", out.path() / "hard.pdf");
+    // A running instance that listens in a private folder has recorded that socket in its lock.
+    const fs::path private_folder = out.path() / "tovrin-Ab12Cd";
+    fs::create_directories(private_folder);
+    write_file_atomically(data / "instance.lock", (private_folder / "instance.sock").string() + "\n");
     const std::string replace = "The export cannot replace {}, which Tovrin itself uses; choose another file";
     const std::vector<std::pair<fs::path, std::string>> cases = {
         {data / "tovrin.db", replace},
@@ -114,6 +118,12 @@ TEST_F(ExportFilesTest, NeverReplacesTheApplicationsOwnFiles) {
         {out.path() / "books.pdf", replace},
         {out.path() / "hard.pdf", replace},
         {out.path() / "data-link" / "tovrin.db", replace},
+        {data / "instance.lock", replace},
+        {data / "instance.sock", replace},
+        {local / "instance.lock", replace},
+        {local / "instance.sock", replace},
+        {private_folder / "instance.sock", replace},
+        {private_folder / "other.pdf", replace},
         {local / "archive" / "x.pdf", "Choose a folder outside the archive folder for the export"},
         {local / "fonts" / "sub" / "x.ttf", "Choose a folder outside the fonts folder for the export"},
         {out.path() / "data-link" / "assets" / "new" / "x.png", "Choose a folder outside the assets folder for the export"},
