@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -8,51 +7,47 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "app/hand_over_connection.hpp"
 #include "app/instance_guard.hpp"
 #include "support/temp_home.hpp"
+#include "util/file_ops.hpp"
 #include "util/strict_json.hpp"
 
 namespace tovrin {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using namespace std::string_literals;
 using Outcome = InstanceGuard::Outcome;
 
-// The running instance's loop as the window runs it: the listening socket and every accepted
-// connection are polled; a connection is read only when it is readable and dropped at its
-// deadline. Runs until `stop` is set; answers the messages received.
-std::vector<std::string> run_holder_loop(InstanceGuard& guard, const std::atomic<bool>& stop,
-                                         std::chrono::milliseconds read_time = 2000ms) {
-    std::vector<std::string> received;
-    std::vector<std::unique_ptr<HandOverConnection>> open;
-    while (!stop) {
-        std::vector<pollfd> fds{{guard.listen_fd(), POLLIN, 0}};
-        for (auto& c : open) fds.push_back({c->fd(), POLLIN, 0});
-        ::poll(fds.data(), fds.size(), 10);
-        if (fds[0].revents != 0) {
-            for (auto& c : guard.accept_connections(read_time)) open.push_back(std::move(c));
-        }
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            if (fds[i].revents == 0) continue;
-            auto& c = open[i - 1];
-            const auto state = c->read();
-            if (state == HandOverConnection::State::Received) received.push_back(c->message());
-            if (state != HandOverConnection::State::Waiting) c.reset();
-        }
-        std::erase_if(open, [](const auto& c) { return c == nullptr || c->deadline() <= Clock::now(); });
+// The hand-overs a primary answered, as its thread reports them.
+class Received {
+public:
+    void watch(InstanceGuard& guard) {
+        guard.answer_hand_overs([this](const std::string& m) {
+            std::lock_guard<std::mutex> g(m_);
+            messages_.push_back(m);
+        });
     }
-    return received;
-}
+    std::vector<std::string> messages() {
+        std::lock_guard<std::mutex> g(m_);
+        return messages_;
+    }
+
+private:
+    std::mutex m_;
+    std::vector<std::string> messages_;
+};
 
 // A local connection to the holder's socket that sends nothing.
-int connect_silently(const std::filesystem::path& socket, bool nonblocking = false) {
+int connect_silently(const fs::path& socket, bool nonblocking = false) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
@@ -68,7 +63,7 @@ class RuntimeDir {
 public:
     RuntimeDir() : saved_(std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : ""), had_(std::getenv("XDG_RUNTIME_DIR") != nullptr) {}
     ~RuntimeDir() { had_ ? setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR"); }
-    void set(const std::filesystem::path& p) { p.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", p.c_str(), 1); }
+    void set(const fs::path& p) { p.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", p.c_str(), 1); }
 
 private:
     std::string saved_;
@@ -77,39 +72,40 @@ private:
 
 TEST(InstanceGuard, SecondStartHandsItsCommandLineToTheFirst) {
     test::TempDir dir;
-    InstanceGuard first(dir.path());
+    InstanceGuard first({dir.path()});
     ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
     ASSERT_GE(first.listen_fd(), 0);
     EXPECT_EQ(first.lock_path(), dir.path() / "instance.lock");
     EXPECT_EQ(first.socket_path(), dir.path() / "instance.sock");
+    Received received;
+    received.watch(first);
 
-    std::atomic<bool> stop{false};
-    auto holder = std::async(std::launch::async, [&] { return run_holder_loop(first, stop); });
-    InstanceGuard second(dir.path());
+    InstanceGuard second({dir.path()});
     EXPECT_EQ(second.acquire({"--open", "a b.pdf"}, "/work/dir"), Outcome::HandedOver);
-    stop = true;
-    const auto received = holder.get();
-    ASSERT_EQ(received.size(), 1u);
-    Json m = parse_json_strict(received[0]);
+    const auto messages = received.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    Json m = parse_json_strict(messages[0]);
     EXPECT_EQ(m["args"], Json::array({"--open", "a b.pdf"}));
     EXPECT_EQ(m["cwd"], "/work/dir");
 }
 
 // The guard lives with the data: starts whose runtime folders differ (or that have none, as under
-// su, cron or a bare ssh session) meet it all the same, also when the data folder's path is too
-// long for a socket and the holder listens elsewhere. The one that hands over changes nothing
-// in the data folder.
+// su, cron or a bare ssh session) meet it all the same, also when the data folder cannot hold
+// the socket and the holder listens elsewhere. The one that hands over changes nothing in the
+// data folder.
 TEST(InstanceGuard, StartsOnOneDataFolderMeetWhateverTheirRuntimeFolder) {
     test::TempDir root;
     const auto runtime_a = root / "run-a";
     const auto runtime_b = root / "run-b";
-    std::filesystem::create_directories(runtime_a);
-    std::filesystem::create_directories(runtime_b);
+    const auto long_runtime = root / std::string(110, 'r');
+    for (const auto& d : {runtime_a, runtime_b, long_runtime}) fs::create_directories(d);
     const auto short_data = root / "config/com.example.app";
-    const auto long_data = root / (std::string(70, 'd') + "/config/com.example.app");
+    const auto long_data = root / (std::string(110, 'd') + "/config/com.example.app");
+    const auto blocked_data = root / "blocked/com.example.app";
+    fs::create_directories(blocked_data / "instance.sock" / "x");  // nothing can be bound there
     struct Case {
-        std::filesystem::path data;
-        std::filesystem::path first_runtime, second_runtime;
+        fs::path data;
+        fs::path first_runtime, second_runtime;
     };
     const Case cases[] = {
         {short_data, runtime_a, {}},
@@ -117,52 +113,146 @@ TEST(InstanceGuard, StartsOnOneDataFolderMeetWhateverTheirRuntimeFolder) {
         {long_data, runtime_a, runtime_b},
         {long_data, runtime_a, {}},
         {long_data, {}, runtime_b},
+        {long_data, long_runtime, runtime_b},  // neither has room: the system's temporary folder
+        {blocked_data, runtime_a, {}},
     };
     RuntimeDir env;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data.string() + " runtime " + c.first_runtime.string() + " then " + c.second_runtime.string());
         env.set(c.first_runtime);
-        InstanceGuard first(c.data);
+        InstanceGuard first({c.data});
         ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
         ASSERT_GE(first.listen_fd(), 0);
-        if (c.data == long_data) {
-            EXPECT_NE(first.socket_path().parent_path(), c.data);
-        }
+        if (c.data != short_data) EXPECT_NE(first.socket_path().parent_path(), c.data);
+        Received received;
+        received.watch(first);
 
         auto listing = [&] {
-            std::vector<std::pair<std::string, std::filesystem::file_time_type>> out;
-            for (const auto& e : std::filesystem::directory_iterator(c.data)) out.emplace_back(e.path().filename(), e.last_write_time());
+            std::vector<std::pair<std::string, fs::file_time_type>> out;
+            for (const auto& e : fs::directory_iterator(c.data)) out.emplace_back(e.path().filename(), e.last_write_time());
             std::sort(out.begin(), out.end());
             return out;
         };
         const auto before = listing();
         env.set(c.second_runtime);
-        std::atomic<bool> stop{false};
-        auto holder = std::async(std::launch::async, [&] { return run_holder_loop(first, stop); });
-        InstanceGuard second(c.data);
-        EXPECT_EQ(second.acquire({"--x"}, "/", 0ms, 5s), Outcome::HandedOver);
-        stop = true;
-        EXPECT_EQ(holder.get().size(), 1u);
+        InstanceGuard second({c.data});
+        EXPECT_EQ(second.acquire({"--x"}, "/"), Outcome::HandedOver);
+        EXPECT_EQ(received.messages().size(), 1u);
         EXPECT_EQ(listing(), before);
     }
 }
 
-// A stopped holder (SIGSTOP, or a loop that does not come back) whose queue is already full:
-// the later start must still end within its limit and say so, not hang in connect().
+// Two starts that share only the local data folder are one instance all the same; so are two
+// that name one folder in two ways.
+TEST(InstanceGuard, StartsThatShareEitherFolderMeet) {
+    test::TempDir root;
+    const auto shared = root / "share/com.example.app";
+    InstanceGuard first({root / "a/com.example.app", shared});
+    ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
+    Received received;
+    received.watch(first);
+    InstanceGuard second({root / "b/com.example.app", shared});
+    EXPECT_EQ(second.acquire({}, "/"), Outcome::HandedOver);
+    InstanceGuard third({root / "a/../a/com.example.app/", root / "c/com.example.app"});
+    EXPECT_EQ(third.acquire({}, "/"), Outcome::HandedOver);
+    EXPECT_EQ(received.messages().size(), 2u);
+    // The one that handed over held nothing meanwhile: once the first lets go, it can start.
+    first.release();
+    InstanceGuard later({root / "b/com.example.app", shared});
+    EXPECT_EQ(later.acquire({}, "/", 0ms), Outcome::Primary);
+}
+
+// A lock that cannot be written is held all the same; one that cannot be opened at all refuses
+// the start, rather than letting it run unguarded.
+TEST(InstanceGuard, ALockThatCannotBeWrittenStillGuardsAndOneThatCannotBeOpenedRefuses) {
+    test::TempDir root;
+    const auto folder_lock = root / "folder-lock";
+    fs::create_directories(folder_lock / "instance.lock");
+    InstanceGuard first({folder_lock});
+    ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
+    Received received;
+    received.watch(first);
+    InstanceGuard second({folder_lock});
+    EXPECT_EQ(second.acquire({}, "/"), Outcome::HandedOver);
+    EXPECT_EQ(received.messages().size(), 1u);
+
+    const auto looped = root / "looped";
+    fs::create_directories(looped);
+    fs::create_symlink("instance.lock", looped / "instance.lock");
+    InstanceGuard refused({root / "fine", looped});
+    EXPECT_EQ(refused.acquire({}, "/"), Outcome::Unusable);
+    EXPECT_EQ(refused.error().rfind("Could not open the single-instance lock " + (looped / "instance.lock").string() + ": ", 0), 0u)
+        << refused.error();
+    EXPECT_EQ(refused.listen_fd(), -1);
+    InstanceGuard host({looped});
+    EXPECT_EQ(host.take(), Outcome::Unusable);
+    // Nothing of the refused start is held: the other folder is free.
+    InstanceGuard other({root / "fine"});
+    EXPECT_EQ(other.acquire({}, "/", 0ms), Outcome::Primary);
+}
+
+// The test host takes the guard without listening: a window start beside it is told nobody
+// answers, and a host beside a window is refused.
+TEST(InstanceGuard, TheHostTakesTheSameGuard) {
+    test::TempDir dir;
+    {
+        InstanceGuard host({dir.path()});
+        ASSERT_EQ(host.take(), Outcome::Primary);
+        EXPECT_EQ(host.listen_fd(), -1);
+        InstanceGuard window({dir.path()});
+        EXPECT_EQ(window.acquire({}, "/", 200ms), Outcome::NoAnswer);
+    }
+    InstanceGuard window({dir.path()});
+    ASSERT_EQ(window.acquire({}, "/"), Outcome::Primary);
+    InstanceGuard host({dir.path()});
+    EXPECT_EQ(host.take(), Outcome::NoAnswer);
+    // A restarted host waits for the one it replaces.
+    auto restarted = std::async(std::launch::async, [&] { return host.take(5s); });
+    std::this_thread::sleep_for(200ms);
+    window.release();
+    EXPECT_EQ(restarted.get(), Outcome::Primary);
+}
+
+// A socket and a private socket folder left behind by a holder that was killed are removed by
+// the next holder.
+TEST(InstanceGuard, LeftoversOfAKilledHolderAreRemoved) {
+    test::TempDir root;
+    const auto data = root / "data";
+    const auto left = root / "tovrin-Ab12Cd";
+    fs::create_directories(data);
+    fs::create_directories(left);
+    {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, (left / "instance.sock").c_str(), sizeof addr.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);  // the socket file stays, as after kill -9
+    }
+    write_file_atomically(data / "instance.lock", (left / "instance.sock").string() + "\n");
+    InstanceGuard next({data});
+    ASSERT_EQ(next.acquire({}, "/"), Outcome::Primary);
+    EXPECT_FALSE(fs::exists(left));
+    const auto record = read_file_bytes(data / "instance.lock");
+    EXPECT_EQ(std::string(record.begin(), record.end()), (data / "instance.sock").string() + "\n");
+}
+
+// A stopped holder (SIGSTOP) whose queue is already full: the later start must still end within
+// its limit and say so, not hang in connect().
 TEST(InstanceGuard, AFullQueueOfAHolderThatNeverAcceptsStillEndsTheSecondStart) {
     test::TempDir dir;
-    InstanceGuard first(dir.path());
+    InstanceGuard first({dir.path()});
     ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
     std::vector<int> queued;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 256; ++i) {
         const int fd = connect_silently(first.socket_path(), true);
         if (fd < 0) break;
         queued.push_back(fd);
     }
-    ASSERT_LT(queued.size(), 64u) << "the holder's queue never filled";
+    ASSERT_LT(queued.size(), 256u) << "the holder's queue never filled";
     auto second = std::async(std::launch::async, [&] {
-        InstanceGuard guard(dir.path());
-        return guard.acquire({}, "/", 0ms, 500ms);
+        InstanceGuard guard({dir.path()});
+        return guard.acquire({}, "/", 500ms);
     });
     const bool ended = second.wait_for(20s) == std::future_status::ready;
     if (!ended) first.release();  // unblocks a start stuck in connect(), so the test can end
@@ -172,103 +262,93 @@ TEST(InstanceGuard, AFullQueueOfAHolderThatNeverAcceptsStillEndsTheSecondStart) 
 }
 
 // Connections that send nothing are read only when something arrives: a hand-over behind them
-// is taken while they are all still open, rather than after each one's time has run out.
+// is taken while they are all still open.
 TEST(InstanceGuard, SilentConnectionsDoNotHoldUpAHandOverBehindThem) {
     test::TempDir dir;
-    InstanceGuard first(dir.path());
+    InstanceGuard first({dir.path()});
     ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
-    std::atomic<bool> stop{false};
-    // Far longer than the test may take: a loop that waited on them would never get past them.
-    auto holder = std::async(std::launch::async, [&] { return run_holder_loop(first, stop, 3600s); });
+    Received received;
+    received.watch(first);
     std::vector<int> silent;
-    for (int i = 0; i < 5; ++i) silent.push_back(connect_silently(first.socket_path()));
-    InstanceGuard second(dir.path());
-    EXPECT_EQ(second.acquire({"--y"}, "/", 0ms, 10s), Outcome::HandedOver);
-    stop = true;
-    EXPECT_EQ(holder.get().size(), 1u);
+    for (int i = 0; i < 300; ++i) silent.push_back(connect_silently(first.socket_path()));
+    InstanceGuard second({dir.path()});
+    EXPECT_EQ(second.acquire({"--y"}, "/"), Outcome::HandedOver);
+    EXPECT_EQ(received.messages().size(), 1u);
     for (int fd : silent) {
         EXPECT_GE(fd, 0);
         ::close(fd);
     }
 }
 
-// A silent connection is dropped when its time is up; one that sends half a line and goes away
-// is dropped too; neither is taken for a hand-over.
-TEST(InstanceGuard, SilentAndBrokenConnectionsAreDroppedWithoutAHandOver) {
+// Only a well-formed hand-over acts and is answered; a silent connection, one that goes away
+// half-way, and any line that is no hand-over are dropped without an answer.
+TEST(InstanceGuard, OnlyAWellFormedHandOverIsAnswered) {
     test::TempDir dir;
-    InstanceGuard first(dir.path());
+    InstanceGuard first({dir.path()});
     ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
-    const int silent = connect_silently(first.socket_path());
+    Received received;
+    received.watch(first);
+    const std::string lines[] = {
+        "{\"args\":[],\"cwd\":\"/\0\"}\n"s,
+        "{\"args\":[],\"cwd\":\"/\xff\"}\n",
+        "\n",
+        "raise\n",
+        "{\"cwd\":\"/\"}\n",
+        "{\"args\":[]}\n",
+        "{\"args\":\"x\",\"cwd\":\"/\"}\n",
+        "{\"args\":[1],\"cwd\":\"/\"}\n",
+        "{\"args\":[],\"cwd\":null}\n",
+        "[]\n",
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line);
+        const int fd = connect_silently(first.socket_path());
+        ASSERT_EQ(::send(fd, line.data(), line.size(), 0), static_cast<ssize_t>(line.size()));
+        char c;
+        EXPECT_EQ(::recv(fd, &c, 1, 0), 0);  // closed, nothing said
+        ::close(fd);
+    }
     const int broken = connect_silently(first.socket_path());
     ASSERT_EQ(::send(broken, "{\"args\"", 7, 0), 7);
     ::close(broken);
-    std::atomic<bool> stop{false};
-    auto holder = std::async(std::launch::async, [&] { return run_holder_loop(first, stop, 100ms); });
-    // Dropped by the holder: the silent connection reads the end of the stream.
+    const int silent = connect_silently(first.socket_path());
     char c;
-    EXPECT_EQ(::recv(silent, &c, 1, 0), 0);
-    stop = true;
-    EXPECT_TRUE(holder.get().empty());
+    EXPECT_EQ(::recv(silent, &c, 1, 0), 0);  // dropped when its time is up
     ::close(silent);
+    EXPECT_TRUE(received.messages().empty());
+    EXPECT_TRUE(is_hand_over_message("{\"args\":[\"--x\"],\"cwd\":\"/home/a b\",\"more\":1}"));
 }
 
-// The holder answers from its event loop; a command or its own start may keep that busy for a
-// few seconds. The second start waits for it on one connection and hands over exactly once.
-TEST(InstanceGuard, ABusyHolderStillTakesTheHandOverOnce) {
-    test::TempDir dir;
-    InstanceGuard first(dir.path());
-    ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
-    std::atomic<bool> stop{false};
-    auto busy = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(3500ms);
-        return run_holder_loop(first, stop);
-    });
-    InstanceGuard second(dir.path());
-    EXPECT_EQ(second.acquire({"--x"}, "/"), Outcome::HandedOver);
-    stop = true;
-    const auto received = busy.get();
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(parse_json_strict(received[0])["args"], Json::array({"--x"}));
-}
-
-TEST(InstanceGuard, AHolderThatNeverAnswersIsReportedNotJoined) {
-    test::TempDir dir;
-    InstanceGuard first(dir.path());
-    ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
-    InstanceGuard second(dir.path());
-    EXPECT_EQ(second.acquire({}, "/", 0ms, 300ms), Outcome::NoAnswer);
-}
-
+// An ending instance (a restart) no longer takes hand-overs: its successor waits for the guard
+// instead of handing its start to it; a start that finds nobody to answer ends.
 TEST(InstanceGuard, ARestartWaitsForTheEndingInstanceInsteadOfHandingOver) {
     test::TempDir dir;
-    auto first = std::make_unique<InstanceGuard>(dir.path());
+    auto first = std::make_unique<InstanceGuard>(std::vector<fs::path>{dir.path()});
     ASSERT_EQ(first->acquire({}, "/"), Outcome::Primary);
-    // The old instance is still listening (and would answer) but lets go shortly.
-    std::atomic<bool> stop{false};
+    Received received;
+    received.watch(*first);
+    first->set_answering(false);
+    InstanceGuard other({dir.path()});
+    EXPECT_EQ(other.acquire({}, "/", 300ms), Outcome::NoAnswer);
     auto ending = std::async(std::launch::async, [&] {
-        std::thread timer([&] {
-            std::this_thread::sleep_for(400ms);
-            stop = true;
-        });
-        auto received = run_holder_loop(*first, stop);
-        timer.join();
+        std::this_thread::sleep_for(400ms);
         first->release();
-        return received;
     });
-    InstanceGuard restarted(dir.path());
+    InstanceGuard restarted({dir.path()});
     EXPECT_EQ(restarted.acquire({}, "/", 10s), Outcome::Primary);
-    EXPECT_TRUE(ending.get().empty());
+    ending.get();
+    EXPECT_TRUE(received.messages().empty());
     EXPECT_GE(restarted.listen_fd(), 0);
 }
 
 TEST(InstanceGuard, TheGuardIsFreeAgainAfterRelease) {
     test::TempDir dir;
     {
-        InstanceGuard first(dir.path());
+        InstanceGuard first({dir.path()});
         ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
     }
-    InstanceGuard next(dir.path());
-    EXPECT_EQ(next.acquire({}, "/", 0ms, 200ms), Outcome::Primary);
+    InstanceGuard next({dir.path()});
+    EXPECT_EQ(next.acquire({}, "/", 0ms), Outcome::Primary);
 }
 
 }  // namespace

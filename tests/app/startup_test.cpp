@@ -150,11 +150,3 @@ TEST(Startup, AFailedWipeKeepsItsMarkerAndStopsTheStart) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "All data was reset.\n");
 }
 
-TEST(Startup, RestartDelayIsReadAndRemoved) {
-    setenv("TOVRIN_RESTART_DELAY_MS", "5", 1);
-    honour_restart_delay();
-    EXPECT_EQ(std::getenv("TOVRIN_RESTART_DELAY_MS"), nullptr);
-    setenv("TOVRIN_RESTART_DELAY_MS", "abc", 1);
-    honour_restart_delay();
-    EXPECT_EQ(std::getenv("TOVRIN_RESTART_DELAY_MS"), nullptr);
-}
