@@ -26,7 +26,7 @@ constexpr std::size_t kMaxOpen = 256;
 
 }  // namespace
 
-HandOverAnswerer::HandOverAnswerer(int listen_fd, std::function<void()> on_hand_over, std::chrono::milliseconds read_time)
+HandOverAnswerer::HandOverAnswerer(int listen_fd, std::function<void(const std::string&)> on_hand_over, std::chrono::milliseconds read_time)
     : listen_fd_(listen_fd),
       wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       on_hand_over_(std::move(on_hand_over)),
@@ -67,8 +67,8 @@ void HandOverAnswerer::run() {
             const auto state = c->read();
             if (state == HandOverConnection::State::Waiting) continue;
             if (state == HandOverConnection::State::Received && answering_) {
+                on_hand_over_(c->message());  // taken before the sender hears so
                 c->answer();
-                on_hand_over_();
             }
             c.reset();
         }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace tovrin {
@@ -14,8 +15,8 @@ namespace tovrin {
 class HandOverAnswerer {
 public:
     // Watches `listen_fd` (not owned) until destroyed and calls `on_hand_over` on its own
-    // thread for every hand-over it answered.
-    HandOverAnswerer(int listen_fd, std::function<void()> on_hand_over,
+    // thread with every hand-over it answered (the JSON line).
+    HandOverAnswerer(int listen_fd, std::function<void(const std::string& message)> on_hand_over,
                      std::chrono::milliseconds read_time = std::chrono::milliseconds(2000));
     ~HandOverAnswerer();  // stops the thread and closes every connection
     HandOverAnswerer(const HandOverAnswerer&) = delete;
@@ -30,7 +31,7 @@ private:
 
     int listen_fd_;
     int wake_fd_;
-    std::function<void()> on_hand_over_;
+    std::function<void(const std::string&)> on_hand_over_;
     std::chrono::milliseconds read_time_;
     std::atomic<bool> answering_{true};
     std::thread thread_;

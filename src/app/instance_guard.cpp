@@ -354,7 +354,7 @@ InstanceGuard::Outcome InstanceGuard::take(std::chrono::milliseconds patience) {
     }
 }
 
-void InstanceGuard::answer_hand_overs(std::function<void()> on_hand_over) {
+void InstanceGuard::answer_hand_overs(std::function<void(const std::string&)> on_hand_over) {
     if (listen_fd_ < 0 || answerer_) return;
     answerer_ = std::make_unique<HandOverAnswerer>(listen_fd_, std::move(on_hand_over));
 }

@@ -45,9 +45,10 @@ public:
     // Why the guard is Unusable.
     const std::string& error() const { return error_; }
 
-    // Answers the later starts from a thread of its own, calling `on_hand_over` there for each.
+    // Answers the later starts from a thread of its own, calling `on_hand_over` there with each
+    // hand-over (its JSON line).
     // Nothing when the guard does not listen.
-    void answer_hand_overs(std::function<void()> on_hand_over);
+    void answer_hand_overs(std::function<void(const std::string& message)> on_hand_over);
     // Off: later starts are dropped unanswered, so that they wait for the guard (a restart).
     void set_answering(bool on);
 

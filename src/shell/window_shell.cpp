@@ -113,7 +113,7 @@ void GtkShell::run() {
     // Later starts are answered from now on, also while the start-up sequence runs (a restore,
     // a migration) or its failure dialog waits for the user; the window comes forward once
     // there is one.
-    if (guard_) guard_->answer_hand_overs([this] { run_on_main([this] { focus_main_window(); }); });
+    if (guard_) guard_->answer_hand_overs([this](const std::string&) { run_on_main([this] { focus_main_window(); }); });
     GtkStartupReporter reporter;
     state_ = setup_app(&reporter);
     startup_mark("setup_app done");

@@ -123,7 +123,9 @@ TEST(InstanceGuard, StartsOnOneDataFolderMeetWhateverTheirRuntimeFolder) {
         InstanceGuard first({c.data});
         ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
         ASSERT_GE(first.listen_fd(), 0);
-        if (c.data != short_data) EXPECT_NE(first.socket_path().parent_path(), c.data);
+        if (c.data != short_data) {
+            EXPECT_NE(first.socket_path().parent_path(), c.data);
+        }
         Received received;
         received.watch(first);
 
