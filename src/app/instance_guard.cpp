@@ -303,16 +303,26 @@ void InstanceGuard::listen() {
 
 InstanceGuard::Outcome InstanceGuard::acquire(const std::vector<std::string>& args, const std::string& cwd,
                                               std::chrono::milliseconds patience) {
+    const std::string message = to_json_text(Json{{"args", args}, {"cwd", cwd}});
+    return attempt(patience, &message);
+}
+
+InstanceGuard::Outcome InstanceGuard::take(std::chrono::milliseconds patience) { return attempt(patience, nullptr); }
+
+InstanceGuard::Outcome InstanceGuard::attempt(std::chrono::milliseconds patience, const std::string* message) {
     constexpr auto step = std::chrono::milliseconds(50);
     if (folders_.empty()) return Outcome::Primary;  // nothing to guard: the start-up sequence reports why
     if (!open_locks()) return Outcome::Unusable;
-    const std::string message = to_json_text(Json{{"args", args}, {"cwd", cwd}});
     const auto give_up = Clock::now() + patience;
     for (;;) {
         switch (try_lock_all()) {
             case Take::Taken:
                 remove_stale_socket();
-                listen();
+                if (message != nullptr) {
+                    listen();
+                } else {
+                    record("");  // no socket: later starts must not look for one
+                }
                 return Outcome::Primary;
             case Take::Failed:
                 release();
@@ -321,36 +331,16 @@ InstanceGuard::Outcome InstanceGuard::acquire(const std::vector<std::string>& ar
                 break;
         }
         // The holder answers from a thread of its own at once; one that does not is starting (not
-        // listening yet), ending (its lock about to go), stopped or not an instance with a window.
-        for (const auto& socket : holder_sockets()) {
-            if (try_hand_over(socket, message, std::max(give_up, Clock::now() + std::chrono::milliseconds(500)))) {
-                return Outcome::HandedOver;
+        // listening yet), ending (its lock about to go), stopped, or a host that never listens.
+        if (message != nullptr) {
+            for (const auto& socket : holder_sockets()) {
+                if (try_hand_over(socket, *message, std::max(give_up, Clock::now() + std::chrono::milliseconds(500)))) {
+                    return Outcome::HandedOver;
+                }
             }
         }
         if (Clock::now() >= give_up) return Outcome::NoAnswer;
         std::this_thread::sleep_for(std::min<Clock::duration>(step, std::max<Clock::duration>(give_up - Clock::now(), {})));
-    }
-}
-
-InstanceGuard::Outcome InstanceGuard::take(std::chrono::milliseconds patience) {
-    constexpr auto step = std::chrono::milliseconds(50);
-    if (folders_.empty()) return Outcome::Primary;
-    if (!open_locks()) return Outcome::Unusable;
-    const auto give_up = Clock::now() + patience;
-    for (;;) {
-        switch (try_lock_all()) {
-            case Take::Taken:
-                remove_stale_socket();
-                record("");  // no socket: later starts must not look for one
-                return Outcome::Primary;
-            case Take::Failed:
-                release();
-                return Outcome::Unusable;
-            case Take::Held:
-                break;
-        }
-        if (Clock::now() >= give_up) return Outcome::NoAnswer;
-        std::this_thread::sleep_for(step);
     }
 }
 

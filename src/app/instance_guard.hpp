@@ -64,6 +64,8 @@ public:
 
 private:
     enum class Take { Taken, Held, Failed };
+    // acquire() with `message`, take() without.
+    Outcome attempt(std::chrono::milliseconds patience, const std::string* message);
     bool open_locks();  // creates the data folders and the lock files when they are missing
     Take try_lock_all();
     void unlock_all();
