@@ -41,7 +41,9 @@ async function freshEditor() {
 }
 
 describe('Ctrl+N while "Issue & export" runs', { skip: SKIP_BROWSER }, () => {
-  for (const ms of [100, 250, 500]) {
+  // How long an issue takes depends on the machine: the early rows land while the form is being
+  // checked, the later ones while it is issued and archived, or after.
+  for (const ms of [0, 40, 120, 500]) {
     it(`at ${ms} ms after Ctrl+Enter: the draft goes with the issue and the new form comes after it`, async () => {
       await freshEditor();
       const client = `Race ${ms} Traders`;
