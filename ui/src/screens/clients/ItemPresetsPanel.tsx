@@ -125,7 +125,6 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
         selectorPrimaryFocus="#preset-description"
       >
         {editing ? (
-          <NumberFieldScopeContext.Provider value={numbers.scope}>
           <Stack gap={5}>
             <TextInput
               id="preset-description"
@@ -148,17 +147,18 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
             {editing.mode === 'rate' ? (
               <UnitSelect id="preset-unit" value={editing.unit} onChange={(unit) => setEditing({ ...editing, unit })} />
             ) : null}
-            <NumberField
-              id="preset-amount"
-              label={editing.mode === 'rate' ? 'Rate (₹)' : 'Amount (₹)'}
-              range={MONEY_RANGE}
-              step={1}
-              value={editing.ratePaise / 100}
-              // The typed text, not the parsed number: amounts are rounded from their decimals.
-              onChange={(_n, text) => setEditing({ ...editing, ratePaise: rupeesTextToPaise(text) })}
-            />
+            <NumberFieldScopeContext.Provider value={numbers.scope}>
+              <NumberField
+                id="preset-amount"
+                label={editing.mode === 'rate' ? 'Rate (₹)' : 'Amount (₹)'}
+                range={MONEY_RANGE}
+                step={1}
+                value={editing.ratePaise / 100}
+                // The typed text, not the parsed number: amounts are rounded from their decimals.
+                onChange={(_n, text) => setEditing({ ...editing, ratePaise: rupeesTextToPaise(text) })}
+              />
+            </NumberFieldScopeContext.Provider>
           </Stack>
-          </NumberFieldScopeContext.Provider>
         ) : null}
       </AppDialog>
       <ConfirmDeleteModal

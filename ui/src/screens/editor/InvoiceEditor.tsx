@@ -502,26 +502,26 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
             />
           ) : null}
           <NumberFieldScopeContext.Provider value={numbers.scope}>
-          <InvoiceFields
-            form={form}
-            setForm={setForm}
-            update={update}
-            settings={settings}
-            disabled={disabled}
-            invoiceNumber={issued ? issued.number : (number ?? '—')}
-            banks={banks}
-            presets={presets}
-            pickers={pickers}
-            keys={keys}
-            onChangeLine={changeLine}
-            onRemoveLine={removeLine}
-            onAddLine={addLine}
-            onAddPreset={addPreset}
-            onQuantityValidity={onQuantityValidity}
-            onCreateClient={() => setClientModalOpen(true)}
-            onAddBank={() => setBankModalOpen(true)}
-            bankButton={bankButton}
-          />
+            <InvoiceFields
+              form={form}
+              setForm={setForm}
+              update={update}
+              settings={settings}
+              disabled={disabled}
+              invoiceNumber={issued ? issued.number : (number ?? '—')}
+              banks={banks}
+              presets={presets}
+              pickers={pickers}
+              keys={keys}
+              onChangeLine={changeLine}
+              onRemoveLine={removeLine}
+              onAddLine={addLine}
+              onAddPreset={addPreset}
+              onQuantityValidity={onQuantityValidity}
+              onCreateClient={() => setClientModalOpen(true)}
+              onAddBank={() => setBankModalOpen(true)}
+              bankButton={bankButton}
+            />
           </NumberFieldScopeContext.Provider>
         </div>
 

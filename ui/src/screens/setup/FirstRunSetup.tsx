@@ -151,47 +151,47 @@ export function FirstRunSetup({ settings, onDone }: FirstRunSetupProps) {
         )}
         {step === 3 && (
           <NumberFieldScopeContext.Provider value={numbers.scope}>
-          <div className="tovrin-stack">
-            <p className="tovrin-muted">
-              The serial keeps counting up automatically. Choose a prefix now; you can start a new series (resetting to
-              1) at any time from the Series page.
-            </p>
-            <div className="tovrin-fields">
-              <div className="tovrin-field tovrin-field--6">
-                <TextInput
-                  id="setup-prefix"
-                  labelText="Series prefix"
-                  helperText={`First invoice will be ${firstSeriesNumber(work.prefix, work.digits)}`}
-                  value={work.prefix}
-                  onChange={(e) => setWork((w) => ({ ...w, prefix: e.target.value }))}
-                />
-              </div>
-              <div className="tovrin-field tovrin-field--6">
-                <NumberField
-                  id="setup-digits"
-                  label="Serial digits"
-                  range={SERIAL_DIGITS_RANGE}
-                  step={1}
-                  parse={serialDigits}
-                  value={work.digits}
-                  onChange={(digits) => setWork((w) => ({ ...w, digits }))}
-                />
-              </div>
-              {isRegistered(form) && (
+            <div className="tovrin-stack">
+              <p className="tovrin-muted">
+                The serial keeps counting up automatically. Choose a prefix now; you can start a new series (resetting to
+                1) at any time from the Series page.
+              </p>
+              <div className="tovrin-fields">
                 <div className="tovrin-field tovrin-field--6">
-                  <TaxRateField id="setup-defaultTaxRate" value={form.defaultTaxRate} step={1} onChange={(v) => setForm({ ...form, defaultTaxRate: v })} />
+                  <TextInput
+                    id="setup-prefix"
+                    labelText="Series prefix"
+                    helperText={`First invoice will be ${firstSeriesNumber(work.prefix, work.digits)}`}
+                    value={work.prefix}
+                    onChange={(e) => setWork((w) => ({ ...w, prefix: e.target.value }))}
+                  />
                 </div>
-              )}
-              <div className="tovrin-field tovrin-field--6">
-                <PaymentTermsField id="setup-paymentTermsDays" value={form.paymentTermsDays} onChange={(v) => setForm({ ...form, paymentTermsDays: v })} />
+                <div className="tovrin-field tovrin-field--6">
+                  <NumberField
+                    id="setup-digits"
+                    label="Serial digits"
+                    range={SERIAL_DIGITS_RANGE}
+                    step={1}
+                    parse={serialDigits}
+                    value={work.digits}
+                    onChange={(digits) => setWork((w) => ({ ...w, digits }))}
+                  />
+                </div>
+                {isRegistered(form) && (
+                  <div className="tovrin-field tovrin-field--6">
+                    <TaxRateField id="setup-defaultTaxRate" value={form.defaultTaxRate} step={1} onChange={(v) => setForm({ ...form, defaultTaxRate: v })} />
+                  </div>
+                )}
+                <div className="tovrin-field tovrin-field--6">
+                  <PaymentTermsField id="setup-paymentTermsDays" value={form.paymentTermsDays} onChange={(v) => setForm({ ...form, paymentTermsDays: v })} />
+                </div>
+                {isRegistered(form) && (
+                  <div className="tovrin-field">
+                    <TaxTreatmentGroup idPrefix="setup" value={form.defaultTaxType} onChange={(v) => setForm({ ...form, defaultTaxType: v })} />
+                  </div>
+                )}
               </div>
-              {isRegistered(form) && (
-                <div className="tovrin-field">
-                  <TaxTreatmentGroup idPrefix="setup" value={form.defaultTaxType} onChange={(v) => setForm({ ...form, defaultTaxType: v })} />
-                </div>
-              )}
             </div>
-          </div>
           </NumberFieldScopeContext.Provider>
         )}
       </div>
