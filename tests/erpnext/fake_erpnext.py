@@ -26,9 +26,9 @@ A rule answers matching site requests before the normal routes:
   {"method": "GET", "path": "/api/resource/Price List", "prefix": false,
    "times": 1 (-1: always), "status": 503, "body": "...", "json": {...},
    "content_type": "...", "headers": {"Retry-After": "2"}, "hang": 0.0, "drop": false,
-   "process": false}
+   "process": false, "late": false}
 "drop" closes the connection without an answer; with "process" the site first does the work
-(a lost answer).
+(a lost answer); with "late" the site answers as it normally would, once "hang" has passed.
 """
 import argparse
 import email.parser
@@ -154,6 +154,10 @@ class SiteHandler(BaseHTTPRequestHandler):
         if rule is not None:
             if rule.get("hang"):
                 time.sleep(float(rule["hang"]))
+            if rule.get("late"):
+                status, ctype, payload, headers = self._route(method, path, dict(query), query, body)
+                self._send(status, ctype, payload, headers)
+                return
             if rule.get("process"):
                 # The site does the work, then the answer is lost on the way back.
                 self._route(method, path, dict(query), query, body)

@@ -11,7 +11,7 @@ import { ToastProvider } from './app/ToastProvider';
 import { App } from './App';
 
 function settings(over: Record<string, unknown> = {}) {
-  return { theme: 'g10', onboarded: true, vendorName: 'Asha Studio', ...over };
+  return { theme: 'g10', onboarded: true, vendorName: 'Asha Studio', paymentTermsDays: 30, defaultTaxRate: 18, ...over };
 }
 
 function answerWith(handler: (command: string, body: unknown) => unknown) {

@@ -10,6 +10,7 @@ import { api } from './app/api';
 import { readFirstSettings, type FirstSettings } from './app/firstReads';
 import { AppShell } from './app/AppShell';
 import { errorMessage } from './app/bridge';
+import { afterIssue } from './app/issueHold';
 import { firstPreviewDrawn } from './app/startupTiming';
 import type { Settings } from './app/records';
 import { onSettingsChanged } from './app/settingsChanges';
@@ -88,7 +89,9 @@ export function App({ first }: { first?: FirstSettings }) {
   }, []);
   const [loading, setLoading] = useState(!first || 'pending' in first);
   const [loadError, setLoadError] = useState<string | null>(first && 'error' in first ? errorMessage(first.error) : null);
-  const [view, setView] = useState<View>({ screen: 'new' });
+  const [view, setShownView] = useState<View>({ screen: 'new' });
+  // A move asked for while an invoice is being issued waits for the issue to end.
+  const setView = useCallback((next: View) => afterIssue(() => setShownView(next)), []);
   // The views kept mounted once shown (the invoice list and the clients page keep their filters,
   // sort and page between visits); each is first mounted when it is first shown, or hidden once
   // the page has loaded the other screens at idle.

@@ -15,7 +15,8 @@ import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
 import { presetCanSave, presetDescriptionError, presetForSave, presetTypeText, rupeesTextToPaise } from './presetForm';
 import type { ItemPresetInput as ItemPreset } from '../../app/records';
 import { AppDialog } from '../shared/dialog/AppDialog';
-import { NumberField } from '../shared/fields/NumberField';
+import { NumberField, NumberFieldScopeContext, useNumberFieldScope } from '../shared/fields/NumberField';
+import { MONEY_RANGE } from '../shared/fields/numberRange';
 
 export interface ItemPresetsPanelProps {
   /** Whether the Clients screen is the current view. */
@@ -39,6 +40,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
   });
   // One wait for both dialogs: neither can save or delete while the other is at it.
   const busy = saving || deletion.busy;
+  const numbers = useNumberFieldScope();
 
   function openEditor(preset: ItemPreset) {
     setAttempted(false);
@@ -48,7 +50,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
   async function save() {
     if (!editing) return;
     setAttempted(true);
-    if (!presetCanSave(editing)) return;
+    if (!presetCanSave(editing) || numbers.problem !== null) return;
     setSaving(true);
     const record = presetForSave(editing);
     try {
@@ -145,15 +147,17 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
             {editing.mode === 'rate' ? (
               <UnitSelect id="preset-unit" value={editing.unit} onChange={(unit) => setEditing({ ...editing, unit })} />
             ) : null}
-            <NumberField
-              id="preset-amount"
-              label={editing.mode === 'rate' ? 'Rate (₹)' : 'Amount (₹)'}
-              min={0}
-              step={1}
-              value={editing.ratePaise / 100}
-              // The typed text, not the parsed number: amounts are rounded from their decimals.
-              onChange={(_n, text) => setEditing({ ...editing, ratePaise: rupeesTextToPaise(text) })}
-            />
+            <NumberFieldScopeContext.Provider value={numbers.scope}>
+              <NumberField
+                id="preset-amount"
+                label={editing.mode === 'rate' ? 'Rate (₹)' : 'Amount (₹)'}
+                range={MONEY_RANGE}
+                step={1}
+                value={editing.ratePaise / 100}
+                // The typed text, not the parsed number: amounts are rounded from their decimals.
+                onChange={(_n, text) => setEditing({ ...editing, ratePaise: rupeesTextToPaise(text) })}
+              />
+            </NumberFieldScopeContext.Provider>
           </Stack>
         ) : null}
       </AppDialog>

@@ -7,6 +7,7 @@ import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } f
 import { api } from '../../app/api';
 import { takeEditorStart } from '../../app/editorStartData';
 import { errorMessage } from '../../app/bridge';
+import { afterIssue, holdWhileIssuing, issueRunning } from '../../app/issueHold';
 import { confirm } from '../../app/plugins';
 import type { BankAccount, Client, Invoice, ItemPreset, Settings } from '../../app/records';
 import type { ThemeId } from '../../app/theme';
@@ -27,6 +28,7 @@ import { useUserFonts } from '../settings/fonts/userFontsChanges';
 import { archiveInvoicePdf, issueAndArchive } from '../shared/export/pipeline';
 import { useExportController } from '../shared/export/useExportController';
 import { effectiveRenderPrefs, renderWithRetry } from '../shared/render/renderClient';
+import { NumberFieldScopeContext, useNumberFieldScope } from '../shared/fields/NumberField';
 import { DraftsModal } from './DraftsModal';
 import { blankLine, draftsHintText, freshForm, invoiceInputOf, issueBlocker, printBlocker, snapshotOf, withClient, withPreset } from './editorForm';
 import { EditorPreview } from './EditorPreview';
@@ -59,6 +61,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const nextKey = useRef(2);
   const [keys, setKeys] = useState<number[]>([1]);
   const [badQuantities, setBadQuantities] = useState<ReadonlySet<number>>(new Set());
+  const numbers = useNumberFieldScope();
 
   // The first data, asked for as the page started; usually here already.
   const [start] = useState(takeEditorStart);
@@ -235,6 +238,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     setForm(next);
     setKeys(freshKeys(next.items.length));
     setBadQuantities(new Set());
+    numbers.reset();
     setBaseline(snapshotOf(base));
   }
 
@@ -256,7 +260,12 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     if (await savePending()) resetForm();
   }
 
-  async function openDraft(id: number) {
+  // A draft opened while an invoice is issued waits for the issue: the form on screen is still its source.
+  function openDraft(id: number) {
+    afterIssue(() => void openDraftNow(id));
+  }
+
+  async function openDraftNow(id: number) {
     if (id === autosave.getState().draftId) {
       setDraftsOpen(false);
       return;
@@ -336,12 +345,23 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   }
 
   async function issue() {
-    if (issued || busy) return;
-    const blocker = issueBlocker(form, invalidQuantities);
+    if (issued || busy || issueRunning()) return;
+    const blocker = issueBlocker(form, invalidQuantities, { registered: settings.gstRegistration !== 'unregistered', shownNumberProblem: numbers.problem });
     if (blocker) {
       setFormError(blocker);
       return;
     }
+    // Until the issue has ended, a new form or another screen waits: the form and its draft stay as issued.
+    let ended!: () => void;
+    void holdWhileIssuing(new Promise<void>((resolve) => (ended = resolve)));
+    try {
+      await issueHeld();
+    } finally {
+      ended();
+    }
+  }
+
+  async function issueHeld() {
     setIssuing(true);
     setFormError(null);
     setIssueError(null);
@@ -391,10 +411,11 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   useEditorShortcuts(
     { active, issued: issued !== null },
     {
-      new: () => {
-        onNew();
-        void leaveForm();
-      },
+      new: () =>
+        afterIssue(() => {
+          onNew();
+          void leaveForm();
+        }),
       save: saveDraftNow,
       addLine: () => !busy && addLine(),
       issue: () => void issue(),
@@ -480,26 +501,28 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
               onNewInvoice={() => void leaveForm()}
             />
           ) : null}
-          <InvoiceFields
-            form={form}
-            setForm={setForm}
-            update={update}
-            settings={settings}
-            disabled={disabled}
-            invoiceNumber={issued ? issued.number : (number ?? '—')}
-            banks={banks}
-            presets={presets}
-            pickers={pickers}
-            keys={keys}
-            onChangeLine={changeLine}
-            onRemoveLine={removeLine}
-            onAddLine={addLine}
-            onAddPreset={addPreset}
-            onQuantityValidity={onQuantityValidity}
-            onCreateClient={() => setClientModalOpen(true)}
-            onAddBank={() => setBankModalOpen(true)}
-            bankButton={bankButton}
-          />
+          <NumberFieldScopeContext.Provider value={numbers.scope}>
+            <InvoiceFields
+              form={form}
+              setForm={setForm}
+              update={update}
+              settings={settings}
+              disabled={disabled}
+              invoiceNumber={issued ? issued.number : (number ?? '—')}
+              banks={banks}
+              presets={presets}
+              pickers={pickers}
+              keys={keys}
+              onChangeLine={changeLine}
+              onRemoveLine={removeLine}
+              onAddLine={addLine}
+              onAddPreset={addPreset}
+              onQuantityValidity={onQuantityValidity}
+              onCreateClient={() => setClientModalOpen(true)}
+              onAddBank={() => setBankModalOpen(true)}
+              bankButton={bankButton}
+            />
+          </NumberFieldScopeContext.Provider>
         </div>
 
         <EditorPreview

@@ -12,6 +12,7 @@ import type { FormLine, InvoiceForm } from '../../invoice/types';
 import { gstinError } from '../../invoice/validators';
 import { AssetPicker } from '../settings/branding/AssetPicker';
 import { NumberField } from '../shared/fields/NumberField';
+import { MONEY_RANGE, TAX_RATE_RANGE } from '../shared/fields/numberRange';
 import { withClient, withInvoiceDate } from './editorForm';
 import { LineItems } from './LineItems';
 import type { PickerLists } from './usePickerLists';
@@ -190,7 +191,7 @@ export function InvoiceFields({
         <div className="tovrin-field tovrin-field--4">
           <NumberField
             id="discount"
-            min={0}
+            range={MONEY_RANGE}
             step={1}
             label="Discount (₹)"
             disabled={disabled}
@@ -203,8 +204,7 @@ export function InvoiceFields({
             <div className="tovrin-field tovrin-field--4">
               <NumberField
                 id="tax-rate"
-                min={0}
-                max={100}
+                range={TAX_RATE_RANGE}
                 step={0.5}
                 label="Tax rate (%)"
                 helperText={taxType === 'igst' ? 'IGST (inter-state supply)' : "CGST + SGST (supply within the supplier's state)"}

@@ -8,6 +8,7 @@ import { UnitSelect } from '../../invoice/components/UnitSelect';
 import { formatAmount, lineRupees } from '../../invoice/money';
 import type { FormLine } from '../../invoice/types';
 import { NumberField } from '../shared/fields/NumberField';
+import { MONEY_RANGE } from '../shared/fields/numberRange';
 
 export interface LineItemsProps {
   lines: FormLine[];
@@ -76,7 +77,7 @@ export function LineItems({ lines, keys, registered, disabled, onChange, onRemov
                   <NumberField
                     id={`${id}-rate`}
                     label="Rate (₹)"
-                    min={0}
+                    range={MONEY_RANGE}
                     step={1}
                     disabled={disabled}
                     value={line.rate}
@@ -96,7 +97,7 @@ export function LineItems({ lines, keys, registered, disabled, onChange, onRemov
                 <NumberField
                   id={`${id}-amount`}
                   label="Amount (₹)"
-                  min={0}
+                  range={MONEY_RANGE}
                   step={1}
                   disabled={disabled}
                   value={line.amount}

@@ -64,7 +64,19 @@ describe('issuing', () => {
     ['rate line without unit', { items: [{ description: 'x', mode: 'rate', rate: 1, unit: '', quantity: 1, amount: 0, sortOrder: 0, hsnSac: '' }] }, 0,
       'A line item has no valid unit. Pick one, or type a custom unit.'],
     ['fixed line ignores its unit', { items: [{ description: 'x', mode: 'fixed', rate: 0, unit: '', quantity: 1, amount: 1, sortOrder: 0, hsnSac: '' }] }, 0, null],
+    ['negative discount', { discount: -50 }, 0, 'Discount (₹): Enter a number of 0 or more'],
+    ['tax rate above 100', { taxRate: 150 }, 0, 'Tax rate (%): Enter a number from 0 to 100'],
+    ['negative amount', { items: [{ description: 'x', mode: 'fixed', rate: 0, unit: 'unit', quantity: 1, amount: -5, sortOrder: 0, hsnSac: '' }] }, 0,
+      'Line 1 amount (₹): Enter a number of 0 or more'],
+    ['negative rate', { items: [{ description: 'x', mode: 'rate', rate: -1, unit: 'hour', quantity: 1, amount: 0, sortOrder: 0, hsnSac: '' }] }, 0,
+      'Line 1 rate (₹): Enter a number of 0 or more'],
+    ['rate of a fixed line is not used', { items: [{ description: 'x', mode: 'fixed', rate: -1, unit: 'unit', quantity: 1, amount: 2, sortOrder: 0, hsnSac: '' }] }, 0, null],
   ])('%s', (_n, over, badQuantities, message) => expect(issueBlocker({ ...fresh(), ...over }, badQuantities)).toBe(message));
+
+  it('refuses what a number field shows even when its number is in range, and ignores the tax rate of an unregistered supplier', () => {
+    expect(issueBlocker(fresh(), 0, { shownNumberProblem: 'Discount (₹): Enter a number' })).toBe('Discount (₹): Enter a number');
+    expect(issueBlocker({ ...fresh(), taxRate: 150 }, 0, { registered: false })).toBeNull();
+  });
 
   it.each([
     ['no findings', [], null],

@@ -10,6 +10,7 @@ import { gstinError } from '../../invoice/validators';
 import type { Client, InvoiceInput, ItemPreset } from '../../app/records';
 import type { Finding } from '../../pdf/audit/audit';
 import { unprintableText } from '../../pdf/audit/unprintable';
+import { MONEY_RANGE, TAX_RATE_RANGE, numberRangeError } from '../shared/fields/numberRange';
 
 type EditorSettings = Pick<
   Settings,
@@ -97,10 +98,32 @@ export function withPreset(form: InvoiceForm, preset: ItemPreset, settings: Pick
 }
 
 /** What stops "Issue & export" before anything is sent, in the order the user should fix it. */
-export function issueBlocker(form: InvoiceForm, invalidQuantities: number): string | null {
+/** The first number of the form outside its range, as "label: sentence" (the tax rate only for a registered supplier). */
+export function formNumberProblem(form: InvoiceForm, registered: boolean): string | null {
+  const discount = numberRangeError(form.discount, MONEY_RANGE);
+  if (discount) return `Discount (₹): ${discount}`;
+  const rate = registered ? numberRangeError(form.taxRate, TAX_RATE_RANGE) : null;
+  if (rate) return `Tax rate (%): ${rate}`;
+  for (const [i, line] of form.items.entries()) {
+    const [label, value] = line.mode === 'rate' ? ['rate', line.rate] : ['amount', line.amount];
+    const problem = numberRangeError(value, MONEY_RANGE);
+    if (problem) return `Line ${i + 1} ${label} (₹): ${problem}`;
+  }
+  return null;
+}
+
+export interface IssueChecks {
+  registered?: boolean;
+  /** A number field's problem as the field shows it, which its number alone may not tell ("5e"). */
+  shownNumberProblem?: string | null;
+}
+
+export function issueBlocker(form: InvoiceForm, invalidQuantities: number, checks: IssueChecks = {}): string | null {
   const gstin = gstinError(form.clientGstin);
   if (gstin) return `Client GSTIN: ${gstin}`;
   if (invalidQuantities > 0) return 'A quantity is not a number. Fix the line items marked in red.';
+  const numbers = checks.shownNumberProblem ?? formNumberProblem(form, checks.registered ?? true);
+  if (numbers) return numbers;
   if (form.items.some((l) => l.mode === 'rate' && !isValidUnit(l.unit))) {
     return 'A line item has no valid unit. Pick one, or type a custom unit.';
   }

@@ -2,6 +2,7 @@
 import { RadioButton, RadioButtonGroup, Select, SelectItem, TextInput } from '@carbon/react';
 import type { Settings } from '../../app/records';
 import { NumberField } from '../shared/fields/NumberField';
+import { PAYMENT_TERMS_RANGE, TAX_RATE_RANGE } from '../shared/fields/numberRange';
 import { TAX_TREATMENTS, isRegistered } from './businessRules';
 
 export function TaxTreatmentGroup({ idPrefix, value, onChange }: { idPrefix: string; value: string; onChange: (v: string) => void }) {
@@ -21,13 +22,13 @@ export function TaxTreatmentGroup({ idPrefix, value, onChange }: { idPrefix: str
 
 export function PaymentTermsField({ id, value, onChange }: { id: string; value: number; onChange: (v: number) => void }) {
   return (
-    <NumberField id={id} label="Payment terms (days)" min={0} max={365} step={1} value={value} onChange={onChange} />
+    <NumberField id={id} label="Payment terms (days)" range={PAYMENT_TERMS_RANGE} step={1} value={value} onChange={onChange} />
   );
 }
 
 export function TaxRateField({ id, value, step, onChange }: { id: string; value: number; step: number; onChange: (v: number) => void }) {
   return (
-    <NumberField id={id} label="Default tax rate (%)" min={0} max={100} step={step} value={value} onChange={onChange} />
+    <NumberField id={id} label="Default tax rate (%)" range={TAX_RATE_RANGE} step={step} value={value} onChange={onChange} />
   );
 }
 

@@ -6,7 +6,8 @@ import { errorMessage } from '../../app/bridge';
 import { confirm } from '../../app/plugins';
 import type { Series } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
-import { NumberField } from '../shared/fields/NumberField';
+import { NumberField, NumberFieldScopeContext, useNumberFieldScope } from '../shared/fields/NumberField';
+import { SERIAL_DIGITS_RANGE } from '../shared/fields/numberRange';
 import { defaultSeriesPrefix, firstSeriesNumber, serialDigits } from './businessRules';
 import './SeriesPanel.scss';
 
@@ -28,6 +29,7 @@ export function SeriesPanel({ active }: SeriesPanelProps) {
   const [digits, setDigits] = useState(3);
   const [starting, setStarting] = useState(false);
   const fieldsTaken = useRef(false);
+  const numbers = useNumberFieldScope();
 
   const load = async () => {
     try {
@@ -83,9 +85,19 @@ export function SeriesPanel({ active }: SeriesPanelProps) {
           value={prefix}
           onChange={(e) => setPrefix(e.target.value)}
         />
-        <NumberField id="series-digits" label="Serial digits" min={1} max={8} step={1} value={digits} onChange={(_n, text) => setDigits(serialDigits(text))} />
+        <NumberFieldScopeContext.Provider value={numbers.scope}>
+          <NumberField
+            id="series-digits"
+            label="Serial digits"
+            range={SERIAL_DIGITS_RANGE}
+            step={1}
+            parse={serialDigits}
+            value={digits}
+            onChange={(n) => setDigits(n)}
+          />
+        </NumberFieldScopeContext.Provider>
         <div className="tovrin-series-row__action">
-          <Button kind="primary" disabled={starting || prefix.trim() === ''} onClick={() => void start()}>
+          <Button kind="primary" disabled={starting || prefix.trim() === '' || numbers.problem !== null} onClick={() => void start()}>
             {starting ? 'Starting…' : 'Start new series'}
           </Button>
         </div>

@@ -16,7 +16,8 @@ import { FontsPanel } from './fonts/FontsPanel';
 import { InvoiceDefaultsFields } from './InvoiceDefaultsFields';
 import { DataTab, DiagnosticsDialog, IntegrationsTab } from './laterTabs';
 import { SeriesPanel } from './SeriesPanel';
-import { saveBlocker, settingsToSave } from './settingsForm';
+import { NumberFieldScopeContext, useNumberFieldScope } from '../shared/fields/NumberField';
+import { defaultsProblem, saveBlocker, settingsToSave } from './settingsForm';
 import { SETTINGS_TAB_LABELS, initialSettingsTab, localStore, rememberSettingsTab, settingsTabIndex } from './settingsTabs';
 import './SettingsScreen.scss';
 
@@ -33,6 +34,7 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
   const [banks, setBanks] = useState<BankAccount[]>([]);
   const [saving, setSaving] = useState(false);
   const [diagnosticsOpen, setDiagnosticsOpen] = useState(false);
+  const numbers = useNumberFieldScope();
 
   const loadBanks = async () => {
     try {
@@ -62,6 +64,13 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
     if (problem) {
       select('business');
       toast.error('Settings not saved', problem);
+      return;
+    }
+    // The defaults are checked as stored, and as shown while their tab is open.
+    const outside = defaultsProblem(form) ?? numbers.problem;
+    if (outside) {
+      select('defaults');
+      toast.error('Settings not saved', outside);
       return;
     }
     setSaving(true);
@@ -138,7 +147,11 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
           />
         );
       case 'defaults':
-        return <InvoiceDefaultsFields value={form} onChange={setForm} />;
+        return (
+          <NumberFieldScopeContext.Provider value={numbers.scope}>
+            <InvoiceDefaultsFields value={form} onChange={setForm} />
+          </NumberFieldScopeContext.Provider>
+        );
       case 'numbering':
         return <SeriesPanel active={tab === 'numbering'} />;
       case 'templates':

@@ -1,6 +1,8 @@
 // The Settings screen's working copy and the record "Save settings" writes.
 import type { Settings } from '../../app/records';
 import { supplierGstinError } from '../../invoice/validators';
+import { PAYMENT_TERMS_RANGE, TAX_RATE_RANGE, numberRangeError } from '../shared/fields/numberRange';
+import { isRegistered } from './businessRules';
 
 /** The fields the screen's forms edit; every other field is written back as the frame holds it. */
 export const WORKING_COPY_FIELDS = [
@@ -41,3 +43,11 @@ export function settingsToSave(current: Settings, form: Settings): Settings {
 /** The one problem that blocks a save: the supplier's GST details. */
 export const saveBlocker = (form: Settings): string | null =>
   supplierGstinError(form.gstRegistration, form.vendorGstin, form.vendorPan, form.vendorStateCode);
+
+/** The first invoice default outside its range, as "label: sentence" (the tax rate only where it is shown). */
+export function defaultsProblem(form: Pick<Settings, 'gstRegistration' | 'defaultTaxRate' | 'paymentTermsDays'>): string | null {
+  const rate = isRegistered(form) ? numberRangeError(form.defaultTaxRate, TAX_RATE_RANGE) : null;
+  if (rate) return `Default tax rate (%): ${rate}`;
+  const terms = numberRangeError(form.paymentTermsDays, PAYMENT_TERMS_RANGE);
+  return terms ? `Payment terms (days): ${terms}` : null;
+}

@@ -9,15 +9,17 @@ import {
 import { useEffect, useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
+import { keepEdits } from '../../app/keepEdits';
 import type { BankAccountInput, Settings } from '../../app/records';
 import { ifscError } from '../../invoice/validators';
-import { NumberField } from '../shared/fields/NumberField';
+import { NumberField, NumberFieldScopeContext, useNumberFieldScope } from '../shared/fields/NumberField';
+import { SERIAL_DIGITS_RANGE } from '../shared/fields/numberRange';
 import { AssetPicker } from '../settings/branding/AssetPicker';
 import { LogoPicker } from '../settings/branding/LogoPicker';
 import { BusinessFields } from '../settings/BusinessFields';
 import { businessErrors, firstSeriesNumber, hasBusinessError, isRegistered, serialDigits } from '../settings/businessRules';
 import { PaymentTermsField, TaxRateField, TaxTreatmentGroup } from '../settings/InvoiceDefaultsFields';
-import { finishSetup, initialSetupWork, withActiveSeries, withLoadedBank, type SetupWork } from './setupFlow';
+import { finishSetup, initialSetupWork, setupNumbersProblem, withActiveSeries, withLoadedBank, type SetupWork } from './setupFlow';
 import './FirstRunSetup.scss';
 
 export interface FirstRunSetupProps {
@@ -55,15 +57,21 @@ export function FirstRunSetup({ settings, onDone }: FirstRunSetupProps) {
 
   const form = work.settings;
   const blocked = hasBusinessError(businessErrors(form));
+  const numbers = useNumberFieldScope();
+  const finishBlocked = blocked || setupNumbersProblem(work) !== null || numbers.problem !== null;
   const setForm = (next: Settings) => setWork((w) => ({ ...w, settings: next }));
+  // Changes that arrive after a command (an imported image): only those fields, on the copy as it is now.
+  const mergeForm = (changed: Partial<Settings>) => setWork((w) => ({ ...w, settings: { ...w.settings, ...changed } }));
   const setBank = <K extends keyof BankAccountInput>(key: K, v: BankAccountInput[K]) =>
     setWork((w) => ({ ...w, bank: { ...w.bank, [key]: v } }));
 
   const finish = async () => {
     setSaving(true);
     setError(null);
-    const outcome = await finishSetup(work, api);
-    setWork(outcome.work);
+    const sent = work;
+    const outcome = await finishSetup(sent, api);
+    // The answer brings the stored ids and series; what was typed meanwhile stays.
+    setWork((w) => keepEdits(sent, w, outcome.work));
     if (outcome.work.activeSeries !== 'unknown') setSeriesError(null);
     if (outcome.saved) {
       onDone(outcome.saved);
@@ -102,13 +110,13 @@ export function FirstRunSetup({ settings, onDone }: FirstRunSetupProps) {
         )}
         {step === 1 && (
           <div className="tovrin-stack">
-            <LogoPicker idPrefix="setup" value={form} disabled={saving} onChange={(changed) => setForm({ ...form, ...changed })} />
+            <LogoPicker idPrefix="setup" value={form} disabled={saving} onChange={mergeForm} />
             <AssetPicker
               kind="signature"
               label="Signature (PNG or JPEG). If left empty, invoices note that no signature is required."
               value={form.signaturePath}
               disabled={saving}
-              onChange={(path) => setForm({ ...form, signaturePath: path })}
+              onChange={(path) => mergeForm({ signaturePath: path })}
             />
           </div>
         )}
@@ -142,47 +150,49 @@ export function FirstRunSetup({ settings, onDone }: FirstRunSetupProps) {
           </div>
         )}
         {step === 3 && (
-          <div className="tovrin-stack">
-            <p className="tovrin-muted">
-              The serial keeps counting up automatically. Choose a prefix now; you can start a new series (resetting to
-              1) at any time from the Series page.
-            </p>
-            <div className="tovrin-fields">
-              <div className="tovrin-field tovrin-field--6">
-                <TextInput
-                  id="setup-prefix"
-                  labelText="Series prefix"
-                  helperText={`First invoice will be ${firstSeriesNumber(work.prefix, work.digits)}`}
-                  value={work.prefix}
-                  onChange={(e) => setWork((w) => ({ ...w, prefix: e.target.value }))}
-                />
-              </div>
-              <div className="tovrin-field tovrin-field--6">
-                <NumberField
-                  id="setup-digits"
-                  label="Serial digits"
-                  min={1}
-                  max={8}
-                  step={1}
-                  value={work.digits}
-                  onChange={(_n, text) => setWork((w) => ({ ...w, digits: serialDigits(text) }))}
-                />
-              </div>
-              {isRegistered(form) && (
+          <NumberFieldScopeContext.Provider value={numbers.scope}>
+            <div className="tovrin-stack">
+              <p className="tovrin-muted">
+                The serial keeps counting up automatically. Choose a prefix now; you can start a new series (resetting to
+                1) at any time from the Series page.
+              </p>
+              <div className="tovrin-fields">
                 <div className="tovrin-field tovrin-field--6">
-                  <TaxRateField id="setup-defaultTaxRate" value={form.defaultTaxRate} step={1} onChange={(v) => setForm({ ...form, defaultTaxRate: v })} />
+                  <TextInput
+                    id="setup-prefix"
+                    labelText="Series prefix"
+                    helperText={`First invoice will be ${firstSeriesNumber(work.prefix, work.digits)}`}
+                    value={work.prefix}
+                    onChange={(e) => setWork((w) => ({ ...w, prefix: e.target.value }))}
+                  />
                 </div>
-              )}
-              <div className="tovrin-field tovrin-field--6">
-                <PaymentTermsField id="setup-paymentTermsDays" value={form.paymentTermsDays} onChange={(v) => setForm({ ...form, paymentTermsDays: v })} />
+                <div className="tovrin-field tovrin-field--6">
+                  <NumberField
+                    id="setup-digits"
+                    label="Serial digits"
+                    range={SERIAL_DIGITS_RANGE}
+                    step={1}
+                    parse={serialDigits}
+                    value={work.digits}
+                    onChange={(digits) => setWork((w) => ({ ...w, digits }))}
+                  />
+                </div>
+                {isRegistered(form) && (
+                  <div className="tovrin-field tovrin-field--6">
+                    <TaxRateField id="setup-defaultTaxRate" value={form.defaultTaxRate} step={1} onChange={(v) => setForm({ ...form, defaultTaxRate: v })} />
+                  </div>
+                )}
+                <div className="tovrin-field tovrin-field--6">
+                  <PaymentTermsField id="setup-paymentTermsDays" value={form.paymentTermsDays} onChange={(v) => setForm({ ...form, paymentTermsDays: v })} />
+                </div>
+                {isRegistered(form) && (
+                  <div className="tovrin-field">
+                    <TaxTreatmentGroup idPrefix="setup" value={form.defaultTaxType} onChange={(v) => setForm({ ...form, defaultTaxType: v })} />
+                  </div>
+                )}
               </div>
-              {isRegistered(form) && (
-                <div className="tovrin-field">
-                  <TaxTreatmentGroup idPrefix="setup" value={form.defaultTaxType} onChange={(v) => setForm({ ...form, defaultTaxType: v })} />
-                </div>
-              )}
             </div>
-          </div>
+          </NumberFieldScopeContext.Provider>
         )}
       </div>
       <div className="tovrin-actions">
@@ -190,7 +200,7 @@ export function FirstRunSetup({ settings, onDone }: FirstRunSetupProps) {
           Back
         </Button>
         {last ? (
-          <Button kind="primary" disabled={saving || blocked} onClick={() => void finish()}>
+          <Button kind="primary" disabled={saving || finishBlocked} onClick={() => void finish()}>
             {saving ? 'Saving…' : 'Finish setup'}
           </Button>
         ) : (

@@ -54,6 +54,18 @@ function store(failOnce: keyof FinishApi | null = null) {
 const work = (over: Partial<SetupWork> = {}): SetupWork => ({ ...initialSetupWork(settingsRecord(), NOW), ...over });
 
 describe('Finish setup', () => {
+  it.each<[string, Partial<SetupWork>, string]>([
+    ['serial digits 12', { digits: 12 }, 'Serial digits: Enter a whole number from 1 to 8'],
+    ['payment terms -7', { settings: settingsRecord({ paymentTermsDays: -7 }) }, 'Payment terms (days): Enter a whole number from 0 to 365'],
+    ['payment terms 30.5', { settings: settingsRecord({ paymentTermsDays: 30.5 }) }, 'Payment terms (days): Enter a whole number from 0 to 365'],
+    ['tax rate 150', { settings: settingsRecord({ gstRegistration: 'regular', defaultTaxRate: 150 }) }, 'Default tax rate (%): Enter a number from 0 to 100'],
+  ])('stores nothing with %s', async (_name, over, message) => {
+    const s = store();
+    const out = await finishSetup(work(over), s.api, NOW);
+    expect(out.error).toBe(message);
+    expect(s.calls).toEqual([]);
+  });
+
   it('stores the bank, then the series, then the settings, onboarded and trimmed', async () => {
     const s = store();
     const start = work({ settings: settingsRecord({ vendorName: '  Asha  ' }) });

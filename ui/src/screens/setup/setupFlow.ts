@@ -3,6 +3,8 @@ import type { TovrinApi } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import type { BankAccount, BankAccountInput, Series, Settings } from '../../app/records';
 import { defaultSeriesPrefix } from '../settings/businessRules';
+import { defaultsProblem } from '../settings/settingsForm';
+import { SERIAL_DIGITS_RANGE, numberRangeError } from '../shared/fields/numberRange';
 
 export interface SeriesShape {
   prefix: string;
@@ -47,6 +49,12 @@ export function withActiveSeries(work: SetupWork, series: Series | null): SetupW
   return { ...work, prefix: series.prefix, digits: series.padding, activeSeries: { prefix: series.prefix, padding: series.padding } };
 }
 
+/** The first number of the setup outside its range, as "label: sentence"; nothing is stored while there is one. */
+export function setupNumbersProblem(work: Pick<SetupWork, 'settings' | 'digits'>): string | null {
+  const digits = numberRangeError(work.digits, SERIAL_DIGITS_RANGE);
+  return digits ? `Serial digits: ${digits}` : defaultsProblem(work.settings);
+}
+
 export type FinishApi = Pick<TovrinApi, 'saveBank' | 'startNewSeries' | 'saveSettings' | 'getActiveSeries'>;
 
 export interface FinishOutcome {
@@ -64,6 +72,8 @@ export interface FinishOutcome {
  */
 export async function finishSetup(start: SetupWork, api: FinishApi, now: Date = new Date()): Promise<FinishOutcome> {
   let work = start;
+  const problem = setupNumbersProblem(work);
+  if (problem) return { work, saved: null, error: problem };
   try {
     const bank = await api.saveBank({ ...work.bank, isDefault: true });
     work = { ...work, bank: { ...work.bank, id: bank.id } };

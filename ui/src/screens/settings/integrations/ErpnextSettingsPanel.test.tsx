@@ -142,4 +142,26 @@ describe('ErpnextSettingsPanel', () => {
     await screen.findByText('Choose or enter the naming series.');
     expect(commands(calls)).not.toContain('erpnext_save_config');
   });
+
+  it('keeps what was typed while Save ran, and takes the stored form for the rest', async () => {
+    let answer!: () => void;
+    core({
+      erpnext_get_config: () => config(),
+      erpnext_save_config: (b) =>
+        new Promise((resolve) => {
+          answer = () => resolve(config({ ...(b.config as Partial<ErpnextConfig>), company: 'Stored Co' }));
+        }),
+    });
+    await show();
+    type('Default item code (optional)', 'ITEM-1');
+    press('Save ERPNext settings');
+    type('Default item code (optional)', 'ITEM-2');
+    type('Tovrin hour', 'Hrs');
+    answer();
+    await screen.findByText('ERPNext settings saved');
+    expect((screen.getByLabelText('Default item code (optional)') as HTMLInputElement).value).toBe('ITEM-2');
+    expect((screen.getByLabelText('Tovrin hour') as HTMLInputElement).value).toBe('Hrs');
+    expect((screen.getByLabelText('Company') as HTMLInputElement).value).toBe('Stored Co');
+  });
 });
+

@@ -17,6 +17,7 @@ import {
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { api } from '../../../app/api';
 import { errorMessage } from '../../../app/bridge';
+import { keepEdits } from '../../../app/keepEdits';
 import type { ErpnextConfig, ErpnextConfigInput, ErpnextConnectionResult, ErpnextOptions } from '../../../app/records';
 import { useToast } from '../../../app/ToastProvider';
 import { UNITS } from '../../../invoice/units';
@@ -79,6 +80,9 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
   const [testError, setTestError] = useState<string | null>(null);
   const [saveError, setSaveError] = useState<string | null>(null);
   const loadStarted = useRef(false);
+  // The form as it is now, for answers that arrive after the user kept typing.
+  const latestForm = useRef(form);
+  latestForm.current = form;
   const certInput = useRef<HTMLInputElement | null>(null);
 
   useEffect(() => {
@@ -151,8 +155,10 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
       const result = await api.erpnextTestConnection(form);
       setShown(result);
       setFresh(true);
-      next = formAfterTest(form, result);
-      setForm(next);
+      // The answer owns only the naming mode; every field typed while it ran keeps its text.
+      const answered = formAfterTest(form, result);
+      next = keepEdits(form, latestForm.current ?? form, answered);
+      setForm((f) => (f ? keepEdits(form, f, answered) : f));
     } catch (e) {
       setTestError(errorMessage(e));
     } finally {
@@ -174,11 +180,15 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
     setSaveError(null);
     if (hasErrors(saveErrors(form, secretStored, shown))) return;
     setSaving(true);
+    const sent = form;
     try {
-      const answer = await api.erpnextSaveConfig(saveRequest(form, shown, fresh));
+      const answer = await api.erpnextSaveConfig(saveRequest(sent, shown, fresh));
       setSaved(answer);
-      setForm(formFromConfig(answer));
-      setReplacing(false);
+      // The stored settings, except for what was typed while the save ran.
+      const stored = formFromConfig(answer);
+      const next = keepEdits(sent, latestForm.current ?? sent, stored);
+      setForm((f) => (f ? keepEdits(sent, f, stored) : f));
+      if (next.apiSecret === '' && !next.clearSecret) setReplacing(false);
       setShown((s) => asTestResult(answer.lastDetectResult) ?? s);
       setFresh(false);
       setShowErrors(false);

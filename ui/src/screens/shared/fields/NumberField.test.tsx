@@ -2,7 +2,8 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { NumberField, numberEntry } from './NumberField';
+import { NumberField, NumberFieldScopeContext, numberEntry, useNumberFieldScope } from './NumberField';
+import { MONEY_RANGE } from './numberRange';
 
 afterEach(cleanup);
 
@@ -43,4 +44,44 @@ describe('number field', () => {
     fireEvent.click(screen.getByText('outside'));
     expect(field().value).toBe('250');
   });
+
+  it('marks an entry outside its range under the field and tells its form', () => {
+    render(<ScopedHolder />);
+    type('-50');
+    expect(field().getAttribute('aria-invalid')).toBe('true');
+    expect(screen.getByText('Enter a number of 0 or more')).toBeTruthy();
+    expect(screen.getByTestId('problem').textContent).toBe('Amount: Enter a number of 0 or more');
+    type('50');
+    expect(field().getAttribute('aria-invalid')).not.toBe('true');
+    expect(screen.getByTestId('problem').textContent).toBe('');
+  });
+
+  it('shows the fresh value when its form is reset, though the number is the same', () => {
+    render(<ScopedHolder />);
+    type('');
+    expect(field().value).toBe('');
+    fireEvent.click(screen.getByText('reset'));
+    expect(field().value).toBe('0');
+  });
 });
+
+/** A field inside a form scope, whose reset sets the number back to 0. */
+function ScopedHolder() {
+  const [value, setValue] = useState(0);
+  const numbers = useNumberFieldScope();
+  return (
+    <NumberFieldScopeContext.Provider value={numbers.scope}>
+      <NumberField id="n" label="Amount" range={MONEY_RANGE} value={value} onChange={(n) => setValue(n)} />
+      <output data-testid="problem">{numbers.problem ?? ''}</output>
+      <button
+        type="button"
+        onClick={() => {
+          setValue(0);
+          numbers.reset();
+        }}
+      >
+        reset
+      </button>
+    </NumberFieldScopeContext.Provider>
+  );
+}

@@ -1,0 +1,194 @@
+// Browser tests of what is stored being what the screen shows: Ctrl+N pressed while an invoice is
+// issued, numbers typed outside their range on Settings, the first-run setup and the editor, and
+// settings typed while ERPNext answers a connection test late. Against tovrin-host on one data
+// folder of a registered business (and a stand-in ERPNext site on 127.0.0.1).
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
+import { prepareBusiness } from './support/editorData.mjs';
+import { connectSite, seedSite } from './support/erpnextData.mjs';
+import { startFakeErpnext } from './support/fakeErpnext.mjs';
+import { until } from './support/until.mjs';
+
+let app;
+let page;
+
+before(async () => {
+  if (SKIP_BROWSER) return;
+  app = await startApp();
+  await prepareBusiness(app);
+  page = await app.newPage();
+  page.setDefaultTimeout(20_000);
+});
+
+after(async () => {
+  await app?.stop();
+});
+
+const nav = (label) => page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: label }).first();
+const line = () => page.getByRole('group', { name: 'Line 1' });
+const notice = (text) => page.getByRole('region', { name: 'Notifications' }).getByText(text, { exact: true }).last();
+
+/** The editor on a fresh form (what an earlier test typed is left as a draft). */
+async function freshEditor() {
+  await nav('New invoice').click();
+  await page.getByRole('heading', { name: /^New invoice|^Invoice / }).first().waitFor();
+  await page.keyboard.press('Control+N');
+  await page.getByRole('heading', { name: /^New invoice/ }).waitFor();
+  await until(async () => (await page.getByLabel('Client name').inputValue()) === '', 'a fresh form');
+}
+
+describe('Ctrl+N while "Issue & export" runs', { skip: SKIP_BROWSER }, () => {
+  // How long an issue takes depends on the machine: the early rows land while the form is being
+  // checked, the later ones while it is issued and archived, or after.
+  for (const ms of [0, 40, 120, 500]) {
+    it(`at ${ms} ms after Ctrl+Enter: the draft goes with the issue and the new form comes after it`, async () => {
+      await freshEditor();
+      const client = `Race ${ms} Traders`;
+      await page.getByLabel('Client name').fill(client);
+      await line().getByLabel('Particulars / description').fill('Design work');
+      await line().getByLabel('Amount (₹)').fill('1000');
+      await until(async () => (await app.command('list_drafts')).length === 1, 'the draft autosaved');
+      await page.getByText(/^Page 1 of 1/).waitFor({ timeout: 30_000 });
+      const pdf = join(app.home, `race-${ms}.pdf`);
+      await app.queueDialogs([pdf]);
+
+      await page.keyboard.press('Control+Enter');
+      await page.waitForTimeout(ms);
+      await page.keyboard.press('Control+N');
+
+      await until(async () => (await app.command('list_invoices')).some((r) => r.clientName === client), 'the invoice issued', 60_000);
+      await until(async () => (await app.command('list_drafts')).length === 0, 'the issued draft deleted');
+      // Ctrl+N acts once the issue has ended: a fresh form, not the issued view of a blank one.
+      await until(async () => (await page.getByLabel('Client name').inputValue()) === '', 'the new form', 60_000);
+      await page.getByRole('heading', { name: /^New invoice/ }).waitFor();
+      assert.equal((await app.command('list_invoices')).filter((r) => r.clientName === client).length, 1);
+      await until(() => existsSync(pdf), 'the export written', 60_000);
+      assert.deepEqual(await app.command('list_drafts'), [], 'no draft comes back after the new form');
+    });
+  }
+});
+
+describe('number fields keep to their range', { skip: SKIP_BROWSER }, () => {
+  const settingsTab = async () => {
+    await nav('Settings').click();
+    await page.getByRole('tab', { name: 'Invoice defaults' }).click();
+  };
+  // [field, how to reach it, typed, the sentence under it]
+  const SETTINGS = [
+    ['Payment terms (days)', settingsTab, '-3', 'Enter a whole number from 0 to 365'],
+    ['Payment terms (days)', settingsTab, '400', 'Enter a whole number from 0 to 365'],
+    ['Default tax rate (%)', settingsTab, '150', 'Enter a number from 0 to 100'],
+  ];
+  for (const [label, reach, typed, sentence] of SETTINGS) {
+    it(`Settings: "${label}" ${typed} is marked and not saved`, async () => {
+      const before = await app.command('get_settings');
+      await reach();
+      await page.getByLabel(label).fill(typed);
+      await page.getByText(sentence).waitFor();
+      await page.getByRole('button', { name: 'Save settings' }).click();
+      await notice('Settings not saved').waitFor();
+      await page.getByText(`${label}: ${sentence}`).last().waitFor();
+      const after = await app.command('get_settings');
+      assert.equal(after.paymentTermsDays, before.paymentTermsDays);
+      assert.equal(after.defaultTaxRate, before.defaultTaxRate);
+      await dismissToasts(page);
+      await nav('New invoice').click();
+    });
+  }
+
+  const EDITOR = [
+    ['Discount (₹)', () => page.getByLabel('Discount (₹)'), '-50', 'Enter a number of 0 or more', 'Discount (₹)'],
+    ['Amount (₹)', () => line().getByLabel('Amount (₹)'), '-5', 'Enter a number of 0 or more', 'Amount (₹)'],
+    ['Tax rate (%)', () => page.getByLabel('Tax rate (%)'), '150', 'Enter a number from 0 to 100', 'Tax rate (%)'],
+  ];
+  for (const [label, field, typed, sentence, named] of EDITOR) {
+    it(`editor: "${label}" ${typed} is marked and blocks issuing`, async () => {
+      await freshEditor();
+      const invoices = (await app.command('list_invoices')).length;
+      await page.getByLabel('Client name').fill('Range Traders');
+      await line().getByLabel('Amount (₹)').fill('1000');
+      await field().fill(typed);
+      await page.getByText(sentence).first().waitFor();
+      await page.keyboard.press('Control+Enter');
+      await page.getByText('Fix this before issuing').waitFor();
+      await page.getByText(`${named}: ${sentence}`).waitFor();
+      assert.equal((await app.command('list_invoices')).length, invoices);
+    });
+  }
+
+  it('editor: after "Discard draft" a field that held "" or "5e" shows the fresh value', async () => {
+    await freshEditor();
+    await page.getByLabel('Client name').fill('Discarded Traders');
+    await page.getByLabel('Discount (₹)').fill('');
+    await page.getByLabel('Tax rate (%)').click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('5e');
+    await page.getByText('Enter a number').first().waitFor();
+    await app.queueDialogs(['Ok']);
+    await page.getByRole('button', { name: 'Discard draft' }).click();
+    await until(async () => (await page.getByLabel('Client name').inputValue()) === '', 'the form cleared');
+    assert.equal(await page.getByLabel('Discount (₹)').inputValue(), '0');
+    assert.equal(await page.getByLabel('Tax rate (%)').inputValue(), String((await app.command('get_settings')).defaultTaxRate));
+  });
+
+  it('first-run setup: serial digits 12 or terms -7 store nothing', async () => {
+    const current = await app.command('get_settings');
+    await app.command('save_settings', { settings: { ...current, onboarded: false } });
+    const banks = (await app.command('list_banks')).length;
+    await page.reload();
+    await page.getByRole('heading', { name: 'Set up Tovrin' }).waitFor();
+    for (let i = 0; i < 3; i++) await page.getByRole('button', { name: 'Next' }).click();
+    const finish = page.getByRole('button', { name: 'Finish setup' });
+    for (const [label, typed, sentence] of [
+      ['Serial digits', '12', 'Enter a whole number from 1 to 8'],
+      ['Payment terms (days)', '-7', 'Enter a whole number from 0 to 365'],
+    ]) {
+      const field = page.getByLabel(label);
+      const was = await field.inputValue();
+      await field.fill(typed);
+      await page.getByText(sentence).waitFor();
+      assert.equal(await finish.isDisabled(), true, `${label} ${typed} blocks "Finish setup"`);
+      await field.fill(was);
+    }
+    assert.equal((await app.command('list_banks')).length, banks);
+    assert.equal((await app.command('get_settings')).onboarded, false);
+    await app.command('save_settings', { settings: current });
+    await page.reload();
+    await nav('New invoice').waitFor();
+  });
+});
+
+describe('typed ERPNext settings survive a test answered late', { skip: SKIP_BROWSER }, () => {
+  let site;
+  before(async () => {
+    site = await startFakeErpnext();
+    await seedSite(site);
+    await connectSite(app, site);
+  });
+  after(async () => {
+    await site?.stop();
+  });
+
+  it('text typed into "Default item code" and a unit mapping while "Test connection" runs is kept and saved', async () => {
+    await nav('Settings').click();
+    await page.getByRole('tab', { name: 'Integrations' }).click();
+    await site.control('POST', '/rules', { rules: [{ path: '/api/', prefix: true, hang: 1.2, late: true, times: 1 }] });
+    await page.getByRole('button', { name: 'Test connection' }).click();
+    await page.getByText('Contacting ERPNext').waitFor();
+    await page.getByLabel('Default item code (optional)').fill('SERVICE-9');
+    await page.getByLabel('Tovrin hour').fill('Hrs');
+    await page.getByLabel('Default item code (optional)').focus();
+    assert.equal(await page.getByText('Contacting ERPNext').isVisible(), true, 'typed while the test ran');
+    await page.getByText('Contacting ERPNext').waitFor({ state: 'detached' });
+    await page.getByText(/^Connected as /).waitFor();
+    assert.equal(await page.getByLabel('Default item code (optional)').inputValue(), 'SERVICE-9');
+    await page.getByRole('button', { name: 'Save ERPNext settings' }).click();
+    await notice('ERPNext settings saved').waitFor();
+    const config = await app.command('erpnext_get_config');
+    assert.equal(config.defaultItemCode, 'SERVICE-9');
+    assert.equal(config.uomMap.hour, 'Hrs');
+  });
+});

@@ -1,0 +1,27 @@
+import { describe, expect, it } from 'vitest';
+import { MONEY_RANGE, PAYMENT_TERMS_RANGE, SERIAL_DIGITS_RANGE, TAX_RATE_RANGE, numberRangeError, type NumberRange } from './numberRange';
+
+describe('a number field keeps to its range', () => {
+  it.each<[string, number, NumberRange, string | null]>([
+    ['terms 0', 0, PAYMENT_TERMS_RANGE, null],
+    ['terms 365', 365, PAYMENT_TERMS_RANGE, null],
+    ['terms -3', -3, PAYMENT_TERMS_RANGE, 'Enter a whole number from 0 to 365'],
+    ['terms 366', 366, PAYMENT_TERMS_RANGE, 'Enter a whole number from 0 to 365'],
+    ['terms 30.5', 30.5, PAYMENT_TERMS_RANGE, 'Enter a whole number from 0 to 365'],
+    ['digits 1', 1, SERIAL_DIGITS_RANGE, null],
+    ['digits 8', 8, SERIAL_DIGITS_RANGE, null],
+    ['digits 12', 12, SERIAL_DIGITS_RANGE, 'Enter a whole number from 1 to 8'],
+    ['digits -2', -2, SERIAL_DIGITS_RANGE, 'Enter a whole number from 1 to 8'],
+    ['tax rate 100', 100, TAX_RATE_RANGE, null],
+    ['tax rate 0.25 (not a step of the spinner, still a rate)', 0.25, TAX_RATE_RANGE, null],
+    ['tax rate 100.5', 100.5, TAX_RATE_RANGE, 'Enter a number from 0 to 100'],
+    ['tax rate 150', 150, TAX_RATE_RANGE, 'Enter a number from 0 to 100'],
+    ['tax rate -1', -1, TAX_RATE_RANGE, 'Enter a number from 0 to 100'],
+    ['amount 0', 0, MONEY_RANGE, null],
+    ['amount 1e9', 1e9, MONEY_RANGE, null],
+    ['amount -0.01', -0.01, MONEY_RANGE, 'Enter a number of 0 or more'],
+    ['no number', Number.NaN, MONEY_RANGE, 'Enter a number'],
+    ['infinity', Number.POSITIVE_INFINITY, TAX_RATE_RANGE, 'Enter a number'],
+    ['only a maximum', 7, { max: 5 }, 'Enter a number of 5 or less'],
+  ])('%s', (_name, value, range, message) => expect(numberRangeError(value, range)).toBe(message));
+});

@@ -1,0 +1,32 @@
+// The ranges of the app's number fields and the sentence an entry outside its range shows.
+
+export interface NumberRange {
+  min?: number;
+  max?: number;
+  /** Only whole numbers. */
+  whole?: boolean;
+}
+
+export const PAYMENT_TERMS_RANGE: NumberRange = { min: 0, max: 365, whole: true };
+export const SERIAL_DIGITS_RANGE: NumberRange = { min: 1, max: 8, whole: true };
+export const TAX_RATE_RANGE: NumberRange = { min: 0, max: 100 };
+/** Rates, amounts and discounts in rupees. */
+export const MONEY_RANGE: NumberRange = { min: 0 };
+
+function rangeText({ min, max, whole }: NumberRange): string {
+  const kind = whole ? 'a whole number' : 'a number';
+  if (min !== undefined && max !== undefined) return `Enter ${kind} from ${min} to ${max}`;
+  if (min !== undefined) return `Enter ${kind} of ${min} or more`;
+  if (max !== undefined) return `Enter ${kind} of ${max} or less`;
+  return `Enter ${kind}`;
+}
+
+/** Why a field's number may not be used, or null when it lies in the range. NaN stands for text that is no number. */
+export function numberRangeError(value: number, range: NumberRange): string | null {
+  if (!Number.isFinite(value)) return 'Enter a number';
+  const outside =
+    (range.min !== undefined && value < range.min) ||
+    (range.max !== undefined && value > range.max) ||
+    (range.whole === true && !Number.isInteger(value));
+  return outside ? rangeText(range) : null;
+}
