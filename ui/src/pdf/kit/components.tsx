@@ -10,7 +10,7 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
 import { useTableSegment } from './segments';
-import { cellLineLayout, chunkedFit, chunkRole, fitTextSize, fittedLine, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell, type CellLine } from './measure';
+import { cellLineLayout, chunkedFit, fittedLine, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell, type CellLine } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -143,14 +143,10 @@ export interface ChunkedTextProps extends Omit<TxtProps, 'children' | 'maxLines'
   maxLines?: number;
 }
 
-/** The chunks a ChunkedText draws at a size: a greedy fill by measured width. */
-export function chunkPlan(text: string, role: RoleRef, width: number, size: number, o: TxtProps | ChunkedTextProps): string[] {
-  return chunkRole(text, role, width, { ...o, size });
-}
-
 /**
  * Texts without spaces: fitted on one line, else, at the least size, broken
- * only after punctuation into chunks that each fill a line of the width.
+ * only after punctuation into chunks that each fill a line of the width; with
+ * `maxLines`, smaller still when the chunks would take more lines. Never cut.
  */
 export function ChunkedText(p: ChunkedTextProps) {
   const avail = useContext(WidthContext);
