@@ -3,7 +3,7 @@ import { planColumns } from '../../src/pdf/kit/columns';
 import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
-import { chunkByWidth, ellipsize, fitTextSize, measureRole, planItemsTable, tableGuardHeight } from '../../src/pdf/kit/measure';
+import { chunkByWidth, chunkedFit, ellipsize, fitTextSize, fittedLine, measureRole, planItemsTable, tableGuardHeight } from '../../src/pdf/kit/measure';
 import { classicGaps, classicSignatureHeight, planClassic } from '../../src/pdf/templates/classic';
 import { classicTemplate } from '../../src/pdf/templates/classic';
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
@@ -132,6 +132,31 @@ describe('fitting text', () => {
     expect(cut.endsWith('…')).toBe(true);
     expect(measureRole('body', cut, { size: 8.55 })).toBeLessThanOrEqual(width / 2);
     expect(ellipsize(text, 'body', 1, 8.55)).toBe('…');
+  });
+
+  it('draws a text told to stay whole on one line below the least size, never cut', () => {
+    const text = 'GST/BLR-07/00007';
+    const width = measureRole('body', text) / 2;
+    expect(fittedLine(text, 'body', width).cut).toBe(true);
+    const whole = fittedLine(text, 'body', width, undefined, {}, true);
+    expect(whole.text).toBe(text);
+    expect(whole.cut).toBe(false);
+    expect(whole.size).toBeLessThan(8.55);
+    expect(measureRole('body', text, { size: whole.size })).toBeLessThanOrEqual(width);
+  });
+
+  it.each([
+    ['fits on one line at its size', 1, Infinity, 1],
+    ['breaks after punctuation at the least size', 0.6, Infinity, 2],
+    ['shrinks further rather than take a third line', 0.3, 2, 2],
+  ])('an e-mail address %s', (_name, share, maxLines, lines) => {
+    const email = 'accounts.receivable@kaveri-industrial-solutions.co.in';
+    const width = measureRole('body', email) * share + 0.01;
+    const fit = chunkedFit(email, 'body', width, undefined, {}, maxLines);
+    expect(fit.chunks.length).toBe(lines);
+    expect(fit.chunks.join('')).toBe(email);
+    for (const c of fit.chunks) expect(measureRole('body', c, { size: fit.size })).toBeLessThanOrEqual(width + 0.000001);
+    if (maxLines < Infinity) expect(fit.size).toBeLessThan(8.55);
   });
 });
 

@@ -3,9 +3,10 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { Document, Page, View } from '@react-pdf/renderer';
 import { renderCore } from '../../src/pdf/audit/renderCore';
 import type { NNode } from '../../src/pdf/audit/normalize';
-import { AvailableWidthProvider, ItemsTable, Row, Txt } from '../../src/pdf/kit/components';
+import { AvailableWidthProvider, ChunkedText, ItemsTable, Row, Txt } from '../../src/pdf/kit/components';
 import { buildPageFrame, PAGE_SIZES } from '../../src/pdf/kit/frame';
-import { planItemsTable, type TablePlanInput } from '../../src/pdf/kit/measure';
+import { chunkedFit, measureRole, planItemsTable, type TablePlanInput } from '../../src/pdf/kit/measure';
+import { roleMinSize } from '../../src/pdf/model/typography';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -79,4 +80,20 @@ describe('layout kit in the renderer', () => {
     expect(d.box.y).toBeCloseTo(c.box.y, 3);
     expect(d.box.x - c.box.x).toBeCloseTo(256 + 4, 3);
   });
+
+  // Each chunk fills its line exactly (the width is that of the chunk): the line feed after it
+  // takes no room, so the renderer breaks the text only there.
+  const EMAIL = 'accounts.receivable@kaveri-industrial-solutions.co.in';
+  it.each(['accounts.receivable@kaveri-', 'accounts.receivable@kaveri-industrial-', 'accounts.receivable@'])(
+    'draws an e-mail address in the chunks planned for a line as wide as "%s"',
+    async (first) => {
+      const width = measureRole('body', first, { size: roleMinSize('body') });
+      const plan = chunkedFit(EMAIL, 'body', width);
+      expect(plan.chunks[0]).toBe(first);
+      const { element } = doc(<ChunkedText id="email" role="body" width={width} text={EMAIL} />);
+      const out = await renderCore(element);
+      const node = find(out.layout[0].nodes, (n) => n.id === 'email')[0];
+      expect(node.lines?.map((l) => l.text)).toEqual(plan.chunks);
+    },
+  );
 });

@@ -79,10 +79,35 @@ describe('the danda, shared by the scripts of India', () => {
 });
 
 describe('text in the scripts of India, as a viewer extracts it', () => {
-  // Shaping draws glyphs in visual order (a vowel sign before its consonant); each run carries
-  // its typed text, which pdftotext returns (in an equivalent Unicode form, hence NFC).
-  it.each(SCRIPTS)('%s reads back in logical order', async (_script, name) => {
+  // Shaping draws glyphs in visual order (a vowel sign before its consonant) and from the
+  // decomposed forms of two-part vowel signs; each run carries its text as typed, which pdftotext
+  // returns character for character.
+  it.each(SCRIPTS)('%s reads back in logical order, as typed', async (_script, name) => {
     const r = await render('classic', (inv) => ({ ...inv, clientName: name }));
-    expect(pdfText(r.bytes).normalize('NFC')).toContain(name.normalize('NFC'));
+    expect(pdfText(r.bytes)).toContain(name);
+  });
+
+  // Two-part vowel signs (and letters with a nukta that decompose) in each script: written as one
+  // character, and in one case as its two parts, as some keyboards type it. The text is the
+  // client's name and, six times over, a description that wraps over several lines.
+  const TYPED: ReadonlyArray<readonly [string, string]> = [
+    ['Tamil', 'கொடை கோயில் கௌரவம் பொங்கல்'],
+    ['Tamil typed in two parts', 'க\u0BC6\u0BBEடை கோயில்'],
+    ['Kannada', 'ಕೊಡಗು ಕೋಟೆ ಕೀರ್ತಿ ಕೇಳು ಕೈಗಾರಿಕೆ'],
+    ['Malayalam', 'കൊച്ചി കോഴിക്കോട് കൌമാരം'],
+    ['Odia', 'କୋଣାର୍କ କୌଶଳ କୈଳାସ'],
+    ['Bengali and Telugu', 'কোলকাতা বৌবাজার కైలాస'],
+    ['Devanagari with nukta letters', 'क़ीमत फ़र्म ज़िला'],
+  ];
+  it.each(TYPED)('%s: every word reads back as typed', async (_script, text) => {
+    const r = await render('classic', (inv) => ({
+      ...inv,
+      clientName: text,
+      items: inv.items.map((it, i) => (i === 0 ? { ...it, description: Array(6).fill(text).join(' ') } : it)),
+    }));
+    const extracted = pdfText(r.bytes);
+    expect(extracted).toContain(text);
+    const words = extracted.split(/\s+/);
+    for (const word of text.split(' ')) expect(words.filter((w) => w === word).length, word).toBeGreaterThanOrEqual(7);
   });
 });

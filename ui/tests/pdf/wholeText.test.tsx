@@ -1,8 +1,9 @@
 // Words and numbers drawn whole: in every template, a column header wraps only
 // between its words, a quantity, rate or amount never breaks inside a number,
-// and no amount is cut with "…", whatever the width its values ask for.
+// and no amount is cut with "…", whatever the width its values ask for; the
+// invoice number, the dates and the GSTINs stand whole on one line.
 import { beforeAll, describe, expect, it } from 'vitest';
-import { renderInvoiceLaidOut } from '../../src/pdf/assembly/renderInvoicePdf';
+import { renderInvoiceLaidOut, renderInvoicePdf } from '../../src/pdf/assembly/renderInvoicePdf';
 import type { NNode } from '../../src/pdf/audit/normalize';
 import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestFixtures';
 import { buildInvoiceDocModel, type InvoiceDocModel } from '../../src/pdf/model/docModel';
@@ -11,6 +12,7 @@ import type { Invoice } from '../../src/invoice/types';
 import { computeTotals } from '../../src/invoice/money';
 import { amountInWords } from '../../src/invoice/words';
 import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
+import { pdfText } from '../../scripts/popplerFacts.mjs';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -74,5 +76,33 @@ describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map
         expect(line.text, node.text).not.toMatch(/₹[\d,.]*…/);
       }
     }
+  });
+});
+
+// The particulars a reader looks up, printed whole: in every template, an invoice number of 16
+// characters with slashes and the GSTINs are each one word on one line of the extracted text, each
+// date stands on one line, and a long supplier e-mail address is never cut with "…" (it may break
+// after its punctuation).
+const LONG_NUMBER = 'GST/BLR-07/00007';
+const LONG_EMAIL = 'accounts.receivable@kaveri-industrial-solutions.co.in';
+
+function withParticulars(): InvoiceDocModel {
+  const inv = fixtureInvoice(LONG_NUMBER, 2, true);
+  const invoice = withTotals({ ...inv, clientName: 'Karnataka State Cooperative Marketing Federation Limited', clientGstin: '27AAACR5055K1Z7', poNumber: 'PO/KSCMF/2026/0451' });
+  const vendor = { ...sampleSupplier(true), vendorName: 'Kaveri Industrial Solutions Private Limited', vendorEmail: LONG_EMAIL };
+  return buildInvoiceDocModel({ invoice: { ...invoice, vendorSnapshot: JSON.stringify(vendor) }, vendor, appVersion: '0.0.0-test' });
+}
+
+describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map((size) => [id, size] as const)))('%s on %s', (templateId, pageSize) => {
+  it('prints the number, the dates and the GSTINs whole on one line, and the e-mail address uncut', async () => {
+    const m = withParticulars();
+    const r = await renderInvoicePdf({ model: m, prefs: { ...defaultRenderPrefs(), templateId, pageSize } });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    const lines = pdfText(r.bytes).split('\n');
+    const asWord = (w: string) => lines.some((l) => l.split(/\s+/).includes(w));
+    for (const w of [LONG_NUMBER, m.supplier.gstin ?? '', m.client.gstin ?? '']) expect(asWord(w), w).toBe(true);
+    for (const d of [m.meta.date, m.meta.dueDate ?? '']) expect(lines.some((l) => l.toUpperCase().includes(d.toUpperCase())), d).toBe(true);
+    const cut = lines.flatMap((l) => [...l.matchAll(/(\S{4,})…/g)].map((x) => x[1])).filter((t) => LONG_EMAIL.includes(t));
+    expect(cut).toEqual([]);
   });
 });

@@ -4,7 +4,7 @@ import type { ReactElement } from 'react';
 import { Image, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel, TaxLine } from '../model/docModel';
 import { roleStyle, type RoleRef } from '../model/typography';
-import { bid, ChunkedText, FitText, FlowText, Row, Txt, useAvailableWidth } from '../kit/components';
+import { bid, FitText, FlowText, Row, Txt, useAvailableWidth } from '../kit/components';
 import { lineCount } from '../kit/measure';
 import { signatureImageHeight } from '../kit/tighterForm';
 
@@ -19,10 +19,12 @@ type Party = 'supplier' | 'client';
 const gstinOf = (model: InvoiceDocModel, party: Party): string | undefined =>
   party === 'supplier' ? (model.slots.gstin ? model.supplier.gstin : undefined) : model.client.gstin;
 
+/** The GSTIN line: whole on one line, shrunk as far as its width needs. */
 export function Gstin({ model, party = 'supplier', role = 'body', color, align }: { model: InvoiceDocModel; party?: Party; role?: RoleRef; color?: string; align?: Align }) {
+  const width = useAvailableWidth();
   const gstin = gstinOf(model, party);
   if (!gstin) return null;
-  return <ChunkedText id={`slot-gstin-${party}`} role={role} color={color} align={align} fill={Boolean(align)} text={`GSTIN: ${gstin}`} />;
+  return <FitText id={`slot-gstin-${party}`} role={role} color={color} align={align} width={align ? width : undefined} whole text={`GSTIN: ${gstin}`} />;
 }
 
 export function PlaceOfSupply({ model, role = 'body', color, align }: { model: InvoiceDocModel; role?: RoleRef; color?: string; align?: Align }) {

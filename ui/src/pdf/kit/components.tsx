@@ -10,7 +10,7 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
 import { useTableSegment } from './segments';
-import { cellLineLayout, chunkRole, fitTextSize, fittedLine, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell, type CellLine } from './measure';
+import { cellLineLayout, chunkedFit, fittedLine, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell, type CellLine } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -120,16 +120,18 @@ export function RenderTxt(p: RenderTxtProps) {
 export interface FitTextProps extends Omit<TxtProps, 'children' | 'maxLines'> {
   text: string;
   minSize?: number;
+  /** Never cut (an invoice number, a date, a GSTIN): below the least size it keeps shrinking until it fits. */
+  whole?: boolean;
 }
 
 /**
  * One line fitted into its width: shrunk in 0.25 pt steps, else cut with "…".
- * An amount is never cut: it keeps shrinking until it fits.
+ * An amount, or a text drawn whole, is never cut: it keeps shrinking until it fits.
  */
 export function FitText(p: FitTextProps) {
   const avail = useContext(WidthContext);
   const width = p.width ?? avail ?? 0;
-  const line = fittedLine(p.text, p.role, width, p.minSize, p);
+  const line = fittedLine(p.text, p.role, width, p.minSize, p, p.whole);
   return <Txt {...p} size={line.size} maxLines={line.cut ? 1 : undefined} cutFrom={line.cut ? p.text : undefined}>{line.text}</Txt>;
 }
 
@@ -137,29 +139,27 @@ export interface ChunkedTextProps extends Omit<TxtProps, 'children' | 'maxLines'
   text: string;
   fill?: boolean;
   minSize?: number;
-}
-
-/** The chunks a ChunkedText draws at a size: a greedy fill by measured width. */
-export function chunkPlan(text: string, role: RoleRef, width: number, size: number, o: TxtProps | ChunkedTextProps): string[] {
-  return chunkRole(text, role, width, { ...o, size });
+  /** The most lines the chunks may take (an e-mail in a strip of fixed height): the text shrinks further rather than take more. */
+  maxLines?: number;
 }
 
 /**
  * Texts without spaces: fitted on one line, else, at the least size, broken
- * only after punctuation into chunks that each fill a line of the width.
+ * only after punctuation into chunks that each fill a line of the width; with
+ * `maxLines`, smaller still when the chunks would take more lines. Never cut.
  */
 export function ChunkedText(p: ChunkedTextProps) {
   const avail = useContext(WidthContext);
   const width = p.width ?? avail ?? 0;
-  const fit = fitTextSize(p.text, p.role, width, p.minSize, p);
-  if (fit.fits) {
-    return <Txt {...p} size={fit.size} width={p.fill || p.align ? width : p.width}>{p.text}</Txt>;
+  const { maxLines, ...txt } = p;
+  const fit = chunkedFit(p.text, p.role, width, p.minSize, p, maxLines);
+  if (fit.chunks.length === 1 && fit.chunks[0] === p.text) {
+    return <Txt {...txt} size={fit.size} width={p.fill || p.align ? width : p.width}>{p.text}</Txt>;
   }
-  const chunks = chunkPlan(p.text, p.role, width, fit.size, p);
   // One text node whose lines are the chunks (each fits the width, so the renderer breaks only at the line feeds).
   return (
-    <Txt {...p} width={width} size={fit.size}>
-      {chunks.join('\n')}
+    <Txt {...txt} width={width} size={fit.size}>
+      {fit.chunks.join('\n')}
     </Txt>
   );
 }

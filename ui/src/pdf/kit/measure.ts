@@ -98,12 +98,13 @@ export function fitWholeSize(text: string, role: RoleRef, width: number, minSize
 /**
  * A one-line text fitted into a width as FitText draws it: its size, and its
  * text, cut with "…" when it does not fit at the least size, unless it is an
- * amount (drawn whole at whatever size fits).
+ * amount or told to stay whole (a number, a date, a GSTIN), which is drawn
+ * whole at whatever size fits.
  */
-export function fittedLine(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}): { text: string; size: number; cut: boolean } {
+export function fittedLine(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}, whole = false): { text: string; size: number; cut: boolean } {
   const fit = fitTextSize(text, role, width, minSize, o);
   if (fit.fits) return { text, size: fit.size, cut: false };
-  if (isMoneyText(text)) return { text, size: wholeSize(text, role, width, fit.size, o), cut: false };
+  if (whole || isMoneyText(text)) return { text, size: wholeSize(text, role, width, fit.size, o), cut: false };
   return { text: ellipsize(text, role, width, fit.size, o), size: fit.size, cut: true };
 }
 
@@ -188,6 +189,23 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean): st
 /** The chunks of a text in a role that each fit the width (ChunkedText at its size). */
 export function chunkRole(text: string, role: RoleRef, width: number, o: TextOverrides = {}): string[] {
   return chunkByWidth(text, (c) => measureRole(role, c, o) <= width + 0.000001);
+}
+
+/**
+ * A text without spaces in at most `maxLines` lines of the width, never cut: on one line at the
+ * fitted size when it fits there; else in chunks at the least size, or, when those take more than
+ * `maxLines` lines, at the largest size below it (in 0.25 pt steps) at which they do not.
+ */
+export function chunkedFit(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}, maxLines = Infinity): { size: number; chunks: string[] } {
+  const fit = fitTextSize(text, role, width, minSize, o);
+  if (fit.fits) return { size: fit.size, chunks: [text] };
+  let size = fit.size;
+  let chunks = chunkRole(text, role, width, { ...o, size });
+  while (chunks.length > maxLines && size > 0.25) {
+    size = Math.max(0.25, hundredths(size - 0.25));
+    chunks = chunkRole(text, role, width, { ...o, size });
+  }
+  return { size, chunks };
 }
 
 /**

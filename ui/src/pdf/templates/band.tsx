@@ -12,7 +12,7 @@ import type { Scale } from '../model/typography';
 import type { PageFrame, Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
-import { bid, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
+import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
@@ -275,7 +275,7 @@ function BrandRow({ plan, color, numberColor }: { plan: BandPlan; color: string;
         {plan.logo && plan.name ? <View style={{ width: 10 }} /> : null}
         {plan.name ? <FlowText role="brand" color={color} width={plan.nameW} text={plan.name} /> : null}
       </View>
-      {numberColor ? <FitText role="number" color={numberColor} align="right" width={plan.numberW} text={plan.numberText} /> : null}
+      {numberColor ? <FitText role="number" color={numberColor} align="right" width={plan.numberW} whole text={plan.numberText} /> : null}
     </View>
   );
 }
@@ -440,7 +440,9 @@ function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
         <View style={{ flexDirection: 'row', alignItems: 'center' }}>
           <ContactIcon kind={c.kind} size={STRIP.icon} color={SLATE.accent} ring={1} />
           <View style={{ width: textW, marginLeft: STRIP.gap }}>
-            <Txt role="contact" color={SLATE.text} width={textW} maxLines={c.kind === 'location' ? 2 : 1}>{c.text}</Txt>
+            {c.kind === 'email'
+              ? <ChunkedText role="contact" color={SLATE.text} width={textW} maxLines={2} text={c.text} />
+              : <Txt role="contact" color={SLATE.text} width={textW} maxLines={c.kind === 'location' ? 2 : 1}>{c.text}</Txt>}
           </View>
         </View>
       ),

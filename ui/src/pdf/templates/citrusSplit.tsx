@@ -10,7 +10,7 @@ import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
 import type { ColumnSpec } from '../kit/columns';
-import { AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Txt, type DecorItem } from '../kit/components';
+import { AvailableWidthProvider, bid, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Txt, type DecorItem } from '../kit/components';
 import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
@@ -405,15 +405,15 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: CitrusPla
       <View {...bid('meta')} style={{ marginTop: plan.gaps.meta, flexDirection: 'row' }}>
         <View style={{ width: C.meta.inset }} />
         <MetaCell label={plan.numberLabel} width={plan.numberW} gap={plan.look.metaLabelGap}>
-          <ChunkedText role="metaValue" text={model.meta.number} />
+          <FitText role="metaValue" whole text={model.meta.number} />
         </MetaCell>
         <MetaCell label="Invoice Date :" width={plan.dateW} gap={plan.look.metaLabelGap}>
-          <FitText role="metaValue" text={model.meta.date} />
+          <FitText role="metaValue" whole text={model.meta.date} />
         </MetaCell>
         <View style={{ width: C.meta.panelInset }} />
         {model.meta.dueDate ? (
           <MetaCell label="Due Date :" width={C.meta.due} gap={plan.look.metaLabelGap}>
-            <FitText role="metaValue" text={model.meta.dueDate} />
+            <FitText role="metaValue" whole text={model.meta.dueDate} />
           </MetaCell>
         ) : (
           <View style={{ width: C.meta.due }} />

@@ -263,7 +263,7 @@ function MetaBlock({ model }: { model: InvoiceDocModel }) {
       {rows.map(([label, value], i) => (
         <Row key={i} cols={[{ fixed: M.metaLabel }, { fill: true }]}>
           <Txt role="body" color={CLASSIC_COLORS.label}>{label}</Txt>
-          <FitText role="bodyStrong" align="right" text={value} />
+          <FitText role="bodyStrong" align="right" whole text={value} />
         </Row>
       ))}
     </View>

@@ -101,7 +101,8 @@ export interface CobaltPlan {
   titleW: number;
   ruleTop: number;
   metaW: number;
-  metaLines: Array<{ text: string; strong?: boolean; red?: boolean }>;
+  /** The meta lines; the number and the dates print `whole` on one line. */
+  metaLines: Array<{ text: string; strong?: boolean; red?: boolean; whole?: boolean }>;
   table: TableSpec;
   payW: number;
   rowsH: number;
@@ -133,9 +134,9 @@ export function cobaltPayLines(model: InvoiceDocModel): string[] {
 function metaLines(model: InvoiceDocModel): CobaltPlan['metaLines'] {
   const out: CobaltPlan['metaLines'] = [];
   if (model.cancelled) out.push({ text: 'CANCELLED', strong: true, red: true });
-  out.push({ text: `${model.meta.numberLabel.replace(/\.$/, '')} : ${model.meta.number}`, strong: true });
-  out.push({ text: `Date : ${model.meta.date}` });
-  if (model.meta.dueDate) out.push({ text: `Due date : ${model.meta.dueDate}` });
+  out.push({ text: `${model.meta.numberLabel.replace(/\.$/, '')} : ${model.meta.number}`, strong: true, whole: true });
+  out.push({ text: `Date : ${model.meta.date}`, whole: true });
+  if (model.meta.dueDate) out.push({ text: `Due date : ${model.meta.dueDate}`, whole: true });
   if (model.client.poNumber) out.push({ text: `PO : ${model.client.poNumber}` });
   return out;
 }
@@ -182,7 +183,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const metaW = Math.min(Math.floor(0.45 * W), Math.max(150, metaNeed));
   const clientW = W - metaW - 24;
   const clientH = clientPartyHeight(model, CLIENT_LOOK, clientW);
-  const metaH = meta.reduce((s, m) => s + flowLines(m.text, m.strong ? 'metaStrong' : 'meta', metaW) * lead('meta'), 0);
+  const metaH = meta.reduce((s, m) => s + (m.whole ? 1 : flowLines(m.text, m.strong ? 'metaStrong' : 'meta', metaW)) * lead('meta'), 0);
   const infoH = Math.max(clientH, metaH);
 
   const pad = 2 * PAD_X + INNER_RULE + 1;
@@ -357,8 +358,9 @@ function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps)
             <ClientParty model={model} look={CLIENT_LOOK} />
           </View>
           <View {...bid('meta')}>
-            {plan.metaLines.map((m, i) => (
-              <FlowText key={i} role={m.strong ? 'metaStrong' : 'meta'} color={m.red ? CANCEL_RED : C.ink} text={m.text} />
+            {plan.metaLines.map((m, i) => (m.whole
+              ? <FitText key={i} role={m.strong ? 'metaStrong' : 'meta'} color={C.ink} width={plan.metaW} whole text={m.text} />
+              : <FlowText key={i} role={m.strong ? 'metaStrong' : 'meta'} color={m.red ? CANCEL_RED : C.ink} text={m.text} />
             ))}
           </View>
         </Row>
@@ -387,7 +389,9 @@ function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps)
             {plan.contacts.map((c, i) => (
               <View key={i} style={{ flexDirection: 'row', alignItems: 'center', marginLeft: i > 0 ? plan.contactGap : 0 }}>
                 <ContactIcon kind={c.kind} size={ICON} color={C.sky} />
-                <FitText role="contact" color={C.ink} width={c.textW} text={c.text} style={{ marginLeft: ICON_GAP }} />
+                {c.kind === 'email'
+                  ? <ChunkedText role="contact" color={C.ink} width={c.textW} maxLines={2} text={c.text} style={{ marginLeft: ICON_GAP }} />
+                  : <FitText role="contact" color={C.ink} width={c.textW} text={c.text} style={{ marginLeft: ICON_GAP }} />}
               </View>
             ))}
           </View>

@@ -133,10 +133,9 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const sideH = (logo ? logo.h + 6 : 0) + (showName ? linesHeight([model.supplier.name], 'sideName', SIDE_W) : 0)
     + (gstMeasures.gstinLines(model) + (model.supplier.pan ? 1 : 0)) * lead('small') + (model.cancelled ? 4 + lead('label') : 0);
   const headerH = Math.max(HEADER_ZONE, lead('title'), sideH);
-  const valueW = FIELDS_W - FIELD_LABEL_W;
   const fieldsH = fieldRows(model).reduce((s, [label, vals]) => s + (label === BILLED
     ? lead('fieldLabel') + 2 + linesHeight(vals, 'fieldValue', FIELDS_W)
-    : Math.max(lead('fieldLabel'), linesHeight(vals, 'fieldValue', valueW)) + 4), 0)
+    : Math.max(lead('fieldLabel'), lead('fieldValue')) + 4), 0)
     + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'fieldValue', FIELDS_W)) * lead('fieldValue');
   const payH = model.bank ? headedLinesHeight(PAY_HEADING, highlighterPayLines(model), 'small', SIDE_W) : 0;
   const infoH = Math.max(fieldsH, payH);
@@ -272,7 +271,7 @@ function HighlighterLayout({ model, frame, logo, prefs, plan: planned }: LayoutP
               <View key={i} style={{ flexDirection: label === BILLED ? 'column' : 'row', marginBottom: label === BILLED ? 0 : 4 }}>
                 <Txt role="fieldLabel" color={C.purple} width={label === BILLED ? FIELDS_W : FIELD_LABEL_W} style={label === BILLED ? { marginBottom: 2 } : undefined}>{label}</Txt>
                 <View style={{ width: label === BILLED ? FIELDS_W : FIELDS_W - FIELD_LABEL_W }}>
-                  <Lines texts={values} role="fieldValue" color={C.ink} />
+                  <Lines texts={values} role="fieldValue" color={C.ink} whole={label === BILLED ? undefined : { width: FIELDS_W - FIELD_LABEL_W }} />
                   {label === BILLED ? (
                     <>
                       <Gstin model={model} party="client" role="fieldValue" />

@@ -125,10 +125,12 @@ export interface LedgerPlan {
   totalsPadY: number;
 }
 
+const PO_PREFIX = 'PO No: ';
+
 function metaLines(model: InvoiceDocModel): string[] {
   const lines = [`${numberLabel(model, 'Invoice Number')}: ${model.meta.number}`, `Invoice Date: ${model.meta.date}`];
   if (model.meta.dueDate) lines.push(`Due Date: ${model.meta.dueDate}`);
-  if (model.client.poNumber) lines.push(`PO No: ${model.client.poNumber}`);
+  if (model.client.poNumber) lines.push(`${PO_PREFIX}${model.client.poNumber}`);
   return lines;
 }
 
@@ -321,7 +323,10 @@ function makeLayout(v: LedgerVariant) {
           <View {...bid('meta')} style={{ marginTop: plan.gaps.meta, alignItems: v.titleSide === 'left' ? 'flex-start' : 'flex-end' }}>
             {model.cancelled ? <CancelledStamp role="heading" align={v.titleSide} style={{ marginBottom: 6 }} /> : null}
             {plan.metaLines.map((line, i) => (
-              <FlowText key={i} role="body" align={v.titleSide} width={W} text={line} style={{ marginTop: i > 0 ? META_GAP : 0 }} />
+              // The number and the dates print whole on one line; a PO number wraps.
+              line.startsWith(PO_PREFIX)
+                ? <FlowText key={i} role="body" align={v.titleSide} width={W} text={line} style={{ marginTop: i > 0 ? META_GAP : 0 }} />
+                : <FitText key={i} role="body" align={v.titleSide} width={W} whole text={line} style={{ marginTop: i > 0 ? META_GAP : 0 }} />
             ))}
           </View>
           <Row cols={[{ fixed: plan.supplierW }, { fill: true }]} gap={v.partiesGap} style={{ marginTop: plan.gaps.parties }}>
@@ -387,7 +392,8 @@ export const crimsonGridTemplate: TemplateRecord = {
         ...(text
           ? [{
               x: (pw - w) / 2, y: top + CRIMSON_BAND.textTop, width: w, height: 14,
-              content: <FitText role="small" color={CRIMSON_BAND.color} align="center" width={w} text={text} />,
+              // The e-mail is never cut: the line shrinks until it fits whole.
+              content: <FitText role="small" color={CRIMSON_BAND.color} align="center" width={w} whole text={text} />,
             }]
           : []),
       ];

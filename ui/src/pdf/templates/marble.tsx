@@ -9,7 +9,7 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
-import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
+import { bid, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
@@ -215,12 +215,12 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
           {shown && plan.logoBeside ? <LogoImage logo={shown} style={{ marginRight: LOGO_BESIDE_GAP }} /> : null}
           <View {...bid('doc-title')} style={{ flexGrow: 1 }}>
             <FitText role="title" width={titleW} text={model.docTitle} />
-            <ChunkedText role="number" color={C.grey} width={titleW} text={`${model.meta.numberLabel} ${model.meta.number}`} style={{ marginTop: 2 }} />
+            <FitText role="number" color={C.grey} width={titleW} whole text={`${model.meta.numberLabel} ${model.meta.number}`} style={{ marginTop: 2 }} />
           </View>
           <View {...bid('meta')} style={{ width: 190, alignItems: 'flex-end' }}>
             {model.cancelled ? <Txt role="metaStrong" color={CANCEL_RED} align="right">CANCELLED</Txt> : null}
             {plan.metaLines.map((m, i) => (
-              <FitText key={i} role={i === 2 ? 'metaStrong' : 'meta'} align="right" width={190} text={`${m.label}${m.value}`} />
+              <FitText key={i} role={i === 2 ? 'metaStrong' : 'meta'} align="right" width={190} whole text={`${m.label}${m.value}`} />
             ))}
           </View>
         </View>

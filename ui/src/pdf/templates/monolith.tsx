@@ -211,7 +211,7 @@ function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
           <View>
             <View {...bid('meta')} style={{ marginBottom: 14 }}>
               {plan.metaLines.map((m, i) => (
-                <FitText key={i} role={m.strong ? 'metaStrong' : 'meta'} color={m.red ? CANCEL_RED : INK} width={mainW} text={m.text} />
+                <FitText key={i} role={m.strong ? 'metaStrong' : 'meta'} color={m.red ? CANCEL_RED : INK} width={mainW} whole text={m.text} />
               ))}
             </View>
             <ClientParty model={model} look={CLIENT_LOOK} lines={clientLines(model)} />

@@ -202,15 +202,17 @@ export interface MetaRow {
   label: string;
   value: string;
   strong: boolean;
+  /** The number and the dates print whole on one line; a PO number breaks into chunks. */
+  whole: boolean;
 }
 
 export function neutralMetaRows(model: InvoiceDocModel): MetaRow[] {
   const rows: MetaRow[] = [
-    { label: numberLabel(model, 'Invoice No:'), value: model.meta.number, strong: true },
-    { label: 'Date:', value: model.meta.date, strong: false },
+    { label: numberLabel(model, 'Invoice No:'), value: model.meta.number, strong: true, whole: true },
+    { label: 'Date:', value: model.meta.date, strong: false, whole: true },
   ];
-  if (model.meta.dueDate) rows.push({ label: 'Due Date:', value: model.meta.dueDate, strong: false });
-  if (model.client.poNumber) rows.push({ label: 'PO No:', value: model.client.poNumber, strong: false });
+  if (model.meta.dueDate) rows.push({ label: 'Due Date:', value: model.meta.dueDate, strong: false, whole: true });
+  if (model.client.poNumber) rows.push({ label: 'PO No:', value: model.client.poNumber, strong: false, whole: false });
   return rows;
 }
 
@@ -427,13 +429,13 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const widestValue = Math.max(54, ...metaRows.map((r) => measureRole(metaValueRole(v, r.strong), r.value)));
   const widestLabel = Math.max(...metaRows.map((r) => measureRole(metaLabelRole(v, r.strong), r.label)));
   // The client column keeps its least width (PARTIES_CLIENT_MIN), so that the parties row never
-  // stacks: a long number breaks in its column instead, as planned.
+  // stacks: a long number shrinks in its column instead, as planned.
   const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T))), Math.floor(0.6 * T), Math.floor(T - M.partiesGap - PARTIES_CLIENT_MIN));
   // The labels keep their width: a value that does not fit beside them shrinks.
   const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T), metaW - M.metaGap - Math.ceil(widestLabel));
-  // A number too long for its column breaks into chunks rather than being cut: it stays searchable.
-  // The rows stand a row gap apart (none above the first).
-  const metaH = metaRows.reduce((h, r, i) => h + Math.max(1, flowLines(r.value, metaValueRole(v, r.strong), valueW)) * lead(v.roles.body) + (i > 0 ? M.metaRowGap : 0), 0)
+  // The number and the dates shrink to one line, whole; a PO number too long for its column breaks
+  // into chunks rather than being cut. The rows stand a row gap apart (none above the first).
+  const metaH = metaRows.reduce((h, r, i) => h + (r.whole ? 1 : Math.max(1, flowLines(r.value, metaValueRole(v, r.strong), valueW))) * lead(v.roles.body) + (i > 0 ? M.metaRowGap : 0), 0)
     + (model.cancelled ? stampHeight(lead(v.roles.label)) + 6 : 0);
 
   // 4. supplier: beside the client block it takes the width of its widest line (or of the invoice
@@ -446,7 +448,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const addressLead = lead(v.roles.address);
   const supplierTextH = textHeight(s.name, v.roles.bodyStrong, supplierW)
     + linesHeight(s.addressLines, v.roles.address, supplierW)
-    + addressLead * [s.email, s.phone, s.pan, gstMeasures.gstinLines(model) > 0].filter(Boolean).length;
+    + linesHeight(s.email ? [s.email] : [], v.roles.address, supplierW)
+    + addressLead * [s.phone, s.pan, gstMeasures.gstinLines(model) > 0].filter(Boolean).length;
   const besideH = (v.titleBesideSupplier ? lead(v.roles.label) + (logo ? M.serenityTitleGap : 0) : 0) + (logo && v.logoBesideSupplier ? logo.h : 0);
 
   // 6 and 7. columns and cells
@@ -737,7 +740,11 @@ function MetaBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan 
       {plan.metaRows.map((r, i) => (
         <Row key={i} cols={[{ fixed: labelW }, { fixed: plan.valueW }]} gap={NEUTRAL_M.metaGap} style={{ marginTop: i > 0 ? NEUTRAL_M.metaRowGap : 0 }}>
           <Txt role={metaLabelRole(v, r.strong)} align="right">{r.label}</Txt>
-          <ChunkedText role={metaValueRole(v, r.strong)} align="right" fill text={r.value} />
+          {r.whole ? (
+            <FitText role={metaValueRole(v, r.strong)} align="right" width={plan.valueW} whole text={r.value} />
+          ) : (
+            <ChunkedText role={metaValueRole(v, r.strong)} align="right" fill text={r.value} />
+          )}
         </Row>
       ))}
     </View>

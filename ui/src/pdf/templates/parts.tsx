@@ -7,7 +7,7 @@ import type { ReactNode } from 'react';
 import { Image, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import type { RoleRef } from '../model/typography';
-import { ChunkedText, FlowText, ItemsTable, Txt, type ItemsTableProps } from '../kit/components';
+import { ChunkedText, FitText, FlowText, ItemsTable, Txt, type ItemsTableProps } from '../kit/components';
 import { breakRole, gridBorderWidths, innerRuleWidths, measureRole, planItemsTable, type TablePlan } from '../kit/measure';
 import type { PageFrame } from '../kit/frame';
 import { AmountInWords, gstMeasures, ReverseCharge } from '../gst/blocks';
@@ -18,14 +18,19 @@ import { BlockHeading, blockHeadingHeight, type BlockHeadingSpec } from './block
 type Align = 'left' | 'right' | 'center';
 type Style = Record<string, unknown>;
 
-/** Texts one under the other; `chunked` for texts without spaces (e-mail, phone). */
-export function Lines({ texts, role, color, align, chunked, style }: { texts: Array<string | undefined | false>; role: RoleRef; color?: string; align?: Align; chunked?: boolean; style?: Style }) {
+/**
+ * Texts one under the other; `chunked` for texts without spaces (e-mail, phone); `whole` for texts
+ * printed whole on one line of the width, shrunk as far as they must (an invoice number, a date).
+ */
+export function Lines({ texts, role, color, align, chunked, whole, style }: { texts: Array<string | undefined | false>; role: RoleRef; color?: string; align?: Align; chunked?: boolean; whole?: { width: number }; style?: Style }) {
   const shown = texts.filter((t): t is string => Boolean(t));
   if (shown.length === 0) return null;
   return (
     <View style={style as never}>
       {shown.map((t, i) =>
-        chunked ? (
+        whole ? (
+          <FitText key={i} role={role} color={color} align={align} width={whole.width} whole text={t} />
+        ) : chunked ? (
           <ChunkedText key={i} role={role} color={color} align={align} fill={Boolean(align)} text={t} />
         ) : (
           <FlowText key={i} role={role} color={color} align={align} text={t} />
