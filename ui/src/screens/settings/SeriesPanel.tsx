@@ -6,6 +6,7 @@ import { errorMessage } from '../../app/bridge';
 import { confirm } from '../../app/plugins';
 import type { Series } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
+import { useOnePress } from '../shared/press/useOnePress';
 import { NumberField } from '../shared/fields/NumberField';
 import { defaultSeriesPrefix, firstSeriesNumber, serialDigits } from './businessRules';
 import './SeriesPanel.scss';
@@ -27,6 +28,8 @@ export function SeriesPanel({ active }: SeriesPanelProps) {
   const [prefix, setPrefix] = useState(() => defaultSeriesPrefix());
   const [digits, setDigits] = useState(3);
   const [starting, setStarting] = useState(false);
+  // Held from the press, through the question, until the new series is listed.
+  const press = useOnePress();
   const fieldsTaken = useRef(false);
 
   const load = async () => {
@@ -85,7 +88,7 @@ export function SeriesPanel({ active }: SeriesPanelProps) {
         />
         <NumberField id="series-digits" label="Serial digits" min={1} max={8} step={1} value={digits} onChange={(_n, text) => setDigits(serialDigits(text))} />
         <div className="tovrin-series-row__action">
-          <Button kind="primary" disabled={starting || prefix.trim() === ''} onClick={() => void start()}>
+          <Button kind="primary" disabled={press.busy || prefix.trim() === ''} onClick={() => press.run(start)}>
             {starting ? 'Starting…' : 'Start new series'}
           </Button>
         </div>
