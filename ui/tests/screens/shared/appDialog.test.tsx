@@ -139,20 +139,13 @@ describe('the primary action', () => {
     expect(save).toHaveBeenCalledTimes(2);
   });
 
-  it('is offered again when the action ends with the dialog open (a refused save), after a double click’s time', async () => {
-    let now = 1000;
-    const clock = vi.spyOn(performance, 'now').mockImplementation(() => now);
+  it('is offered again at once when the action ends with the dialog open (a refused save)', async () => {
     const save = vi.fn(async () => false);
     render(<Saving save={save} busyWhileSaving />);
     fireEvent.click(primary());
     await waitFor(() => expect((primary() as HTMLButtonElement).disabled).toBe(false));
-    now += 150;
-    fireEvent.click(primary());
-    expect(save).toHaveBeenCalledTimes(1);
-    now += 400;
     fireEvent.click(primary());
     expect(save).toHaveBeenCalledTimes(2);
-    clock.mockRestore();
   });
 });
 

@@ -50,7 +50,7 @@ export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void
   openNow.current = open;
   const closeNow = useRef(onClose);
   closeNow.current = onClose;
-  const press = useOnePress();
+  const press = useOnePress(0);
   useRestoreFocus(open);
 
   // Open for the page (its shortcuts, its focus watch) from the commit that opens it to the one
