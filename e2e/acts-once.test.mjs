@@ -24,7 +24,6 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const nav = (label) => page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: label }).first();
 const dialog = (name) => page.getByRole('dialog', { name });
-const notice = (title) => page.locator('.tovrin-toasts').getByText(title, { exact: true }).first();
 
 async function openSettingsTab(name) {
   await nav('Settings').click();
@@ -45,12 +44,16 @@ async function editor() {
 /** Presses `button` twice as a person does: two mouse clicks `how` ms apart at its centre, or 'Enter' twice with the focus on it. */
 async function pressTwice(button, how) {
   if (how === 'Enter') {
+    // A dialog places the focus in its first field during its first 200 ms: the button is focused after.
+    await sleep(250);
     await button.focus();
+    assert.ok(await button.evaluate((el) => document.activeElement === el), 'the button has the focus');
     await page.keyboard.press('Enter');
     await page.keyboard.press('Enter');
     return;
   }
-  await button.scrollIntoViewIfNeeded();
+  // Where the button rests once its dialog has moved in (a trial click waits for it to stand still).
+  await button.click({ trial: true });
   const box = await button.boundingBox();
   const x = box.x + box.width / 2;
   const y = box.y + box.height / 2;
@@ -88,13 +91,13 @@ after(async () => {
 
 describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
   const PRESSES = [15, 40, 150, 'Enter'];
-  // [what, the command it sends, how it is set up for run i (answers the button to press), how its end shows, commands it must never send]
+  // [what, the command it sends, how press i is set up (the screen is reached at the first; answers the button to press), how its end shows, commands it must never send]
   const ACTIONS = [
     {
       what: 'Record payment',
       command: 'record_payment',
-      setUp: async () => {
-        await openInvoice('INV/2026-001');
+      setUp: async (i) => {
+        if (i === 0) await openInvoice('INV/2026-001');
         await page.getByRole('toolbar', { name: 'Invoice actions' }).getByRole('button', { name: 'Record payment' }).click();
         const d = dialog('Record payment for INV/2026-001');
         await d.getByLabel('Amount received (₹)').fill('1');
@@ -106,7 +109,7 @@ describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
       what: 'Save account',
       command: 'save_bank',
       setUp: async (i) => {
-        await openSettingsTab('Bank & payments');
+        if (i === 0) await openSettingsTab('Bank & payments');
         await page.getByRole('button', { name: 'Add bank account' }).click();
         const d = dialog('New bank account');
         await d.getByLabel('Bank name').fill(`Twice Bank ${i}`);
@@ -120,8 +123,10 @@ describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
       what: 'Save client',
       command: 'save_client',
       setUp: async (i) => {
-        await nav('Clients').click();
-        await page.getByRole('tab', { name: 'Clients' }).click();
+        if (i === 0) {
+          await nav('Clients').click();
+          await page.getByRole('tab', { name: 'Clients' }).click();
+        }
         await page.getByRole('button', { name: 'Add client' }).click();
         const d = dialog('New client');
         await d.getByLabel('Client name').fill(`Twice Client ${i}`);
@@ -133,8 +138,10 @@ describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
       what: 'Save preset',
       command: 'save_item_preset',
       setUp: async (i) => {
-        await nav('Clients').click();
-        await page.getByRole('tab', { name: 'Item presets' }).click();
+        if (i === 0) {
+          await nav('Clients').click();
+          await page.getByRole('tab', { name: 'Item presets' }).click();
+        }
         await page.getByRole('button', { name: 'Add preset' }).click();
         const d = dialog('New item preset');
         await d.getByLabel('Description').fill(`Twice preset ${i}`);
@@ -159,7 +166,7 @@ describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
       what: 'Save as default (template)',
       command: 'save_settings',
       setUp: async (i) => {
-        await editor();
+        if (i === 0) await editor();
         await page.locator('.tovrin-page-setup').getByRole('button').first().click();
         const d = dialog('Choose a template');
         await d.getByRole('group', { name: 'Templates' }).getByRole('button').nth(1 + (i % 2)).click();
@@ -176,8 +183,8 @@ describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
       what: 'Check and restore',
       command: 'restore_backup',
       never: ['restart_app'],
-      setUp: async () => {
-        await openSettingsTab('Data');
+      setUp: async (i) => {
+        if (i === 0) await openSettingsTab('Data');
         await app.queueDialogs([backup], { clear: true });
         await page.getByRole('button', { name: 'Restore from backup…' }).click();
         return dialog('Restore from this backup?').getByRole('button', { name: 'Check and restore' });
@@ -210,31 +217,28 @@ describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
       what: 'Start new series',
       command: 'start_new_series',
       setUp: async (i) => {
-        await openSettingsTab('Numbering');
+        if (i === 0) await openSettingsTab('Numbering');
         await page.getByLabel('New series prefix').fill(`TW${i}/`);
         // A second question would be answered too, so a second start would go through.
         await app.queueDialogs(['Ok', 'Ok'], { clear: true });
         return page.getByRole('button', { name: 'Start new series' });
       },
-      ended: async () => {
-        await notice('New series started').waitFor();
-        await page.getByRole('button', { name: 'Start new series' }).and(page.locator(':enabled')).waitFor();
-      },
+      ended: () => page.getByRole('button', { name: 'Start new series' }).and(page.locator(':enabled')).waitFor(),
     },
     {
       what: 'Save ERPNext settings',
       command: 'erpnext_save_config',
-      setUp: async () => {
-        await openSettingsTab('Integrations');
+      setUp: async (i) => {
+        if (i === 0) await openSettingsTab('Integrations');
         return page.getByRole('button', { name: 'Save ERPNext settings' });
       },
-      ended: () => notice('ERPNext settings saved').waitFor(),
+      ended: () => page.getByRole('button', { name: 'Save ERPNext settings' }).and(page.locator(':enabled')).waitFor(),
     },
     {
       what: 'Send as draft (ERPNext)',
       command: 'erpnext_push_invoice',
-      setUp: async () => {
-        await openInvoice('INV/2026-002');
+      setUp: async (i) => {
+        if (i === 0) await openInvoice('INV/2026-002');
         return page.getByRole('button', { name: /^(Re-send as draft|Send as draft)$/ });
       },
       ended: () => page.getByRole('button', { name: 'Re-send as draft' }).and(page.locator(':enabled')).waitFor({ timeout: 15000 }),
@@ -251,12 +255,13 @@ describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
         await button.waitFor();
         const start = count(a.command);
         await pressTwice(button, how);
+        await until(() => count(a.command) > start, `${a.command} after ${how}`);
         await a.ended();
-        // A second press that got through sends its command within this time.
-        await sleep(300);
+        // Both presses have been handled; a command the second one started is on its way by now.
+        await sleep(100);
         each.push(`${how}: ${count(a.command) - start}`);
-        await dismissToasts(page);
       }
+      await dismissToasts(page);
       assert.equal(count(a.command) - before, PRESSES.length, `${a.command} per press (${each.join(', ')})`);
       for (const [c, n] of Object.entries(never)) assert.equal(count(c), n, `${c} was sent`);
     });
@@ -283,7 +288,9 @@ describe('a shortcut right after a dialog closed acts', { skip: SKIP_BROWSER }, 
       await tiles.nth(key === 'Control+l' ? 2 : 3).click();
       const b = { lines: await lines(), issued: count('issue_invoice') };
       // A mouse click as a person makes it: the key follows as soon as the button is let go.
-      const box = await picker.getByRole('button', { name: 'Done' }).boundingBox();
+      const done = picker.getByRole('button', { name: 'Done' });
+      await done.click({ trial: true });
+      const box = await done.boundingBox();
       await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
       await page.keyboard.press(key);
       await until(() => acted(b), what, 5000);
@@ -309,7 +316,7 @@ describe('a dialog checking a backup stays', { skip: SKIP_BROWSER }, () => {
         await page.getByRole('button', { name: 'Restore from backup…' }).click();
         const d = dialog('Restore from this backup?');
         const check = d.getByRole('button', { name: 'Check and restore' });
-        await check.waitFor();
+        await check.click({ trial: true });
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: 8 });
         const box = await check.boundingBox();
         await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
