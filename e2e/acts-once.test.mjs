@@ -20,7 +20,7 @@ let out;
 /** How many times the page sent each command. */
 const sent = new Map();
 const count = (command) => sent.get(command) ?? 0;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
 
 const nav = (label) => page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: label }).first();
 const dialog = (name) => page.getByRole('dialog', { name });
@@ -250,10 +250,14 @@ describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
       const before = count(a.command);
       const never = Object.fromEntries((a.never ?? []).map((c) => [c, count(c)]));
       const each = [];
+      let pressedAt = 0;
       for (const [i, how] of PRESSES.entries()) {
         const button = await a.setUp(i);
         await button.waitFor();
         const start = count(a.command);
+        // Presses closer together than a double click's time are one double click, whatever came between.
+        await sleep(pressedAt + 450 - Date.now());
+        pressedAt = Date.now();
         await pressTwice(button, how);
         await until(() => count(a.command) > start, `${a.command} after ${how}`);
         await a.ended();
