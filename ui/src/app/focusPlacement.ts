@@ -12,6 +12,8 @@
 //     of the invoice just left), else that screen's level-1 heading.
 // A screen can name the place itself with placeFocusWhenReady (the issued invoice's first action).
 
+import { anyDialogOpen } from './openDialogs';
+
 const TRANSIENT = '[role="dialog"], [role="alertdialog"], [role="menu"], [role="listbox"], .cds--modal';
 const FOCUSABLE =
   'a[href], button, input:not([type="hidden"]), select, textarea, [tabindex]:not([tabindex="-1"]), [contenteditable="true"]';
@@ -146,7 +148,6 @@ let watch: Watch | null = null;
 
 /** Whether `el` lies in a dialog or a menu, which place the focus themselves. */
 export const isTransient = (el: Element): boolean => el.closest(TRANSIENT) !== null;
-const dialogOpen = (): boolean => document.querySelector('.cds--modal.is-visible') !== null;
 
 /** The control that had the focus last outside dialogs and menus. */
 export function lastFocused(): HTMLElement | null {
@@ -164,7 +165,7 @@ function focusLost(): boolean {
 const working = ({ el }: Place): boolean => el.isConnected && el.matches(':disabled') && !hiddenByPage(el);
 
 function check(): void {
-  if (!watch || !focusLost() || dialogOpen()) return;
+  if (!watch || !focusLost() || anyDialogOpen()) return;
   // A command may run for long (an export); the wait for anything else is bounded.
   if (working(watch.place)) return;
   const now = Date.now();

@@ -68,7 +68,7 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
       secondaryButtonText="Cancel"
       primaryButtonDisabled={saving}
       busy={saving}
-      onRequestSubmit={() => void save()}
+      onRequestSubmit={save}
       onClose={onClose}
       preventCloseOnClickOutside
       selectorPrimaryFocus="#client-name"

@@ -119,7 +119,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
         secondaryButtonText="Cancel"
         primaryButtonDisabled={busy}
         busy={busy}
-        onRequestSubmit={() => void save()}
+        onRequestSubmit={save}
         onClose={() => setEditing(null)}
         preventCloseOnClickOutside
         selectorPrimaryFocus="#preset-description"

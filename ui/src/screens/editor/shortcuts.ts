@@ -54,9 +54,6 @@ export function isTypingTarget(el: Element | null): boolean {
   return (el as HTMLElement).isContentEditable === true;
 }
 
-/** Whether one of the app's dialogs is open (they all draw as the toolkit's modal). */
-export const dialogOpen = (doc: Pick<Document, 'querySelector'>): boolean => doc.querySelector('.cds--modal.is-visible') !== null;
-
 export const SHORTCUT_ROWS: ReadonlyArray<readonly [string, string]> = [
   ['Ctrl + N', 'New invoice'],
   ['Ctrl + S', 'Save draft'],

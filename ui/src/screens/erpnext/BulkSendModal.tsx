@@ -66,10 +66,7 @@ export function BulkSendModal({ open, invoices, leftOut, defaultSubmit, onClose,
       secondaryButtonText={phase === 'done' ? undefined : 'Cancel'}
       primaryButtonDisabled={phase === 'confirm' && invoices.length === 0}
       preventCloseOnClickOutside
-      onRequestSubmit={() => {
-        if (phase === 'confirm') void run();
-        else if (phase === 'done') onClose();
-      }}
+      onRequestSubmit={() => (phase === 'confirm' ? run() : phase === 'done' ? onClose() : undefined)}
       busy={running}
       onClose={onClose}
     >

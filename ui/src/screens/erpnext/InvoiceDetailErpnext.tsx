@@ -6,6 +6,7 @@ import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import type { ErpnextConfig, ErpnextInvoicePushResult, ErpnextSyncStatus, Invoice, Payment } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
+import { useOnePress } from '../shared/press/useOnePress';
 import { openInErpnext } from './openInErpnext';
 import {
   failedPushResult,
@@ -50,7 +51,10 @@ export function useInvoiceDetailErpnext({
   const toast = useToast();
   const registered = useSupplierRegistered();
   const [state, setState] = useState<Loaded>({ view: null, status: null });
-  const [busy, setBusy] = useState(false);
+  // One send at a time, from the press on: a double click sends once.
+  const sending = useOnePress();
+  const busy = sending.busy;
+  const paying = useOnePress();
   const [lastPush, setLastPush] = useState<ErpnextInvoicePushResult | null>(null);
   const [sendingPayment, setSendingPayment] = useState<number | null>(null);
   const id = invoice.id;
@@ -70,31 +74,31 @@ export function useInvoiceDetailErpnext({
 
   const show = (n: Notice) => toast[n.kind](n.title, n.subtitle);
 
-  const push = async (submit: boolean) => {
-    setBusy(true);
-    let result: ErpnextInvoicePushResult;
-    try {
-      result = await api.erpnextPushInvoice(id, submit);
-    } catch (e) {
-      result = failedPushResult(id, invoice.number ?? '', e);
-    }
-    setLastPush(result);
-    show(pushResultNotice(result));
-    await load();
-    setBusy(false);
-  };
+  const push = (submit: boolean) =>
+    sending.run(async () => {
+      let result: ErpnextInvoicePushResult;
+      try {
+        result = await api.erpnextPushInvoice(id, submit);
+      } catch (e) {
+        result = failedPushResult(id, invoice.number ?? '', e);
+      }
+      setLastPush(result);
+      show(pushResultNotice(result));
+      await load();
+    });
 
-  const sendPayment = async (p: Payment) => {
-    setSendingPayment(p.id);
-    try {
-      show(paymentPushNotice(await api.erpnextPushPayment(p.id)));
-      reload();
-    } catch (e) {
-      toast.error('Could not send the payment', errorMessage(e));
-    } finally {
-      setSendingPayment(null);
-    }
-  };
+  const sendPayment = (p: Payment) =>
+    paying.run(async () => {
+      setSendingPayment(p.id);
+      try {
+        show(paymentPushNotice(await api.erpnextPushPayment(p.id)));
+        reload();
+      } catch (e) {
+        toast.error('Could not send the payment', errorMessage(e));
+      } finally {
+        setSendingPayment(null);
+      }
+    });
 
   const open = async () => {
     try {
@@ -163,15 +167,15 @@ export function useInvoiceDetailErpnext({
           <>
             <div className="tovrin-actions">
               {submitted ? (
-                <Button size="md" kind="tertiary" disabled={busy || reason !== null} onClick={() => void push(true)}>
+                <Button size="md" kind="tertiary" disabled={busy || reason !== null} onClick={() => push(true)}>
                   {label('Re-send')}
                 </Button>
               ) : (
                 <>
-                  <Button size="md" kind="tertiary" disabled={busy || reason !== null} onClick={() => void push(false)}>
+                  <Button size="md" kind="tertiary" disabled={busy || reason !== null} onClick={() => push(false)}>
                     {label(state_ === 'none' ? 'Send as draft' : 'Re-send as draft')}
                   </Button>
-                  <Button size="md" kind="primary" disabled={busy || reason !== null} onClick={() => void push(true)}>
+                  <Button size="md" kind="primary" disabled={busy || reason !== null} onClick={() => push(true)}>
                     {label('Send & submit')}
                   </Button>
                 </>
@@ -218,8 +222,8 @@ export function useInvoiceDetailErpnext({
           <Button
             size="sm"
             kind="tertiary"
-            disabled={sendingPayment !== null || reason !== null}
-            onClick={() => void sendPayment(p)}
+            disabled={paying.busy || reason !== null}
+            onClick={() => sendPayment(p)}
           >
             {sendingPayment === p.id ? 'Sending…' : 'Send payment to ERPNext'}
           </Button>

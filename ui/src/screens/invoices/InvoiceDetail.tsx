@@ -430,7 +430,7 @@ export function InvoiceDetail({ invoiceId, settings, onBack, onOpenSettings, onO
         primaryButtonText="Delete payment"
         secondaryButtonText="Keep payment"
         onClose={() => setToDelete(null)}
-        onRequestSubmit={() => toDelete && void deletePayment(toDelete)}
+        onRequestSubmit={() => (toDelete ? deletePayment(toDelete) : undefined)}
       >
         {toDelete && <p>{deletePaymentText(toDelete)}</p>}
       </AppDialog>
@@ -443,7 +443,7 @@ export function InvoiceDetail({ invoiceId, settings, onBack, onOpenSettings, onO
         primaryButtonText="Cancel invoice"
         secondaryButtonText="Keep invoice"
         onClose={() => setCancelling(false)}
-        onRequestSubmit={() => void cancelInvoice()}
+        onRequestSubmit={cancelInvoice}
       >
         <p className="tovrin-detail__modal-text">The invoice stays in the list as cancelled and its number is not reused.</p>
         <TextInput id="cancel-reason" labelText="Reason (optional)" value={reason} onChange={(e) => setReason(e.target.value)} />

@@ -70,7 +70,7 @@ export function RecordPaymentModal({ open, invoiceId, invoiceNumber, balancePais
       primaryButtonDisabled={!check.ok || saving}
       busy={saving}
       onClose={onClose}
-      onRequestSubmit={() => void submit()}
+      onRequestSubmit={submit}
       size="sm"
     >
       <p className="tovrin-payment__balance">

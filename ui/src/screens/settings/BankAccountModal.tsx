@@ -89,7 +89,7 @@ export function BankAccountModal({ open, account, returnFocusTo, onClose, onSave
       busy={saving}
       secondaryButtonText="Cancel"
       onClose={onClose}
-      onRequestSubmit={() => void save()}
+      onRequestSubmit={save}
       selectorPrimaryFocus="#bank-bankName"
       preventCloseOnClickOutside
     >

@@ -8,6 +8,7 @@ import type { Series } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
 import { NumberField, NumberFieldScopeContext, useNumberFieldScope } from '../shared/fields/NumberField';
 import { SERIAL_DIGITS_RANGE } from '../shared/fields/numberRange';
+import { useOnePress } from '../shared/press/useOnePress';
 import { defaultSeriesPrefix, firstSeriesNumber, serialDigits } from './businessRules';
 import './SeriesPanel.scss';
 
@@ -28,6 +29,8 @@ export function SeriesPanel({ active }: SeriesPanelProps) {
   const [prefix, setPrefix] = useState(() => defaultSeriesPrefix());
   const [digits, setDigits] = useState(3);
   const [starting, setStarting] = useState(false);
+  // Held from the press, through the question, until the new series is listed.
+  const press = useOnePress();
   const fieldsTaken = useRef(false);
   const numbers = useNumberFieldScope();
 
@@ -97,7 +100,11 @@ export function SeriesPanel({ active }: SeriesPanelProps) {
           />
         </NumberFieldScopeContext.Provider>
         <div className="tovrin-series-row__action">
-          <Button kind="primary" disabled={starting || prefix.trim() === '' || numbers.problem !== null} onClick={() => void start()}>
+          <Button
+            kind="primary"
+            disabled={press.busy || prefix.trim() === '' || numbers.problem !== null}
+            onClick={() => press.run(start)}
+          >
             {starting ? 'Starting…' : 'Start new series'}
           </Button>
         </div>

@@ -7,6 +7,7 @@ import { errorMessage } from '../../app/bridge';
 import type { BankAccount, Settings } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
 import { SETTINGS_TABS, useSettings, type SettingsTab } from '../../app/view';
+import { useOnePress } from '../shared/press/useOnePress';
 import { BankAccountsPanel } from './BankAccountsPanel';
 import { AssetPicker } from './branding/AssetPicker';
 import { LogoPicker } from './branding/LogoPicker';
@@ -33,6 +34,7 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
   const [form, setForm] = useState<Settings>(settings);
   const [banks, setBanks] = useState<BankAccount[]>([]);
   const [saving, setSaving] = useState(false);
+  const savePress = useOnePress();
   const [diagnosticsOpen, setDiagnosticsOpen] = useState(false);
   const numbers = useNumberFieldScope();
 
@@ -198,7 +200,7 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
         </TabPanels>
       </Tabs>
       <div className="tovrin-actions">
-        <Button kind="primary" disabled={saving} onClick={() => void save()}>
+        <Button kind="primary" disabled={saving || savePress.busy} onClick={() => savePress.run(save)}>
           {saving ? 'Saving…' : 'Save settings'}
         </Button>
       </div>

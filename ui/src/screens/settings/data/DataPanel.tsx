@@ -339,8 +339,8 @@ export function DataPanel({ settings, onSettingsChanged }: DataPanelProps) {
         staged={staged}
         error={restoreError}
         restarting={restarting}
-        onCheck={() => void checkAndRestore()}
-        onRestart={() => void restartForRestore()}
+        onCheck={checkAndRestore}
+        onRestart={restartForRestore}
         onClose={closeRestore}
       />
       <ResetDialog
@@ -348,7 +348,7 @@ export function DataPanel({ settings, onSettingsChanged }: DataPanelProps) {
         text={resetText}
         resetting={resetting}
         onText={setResetText}
-        onReset={() => void reset()}
+        onReset={reset}
         onClose={() => {
           setResetOpen(false);
           setResetText('');

@@ -7,7 +7,8 @@ export interface ResetDialogProps {
   text: string;
   resetting: boolean;
   onText: (text: string) => void;
-  onReset: () => void;
+  /** The reset; the dialog stays busy while the promise it answers runs. */
+  onReset: () => Promise<void>;
   onClose: () => void;
 }
 
@@ -24,9 +25,7 @@ export function ResetDialog({ open, text, resetting, onText, onReset, onClose }:
       secondaryButtonText="Cancel"
       primaryButtonDisabled={!matches || resetting}
       preventCloseOnClickOutside
-      onRequestSubmit={() => {
-        if (matches && !resetting) onReset();
-      }}
+      onRequestSubmit={() => (matches && !resetting ? onReset() : undefined)}
       busy={resetting}
       onClose={onClose}
     >

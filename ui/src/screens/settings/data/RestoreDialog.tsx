@@ -11,8 +11,9 @@ export interface RestoreDialogProps {
   staged: PendingRestore | null;
   error: string | null;
   restarting: boolean;
-  onCheck: () => void;
-  onRestart: () => void;
+  /** The check; nothing closes the dialog while the promise it answers runs. */
+  onCheck: () => Promise<void>;
+  onRestart: () => Promise<void>;
   onClose: () => void;
 }
 

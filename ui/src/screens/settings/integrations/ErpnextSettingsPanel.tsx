@@ -20,6 +20,7 @@ import { errorMessage } from '../../../app/bridge';
 import { keepEdits } from '../../../app/keepEdits';
 import type { ErpnextConfig, ErpnextConfigInput, ErpnextConnectionResult, ErpnextOptions } from '../../../app/records';
 import { useToast } from '../../../app/ToastProvider';
+import { useOnePress } from '../../shared/press/useOnePress';
 import { UNITS } from '../../../invoice/units';
 import {
   asTestResult,
@@ -74,6 +75,7 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
   const [testing, setTesting] = useState(false);
   const [loadingLists, setLoadingLists] = useState(false);
   const [saving, setSaving] = useState(false);
+  const savePress = useOnePress();
   const [showErrors, setShowErrors] = useState(false);
   const [testStopped, setTestStopped] = useState(false);
   const [loadError, setLoadError] = useState<string | null>(null);
@@ -495,7 +497,7 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
         <InlineNotification kind="error" lowContrast hideCloseButton title="Not saved" subtitle={placed.notSaved} />
       )}
       <div className="tovrin-actions">
-        <Button size="md" disabled={saving} onClick={() => void save()}>
+        <Button size="md" disabled={saving || savePress.busy} onClick={() => savePress.run(save)}>
           {saving ? 'Saving…' : 'Save ERPNext settings'}
         </Button>
       </div>

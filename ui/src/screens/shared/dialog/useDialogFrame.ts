@@ -1,11 +1,15 @@
 // What every dialog of the app does beside its content: it refuses every close request (Escape,
-// the close button, a click outside, Cancel) while it is busy, gives the focus back to its
+// the close button, a click outside, Cancel) while it is busy, runs its primary action once (from
+// the press until the dialog is gone, a second press does nothing: see act), counts as open for the
+// rest of the page exactly while the app holds it open, gives the focus back to its
 // opener when it closes, opens with the focus in its first field (or on the dialog itself when
 // the toolkit would put it on the close button, whose tooltip would swallow the first Escape),
 // closes on one Escape wherever its focus is, and keeps the focus inside while a button it held
 // turns disabled.
-import { useCallback, useEffect, useRef } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef } from 'react';
+import { markDialogOpen } from '../../../app/openDialogs';
 import { useRestoreFocus } from '../../../app/useRestoreFocus';
+import { useOnePress } from '../press/useOnePress';
 
 const FIELD =
   '.cds--modal-content input:not([type="hidden"]):not([disabled]), .cds--modal-content select:not([disabled]), .cds--modal-content textarea:not([disabled])';
@@ -28,28 +32,58 @@ export interface DialogFrame {
   requestClose: () => boolean;
   /** Wraps a close-like action (Cancel, Later) so that it is ignored while busy. */
   unlessBusy: (action: () => void) => () => void;
+  /**
+   * Wraps the primary action: a press while the dialog is busy, while an earlier press's action
+   * runs (its promise, when it answers one) or while the dialog is closing does nothing, and the
+   * dialog refuses to close meanwhile. The lock is taken in the press's own handler.
+   */
+  act: (action: () => unknown) => () => void;
+  /** Whether the primary action is to be drawn busy: a press is being acted on, or the dialog is closing. */
+  acting: boolean;
 }
 
 export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void): DialogFrame {
   const ref = useRef<HTMLDivElement | null>(null);
   const busyNow = useRef(busy);
   busyNow.current = busy;
+  const openNow = useRef(open);
+  openNow.current = open;
   const closeNow = useRef(onClose);
   closeNow.current = onClose;
+  const press = useOnePress(0);
   useRestoreFocus(open);
 
+  // Open for the page (its shortcuts, its focus watch) from the commit that opens it to the one
+  // that closes it, whatever the toolkit still draws during its fade. Each opening offers the
+  // primary action afresh.
+  const { reset } = press;
+  useLayoutEffect(() => {
+    if (!open) return;
+    reset();
+    return markDialogOpen();
+  }, [open, reset]);
+
+  const refused = press.running;
   // The toolkit keeps the close handler it had when the dialog opened, so this one never changes
   // and reads the current state.
   const requestClose = useCallback(() => {
-    if (busyNow.current) return false;
+    if (busyNow.current || refused()) return false;
     closeNow.current();
     return true;
-  }, []);
+  }, [refused]);
   const unlessBusy = useCallback(
     (action: () => void) => () => {
-      if (!busyNow.current) action();
+      if (!busyNow.current && !refused()) action();
     },
-    [],
+    [refused],
+  );
+  const { run } = press;
+  const act = useCallback(
+    (action: () => unknown) => () => {
+      if (!openNow.current || busyNow.current) return;
+      run(action);
+    },
+    [run],
   );
 
   const dialog = () => ref.current?.querySelector<HTMLElement>('[role="dialog"], [role="alertdialog"]') ?? null;
@@ -101,5 +135,5 @@ export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void
     return () => clearTimeout(t);
   });
 
-  return { ref, requestClose, unlessBusy };
+  return { ref, requestClose, unlessBusy, act, acting: press.busy || !open };
 }

@@ -22,7 +22,7 @@ export function ConfirmDeleteModal<T>({ deletion, heading, question, busy = dele
       primaryButtonText={busy ? 'Deleting…' : 'Delete'}
       secondaryButtonText="Cancel"
       primaryButtonDisabled={busy}
-      onRequestSubmit={() => void deletion.confirm()}
+      onRequestSubmit={deletion.confirm}
       busy={busy}
       onClose={deletion.cancel}
     >

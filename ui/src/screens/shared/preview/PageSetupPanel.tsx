@@ -2,11 +2,12 @@
 // and "Save as default".
 
 import { Button, FormLabel, Select, SelectItem, Toggle } from '@carbon/react';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { api } from '../../../app/api';
 import { errorMessage } from '../../../app/bridge';
 import type { Settings } from '../../../app/records';
 import { parseRenderPrefs, renderPrefsText, type MarginsId, type PageSizeId, type RenderPrefs } from '../../../pdf/model/renderPrefs';
+import { useOnePress } from '../press/useOnePress';
 import { selectedEntry, TemplatePicker } from './TemplatePicker';
 import './preview.scss';
 
@@ -42,23 +43,27 @@ export interface PageSetupPanelProps {
 
 export function PageSetupPanel({ prefs, onChange, settings, onSaved, disabled = false, saveSettings = api.saveSettings }: PageSetupPanelProps) {
   const [pickerOpen, setPickerOpen] = useState(false);
-  const [saving, setSaving] = useState(false);
+  const press = useOnePress();
+  const saving = press.busy;
   const [error, setError] = useState<string | null>(null);
+  // The record as the last save stored it, until the settings given here catch up with it: the
+  // button shows "Saved as default" from the answer on, not only once the settings are read again.
+  const [stored, setStored] = useState<Settings | null>(null);
+  useEffect(() => setStored(null), [settings]);
   const entry = selectedEntry(prefs.templateId);
-  const saved = isSavedDefault(prefs, settings);
+  const saved = isSavedDefault(prefs, stored ?? settings);
 
-  const saveDefault = async () => {
-    setSaving(true);
-    setError(null);
-    try {
-      const next = await saveSettings({ ...settings, renderPrefs: renderPrefsText(prefs) });
-      onSaved(next);
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const saveDefault = () =>
+    press.run(async () => {
+      setError(null);
+      try {
+        const next = await saveSettings({ ...settings, renderPrefs: renderPrefsText(prefs) });
+        setStored(next);
+        onSaved(next);
+      } catch (e) {
+        setError(errorMessage(e));
+      }
+    });
 
   return (
     <div className="tovrin-page-setup">

@@ -1,0 +1,346 @@
+// Every action that stores something acts once per press, in Chromium against tovrin-host: real
+// double clicks (two mouse clicks 15, 40 and 150 ms apart at the same spot) and Enter pressed
+// twice on every storing dialog and button send its command once; a shortcut pressed right after
+// a dialog was closed acts; a dialog that is checking a backup stays on screen through Escape,
+// also on a slow machine. Commands are counted as the page sends them.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
+import { connectSite, invoiceInput, registeredBusiness, seedSite } from './support/erpnextData.mjs';
+import { startFakeErpnext } from './support/fakeErpnext.mjs';
+import { until } from './support/until.mjs';
+
+let app;
+let site;
+let page;
+let backup;
+let out;
+/** How many times the page sent each command. */
+const sent = new Map();
+const count = (command) => sent.get(command) ?? 0;
+const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
+
+const nav = (label) => page.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: label }).first();
+const dialog = (name) => page.getByRole('dialog', { name });
+
+async function openSettingsTab(name) {
+  await nav('Settings').click();
+  await page.getByRole('tab', { name }).click();
+}
+
+async function openInvoice(number) {
+  await nav('Invoices').click();
+  await page.getByRole('link', { name: number, exact: true }).click();
+  await page.getByRole('toolbar', { name: 'Invoice actions' }).waitFor();
+}
+
+async function editor() {
+  await nav('New invoice').click();
+  await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+}
+
+/** Presses `button` twice as a person does: two mouse clicks `how` ms apart at its centre, or 'Enter' twice with the focus on it. */
+async function pressTwice(button, how) {
+  if (how === 'Enter') {
+    // A dialog places the focus in its first field during its first 200 ms: the button is focused after.
+    await sleep(250);
+    await button.focus();
+    assert.ok(await button.evaluate((el) => document.activeElement === el), 'the button has the focus');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    return;
+  }
+  // Where the button rests once its dialog has moved in (a trial click waits for it to stand still).
+  await button.click({ trial: true });
+  const box = await button.boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  await page.mouse.click(x, y);
+  await sleep(how);
+  await page.mouse.click(x, y);
+}
+
+before(async () => {
+  if (SKIP_BROWSER) return;
+  site = await startFakeErpnext();
+  await seedSite(site);
+  app = await startApp({ onboarded: true, settings: registeredBusiness });
+  for (const n of [1, 2, 3, 4, 5, 6]) await app.command('issue_invoice', { input: invoiceInput(n), renderPrefs: {} });
+  await connectSite(app, site);
+  out = join(app.home, 'out');
+  mkdirSync(out, { recursive: true });
+  backup = join(out, 'Small.zip');
+  await app.command('create_backup', { dest: backup });
+  page = await app.newPage();
+  // Every command is counted; a restart or a reset is answered here, so the test's data stays.
+  await page.route('**/ipc/**', async (route) => {
+    const command = decodeURIComponent(new URL(route.request().url()).pathname.split('/').pop());
+    sent.set(command, count(command) + 1);
+    if (command === 'restart_app' || command === 'reset_all_data') await route.fulfill({ status: 200, contentType: 'application/json', body: 'null' });
+    else await route.continue().catch(() => {});
+  });
+});
+
+after(async () => {
+  if (page) assert.deepEqual(page.errors, []);
+  await app?.stop();
+  await site?.stop();
+});
+
+describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
+  const PRESSES = [15, 40, 150, 'Enter'];
+  // [what, the command it sends, how press i is set up (the screen is reached at the first; answers the button to press), how its end shows, commands it must never send]
+  const ACTIONS = [
+    {
+      what: 'Record payment',
+      command: 'record_payment',
+      setUp: async (i) => {
+        if (i === 0) await openInvoice('INV/2026-001');
+        await page.getByRole('toolbar', { name: 'Invoice actions' }).getByRole('button', { name: 'Record payment' }).click();
+        const d = dialog('Record payment for INV/2026-001');
+        await d.getByLabel('Amount received (₹)').fill('1');
+        return d.getByRole('button', { name: 'Record payment' });
+      },
+      ended: () => dialog('Record payment for INV/2026-001').waitFor({ state: 'hidden' }),
+    },
+    {
+      what: 'Save account',
+      command: 'save_bank',
+      setUp: async (i) => {
+        if (i === 0) await openSettingsTab('Bank & payments');
+        await page.getByRole('button', { name: 'Add bank account' }).click();
+        const d = dialog('New bank account');
+        await d.getByLabel('Bank name').fill(`Twice Bank ${i}`);
+        await d.getByLabel('Account number').fill(`501000123${i}`);
+        await d.getByLabel('IFSC').fill('HDFC0000123');
+        return d.getByRole('button', { name: 'Save account' });
+      },
+      ended: () => dialog('New bank account').waitFor({ state: 'hidden' }),
+    },
+    {
+      what: 'Save client',
+      command: 'save_client',
+      setUp: async (i) => {
+        if (i === 0) {
+          await nav('Clients').click();
+          await page.getByRole('tab', { name: 'Clients' }).click();
+        }
+        await page.getByRole('button', { name: 'Add client' }).click();
+        const d = dialog('New client');
+        await d.getByLabel('Client name').fill(`Twice Client ${i}`);
+        return d.getByRole('button', { name: 'Save client' });
+      },
+      ended: () => dialog('New client').waitFor({ state: 'hidden' }),
+    },
+    {
+      what: 'Save preset',
+      command: 'save_item_preset',
+      setUp: async (i) => {
+        if (i === 0) {
+          await nav('Clients').click();
+          await page.getByRole('tab', { name: 'Item presets' }).click();
+        }
+        await page.getByRole('button', { name: 'Add preset' }).click();
+        const d = dialog('New item preset');
+        await d.getByLabel('Description').fill(`Twice preset ${i}`);
+        await d.getByLabel('Amount (₹)').fill('100');
+        return d.getByRole('button', { name: 'Save preset' });
+      },
+      ended: () => dialog('New item preset').waitFor({ state: 'hidden' }),
+    },
+    {
+      what: 'Cancel invoice',
+      command: 'cancel_invoice',
+      setUp: async (i) => {
+        const number = `INV/2026-00${3 + i}`;
+        await openInvoice(number);
+        await page.getByRole('toolbar', { name: 'Invoice actions' }).getByRole('button', { name: 'More actions' }).click();
+        await page.getByRole('menuitem', { name: 'Cancel invoice' }).click();
+        return dialog(`Cancel invoice ${number}?`).getByRole('button', { name: 'Cancel invoice' });
+      },
+      ended: () => page.getByRole('dialog').waitFor({ state: 'hidden' }),
+    },
+    {
+      what: 'Save as default (template)',
+      command: 'save_settings',
+      setUp: async (i) => {
+        if (i === 0) await editor();
+        await page.locator('.tovrin-page-setup').getByRole('button').first().click();
+        const d = dialog('Choose a template');
+        await d.getByRole('group', { name: 'Templates' }).getByRole('button').nth(1 + (i % 2)).click();
+        return d.getByRole('button', { name: 'Save as default' });
+      },
+      ended: async () => {
+        const d = dialog('Choose a template');
+        await d.getByRole('button', { name: 'Saved as default' }).waitFor();
+        await d.getByRole('button', { name: 'Done' }).click();
+        await d.waitFor({ state: 'hidden' });
+      },
+    },
+    {
+      what: 'Check and restore',
+      command: 'restore_backup',
+      never: ['restart_app'],
+      setUp: async (i) => {
+        if (i === 0) await openSettingsTab('Data');
+        await app.queueDialogs([backup], { clear: true });
+        await page.getByRole('button', { name: 'Restore from backup…' }).click();
+        return dialog('Restore from this backup?').getByRole('button', { name: 'Check and restore' });
+      },
+      ended: async () => {
+        const ready = dialog('Restart to finish restoring');
+        await ready.waitFor({ timeout: 30000 });
+        await ready.getByRole('button', { name: 'Later' }).click();
+        await page.getByRole('button', { name: 'Cancel restore' }).click();
+        await page.getByText('A restore is waiting for a restart').waitFor({ state: 'hidden' });
+      },
+    },
+    {
+      what: 'Delete everything and restart',
+      command: 'reset_all_data',
+      setUp: async () => {
+        await openSettingsTab('Data');
+        await page.getByRole('button', { name: 'Reset all data…' }).click();
+        const d = dialog('Reset all data?');
+        await d.locator('#resetConfirm').fill('RESET');
+        return d.getByRole('button', { name: 'Delete everything and restart' });
+      },
+      // The restart is answered without restarting: the page is loaded afresh instead.
+      ended: async () => {
+        await until(() => count('restart_app') > 0, 'the restart');
+        await page.goto(app.pageUrl());
+      },
+    },
+    {
+      what: 'Start new series',
+      command: 'start_new_series',
+      setUp: async (i) => {
+        if (i === 0) await openSettingsTab('Numbering');
+        await page.getByLabel('New series prefix').fill(`TW${i}/`);
+        // A second question would be answered too, so a second start would go through.
+        await app.queueDialogs(['Ok', 'Ok'], { clear: true });
+        return page.getByRole('button', { name: 'Start new series' });
+      },
+      ended: () => page.getByRole('button', { name: 'Start new series' }).and(page.locator(':enabled')).waitFor(),
+    },
+    {
+      what: 'Save ERPNext settings',
+      command: 'erpnext_save_config',
+      setUp: async (i) => {
+        if (i === 0) await openSettingsTab('Integrations');
+        return page.getByRole('button', { name: 'Save ERPNext settings' });
+      },
+      ended: () => page.getByRole('button', { name: 'Save ERPNext settings' }).and(page.locator(':enabled')).waitFor(),
+    },
+    {
+      what: 'Send as draft (ERPNext)',
+      command: 'erpnext_push_invoice',
+      setUp: async (i) => {
+        if (i === 0) await openInvoice('INV/2026-002');
+        return page.getByRole('button', { name: /^(Re-send as draft|Send as draft)$/ });
+      },
+      ended: () => page.getByRole('button', { name: 'Re-send as draft' }).and(page.locator(':enabled')).waitFor({ timeout: 15000 }),
+    },
+  ];
+
+  for (const a of ACTIONS) {
+    it(`${a.what}: ${a.command} once for a double click at ${PRESSES.slice(0, 3).join(', ')} ms and for Enter twice`, async () => {
+      const before = count(a.command);
+      const never = Object.fromEntries((a.never ?? []).map((c) => [c, count(c)]));
+      const each = [];
+      let pressedAt = 0;
+      for (const [i, how] of PRESSES.entries()) {
+        const button = await a.setUp(i);
+        await button.waitFor();
+        const start = count(a.command);
+        // Presses closer together than a double click's time are one double click, whatever came between.
+        await sleep(pressedAt + 450 - Date.now());
+        pressedAt = Date.now();
+        await pressTwice(button, how);
+        await until(() => count(a.command) > start, `${a.command} after ${how}`);
+        await a.ended();
+        // Both presses have been handled; a command the second one started is on its way by now.
+        await sleep(100);
+        each.push(`${how}: ${count(a.command) - start}`);
+      }
+      await dismissToasts(page);
+      assert.equal(count(a.command) - before, PRESSES.length, `${a.command} per press (${each.join(', ')})`);
+      for (const [c, n] of Object.entries(never)) assert.equal(count(c), n, `${c} was sent`);
+    });
+  }
+});
+
+describe('a shortcut right after a dialog closed acts', { skip: SKIP_BROWSER }, () => {
+  const lines = () => page.getByRole('group', { name: /^Line \d+$/ }).count();
+  const KEYS = [
+    ['Control+l', 'a line is added', async (b) => (await lines()) === b.lines + 1],
+    ['Control+Enter', 'the invoice is issued', async (b) => count('issue_invoice') === b.issued + 1],
+  ];
+  for (const [key, what, acted] of KEYS) {
+    it(`${key} pressed at once after "Done" in "Choose a template": ${what}`, async () => {
+      await editor();
+      await page.getByLabel('Client name', { exact: true }).fill('Walk-in');
+      await page.getByLabel('Description').first().fill('Design work');
+      await page.getByLabel('Amount (₹)').first().fill('500');
+      await app.queueDialogs([join(out, `after-done-${key}.pdf`)], { clear: true });
+      await page.locator('.tovrin-page-setup').getByRole('button').first().click();
+      const picker = dialog('Choose a template');
+      // Another template: the preview is drawn again as the dialog closes.
+      const tiles = picker.getByRole('group', { name: 'Templates' }).getByRole('button');
+      await tiles.nth(key === 'Control+l' ? 2 : 3).click();
+      const b = { lines: await lines(), issued: count('issue_invoice') };
+      // A mouse click as a person makes it: the key follows as soon as the button is let go.
+      const done = picker.getByRole('button', { name: 'Done' });
+      await done.click({ trial: true });
+      const box = await done.boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      await page.keyboard.press(key);
+      await until(() => acted(b), what, 5000);
+      await dismissToasts(page);
+    });
+  }
+});
+
+describe('a dialog checking a backup stays', { skip: SKIP_BROWSER }, () => {
+  it('Escape right after "Check and restore", on a slowed page with the check held, leaves the dialog on screen', async () => {
+    await openSettingsTab('Data');
+    let held = Promise.resolve();
+    let release = () => {};
+    await page.route('**/ipc/restore_backup', async (route) => {
+      await held;
+      await route.fallback();
+    });
+    const cdp = await page.context().newCDPSession(page);
+    try {
+      for (const when of ['at once', 'once "Checking the backup…" shows']) {
+        held = new Promise((r) => (release = r));
+        await app.queueDialogs([backup], { clear: true });
+        await page.getByRole('button', { name: 'Restore from backup…' }).click();
+        const d = dialog('Restore from this backup?');
+        const check = d.getByRole('button', { name: 'Check and restore' });
+        await check.click({ trial: true });
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 8 });
+        const box = await check.boundingBox();
+        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+        if (when !== 'at once') await d.getByRole('button', { name: 'Checking the backup…' }).waitFor();
+        await page.keyboard.press('Escape');
+        await sleep(300);
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+        assert.ok(await d.isVisible(), `Escape ${when} closed the dialog`);
+        release();
+        const ready = dialog('Restart to finish restoring');
+        await ready.waitFor({ timeout: 30000 });
+        await ready.getByRole('button', { name: 'Later' }).click();
+        await page.getByRole('button', { name: 'Cancel restore' }).click();
+        await page.getByText('A restore is waiting for a restart').waitFor({ state: 'hidden' });
+      }
+    } finally {
+      release();
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 }).catch(() => {});
+      await page.unroute('**/ipc/restore_backup');
+    }
+    await dismissToasts(page);
+  });
+});
