@@ -184,7 +184,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
 
   const tableW = W - 2 * INSET;
   const pad = 2 * PAD_X + 1;
-  const { rows, columns, align } = serviceTable(model, ['QTY', 'PRICE', 'TOTAL'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
+  const { rows, columns, align } = serviceTable(model, ['QTY', 'PRICE', 'TOTAL'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X, { table: tableW });
   const table: TableSpec = {
     columns, width: tableW, header: ['Service', 'Qty', 'Price', 'Total'], rows, roles: { head: 'tableHead', body: 'tableBody' },
     align, padX: PAD_X, padY: PAD_Y, headPadY: HEAD_PAD_Y, border: ROW_RULE, headBorder: 0,
@@ -225,7 +225,9 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   // Row padding is one of the gaps: the rows' text heights count here, their padding with the gaps.
   const rowsText = tp.rowHeights.reduce((s, h) => s + h, 0) - 2 * PAD_Y * rows.length;
   const fixed = headerH + metaH + partiesH + tp.headH + rowsText + tailBody + notesFullH + closingBody;
-  let fit = fitOnePage(specs, fixed, closingBody, frame);
+  const startH = headerH + metaH + partiesH + guardHeight(tp.headH, tp.rowHeights[0], frame, specs.totals[0] + tailBody, rows.length);
+  const start = (grow: number) => ({ gaps: ['title', 'meta', 'parties', 'table'] as BandGap[], height: startH + grow });
+  let fit = fitOnePage(specs, fixed, closingBody, frame, start(0));
   // teal: the right meta column keeps out of the top-right swoosh; it moves down when the gaps bring it too high.
   let metaShift = 0;
   let metaGrow = 0;
@@ -240,7 +242,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
     const grow = (shift: number) => Math.max(0, rightH + shift - Math.max(left.length, right.length) * (lead('dateValue') + META_LINE_GAP));
     if (grow(metaShift) > 0) {
       metaGrow = grow(metaShift);
-      fit = fitOnePage(specs, fixed + metaGrow, closingBody, frame);
+      fit = fitOnePage(specs, fixed + metaGrow, closingBody, frame, start(metaGrow));
       metaShift = shiftFor(fit.gaps);
     }
   }

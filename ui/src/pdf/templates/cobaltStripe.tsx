@@ -187,7 +187,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
 
   const pad = 2 * PAD_X + INNER_RULE + 1;
   const noW = numberColumn(model.items.map((it) => String(it.sno)), 'tableBody', 'No', 'tableHead', 30, pad);
-  const service = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 78, amount: 84 }, pad, 2 * PAD_X + INNER_RULE);
+  const service = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 78, amount: 84 }, pad, 2 * PAD_X + INNER_RULE, { table: W, others: noW });
   const rows: Cell[][] = service.rows.map((cells, i) => [String(model.items[i].sno), ...cells]);
   const table: TableSpec = {
     columns: [{ fixed: noW }, ...service.columns],
@@ -222,7 +222,8 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const specs: Record<Gap, readonly [number, number]> = { ...COBALT_GAPS };
   if (!notesFullH) specs.notes = [0, 0];
   const rowsTotal = tp.rowHeights.reduce((s, h) => s + h, 0);
-  const fit = fitOnePage(specs, headerBlock + infoH + tp.headH + rowsTotal + tailBody + notesFullH + closingBody, closingBody, frame);
+  const start = { gaps: ['info', 'table'] as Gap[], height: headerBlock + infoH + guardHeight(tp.headH, tp.firstRowH, frame, specs.totals[0] + tailBody, rows.length) };
+  const fit = fitOnePage(specs, headerBlock + infoH + tp.headH + rowsTotal + tailBody + notesFullH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);

@@ -143,7 +143,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
 
   const tableW = W - 2 * FRAME;
   const pad = 2 * PAD_X + HAIR + 1;
-  const { rows: itemRows, columns, align } = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X + HAIR);
+  const { rows: itemRows, columns, align } = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X + HAIR, { table: tableW });
   const nominalPad = (ROW_H - lead('tableBody') - HAIR) / 2;
   const headPad = (HEAD_BAR - lead('tableHead') - FRAME - HAIR) / 2;
   const base: TableSpec = {
@@ -184,7 +184,8 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
     const contentH = itemsH - 2 * nominalPad * itemRows.length + fillers * fillerH;
     const specs: Record<Gap, GapSpec> = { ...HIGHLIGHTER_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, n) };
     if (!notesFullH) specs.notes = [0, 0];
-    return fitOnePage(specs, fixedBase + contentH, closingBody, frame);
+    const start = { gaps: ['fields', 'table'] as Gap[], height: headerH + infoH + guardHeight(tp.headH + FRAME, tp.rowHeights[0], frame, specs.totals[0] + tailBody, n) };
+    return fitOnePage(specs, fixedBase + contentH, closingBody, frame, start);
   };
   // Filler rows only while the whole invoice still fits one page.
   let fillers = Math.max(0, target - itemRows.length);

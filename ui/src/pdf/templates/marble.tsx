@@ -145,7 +145,7 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
       : i === ps.length - 1 ? gstMeasures.gstinLines(model) * lead('body') : 0)));
 
   const pad = 2 * PAD_X + 1;
-  const { rows, columns, align } = serviceTable(model, ['Qty', 'Rate', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
+  const { rows, columns, align } = serviceTable(model, ['Qty', 'Rate', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X, { table: W });
   const nominalPad = marbleRowPad(rows.length);
   const base: TableSpec = {
     columns, width: W,
@@ -166,7 +166,8 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
 
   const specs: Record<Gap, GapSpec> = { ...MARBLE_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
   if (!notesH) specs.notes = [0, 0];
-  const fit = fitOnePage(specs, headH0 + partiesH + tp.headH + rowsContent + tailBody + notesH + closingBody, closingBody, frame);
+  const start = { gaps: ['parties', 'table'] as Gap[], height: headH0 + partiesH + guardHeight(tp.headH, tp.rowHeights[0], frame, specs.totals[0] + tailBody, rows.length) };
+  const fit = fitOnePage(specs, headH0 + partiesH + tp.headH + rowsContent + tailBody + notesH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const padY = rowPadFromGap(gaps.rows, rows.length, nominalPad);
   const table = { ...base, padY };

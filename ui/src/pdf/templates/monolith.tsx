@@ -125,7 +125,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const headerH = Math.max(lead('title'), logo ? logo.h : 0) + Math.max(mainH, sideH);
 
   const pad = 2 * PAD_X + 1;
-  const { rows, columns, align } = serviceTable(model, ['Qty', 'Price', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
+  const { rows, columns, align } = serviceTable(model, ['Qty', 'Price', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X, { table: W });
   const nominalPad = monolithRowPad(rows.length);
   const headPad = (HEAD_H - lead('tableHead') - 2 * HEAVY) / 2;
   const base: TableSpec = {
@@ -158,7 +158,8 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
 
   const specs: Record<Gap, GapSpec> = { ...MONOLITH_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
   if (!notesFullH) specs.notes = [0, 0];
-  const fit = fitOnePage(specs, headerH + headH + rowsContent + tailBody + notesFullH + closingBody, closingBody, frame);
+  const start = { gaps: ['info', 'table'] as Gap[], height: headerH + guardHeight(headH, tp.rowHeights[0], frame, specs.totals[0] + tailBody, rows.length) };
+  const fit = fitOnePage(specs, headerH + headH + rowsContent + tailBody + notesFullH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const padY = rowPadFromGap(gaps.rows, rows.length, nominalPad);
   const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);

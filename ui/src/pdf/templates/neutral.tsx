@@ -14,10 +14,13 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
+import { measureRole, planItemsTable, tableGuardHeight, textHeight, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, layoutPlan, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
+import {
+  CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, tableStartFactor, layoutPlan, smallerLogos, lead, linesHeight, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt,
+  type GapSpec, type PlannedFlow,
+} from './pagePlan';
 import { inTightest } from '../kit/tighterForm';
 import { CancelledStamp, stampHeight } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -454,21 +457,20 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const hsn = hsnCol !== null && v.hsnMode === 'column';
   const body = v.roles.tableBody;
   const head = v.roles.tableHead;
-  const fixedColumn = (texts: string[], header: string, least: number) => {
-    let w = 0;
-    for (const t of texts) w = Math.max(w, measureRole(body, t));
-    for (const word of header.split(' ')) if (word) w = Math.max(w, measureRole(head, word));
-    return Math.max(least, Math.ceil(w + 2 * v.padX + 1));
-  };
+  const pad = 2 * v.padX + 1;
   const headers = { hsn: 'HSN/SAC', rate: v.rateHeader, qty: 'Qty', amount: 'Total' };
-  const rateW = fixedColumn(model.items.map((it) => it.priceText ?? '—'), headers.rate, v.cols.rate);
-  const qtyW = fixedColumn(widestWordTexts(model.items.map((it) => it.qtyText), body), headers.qty, v.cols.qty);
-  const amountW = fixedColumn([...model.items.map((it) => it.amountText), 'Total'], headers.amount, v.cols.amount);
+  // The description keeps its share of the table: the number columns give way first (see numberWidths).
+  const [rateW, qtyW, amountW, hsnW] = numberWidths(tableW, 0, [
+    numberNeed(model.items.map((it) => it.priceText ?? '—'), body, headers.rate, head, v.cols.rate, pad),
+    qtyNeed(model, body, headers.qty, head, v.cols.qty, pad),
+    numberNeed([...model.items.map((it) => it.amountText), 'Total'], body, headers.amount, head, v.cols.amount, pad),
+    ...(hsn ? [numberNeed(hsnCol.values, body, headers.hsn, head, v.cols.hsn, pad)] : []),
+  ]);
   const columns: ColumnSpec[] = [{ fill: true }];
   const header: Cell[] = ['Description'];
   const align: Array<'left' | 'center' | 'right'> = ['left'];
   if (hsn) {
-    columns.push({ fixed: fixedColumn(hsnCol.values, headers.hsn, v.cols.hsn) });
+    columns.push({ fixed: hsnW });
     header.push(headers.hsn);
     align.push('left');
   }
@@ -559,7 +561,13 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const overflow = estimate - frame.contentHeight + FIT_SLACK;
   const room = specs.reduce((a, [, [n, l]]) => a + (n - l), 0);
   const amount = compressionAmount(overflow, room, frame.heightDeficit);
-  const factor = room > 0 ? Math.min(1, amount / room) : 0;
+  let factor = room > 0 ? Math.min(1, amount / room) : 0;
+  // An invoice that takes more than one page still starts its table on page 1 when the gaps above
+  // the table can make room there for its header and first row (and the totals, with a lone row).
+  if (overflow > room) {
+    const start = { gaps: ['top', 'info', 'table'] as const, height: headerH + v.fromGap + supplierH + serenityTitle + partiesH + guardH };
+    factor = Math.max(factor, tableStartFactor(specs, start, frame.contentHeight));
+  }
   const gaps: Gaps = { top: topGap[0], info: infoGap[0], table: v.tableGap[0], notes: v.notesGap[0] };
   for (const [name, [n, l]] of specs) gaps[name] = hundredths(n - factor * (n - l));
   const flow: PlannedFlow = {
