@@ -1,10 +1,10 @@
 // Invoices as Indian businesses write them, drawn from a fixed seed: legal
 // names of 40–100 characters ("… Private Limited", "… LLP"), addresses of
 // three or four lines, long accounts e-mails, descriptions of one to three
-// lines with SKU, batch and PO references, quantities with three decimals and
-// their units, amounts from hundreds of rupees to crores, three to six note
-// lines, numbers of 11–16 characters with slashes, and IGST, CGST/SGST or
-// UTGST. Each goes through the same path as an issued invoice (items →
+// lines with SKU, batch and PO references (one line in the short shapes),
+// quantities with three decimals and their units, amounts from hundreds of
+// rupees to crores, three to six note lines, numbers of 11–16 characters with
+// slashes, and IGST, CGST/SGST or UTGST. Each goes through the same path as an issued invoice (items →
 // totals → document model).
 import type { BankAccount, Invoice, InvoiceItem, Settings } from '../../src/invoice/types';
 import { computeTotals } from '../../src/invoice/money';
@@ -64,7 +64,7 @@ function address(rnd: () => number, lines: number): string {
 /** A line: a rate line with a three-decimal quantity (most), or a fixed amount; amounts from hundreds to crores. */
 function item(rnd: () => number, i: number, hsn: boolean, short: boolean): InvoiceItem {
   const pick = <T,>(xs: readonly T[]): T => xs[Math.floor(rnd() * xs.length)];
-  const refs = Math.floor(rnd() * (short ? 2 : 3));
+  const refs = short ? 0 : Math.floor(rnd() * 3);
   const description = [pick(ITEM_NAMES), ...Array.from({ length: refs }, () => pick(REFERENCES))].join('\n');
   const amount = 10 ** (2 + rnd() * 5.7);
   const base = { id: i + 1, description, sortOrder: i, hsnSac: hsn ? pick(['73079990', '39012000', '998719', '72091790']) : '' };

@@ -449,7 +449,9 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const addressLead = lead(v.roles.address);
   const supplierTextH = textHeight(s.name, v.roles.bodyStrong, supplierW)
     + linesHeight(s.addressLines, v.roles.address, supplierW)
-    + addressLead * [s.email, s.phone, s.pan, gstMeasures.gstinLines(model) > 0].filter(Boolean).length;
+    // E-mail, phone and PAN are drawn as ChunkedText: a long e-mail breaks after its punctuation onto more lines.
+    + linesHeight([s.email, s.phone, s.pan ? `PAN: ${s.pan}` : ''], v.roles.address, supplierW)
+    + addressLead * gstMeasures.gstinLines(model);
   const besideH = (v.titleBesideSupplier ? lead(v.roles.label) + (logo ? M.serenityTitleGap : 0) : 0) + (logo && v.logoBesideSupplier ? logo.h : 0);
 
   // 6 and 7. columns and cells
