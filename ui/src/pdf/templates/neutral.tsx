@@ -65,6 +65,8 @@ export interface NeutralVariant {
   clientBesideSupplier?: boolean;
   /** The notes above the signature in the closing block instead of before it. */
   notesInClosing?: boolean;
+  /** Linea's notes in the closing block's empty column beside the signature (the pay-to stays under the client). */
+  notesBesideSignature?: boolean;
   /** The least width of the amount in words beside the totals (150 unless given). */
   wordsBesideLeast?: number;
   fromW: number;
@@ -269,6 +271,9 @@ export interface NeutralPlan {
   notesH: number;
   /** The notes stand above the signature in the closing block. */
   notesInClosing: boolean;
+  /** The notes stand in the closing block's column beside the signature, `notesW` wide. */
+  notesBeside: boolean;
+  notesW: number;
   estimate: number;
   overflow: number;
   room: number;
@@ -322,14 +327,16 @@ function titleBesideFits(v: NeutralVariant, model: InvoiceDocModel, frame: PageF
  * pay-to moves from under the client to beside the signature (the closing
  * block's empty column), and a logo is drawn smaller (to 60 % of its placed
  * size, never under 14 pt high), whichever first brings it onto one page;
- * failing those, the table's rows are padded less, step by step down to 2 pt,
+ * failing those, linea's notes move beside the signature (the closing
+ * block's empty column), the table's rows are padded less, step by step down to 2 pt,
  * then an amount in words under the totals moves beside them, serenity's
  * logo beside the supplier block, then the notes above the signature, and
  * last, in the tightest form, serenity's client block beside the supplier block.
  */
-export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
+export function planNeutral(variant: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
   // In the tightest form, when no step fits, the plan tried that overflows least stands (the later,
   // denser step on a tie: the estimates of row padding and gaps given up weigh alike).
+  let v = variant;
   let closest = null as NeutralPlan | null;
   const fits = (p: NeutralPlan) => {
     if (!closest || p.overflow - p.room <= closest.overflow - closest.room) closest = p;
@@ -352,6 +359,14 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
   };
   const plan = withLogo(v);
   if (plan) return plan;
+  // A long invoice keeps the form it has without these steps.
+  const designed = v;
+  // Linea's notes move into the closing block's empty column, beside the signature.
+  if (v.payTo.where === 'under-client' && model.notesLines.length) {
+    const beside = withLogo({ ...v, notesBesideSignature: true });
+    if (beside) return beside;
+    v = { ...v, notesBesideSignature: true };
+  }
   // Tighter rows and header row, the logo again from its placed size at each step.
   for (const padY of ROW_PAD_STEPS) {
     if (padY >= v.padY) continue;
@@ -371,8 +386,10 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
     if (beside) return beside;
   }
   // Then the notes move above the signature, beside the pay-to block.
-  if (model.notesLines.length && v.payTo.where === 'closing') {
-    const inClosing = withLogo({ ...tightest, notesInClosing: true, logoBesideSupplier: v.id === 'serenity' && Boolean(logo) && logoBesideFits(v, frame, logo!) });
+  // (Linea's pay-to moves into the closing block with them.)
+  if (model.notesLines.length) {
+    const payTo = { ...v.payTo, where: 'closing' as const };
+    const inClosing = withLogo({ ...tightest, payTo, notesInClosing: true, logoBesideSupplier: v.id === 'serenity' && Boolean(logo) && logoBesideFits(v, frame, logo!) });
     if (inClosing) return inClosing;
     // Last, serenity's title moves up beside the supplier block.
     if (v.id === 'serenity' && titleBesideFits(v, model, frame, logo)) {
@@ -384,9 +401,15 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
       const clientUp = inTightest() ? withLogo({ ...titled, clientBesideSupplier: true }) : null;
       if (clientUp) return clientUp;
     }
+    // Linea's and monogram's client block moves up into the empty room left of the supplier block,
+    // the invoice data under the supplier (the tightest form).
+    if (v.id !== 'serenity' && inTightest()) {
+      const up = withLogo({ ...tightest, payTo, notesInClosing: true, clientBesideSupplier: true });
+      if (up) return up;
+    }
   }
   if (inTightest() && closest) return closest;
-  return planFor(v, logo);
+  return planFor(designed, logo);
 }
 
 function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
@@ -530,12 +553,14 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const notesInClosing = Boolean(v.notesInClosing && model.notesLines.length);
   const notesBodyH = (width: number) => lead(v.roles.label) + M.labelGap + linesHeight(model.notesLines, v.roles.small, width);
   if (notesInClosing) sigColumnH += notesBodyH(v.signatureW) + M.notesAboveSignature;
+  const notesBeside = Boolean(v.notesBesideSignature && model.notesLines.length && v.payTo.where !== 'closing' && !notesInClosing);
+  const notesW = Math.max(0, T - v.signatureW - M.columnGap);
   const payLines = payToLines(model);
   const payW = v.payTo.where === 'closing'
     ? Math.max(0, T - v.signatureW - M.columnGap - v.payTo.inset)
     : Math.max(60, T - metaW - M.partiesGap);
   const payH = payLines.length ? lead(v.roles.label) + M.labelGap + linesHeight(payLines, v.roles.address, payW) : 0;
-  let closingH = v.payTo.where === 'closing' ? Math.max(sigColumnH, payH) : sigColumnH;
+  let closingH = v.payTo.where === 'closing' ? Math.max(sigColumnH, payH) : notesBeside ? Math.max(sigColumnH, notesBodyH(notesW)) : sigColumnH;
   if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, v.roles.small, T);
   closingH = hundredths(closingH + M.closingTop + 1.5);
 
@@ -554,7 +579,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const infoGap: GapSpec = [infoNominal, v.infoMinGap];
 
   // 13. one-page fit
-  const notesH = model.notesLines.length && !notesInClosing ? notesBodyH(T) : 0;
+  const notesH = model.notesLines.length && !notesInClosing && !notesBeside ? notesBodyH(T) : 0;
   const serenityTitle = v.id === 'serenity' && !v.titleBesideSupplier ? lead(v.roles.label) + M.serenityTitleGap : 0;
   const rowsTotal = table.rowHeights.reduce((a, b) => a + b, 0);
   const fixed = headerH + v.fromGap + supplierH + serenityTitle + partiesH + table.headH + rowsTotal + tailH + notesH + closingH;
@@ -583,7 +608,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   return {
     v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
-    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps, flow,
+    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, notesBeside, notesW, estimate, overflow, room, amount, gaps, flow,
   };
 }
 
@@ -658,11 +683,13 @@ function SupplierBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralP
   const s = model.supplier;
   return (
     <TextColumn plan={plan} style={{ marginTop: v.fromGap, flexDirection: 'row', justifyContent: 'flex-end' }}>
-      {v.titleBesideSupplier ? (
+      {v.titleBesideSupplier || v.clientBesideSupplier ? (
         <View style={{ flexGrow: 1, marginRight: NEUTRAL_M.columnGap }}>
-          <View {...bid('doc-title')}>
-            <Txt role="label">{model.docTitle}</Txt>
-          </View>
+          {v.titleBesideSupplier ? (
+            <View {...bid('doc-title')}>
+              <Txt role="label">{model.docTitle}</Txt>
+            </View>
+          ) : null}
           {plan.logo && v.logoBesideSupplier ? (
             <View style={{ marginTop: NEUTRAL_M.serenityTitleGap }}>
               <LogoImage logo={plan.logo} />
@@ -847,7 +874,7 @@ function NotesLines({ model, align }: { model: InvoiceDocModel; align?: 'right' 
 }
 
 function Notes({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
-  if (!model.notesLines.length || plan.notesInClosing) return null;
+  if (!model.notesLines.length || plan.notesInClosing || plan.notesBeside) return null;
   return (
     <TextColumn plan={plan} style={{ paddingTop: plan.gaps.notes }}>
       <NotesLines model={model} />
@@ -866,6 +893,12 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
           {inClosing ? (
             <View style={{ paddingLeft: v.payTo.inset, marginTop: lift }}>
               <PayToBlock plan={plan} width={plan.payW} />
+            </View>
+          ) : plan.notesBeside ? (
+            <View style={{ width: plan.notesW }}>
+              <AvailableWidthProvider width={plan.notesW}>
+                <NotesLines model={model} />
+              </AvailableWidthProvider>
             </View>
           ) : (
             <View />
