@@ -4,8 +4,8 @@
 // lines with SKU, batch and PO references (one line in the short shapes),
 // quantities with three decimals and their units, amounts from hundreds of
 // rupees to crores, three to six note lines, numbers of 11–16 characters with
-// slashes, and IGST, CGST/SGST or UTGST. Each goes through the same path as an issued invoice (items →
-// totals → document model).
+// slashes, and IGST, CGST/SGST or UTGST. Each goes through the same path as
+// an issued invoice (items → totals → document model).
 import type { BankAccount, Invoice, InvoiceItem, Settings } from '../../src/invoice/types';
 import { computeTotals } from '../../src/invoice/money';
 import { amountInWords } from '../../src/invoice/words';
