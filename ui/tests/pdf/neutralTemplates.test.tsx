@@ -31,11 +31,14 @@ function plan(id: NeutralId, m: InvoiceDocModel, pageSize: 'A4' | 'LETTER' = 'A4
   }
 }
 
-/** A linea invoice whose nominal estimate overflows the page by an amount in [lo, hi]: notes lines are added one by one. */
-function overflowing(lo: number, hi: number): { m: InvoiceDocModel; p: NeutralPlan } {
+/**
+ * A linea invoice whose nominal estimate overflows the page by an amount in [lo, hi]: notes lines (or, with
+ * `address`, client address lines after one note) are added one by one.
+ */
+function overflowing(lo: number, hi: number, grow: 'notes' | 'address' = 'notes'): { m: InvoiceDocModel; p: NeutralPlan } {
   for (let n = 0; n < 80; n += 1) {
-    const notes = Array.from({ length: n }, (_, i) => `Note line ${i + 1} about the work`).join('\n');
-    const m = model(1, { notes, bankSnapshot: '', bankAccountId: null });
+    const lines = Array.from({ length: n }, (_, i) => `${grow === 'notes' ? 'Note' : 'Address'} line ${i + 1} about the work`).join('\n');
+    const m = model(1, grow === 'notes' ? { notes: lines, bankSnapshot: '', bankAccountId: null } : { notes: 'One note', clientAddress: lines, bankSnapshot: '', bankAccountId: null });
     const p = plan('linea', m);
     if (p.overflow >= lo && p.overflow <= hi) return { m, p };
   }
@@ -62,10 +65,13 @@ describe('neutral one-page fit', () => {
     expect(r.pages).toBe(1);
   });
 
-  it('keeps nominal gaps when the overflow is beyond the gaps; the drawn invoice then takes the tightest form, on one page', async () => {
-    const { m, p } = overflowing(p0Room() + 10, p0Room() + 60);
+  it('closes the gaps only to start the table on page 1 when the overflow is beyond them; the drawn invoice then takes the tightest form, on one page', async () => {
+    // Notes would move beside the signature: the overflow comes from the client's address.
+    const { m, p } = overflowing(p0Room() + 10, p0Room() + 60, 'address');
     expect(p.amount).toBe(0);
-    expect(p.gaps.top).toBe(NEUTRAL_VARIANTS.linea.topGap[0]);
+    // The lone row comes with the totals: the gaps above the table close just enough for them, not more.
+    expect(p.flow.lead + p.guardH).toBeLessThanOrEqual(frameForPrefs(prefs('linea')).contentHeight);
+    expect(p.flow.lead + p.guardH).toBeGreaterThan(frameForPrefs(prefs('linea')).contentHeight - 2);
     // The render finds the spill and plans once more with the gaps closing to half their least.
     const r = await renderInvoicePdf({ model: m, prefs: prefs('linea') });
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);

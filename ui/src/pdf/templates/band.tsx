@@ -16,7 +16,7 @@ import { bid, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '..
 import { measureRole } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
+  checkTail, fitOnePage, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
@@ -225,8 +225,9 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   // Row padding is one of the gaps: the rows' text heights count here, their padding with the gaps.
   const rowsText = tp.rowHeights.reduce((s, h) => s + h, 0) - 2 * PAD_Y * rows.length;
   const fixed = headerH + metaH + partiesH + tp.headH + rowsText + tailBody + notesFullH + closingBody;
-  const startH = headerH + metaH + partiesH + guardHeight(tp.headH, tp.rowHeights[0], frame, specs.totals[0] + tailBody, rows.length);
-  const start = (grow: number) => ({ gaps: ['title', 'meta', 'parties', 'table'] as BandGap[], height: startH + grow });
+  const start = (grow: number) => tableStart<BandGap>(frame, rows.length, ['title', 'meta', 'parties', 'table'], headerH + metaH + partiesH + grow, {
+    headH: tp.headH, firstRowH: tp.rowHeights[0], tailBody, tailGap: ['totals', specs.totals[0]], rowPad: ['rows', 2 * PAD_Y],
+  });
   let fit = fitOnePage(specs, fixed, closingBody, frame, start(0));
   // teal: the right meta column keeps out of the top-right swoosh; it moves down when the gaps bring it too high.
   let metaShift = 0;

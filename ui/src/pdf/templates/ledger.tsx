@@ -13,7 +13,7 @@ import { bid, FitText, FlowText, Row } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
-  amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
+  amountCell, checkTail, fitOnePage, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
@@ -227,7 +227,9 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const rowsH = tp.rowHeights.reduce((s, h) => s + h, 0);
   const specs: Record<LedgerGap, readonly [number, number]> = { ...LEDGER_GAPS };
   if (!notesFullH) specs.notes = [0, 0];
-  const start = { gaps: ['meta', 'parties', 'table'] as LedgerGap[], height: headerH + metaH + partiesH + guardHeight(tp.headH, tp.firstRowH, frame, specs.totals[0] + tailBody, rows.length) };
+  const start = tableStart<LedgerGap>(frame, rows.length, ['meta', 'parties', 'table'], headerH + metaH + partiesH, {
+    headH: tp.headH, firstRowH: tp.firstRowH, tailBody, tailGap: ['totals', specs.totals[0]],
+  });
   const fit = fitOnePage(specs, headerH + metaH + partiesH + tp.headH + rowsH + tailBody + notesFullH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;

@@ -328,10 +328,11 @@ function titleBesideFits(v: NeutralVariant, model: InvoiceDocModel, frame: PageF
  * block's empty column), and a logo is drawn smaller (to 60 % of its placed
  * size, never under 14 pt high), whichever first brings it onto one page;
  * failing those, linea's notes move beside the signature (the closing
- * block's empty column), the table's rows are padded less, step by step down to 2 pt,
- * then an amount in words under the totals moves beside them, serenity's
- * logo beside the supplier block, then the notes above the signature, and
- * last, in the tightest form, serenity's client block beside the supplier block.
+ * block's empty column), the table's rows are padded less, step by step down
+ * to 2 pt, then an amount in words under the totals moves beside them,
+ * serenity's logo beside the supplier block, then the notes above the
+ * signature (linea's pay-to beside them), and last, in the tightest form, the
+ * client block beside the supplier block.
  */
 export function planNeutral(variant: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
   // In the tightest form, when no step fits, the plan tried that overflows least stands (the later,

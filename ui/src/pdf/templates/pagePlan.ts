@@ -63,14 +63,31 @@ export interface TableStart<G extends string> {
  * (its header and first row, with the totals when that row is the only one).
  * 0 when they need not close, or cannot close enough.
  */
-export function tableStartFactor<G extends string>(entries: ReadonlyArray<readonly [G, GapSpec]>, start: TableStart<G>, contentHeight: number): number {
+export function tableStartFactor<G extends string>(entries: ReadonlyArray<readonly [G, GapSpec]>, start: TableStart<string>, contentHeight: number): number {
   const before = entries.filter(([name]) => start.gaps.includes(name));
   const room = before.reduce((s, [, [n, l]]) => s + Math.max(0, n - l), 0);
   const need = start.height + before.reduce((s, [, [n]]) => s + n, 0) - contentHeight + FIT_SLACK;
   return need > 0 && need <= room ? need / room : 0;
 }
 
-export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>, fixed: number, closingH: number, frame: PageFrame, start?: TableStart<G>): OnePageFit<G> {
+/**
+ * The table start of a plan (see TableStart): `before` the gaps above the
+ * table, `fixed` the blocks above it, then the guard. With a lone row the
+ * guard holds the totals and that row's padding, so their gaps (`tailGap`,
+ * `rowPad`: each its name and the nominal height it adds) close with the others.
+ */
+export function tableStart<G extends string>(
+  frame: PageFrame, rows: number, before: readonly G[], fixed: number,
+  guard: { headH: number; firstRowH: number; tailBody: number; tailGap: readonly [G, number]; rowPad?: readonly [G, number] },
+): TableStart<G> {
+  const lone = rows === 1;
+  const gaps = lone ? [...before, guard.tailGap[0], ...(guard.rowPad ? [guard.rowPad[0]] : [])] : [...before];
+  const firstRowH = guard.firstRowH - (lone && guard.rowPad ? guard.rowPad[1] : 0);
+  const tailH = guard.tailBody + (lone ? 0 : guard.tailGap[1]);
+  return { gaps, height: fixed + guardHeight(guard.headH, firstRowH, frame, tailH, rows) };
+}
+
+export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>, fixed: number, closingH: number, frame: PageFrame, start?: TableStart<string>): OnePageFit<G> {
   const tightest = inTightest();
   const entries = givingGaps(Object.entries(specs) as Array<[G, GapSpec]>);
   const room = entries.reduce((s, [, [n, l]]) => s + Math.max(0, n - l), 0);

@@ -15,7 +15,7 @@ import {
 import { fitTextSize, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, taxAt, type PlannedFlow } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, taxAt, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -336,10 +336,9 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const specs = { ...look.gaps, ...padSpecs } as unknown as Record<GapName | 'pad' | 'headPad', readonly [number, number]>;
   const fixed = headerH + clientRowH + P.rule.width + bandH + t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + tailBody + flowTermsH + closingH
     - (compact ? 2 * t.padY * n + 2 * t.headPadY : 0);
-  const start = {
-    gaps: ['client', 'rule', 'band', 'table'] as Array<GapName | 'pad' | 'headPad'>,
-    height: headerH + clientRowH + P.rule.width + bandH + guardHeight(t.table.headH, t.table.firstRowH, frame, look.gaps.tail[0] + tailBody, n),
-  };
+  const start = tableStart<GapName | 'pad' | 'headPad'>(frame, n, ['client', 'rule', 'band', 'table'], headerH + clientRowH + P.rule.width + bandH, {
+    headH: t.table.headH, firstRowH: t.table.firstRowH, tailBody, tailGap: ['tail', look.gaps.tail[0]], ...(compact ? { rowPad: ['pad', 2 * t.padY] as const } : {}),
+  });
   const fit = fitOnePage(specs, fixed, closingH, frame, start);
   const gaps = fit.gaps;
   const rowPadY = compact ? Math.min(t.padY, hundredths(gaps.pad / (2 * n))) : t.padY;
