@@ -399,14 +399,26 @@ export function planNeutral(variant: NeutralVariant, model: InvoiceDocModel, fra
       if (fitted) return fitted;
       // Last of all, in the tightest form, the client block moves up beside the supplier block, into the
       // room its stack leaves under the title, and the invoice data under the supplier: the parties' row is gone.
-      const clientUp = inTightest() ? withLogo({ ...titled, clientBesideSupplier: true }) : null;
-      if (clientUp) return clientUp;
+      // The notes then stay at full width when that is shorter than beside the signature.
+      for (const notesInClosing of [true, false]) {
+        const clientUp = inTightest() ? withLogo({ ...titled, notesInClosing, clientBesideSupplier: true }) : null;
+        if (clientUp) return clientUp;
+      }
     }
     // Linea's and monogram's client block moves up into the empty room left of the supplier block,
     // the invoice data under the supplier (the tightest form).
+    // Linea's pay-to stays under the client, its notes beside the signature; else the pay-to
+    // moves into the closing block, the notes above the signature or at full width.
     if (v.id !== 'serenity' && inTightest()) {
-      const up = withLogo({ ...tightest, payTo, notesInClosing: true, clientBesideSupplier: true });
-      if (up) return up;
+      const forms: NeutralVariant[] = [
+        ...(v.payTo.where === 'under-client' ? [{ ...tightest, clientBesideSupplier: true }] : []),
+        { ...tightest, payTo, notesInClosing: true, clientBesideSupplier: true },
+        { ...tightest, payTo, clientBesideSupplier: true },
+      ];
+      for (const form of forms) {
+        const up = withLogo(form);
+        if (up) return up;
+      }
     }
   }
   if (inTightest() && closest) return closest;
@@ -557,9 +569,10 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const notesBeside = Boolean(v.notesBesideSignature && model.notesLines.length && v.payTo.where !== 'closing' && !notesInClosing);
   const notesW = Math.max(0, T - v.signatureW - M.columnGap);
   const payLines = payToLines(model);
+  // Under the client the pay-to block takes the client column's width.
   const payW = v.payTo.where === 'closing'
     ? Math.max(0, T - v.signatureW - M.columnGap - v.payTo.inset)
-    : Math.max(60, T - metaW - M.partiesGap);
+    : clientBeside ? T - M.columnGap - supplierW : Math.max(60, T - metaW - M.partiesGap);
   const payH = payLines.length ? lead(v.roles.label) + M.labelGap + linesHeight(payLines, v.roles.address, payW) : 0;
   let closingH = v.payTo.where === 'closing' ? Math.max(sigColumnH, payH) : notesBeside ? Math.max(sigColumnH, notesBodyH(notesW)) : sigColumnH;
   if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, v.roles.small, T);
