@@ -10,6 +10,9 @@ import {
   compressionAmount, NEUTRAL_VARIANTS, planNeutral, serenityShapeBoxes, supplierInitials, type NeutralId, type NeutralPlan,
 } from '../../src/pdf/templates/neutral';
 import type { Invoice } from '../../src/invoice/types';
+import { computeTotals } from '../../src/invoice/money';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -131,5 +134,21 @@ describe('neutral details', () => {
     const long = { ...m, docTitle: 'Proforma Tax Invoice Copy' };
     expect(plan('linea', m).titleRole.tracking).toBe(0.2);
     expect(plan('linea', long).titleRole.tracking).toBe(0.12);
+  });
+});
+
+describe('linea in its tightest form', () => {
+  it('keeps a wide wordmark above the title when the title row cannot hold the title, the rule and the logo', async () => {
+    const bytes = readFileSync(resolve(__dirname, '../../public/brand/kelmarcis-wordmark-dark.png'));
+    const [width, height] = [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+    const logo = { dataUri: `data:image/png;base64,${bytes.toString('base64')}`, width, height, aspect: width / height, density: 0.3, kind: 'wordmark' as const, includesName: true, hasKnockout: false };
+    // A cancelled four-line invoice with a PO number and a discount: it fits one page only in the tightest form.
+    const base = fixtureInvoice('E/2026-001', 4, true);
+    const t = computeTotals(base.items, 500, base.taxType, base.taxRate);
+    const invoice = { ...base, status: 'cancelled', poNumber: 'PO-7781', dueDate: '', discount: t.discount, subtotal: t.subtotal, cgstAmount: t.cgst, sgstAmount: t.sgst, total: t.total };
+    const m = buildInvoiceDocModel({ invoice, vendor: sampleSupplier(true), logo, appVersion: '0.0.0-test' });
+    const r = await renderInvoicePdf({ model: m, prefs: { ...prefs('linea'), logo: { show: true } } });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    expect(r.pages).toBe(1);
   });
 });
