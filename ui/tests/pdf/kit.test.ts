@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, it } from 'vitest';
-import { planColumns } from '../../src/pdf/kit/columns';
+import { planColumns, shareNumberColumns } from '../../src/pdf/kit/columns';
 import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
@@ -51,6 +51,25 @@ describe('planColumns', () => {
     const e = err(fn);
     expect(e).toBeInstanceOf(ColumnsError);
     expect([e.code, e.message]).toEqual([code, message]);
+  });
+});
+
+describe('shareNumberColumns', () => {
+  // A 300 pt table whose description keeps 100 pt: 200 pt for the number columns (no gaps).
+  it.each([
+    ['as wide as their texts when the description keeps its share', [{ width: 90, least: 70 }, { width: 100, least: 80 }], [90, 100], [false, false]],
+    ['two-line forms first, in the order given, only as many as needed', [{ width: 90, twoLine: 60, least: 50 }, { width: 60, twoLine: 40, least: 30 }, { width: 70, least: 60 }], [60, 60, 70], [true, false, false]],
+    ['then narrowed together towards their least widths', [{ width: 100, twoLine: 80, least: 60 }, { width: 150, least: 110 }], [70, 130], [true, false]],
+    ['never under their least widths: the description has less', [{ width: 100, least: 90 }, { width: 150, least: 140 }], [90, 140], [false, false]],
+  ] as const)('%s', (_name, numbers, widths, twoLine) => {
+    const r = shareNumberColumns(300, 0, 100, numbers);
+    expect(r.widths).toEqual(widths);
+    expect(r.twoLine).toEqual(twoLine);
+  });
+
+  it('counts the gaps between the columns', () => {
+    // 300 − 2 gaps of 5 − 100 = 190 pt for two columns asking 100 each, with nothing to give but 10 pt each.
+    expect(shareNumberColumns(300, 5, 100, [{ width: 100, least: 90 }, { width: 100, least: 90 }]).widths).toEqual([95, 95]);
   });
 });
 

@@ -10,6 +10,9 @@ import {
   compressionAmount, NEUTRAL_VARIANTS, planNeutral, serenityShapeBoxes, supplierInitials, type NeutralId, type NeutralPlan,
 } from '../../src/pdf/templates/neutral';
 import type { Invoice } from '../../src/invoice/types';
+import { computeTotals } from '../../src/invoice/money';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -31,11 +34,14 @@ function plan(id: NeutralId, m: InvoiceDocModel, pageSize: 'A4' | 'LETTER' = 'A4
   }
 }
 
-/** A linea invoice whose nominal estimate overflows the page by an amount in [lo, hi]: notes lines are added one by one. */
-function overflowing(lo: number, hi: number): { m: InvoiceDocModel; p: NeutralPlan } {
+/**
+ * A linea invoice whose nominal estimate overflows the page by an amount in [lo, hi]: notes lines (or, with
+ * `address`, client address lines after one note) are added one by one.
+ */
+function overflowing(lo: number, hi: number, grow: 'notes' | 'address' = 'notes'): { m: InvoiceDocModel; p: NeutralPlan } {
   for (let n = 0; n < 80; n += 1) {
-    const notes = Array.from({ length: n }, (_, i) => `Note line ${i + 1} about the work`).join('\n');
-    const m = model(1, { notes, bankSnapshot: '', bankAccountId: null });
+    const lines = Array.from({ length: n }, (_, i) => `${grow === 'notes' ? 'Note' : 'Address'} line ${i + 1} about the work`).join('\n');
+    const m = model(1, grow === 'notes' ? { notes: lines, bankSnapshot: '', bankAccountId: null } : { notes: 'One note', clientAddress: lines, bankSnapshot: '', bankAccountId: null });
     const p = plan('linea', m);
     if (p.overflow >= lo && p.overflow <= hi) return { m, p };
   }
@@ -62,10 +68,13 @@ describe('neutral one-page fit', () => {
     expect(r.pages).toBe(1);
   });
 
-  it('keeps nominal gaps when the overflow is beyond the gaps; the drawn invoice then takes the tightest form, on one page', async () => {
-    const { m, p } = overflowing(p0Room() + 10, p0Room() + 60);
+  it('closes the gaps only to start the table on page 1 when the overflow is beyond them; the drawn invoice then takes the tightest form, on one page', async () => {
+    // Notes would move beside the signature: the overflow comes from the client's address.
+    const { m, p } = overflowing(p0Room() + 10, p0Room() + 60, 'address');
     expect(p.amount).toBe(0);
-    expect(p.gaps.top).toBe(NEUTRAL_VARIANTS.linea.topGap[0]);
+    // The lone row comes with the totals: the gaps above the table close just enough for them, not more.
+    expect(p.flow.lead + p.guardH).toBeLessThanOrEqual(frameForPrefs(prefs('linea')).contentHeight);
+    expect(p.flow.lead + p.guardH).toBeGreaterThan(frameForPrefs(prefs('linea')).contentHeight - 2);
     // The render finds the spill and plans once more with the gaps closing to half their least.
     const r = await renderInvoicePdf({ model: m, prefs: prefs('linea') });
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
@@ -125,5 +134,21 @@ describe('neutral details', () => {
     const long = { ...m, docTitle: 'Proforma Tax Invoice Copy' };
     expect(plan('linea', m).titleRole.tracking).toBe(0.2);
     expect(plan('linea', long).titleRole.tracking).toBe(0.12);
+  });
+});
+
+describe('linea in its tightest form', () => {
+  it('keeps a wide wordmark above the title when the title row cannot hold the title, the rule and the logo', async () => {
+    const bytes = readFileSync(resolve(__dirname, '../../public/brand/kelmarcis-wordmark-dark.png'));
+    const [width, height] = [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+    const logo = { dataUri: `data:image/png;base64,${bytes.toString('base64')}`, width, height, aspect: width / height, density: 0.3, kind: 'wordmark' as const, includesName: true, hasKnockout: false };
+    // A cancelled four-line invoice with a PO number and a discount: it fits one page only in the tightest form.
+    const base = fixtureInvoice('E/2026-001', 4, true);
+    const t = computeTotals(base.items, 500, base.taxType, base.taxRate);
+    const invoice = { ...base, status: 'cancelled', poNumber: 'PO-7781', dueDate: '', discount: t.discount, subtotal: t.subtotal, cgstAmount: t.cgst, sgstAmount: t.sgst, total: t.total };
+    const m = buildInvoiceDocModel({ invoice, vendor: sampleSupplier(true), logo, appVersion: '0.0.0-test' });
+    const r = await renderInvoicePdf({ model: m, prefs: { ...prefs('linea'), logo: { show: true } } });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    expect(r.pages).toBe(1);
   });
 });

@@ -6,13 +6,19 @@
 // height within a point, and the pages the plan's flow of blocks takes are the
 // pages drawn. The plan compared is the one the kept render drew (made with
 // the logo as drawn, and again for a page shortened by a spill when that
-// render was kept).
+// render was kept). Invoices as businesses write them (tests/pdf/businessCases.ts)
+// also show a page laid out well: an item row on page 1 whenever its header and
+// first row fit there, the description at or above its share of the table, a
+// short invoice on one page, and never a last page holding only the closing
+// block while the page before has room for it.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { frameForPrefs, renderInvoiceLaidOut } from '../../src/pdf/assembly/renderInvoicePdf';
 import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
-import { drawnHeights, plannedHeights, plannedPageCount, sweepCase } from './sweepCases';
+import { drawnHeights, plannedHeights, plannedPageCount, sweepCase, type SweepCase } from './sweepCases';
+import { businessCase, type BusinessShape } from './businessCases';
+import { layoutFacts } from './layoutFacts';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -21,14 +27,26 @@ beforeAll(fonts);
 const PER_TEMPLATE = 4;
 const image = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../public/brand/favicon-32.png')).toString('base64')}`;
 
+/**
+ * Templates and papers where a short business invoice (a long legal name, a four-line address, up to five
+ * note lines) may still take two pages: their tighter forms need more to give.
+ */
+const SHORT_TWO_PAGES = new Set<string>(['classic', 'linea', 'monogram', 'serenity', 'purple-pop', 'citrus-split', 'slate-band', 'teal-swoosh', 'cobalt-stripe', 'highlighter']
+  .flatMap((id) => [`${id} A4`, `${id} LETTER`]));
+
 describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over generated invoices', (templateId, t) => {
-  // A few short invoices, and one long enough to take several pages.
-  const cases: Array<[number, string, number | undefined]> = [
-    ...Array.from({ length: PER_TEMPLATE }, (_, k): [number, string, undefined] => [1000 * k + 37 * t, 'its', undefined]),
-    [37 * t + 5, String(14 + ((7 * t) % 24)), 14 + ((7 * t) % 24)],
+  // A few short invoices, one long enough to take several pages, and two as businesses write them
+  // (a short one, on A4 and on Letter in turn, and one of any length on the other paper).
+  type Case = [label: string, make: () => SweepCase, shape?: BusinessShape];
+  const business = (seed: number, shape: BusinessShape, paper: 'A4' | 'LETTER'): Case => [`business ${shape} ${seed} ${paper}`, () => businessCase(seed, shape, paper, image), shape];
+  const cases: Case[] = [
+    ...Array.from({ length: PER_TEMPLATE }, (_, k): Case => [`seed ${1000 * k + 37 * t}`, () => sweepCase(1000 * k + 37 * t, image)]),
+    [`seed ${37 * t + 5} with ${14 + ((7 * t) % 24)} lines`, () => sweepCase(37 * t + 5, image, 14 + ((7 * t) % 24))],
+    business(t, 'short', t % 2 ? 'LETTER' : 'A4'),
+    business(t, 'any', t % 2 ? 'A4' : 'LETTER'),
   ];
-  it.each(cases)('seed %i with %s lines: drawn as planned', async (seed, _lines, lines) => {
-    const c = sweepCase(seed, image, lines);
+  it.each(cases)('%s: drawn as planned and laid out well', async (_name, make, shape) => {
+    const c = make();
     const prefs = { ...c.prefs, templateId };
     const r = await renderInvoiceLaidOut({ model: c.model, prefs });
     expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
@@ -40,7 +58,13 @@ describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over gene
       expect(Math.abs(drawn[id] - h), `${c.label}: ${id} planned ${h}, drawn ${drawn[id]}`).toBeLessThanOrEqual(1);
     }
     // The plan may have been made for a page shorter by what a first render spilled: its blocks are counted on the real page.
-    const pages = plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight);
+    const frame = frameForPrefs(prefs);
+    const pages = plannedPageCount(r.plan, frame.contentHeight);
     expect(r.pages, `${c.label}: planned ${pages} pages`).toBe(pages);
+    const facts = layoutFacts(r.layout, templateId, { top: frame.pad.top, bottom: frame.page.height - frame.pad.bottom });
+    expect(facts.page1WithoutRow, `${c.label}: page 1 without an item row, ${facts.page1Room} pt free`).toBe(false);
+    expect(facts.descriptionShort, `${c.label}: description ${facts.descriptionW} pt of ${facts.tableW}`).toBe(false);
+    expect(facts.closingAlone, `${c.label}: the last page holds only the closing block`).toBe(false);
+    if (shape === 'short' && !SHORT_TWO_PAGES.has(`${templateId} ${prefs.pageSize}`)) expect(r.pages, `${c.label}: one page`).toBe(1);
   });
 });

@@ -72,3 +72,49 @@ export function planColumns(total: number, specs: readonly ColumnSpec[], gap = 0
   const short = specs.flatMap((s, i) => (s.min !== undefined && widths[i] < s.min - 1e-9 ? [i] : []));
   return { widths, ok: short.length === 0 && !squeezed, short, squeezed };
 }
+
+/** A number column of an items table (a quantity, a price, an amount, a code), in points. */
+export interface NumberColumn {
+  /** As wide as its texts need on one line (a price with its unit, a quantity with its unit). */
+  width: number;
+  /** As wide as its two-line form needs (the price over "per unit", the quantity over its unit), when it has one. */
+  twoLine?: number;
+  /** The least it may be narrowed to: its texts at their least size. */
+  least: number;
+}
+
+/** Share of an items table's width that its description keeps at least, unless the template names its own least width. */
+export const DESCRIPTION_SHARE = 1 / 3;
+
+/**
+ * The widths of an items table's number columns beside its description, so
+ * that the description keeps `descriptionLeast` of the `total` (less the gaps):
+ * each number column as wide as its texts need; when that leaves the
+ * description less, the columns that have a two-line form take it, in the
+ * order given, until the description has its width; then they are narrowed
+ * together towards their least widths (their texts shrink). A column never
+ * goes under its least width (an amount is never cut): the description then
+ * has less. Returns the number columns' widths and which took their
+ * two-line form.
+ */
+export function shareNumberColumns(total: number, gap: number, descriptionLeast: number, numbers: readonly NumberColumn[]): { widths: number[]; twoLine: boolean[] } {
+  const room = total - gap * numbers.length - descriptionLeast;
+  const widths = numbers.map((c) => c.width);
+  const twoLine = numbers.map(() => false);
+  const sum = () => widths.reduce((s, w) => s + w, 0);
+  if (sum() <= room + 1e-9) return { widths, twoLine };
+  for (let i = 0; i < numbers.length && sum() > room + 1e-9; i += 1) {
+    const two = numbers[i].twoLine;
+    if (two !== undefined && two < widths[i]) {
+      widths[i] = two;
+      twoLine[i] = true;
+    }
+  }
+  const over = sum() - room;
+  if (over <= 1e-9) return { widths, twoLine };
+  // Narrowed together, each by its share of what the columns can give.
+  const floors = numbers.map((c, i) => Math.min(widths[i], c.least));
+  const give = widths.reduce((s, w, i) => s + (w - floors[i]), 0);
+  const k = give > 0 ? Math.min(1, over / give) : 0;
+  return { widths: widths.map((w, i) => Math.ceil((w - k * (w - floors[i])) * 100) / 100), twoLine };
+}

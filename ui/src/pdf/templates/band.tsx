@@ -16,7 +16,7 @@ import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, type DecorIt
 import { measureRole } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
+  checkTail, fitOnePage, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
@@ -184,7 +184,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
 
   const tableW = W - 2 * INSET;
   const pad = 2 * PAD_X + 1;
-  const { rows, columns, align } = serviceTable(model, ['QTY', 'PRICE', 'TOTAL'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
+  const { rows, columns, align } = serviceTable(model, ['QTY', 'PRICE', 'TOTAL'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X, { table: tableW });
   const table: TableSpec = {
     columns, width: tableW, header: ['Service', 'Qty', 'Price', 'Total'], rows, roles: { head: 'tableHead', body: 'tableBody' },
     align, padX: PAD_X, padY: PAD_Y, headPadY: HEAD_PAD_Y, border: ROW_RULE, headBorder: 0,
@@ -225,7 +225,10 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   // Row padding is one of the gaps: the rows' text heights count here, their padding with the gaps.
   const rowsText = tp.rowHeights.reduce((s, h) => s + h, 0) - 2 * PAD_Y * rows.length;
   const fixed = headerH + metaH + partiesH + tp.headH + rowsText + tailBody + notesFullH + closingBody;
-  let fit = fitOnePage(specs, fixed, closingBody, frame);
+  const start = (grow: number) => tableStart<BandGap>(frame, rows.length, ['title', 'meta', 'parties', 'table'], headerH + metaH + partiesH + grow, {
+    headH: tp.headH, firstRowH: tp.rowHeights[0], tailBody, tailGap: ['totals', specs.totals[0]], rowPad: ['rows', 2 * PAD_Y],
+  });
+  let fit = fitOnePage(specs, fixed, closingBody, frame, start(0));
   // teal: the right meta column keeps out of the top-right swoosh; it moves down when the gaps bring it too high.
   let metaShift = 0;
   let metaGrow = 0;
@@ -240,7 +243,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
     const grow = (shift: number) => Math.max(0, rightH + shift - Math.max(left.length, right.length) * (lead('dateValue') + META_LINE_GAP));
     if (grow(metaShift) > 0) {
       metaGrow = grow(metaShift);
-      fit = fitOnePage(specs, fixed + metaGrow, closingBody, frame);
+      fit = fitOnePage(specs, fixed + metaGrow, closingBody, frame, start(metaGrow));
       metaShift = shiftFor(fit.gaps);
     }
   }

@@ -14,7 +14,7 @@ import { AvailableWidthProvider, bid, ClosingSpacer, FitText, FlowText, ItemsTab
 import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, payToLines, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, payToLines, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -324,9 +324,14 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
     const besideFixed = common + Math.max(panelH, leftPart);
     const leastBeside = besideFixed + Object.values(besideSpecs).reduce((a, [, l]) => a + l, 0);
     const above = !bankBeside && leastBeside > frame.contentHeight;
+    // What must stand on page 1 for the table to start there: the blocks above it and the guard (nominal row padding).
+    const startOf = (before: Array<'client' | 'meta' | 'table'>, fixed: number, tailBody: number) => tableStart<'client' | 'meta' | 'table' | 'tail' | 'pad'>(frame, n, before, fixed, {
+      headH: bare.headH, firstRowH: bare.firstRowH + 2 * C.table.rowPad, tailBody, tailGap: ['tail', C.gaps.tail[0]], rowPad: ['pad', 2 * C.table.rowPad],
+    });
     const f = above
-      ? fitOnePage({ client: C.gaps.client, meta: C.gaps.metaAbove, table: C.gaps.table, tail: C.gaps.tail, pad: padGap }, common + clientH + panelH, closing, frame)
-      : fitOnePage(bankBeside ? compactSpecs : besideSpecs, besideFixed, closing, frame);
+      ? fitOnePage({ client: C.gaps.client, meta: C.gaps.metaAbove, table: C.gaps.table, tail: C.gaps.tail, pad: padGap }, common + clientH + panelH, closing, frame,
+        startOf(['client', 'meta', 'table'], headerH + clientH + metaH, panelH))
+      : fitOnePage(bankBeside ? compactSpecs : besideSpecs, besideFixed, closing, frame, startOf(['meta', 'table'], headerH + metaH, Math.max(panelH, leftPart)));
     return { bankBeside, closing, leftPart, above, fit: f };
   };
   let chosen = layoutFit(false);

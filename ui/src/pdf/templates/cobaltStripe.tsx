@@ -14,7 +14,7 @@ import { measureRole, type Cell } from '../kit/measure';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED, type PlannedFlow,
+  checkTail, fitOnePage, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED, type PlannedFlow,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
@@ -188,7 +188,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
 
   const pad = 2 * PAD_X + INNER_RULE + 1;
   const noW = numberColumn(model.items.map((it) => String(it.sno)), 'tableBody', 'No', 'tableHead', 30, pad);
-  const service = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 78, amount: 84 }, pad, 2 * PAD_X + INNER_RULE);
+  const service = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 78, amount: 84 }, pad, 2 * PAD_X + INNER_RULE, { table: W, others: noW });
   const rows: Cell[][] = service.rows.map((cells, i) => [String(model.items[i].sno), ...cells]);
   const table: TableSpec = {
     columns: [{ fixed: noW }, ...service.columns],
@@ -223,7 +223,8 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const specs: Record<Gap, readonly [number, number]> = { ...COBALT_GAPS };
   if (!notesFullH) specs.notes = [0, 0];
   const rowsTotal = tp.rowHeights.reduce((s, h) => s + h, 0);
-  const fit = fitOnePage(specs, headerBlock + infoH + tp.headH + rowsTotal + tailBody + notesFullH + closingBody, closingBody, frame);
+  const start = tableStart<Gap>(frame, rows.length, ['info', 'table'], headerBlock + infoH, { headH: tp.headH, firstRowH: tp.firstRowH, tailBody, tailGap: ['totals', specs.totals[0]] });
+  const fit = fitOnePage(specs, headerBlock + infoH + tp.headH + rowsTotal + tailBody + notesFullH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);

@@ -12,7 +12,7 @@ import { logoSlotFor } from '../kit/logo';
 import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
+import { checkTail, fitOnePage, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { showsSupplierName } from './northline';
 import { HeadedLines, headedLinesHeight, Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
@@ -142,7 +142,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
 
   const tableW = W - 2 * FRAME;
   const pad = 2 * PAD_X + HAIR + 1;
-  const { rows: itemRows, columns, align } = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X + HAIR);
+  const { rows: itemRows, columns, align } = serviceTable(model, ['Qty', 'Price', 'Total'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X + HAIR, { table: tableW });
   const nominalPad = (ROW_H - lead('tableBody') - HAIR) / 2;
   const headPad = (HEAD_BAR - lead('tableHead') - FRAME - HAIR) / 2;
   const base: TableSpec = {
@@ -183,7 +183,8 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
     const contentH = itemsH - 2 * nominalPad * itemRows.length + fillers * fillerH;
     const specs: Record<Gap, GapSpec> = { ...HIGHLIGHTER_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, n) };
     if (!notesFullH) specs.notes = [0, 0];
-    return fitOnePage(specs, fixedBase + contentH, closingBody, frame);
+    const start = tableStart<Gap>(frame, n, ['fields', 'table'], headerH + infoH, { headH: tp.headH + FRAME, firstRowH: tp.rowHeights[0], tailBody, tailGap: ['totals', specs.totals[0]] });
+    return fitOnePage(specs, fixedBase + contentH, closingBody, frame, start);
   };
   // Filler rows only while the whole invoice still fits one page.
   let fillers = Math.max(0, target - itemRows.length);

@@ -13,7 +13,7 @@ import { bid, FitText, FlowText, Row } from '../kit/components';
 import { measureRole, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
-  amountCell, checkTail, fitOnePage, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberColumn, numberLabel, payToLines, qtyColumn, taxAt, widest, type PlannedFlow,
+  amountCell, checkTail, fitOnePage, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
@@ -167,11 +167,15 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   // Columns: every number column gets its need first; the description takes the rest.
   const pad = 2 * CELL_PAD_X + GRID + 1;
   const hsn = HsnSac(model);
-  const rateW = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Unit Price', 'tableHead', 72, pad);
-  const qtyW = qtyColumn(model, 'tableBody', 'Qty', 'tableHead', 40, pad);
-  const amountW = numberColumn(model.items.map((it) => it.amountText), 'tableBody', 'Amount', 'tableHead', 80, pad);
   // An over-long code is broken into chunks in its cell rather than widening the column past 90 pt.
-  const hsnW = hsn ? Math.min(HSN_MAX, numberColumn(hsn.values, 'tableBody', hsn.header, 'tableHead', 56, pad)) : 0;
+  const hsnNeed = hsn ? numberNeed(hsn.values, 'tableBody', hsn.header, 'tableHead', 56, pad) : null;
+  // The description keeps its share of the table: the number columns give way first (see numberWidths).
+  const [rateW, qtyW, amountW, hsnW = 0] = numberWidths(W, 0, [
+    numberNeed(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Unit Price', 'tableHead', 72, pad),
+    qtyNeed(model, 'tableBody', 'Qty', 'tableHead', 40, pad),
+    numberNeed(model.items.map((it) => it.amountText), 'tableBody', 'Amount', 'tableHead', 80, pad),
+    ...(hsnNeed ? [{ width: Math.min(HSN_MAX, hsnNeed.width), least: Math.min(HSN_MAX, hsnNeed.least) }] : []),
+  ]);
   const columns: ColumnSpec[] = [{ fill: true, min: 100 }];
   const header: Cell[] = ['Item & Description'];
   const align: Array<'left' | 'right'> = ['left'];
@@ -225,7 +229,10 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const rowsH = tp.rowHeights.reduce((s, h) => s + h, 0);
   const specs: Record<LedgerGap, readonly [number, number]> = { ...LEDGER_GAPS };
   if (!notesFullH) specs.notes = [0, 0];
-  const fit = fitOnePage(specs, headerH + metaH + partiesH + tp.headH + rowsH + tailBody + notesFullH + closingBody, closingBody, frame);
+  const start = tableStart<LedgerGap>(frame, rows.length, ['meta', 'parties', 'table'], headerH + metaH + partiesH, {
+    headH: tp.headH, firstRowH: tp.firstRowH, tailBody, tailGap: ['totals', specs.totals[0]],
+  });
+  const fit = fitOnePage(specs, headerH + metaH + partiesH + tp.headH + rowsH + tailBody + notesFullH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);

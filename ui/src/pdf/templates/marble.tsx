@@ -13,7 +13,7 @@ import { bid, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/compone
 import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
+  checkTail, fitOnePage, tableStart, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
@@ -145,7 +145,7 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
       : i === ps.length - 1 ? gstMeasures.gstinLines(model) * lead('body') : 0)));
 
   const pad = 2 * PAD_X + 1;
-  const { rows, columns, align } = serviceTable(model, ['Qty', 'Rate', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
+  const { rows, columns, align } = serviceTable(model, ['Qty', 'Rate', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X, { table: W });
   const nominalPad = marbleRowPad(rows.length);
   const base: TableSpec = {
     columns, width: W,
@@ -166,7 +166,10 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
 
   const specs: Record<Gap, GapSpec> = { ...MARBLE_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
   if (!notesH) specs.notes = [0, 0];
-  const fit = fitOnePage(specs, headH0 + partiesH + tp.headH + rowsContent + tailBody + notesH + closingBody, closingBody, frame);
+  const start = tableStart<Gap>(frame, rows.length, ['parties', 'table'], headH0 + partiesH, {
+    headH: tp.headH, firstRowH: tp.rowHeights[0], tailBody, tailGap: ['totals', specs.totals[0]], rowPad: ['rows', 2 * nominalPad],
+  });
+  const fit = fitOnePage(specs, headH0 + partiesH + tp.headH + rowsContent + tailBody + notesH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const padY = rowPadFromGap(gaps.rows, rows.length, nominalPad);
   const table = { ...base, padY };

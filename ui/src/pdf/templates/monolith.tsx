@@ -11,7 +11,7 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
+import { checkTail, fitOnePage, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
 import { notesBesideRuledTotals, RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
@@ -125,7 +125,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const headerH = Math.max(lead('title'), logo ? logo.h : 0) + Math.max(mainH, sideH);
 
   const pad = 2 * PAD_X + 1;
-  const { rows, columns, align } = serviceTable(model, ['Qty', 'Price', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X);
+  const { rows, columns, align } = serviceTable(model, ['Qty', 'Price', 'Amount'], { qty: 44, price: 80, amount: 84 }, pad, 2 * PAD_X, { table: W });
   const nominalPad = monolithRowPad(rows.length);
   const headPad = (HEAD_H - lead('tableHead') - 2 * HEAVY) / 2;
   const base: TableSpec = {
@@ -158,7 +158,10 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
 
   const specs: Record<Gap, GapSpec> = { ...MONOLITH_GAPS, rows: rowPadGap(nominalPad, ROW_PAD_LEAST, rows.length) };
   if (!notesFullH) specs.notes = [0, 0];
-  const fit = fitOnePage(specs, headerH + headH + rowsContent + tailBody + notesFullH + closingBody, closingBody, frame);
+  const start = tableStart<Gap>(frame, rows.length, ['info', 'table'], headerH, {
+    headH, firstRowH: tp.rowHeights[0], tailBody, tailGap: ['totals', specs.totals[0]], rowPad: ['rows', 2 * nominalPad],
+  });
+  const fit = fitOnePage(specs, headerH + headH + rowsContent + tailBody + notesFullH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const padY = rowPadFromGap(gaps.rows, rows.length, nominalPad);
   const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);

@@ -14,10 +14,13 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
+import { measureRole, planItemsTable, tableGuardHeight, textHeight, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, layoutPlan, smallerLogos, lead, linesHeight, numberLabel, payToLines, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
+import {
+  CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, tableStartFactor, layoutPlan, smallerLogos, lead, linesHeight, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt,
+  type GapSpec, type PlannedFlow,
+} from './pagePlan';
 import { inTightest } from '../kit/tighterForm';
 import { CancelledStamp, stampHeight } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -62,6 +65,8 @@ export interface NeutralVariant {
   clientBesideSupplier?: boolean;
   /** The notes above the signature in the closing block instead of before it. */
   notesInClosing?: boolean;
+  /** Linea's notes in the closing block's empty column beside the signature (the pay-to stays under the client). */
+  notesBesideSignature?: boolean;
   /** The least width of the amount in words beside the totals (150 unless given). */
   wordsBesideLeast?: number;
   fromW: number;
@@ -268,6 +273,9 @@ export interface NeutralPlan {
   notesH: number;
   /** The notes stand above the signature in the closing block. */
   notesInClosing: boolean;
+  /** The notes stand in the closing block's column beside the signature, `notesW` wide. */
+  notesBeside: boolean;
+  notesW: number;
   estimate: number;
   overflow: number;
   room: number;
@@ -321,14 +329,17 @@ function titleBesideFits(v: NeutralVariant, model: InvoiceDocModel, frame: PageF
  * pay-to moves from under the client to beside the signature (the closing
  * block's empty column), and a logo is drawn smaller (to 60 % of its placed
  * size, never under 14 pt high), whichever first brings it onto one page;
- * failing those, the table's rows are padded less, step by step down to 2 pt,
- * then an amount in words under the totals moves beside them, serenity's
- * logo beside the supplier block, then the notes above the signature, and
- * last, in the tightest form, serenity's client block beside the supplier block.
+ * failing those, linea's notes move beside the signature (the closing
+ * block's empty column), the table's rows are padded less, step by step down
+ * to 2 pt, then an amount in words under the totals moves beside them,
+ * serenity's logo beside the supplier block, then the notes above the
+ * signature (linea's pay-to beside them), and last, in the tightest form, the
+ * client block beside the supplier block.
  */
-export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
+export function planNeutral(variant: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
   // In the tightest form, when no step fits, the plan tried that overflows least stands (the later,
   // denser step on a tie: the estimates of row padding and gaps given up weigh alike).
+  let v = variant;
   let closest = null as NeutralPlan | null;
   const fits = (p: NeutralPlan) => {
     if (!closest || p.overflow - p.room <= closest.overflow - closest.room) closest = p;
@@ -351,6 +362,14 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
   };
   const plan = withLogo(v);
   if (plan) return plan;
+  // A long invoice keeps the form it has without these steps.
+  const designed = v;
+  // Linea's notes move into the closing block's empty column, beside the signature.
+  if (v.payTo.where === 'under-client' && model.notesLines.length) {
+    const beside = withLogo({ ...v, notesBesideSignature: true });
+    if (beside) return beside;
+    v = { ...v, notesBesideSignature: true };
+  }
   // Tighter rows and header row, the logo again from its placed size at each step.
   for (const padY of ROW_PAD_STEPS) {
     if (padY >= v.padY) continue;
@@ -370,8 +389,10 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
     if (beside) return beside;
   }
   // Then the notes move above the signature, beside the pay-to block.
-  if (model.notesLines.length && v.payTo.where === 'closing') {
-    const inClosing = withLogo({ ...tightest, notesInClosing: true, logoBesideSupplier: v.id === 'serenity' && Boolean(logo) && logoBesideFits(v, frame, logo!) });
+  // (Linea's pay-to moves into the closing block with them.)
+  if (model.notesLines.length) {
+    const payTo = { ...v.payTo, where: 'closing' as const };
+    const inClosing = withLogo({ ...tightest, payTo, notesInClosing: true, logoBesideSupplier: v.id === 'serenity' && Boolean(logo) && logoBesideFits(v, frame, logo!) });
     if (inClosing) return inClosing;
     // Last, serenity's title moves up beside the supplier block.
     if (v.id === 'serenity' && titleBesideFits(v, model, frame, logo)) {
@@ -380,12 +401,30 @@ export function planNeutral(v: NeutralVariant, model: InvoiceDocModel, frame: Pa
       if (fitted) return fitted;
       // Last of all, in the tightest form, the client block moves up beside the supplier block, into the
       // room its stack leaves under the title, and the invoice data under the supplier: the parties' row is gone.
-      const clientUp = inTightest() ? withLogo({ ...titled, clientBesideSupplier: true }) : null;
-      if (clientUp) return clientUp;
+      // The notes then stay at full width when that is shorter than beside the signature.
+      for (const notesInClosing of [true, false]) {
+        const clientUp = inTightest() ? withLogo({ ...titled, notesInClosing, clientBesideSupplier: true }) : null;
+        if (clientUp) return clientUp;
+      }
+    }
+    // Linea's and monogram's client block moves up into the empty room left of the supplier block,
+    // the invoice data under the supplier (the tightest form).
+    // Linea's pay-to stays under the client, its notes beside the signature; else the pay-to
+    // moves into the closing block, the notes above the signature or at full width.
+    if (v.id !== 'serenity' && inTightest()) {
+      const forms: NeutralVariant[] = [
+        ...(v.payTo.where === 'under-client' ? [{ ...tightest, clientBesideSupplier: true }] : []),
+        { ...tightest, payTo, notesInClosing: true, clientBesideSupplier: true },
+        { ...tightest, payTo, clientBesideSupplier: true },
+      ];
+      for (const form of forms) {
+        const up = withLogo(form);
+        if (up) return up;
+      }
     }
   }
   if (inTightest() && closest) return closest;
-  return planFor(v, logo);
+  return planFor(designed, logo);
 }
 
 function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): NeutralPlan {
@@ -410,7 +449,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   let titleTop = M.monogramTitleTop;
   const initialsRole = v.roles.initials;
   const initialsLeading = initialsRole.leading ?? 0;
-  const logoInTitleRow = v.id === 'linea' && Boolean(logo) && inTightest();
+  // Only where the row holds the title, the least rule and the logo (a wide wordmark may not fit beside a long title).
+  const logoInTitleRow = v.id === 'linea' && Boolean(logo) && inTightest() && T - titleW - 2 * M.titleRuleGap - M.leastRule - logo!.w >= 0;
   if (v.id === 'linea') {
     headerH = Math.max(titleRole.leading ?? 0, logoInTitleRow ? logo!.h : 0);
     if (logo && !logoInTitleRow) topGap = [Math.max(topGap[0], logo.h + M.lineaLogoGap), Math.max(topGap[1], logo.h + M.lineaLogoGap)];
@@ -448,8 +488,9 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const addressLead = lead(v.roles.address);
   const supplierTextH = textHeight(s.name, v.roles.bodyStrong, supplierW)
     + linesHeight(s.addressLines, v.roles.address, supplierW)
-    + linesHeight(s.email ? [s.email] : [], v.roles.address, supplierW)
-    + addressLead * [s.phone, s.pan, gstMeasures.gstinLines(model) > 0].filter(Boolean).length;
+    // E-mail, phone and PAN are drawn as ChunkedText: a long e-mail breaks after its punctuation onto more lines.
+    + linesHeight([s.email ?? '', s.phone ?? '', s.pan ? `PAN: ${s.pan}` : ''].filter((t) => t !== ''), v.roles.address, supplierW)
+    + addressLead * gstMeasures.gstinLines(model);
   const besideH = (v.titleBesideSupplier ? lead(v.roles.label) + (logo ? M.serenityTitleGap : 0) : 0) + (logo && v.logoBesideSupplier ? logo.h : 0);
 
   // 6 and 7. columns and cells
@@ -457,21 +498,20 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const hsn = hsnCol !== null && v.hsnMode === 'column';
   const body = v.roles.tableBody;
   const head = v.roles.tableHead;
-  const fixedColumn = (texts: string[], header: string, least: number) => {
-    let w = 0;
-    for (const t of texts) w = Math.max(w, measureRole(body, t));
-    for (const word of header.split(' ')) if (word) w = Math.max(w, measureRole(head, word));
-    return Math.max(least, Math.ceil(w + 2 * v.padX + 1));
-  };
+  const pad = 2 * v.padX + 1;
   const headers = { hsn: 'HSN/SAC', rate: v.rateHeader, qty: 'Qty', amount: 'Total' };
-  const rateW = fixedColumn(model.items.map((it) => it.priceText ?? '—'), headers.rate, v.cols.rate);
-  const qtyW = fixedColumn(widestWordTexts(model.items.map((it) => it.qtyText), body), headers.qty, v.cols.qty);
-  const amountW = fixedColumn([...model.items.map((it) => it.amountText), 'Total'], headers.amount, v.cols.amount);
+  // The description keeps its share of the table: the number columns give way first (see numberWidths).
+  const [rateW, qtyW, amountW, hsnW] = numberWidths(tableW, 0, [
+    numberNeed(model.items.map((it) => it.priceText ?? '—'), body, headers.rate, head, v.cols.rate, pad),
+    qtyNeed(model, body, headers.qty, head, v.cols.qty, pad),
+    numberNeed([...model.items.map((it) => it.amountText), 'Total'], body, headers.amount, head, v.cols.amount, pad),
+    ...(hsn ? [numberNeed(hsnCol.values, body, headers.hsn, head, v.cols.hsn, pad)] : []),
+  ]);
   const columns: ColumnSpec[] = [{ fill: true }];
   const header: Cell[] = ['Description'];
   const align: Array<'left' | 'center' | 'right'> = ['left'];
   if (hsn) {
-    columns.push({ fixed: fixedColumn(hsnCol.values, headers.hsn, v.cols.hsn) });
+    columns.push({ fixed: hsnW });
     header.push(headers.hsn);
     align.push('left');
   }
@@ -529,12 +569,15 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const notesInClosing = Boolean(v.notesInClosing && model.notesLines.length);
   const notesBodyH = (width: number) => lead(v.roles.label) + M.labelGap + linesHeight(model.notesLines, v.roles.small, width);
   if (notesInClosing) sigColumnH += notesBodyH(v.signatureW) + M.notesAboveSignature;
+  const notesBeside = Boolean(v.notesBesideSignature && model.notesLines.length && v.payTo.where !== 'closing' && !notesInClosing);
+  const notesW = Math.max(0, T - v.signatureW - M.columnGap);
   const payLines = payToLines(model);
+  // Under the client the pay-to block takes the client column's width.
   const payW = v.payTo.where === 'closing'
     ? Math.max(0, T - v.signatureW - M.columnGap - v.payTo.inset)
-    : Math.max(60, T - metaW - M.partiesGap);
+    : clientBeside ? T - M.columnGap - supplierW : Math.max(60, T - metaW - M.partiesGap);
   const payH = payLines.length ? lead(v.roles.label) + M.labelGap + linesHeight(payLines, v.roles.address, payW) : 0;
-  let closingH = v.payTo.where === 'closing' ? Math.max(sigColumnH, payH) : sigColumnH;
+  let closingH = v.payTo.where === 'closing' ? Math.max(sigColumnH, payH) : notesBeside ? Math.max(sigColumnH, notesBodyH(notesW)) : sigColumnH;
   if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, v.roles.small, T);
   closingH = hundredths(closingH + M.closingTop + 1.5);
 
@@ -553,7 +596,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const infoGap: GapSpec = [infoNominal, v.infoMinGap];
 
   // 13. one-page fit
-  const notesH = model.notesLines.length && !notesInClosing ? notesBodyH(T) : 0;
+  const notesH = model.notesLines.length && !notesInClosing && !notesBeside ? notesBodyH(T) : 0;
   const serenityTitle = v.id === 'serenity' && !v.titleBesideSupplier ? lead(v.roles.label) + M.serenityTitleGap : 0;
   const rowsTotal = table.rowHeights.reduce((a, b) => a + b, 0);
   const fixed = headerH + v.fromGap + supplierH + serenityTitle + partiesH + table.headH + rowsTotal + tailH + notesH + closingH;
@@ -562,7 +605,13 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const overflow = estimate - frame.contentHeight + FIT_SLACK;
   const room = specs.reduce((a, [, [n, l]]) => a + (n - l), 0);
   const amount = compressionAmount(overflow, room, frame.heightDeficit);
-  const factor = room > 0 ? Math.min(1, amount / room) : 0;
+  let factor = room > 0 ? Math.min(1, amount / room) : 0;
+  // An invoice that takes more than one page still starts its table on page 1 when the gaps above
+  // the table can make room there for its header and first row (and the totals, with a lone row).
+  if (overflow > room) {
+    const start = { gaps: ['top', 'info', 'table'] as const, height: headerH + v.fromGap + supplierH + serenityTitle + partiesH + guardH };
+    factor = Math.max(factor, tableStartFactor(specs, start, frame.contentHeight));
+  }
   const gaps: Gaps = { top: topGap[0], info: infoGap[0], table: v.tableGap[0], notes: v.notesGap[0] };
   for (const [name, [n, l]] of specs) gaps[name] = hundredths(n - factor * (n - l));
   const flow: PlannedFlow = {
@@ -576,7 +625,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   return {
     v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
-    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, estimate, overflow, room, amount, gaps, flow,
+    guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, notesBeside, notesW, estimate, overflow, room, amount, gaps, flow,
   };
 }
 
@@ -651,11 +700,13 @@ function SupplierBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralP
   const s = model.supplier;
   return (
     <TextColumn plan={plan} style={{ marginTop: v.fromGap, flexDirection: 'row', justifyContent: 'flex-end' }}>
-      {v.titleBesideSupplier ? (
+      {v.titleBesideSupplier || v.clientBesideSupplier ? (
         <View style={{ flexGrow: 1, marginRight: NEUTRAL_M.columnGap }}>
-          <View {...bid('doc-title')}>
-            <Txt role="label">{model.docTitle}</Txt>
-          </View>
+          {v.titleBesideSupplier ? (
+            <View {...bid('doc-title')}>
+              <Txt role="label">{model.docTitle}</Txt>
+            </View>
+          ) : null}
           {plan.logo && v.logoBesideSupplier ? (
             <View style={{ marginTop: NEUTRAL_M.serenityTitleGap }}>
               <LogoImage logo={plan.logo} />
@@ -844,7 +895,7 @@ function NotesLines({ model, align }: { model: InvoiceDocModel; align?: 'right' 
 }
 
 function Notes({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
-  if (!model.notesLines.length || plan.notesInClosing) return null;
+  if (!model.notesLines.length || plan.notesInClosing || plan.notesBeside) return null;
   return (
     <TextColumn plan={plan} style={{ paddingTop: plan.gaps.notes }}>
       <NotesLines model={model} />
@@ -863,6 +914,12 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
           {inClosing ? (
             <View style={{ paddingLeft: v.payTo.inset, marginTop: lift }}>
               <PayToBlock plan={plan} width={plan.payW} />
+            </View>
+          ) : plan.notesBeside ? (
+            <View style={{ width: plan.notesW }}>
+              <AvailableWidthProvider width={plan.notesW}>
+                <NotesLines model={model} />
+              </AvailableWidthProvider>
             </View>
           ) : (
             <View />

@@ -7,7 +7,7 @@ import type { DocItem, InvoiceDocModel, TaxLine } from '../model/docModel';
 import type { RenderPrefs } from '../model/renderPrefs';
 import { roleStyle, type RoleRef } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
-import type { ColumnSpec } from '../kit/columns';
+import { DESCRIPTION_SHARE, shareNumberColumns, type ColumnSpec, type NumberColumn } from '../kit/columns';
 import type { LayoutLogo } from './types';
 import { PlanError } from '../kit/errors';
 import { inTightest } from '../kit/tighterForm';
@@ -50,7 +50,44 @@ export interface OnePageFit<G extends string> {
  * starts page 2 on its own); else by the deficit alone. `fixed` is the
  * estimated height of everything but the gaps.
  */
-export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>, fixed: number, closingH: number, frame: PageFrame): OnePageFit<G> {
+/** What must stand on page 1 for the table to start there: the gaps above the table, and the blocks above it with the table guard. */
+export interface TableStart<G extends string> {
+  gaps: readonly G[];
+  height: number;
+}
+
+/**
+ * The share of their room the gaps give (0 to 1) so that an invoice that
+ * takes more than one page still starts its table on page 1: the gaps above
+ * the table close just enough for the blocks above it and the table guard
+ * (its header and first row, with the totals when that row is the only one).
+ * 0 when they need not close, or cannot close enough.
+ */
+export function tableStartFactor<G extends string>(entries: ReadonlyArray<readonly [G, GapSpec]>, start: TableStart<string>, contentHeight: number): number {
+  const before = entries.filter(([name]) => start.gaps.includes(name));
+  const room = before.reduce((s, [, [n, l]]) => s + Math.max(0, n - l), 0);
+  const need = start.height + before.reduce((s, [, [n]]) => s + n, 0) - contentHeight + FIT_SLACK;
+  return need > 0 && need <= room ? need / room : 0;
+}
+
+/**
+ * The table start of a plan (see TableStart): `before` the gaps above the
+ * table, `fixed` the blocks above it, then the guard. With a lone row the
+ * guard holds the totals and that row's padding, so their gaps (`tailGap`,
+ * `rowPad`: each its name and the nominal height it adds) close with the others.
+ */
+export function tableStart<G extends string>(
+  frame: PageFrame, rows: number, before: readonly G[], fixed: number,
+  guard: { headH: number; firstRowH: number; tailBody: number; tailGap: readonly [G, number]; rowPad?: readonly [G, number] },
+): TableStart<G> {
+  const lone = rows === 1;
+  const gaps = lone ? [...before, guard.tailGap[0], ...(guard.rowPad ? [guard.rowPad[0]] : [])] : [...before];
+  const firstRowH = guard.firstRowH - (lone && guard.rowPad ? guard.rowPad[1] : 0);
+  const tailH = guard.tailBody + (lone ? 0 : guard.tailGap[1]);
+  return { gaps, height: fixed + guardHeight(guard.headH, firstRowH, frame, tailH, rows) };
+}
+
+export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>, fixed: number, closingH: number, frame: PageFrame, start?: TableStart<string>): OnePageFit<G> {
   const tightest = inTightest();
   const entries = givingGaps(Object.entries(specs) as Array<[G, GapSpec]>);
   const room = entries.reduce((s, [, [n, l]]) => s + Math.max(0, n - l), 0);
@@ -65,7 +102,9 @@ export function fitOnePage<G extends string>(specs: Readonly<Record<G, GapSpec>>
   else if (tightest) amount = room;
   else if (overflow > room && withoutClosing > 0 && withoutClosing <= room) amount = withoutClosing;
   amount = Math.max(amount, Math.max(0, frame.heightDeficit));
-  const factor = room > 0 ? Math.min(1, amount / room) : 0;
+  let factor = room > 0 ? Math.min(1, amount / room) : 0;
+  // An invoice on more than one page starts its table on page 1 when the gaps above it can make the room.
+  if (start && overflow > room) factor = Math.max(factor, tableStartFactor(entries, start, frame.contentHeight));
   const gaps = {} as Record<G, number>;
   for (const [name, [n, l]] of entries) gaps[name] = hundredths(n - factor * Math.max(0, n - l));
   return { gaps, amount, estimate, overflow, fits: overflow <= room };
@@ -210,6 +249,48 @@ export function qtyColumn(model: InvoiceDocModel, role: RoleRef, header: string,
   return numberColumn(widestWordTexts(model.items.map((it) => it.qtyText), role), role, header, headRole, least, pad);
 }
 
+/** The share of their size that a number column's texts may shrink to, to leave the description its width. */
+export const NUMBER_SHRINK = 0.8;
+
+/** The widest of the texts and of the header's words, in their roles. */
+function widestNeed(texts: readonly string[], role: RoleRef, header: string, headRole: RoleRef): number {
+  let w = 0;
+  for (const t of texts) w = Math.max(w, measureRole(role, t));
+  for (const word of header.split(' ')) if (word) w = Math.max(w, measureRole(headRole, word));
+  return w;
+}
+
+/**
+ * A number column as its texts need it (as numberColumn), in its two-line
+ * form when `twoLineTexts` gives its lines (the price without its unit, the
+ * quantity's words), and the least it may be narrowed to: its texts and
+ * header at NUMBER_SHRINK of their size.
+ */
+export function numberNeed(texts: readonly string[], role: RoleRef, header: string, headRole: RoleRef, least: number, pad: number, twoLineTexts?: readonly string[]): NumberColumn {
+  const w = widestNeed(texts, role, header, headRole);
+  const width = Math.max(least, Math.ceil(w + pad));
+  const two = twoLineTexts ? Math.min(width, Math.max(least, Math.ceil(widestNeed(twoLineTexts, role, header, headRole) + pad))) : undefined;
+  const floor = Math.min(two ?? width, Math.ceil(NUMBER_SHRINK * w + pad));
+  return { width, ...(two !== undefined && two < width ? { twoLine: two } : {}), least: floor };
+}
+
+/** The quantity column's need: its texts whole up to 72 pt (else by their widest word), over its unit as its two-line form. */
+export function qtyNeed(model: InvoiceDocModel, role: RoleRef, header: string, headRole: RoleRef, least: number, pad: number): NumberColumn {
+  const texts = model.items.map((it) => it.qtyText);
+  return numberNeed(widestWordTexts(texts, role), role, header, headRole, least, pad, widestWordTexts(texts, role, 0));
+}
+
+/**
+ * The number columns' widths of an items table `total` wide (`gap` between
+ * columns, `others` taken by columns that are neither the description nor
+ * these): the description keeps a third of the table, or `ownLeast` when the
+ * template names one (see shareNumberColumns).
+ */
+export function numberWidths(total: number, gap: number, numbers: readonly NumberColumn[], others = 0, ownLeast?: number): number[] {
+  const least = ownLeast ?? Math.floor(DESCRIPTION_SHARE * total * 100) / 100;
+  return shareNumberColumns(total - others, gap, least, numbers).widths;
+}
+
 /** The rate cell: "—" for a fixed line; the short rate when it fits the column's text width, else the price over the unit. */
 export function rateCell(it: DocItem, textWidth: number, subRole: RoleRef): Cell {
   if (it.priceText === undefined) return '—';
@@ -248,10 +329,14 @@ export interface ServiceTable {
  * columns each at least its least width and as wide as its texts need (the
  * amount first among them: its width is never given away), and its rows.
  */
-export function serviceTable(model: InvoiceDocModel, heads: [qty: string, price: string, amount: string], least: ServiceColumns, pad: number, priceInner: number): ServiceTable {
-  const qty = qtyColumn(model, 'tableBody', heads[0], 'tableHead', least.qty, pad);
-  const price = numberColumn(model.items.map((it) => it.priceText ?? '—'), 'tableBody', heads[1], 'tableHead', least.price, pad);
-  const amount = numberColumn(model.items.map((it) => it.amountText), 'tableBody', heads[2], 'tableHead', least.amount, pad);
+export function serviceTable(
+  model: InvoiceDocModel, heads: [qty: string, price: string, amount: string], least: ServiceColumns, pad: number, priceInner: number, width: { table: number; others?: number },
+): ServiceTable {
+  const [qty, price, amount] = numberWidths(width.table, 0, [
+    qtyNeed(model, 'tableBody', heads[0], 'tableHead', least.qty, pad),
+    numberNeed(model.items.map((it) => it.priceText ?? '—'), 'tableBody', heads[1], 'tableHead', least.price, pad),
+    numberNeed(model.items.map((it) => it.amountText), 'tableBody', heads[2], 'tableHead', least.amount, pad),
+  ], width.others ?? 0);
   const desc = descriptionCells(model, 'tableSub');
   const rows = model.items.map((it, i) => [desc[i], it.qtyText, rateCell(it, price - priceInner, 'tableSub'), amountCell(it)]);
   return { rows, columns: [{ fill: true, min: 120 }, { fixed: qty }, { fixed: price }, { fixed: amount }], align: ['left', 'center', 'right', 'right'] };

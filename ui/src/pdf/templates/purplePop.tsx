@@ -12,10 +12,10 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
+import { fitTextSize, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, payToLines, scriptRole, taxAt, type PlannedFlow } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, taxAt, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -206,14 +206,13 @@ function planTable(model: InvoiceDocModel, W: number, narrow: boolean) {
   const inner = tableW - 2 * P.table.inset;
   const least = narrow ? P.narrowLeast : P.fullLeast;
   const body = 'tableBody';
-  const col = (texts: string[], header: string, min: number) => {
-    let w = measureRole('tableHead', header.toUpperCase());
-    for (const t of texts) w = Math.max(w, measureRole(body, t));
-    return Math.max(min, Math.ceil(w + 6));
-  };
-  const qtyW = col(widestWordTexts(model.items.map((it) => it.qtyText), body), 'Qty', least.qty);
-  const rateW = col(model.items.map((it) => it.rateShort ?? '—'), 'Rate', least.rate);
-  const amountW = col(model.items.map((it) => it.amountText), 'Amount', least.amount);
+  const col = (texts: string[], header: string, min: number, twoLine?: string[]) => numberNeed(texts, body, header.toUpperCase(), 'tableHead', min, 6, twoLine);
+  // The description keeps its share of the table: the number columns give way first (see numberWidths).
+  const [rateW, qtyW, amountW] = numberWidths(inner, 0, [
+    col(model.items.map((it) => it.rateShort ?? '—'), 'Rate', least.rate, model.items.map((it) => it.priceText ?? '—')),
+    qtyNeed(model, body, 'QTY', 'tableHead', least.qty, 6),
+    col(model.items.map((it) => it.amountText), 'Amount', least.amount),
+  ]);
   const columns: ColumnSpec[] = [{ fill: true }, { fixed: qtyW }, { fixed: rateW }, { fixed: amountW }];
   const header: Cell[] = ['Service', 'Qty', 'Rate', 'Amount'];
   const rows: Cell[][] = model.items.map((it) => [
@@ -337,7 +336,10 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const specs = { ...look.gaps, ...padSpecs } as unknown as Record<GapName | 'pad' | 'headPad', readonly [number, number]>;
   const fixed = headerH + clientRowH + P.rule.width + bandH + t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + tailBody + flowTermsH + closingH
     - (compact ? 2 * t.padY * n + 2 * t.headPadY : 0);
-  const fit = fitOnePage(specs, fixed, closingH, frame);
+  const start = tableStart<GapName | 'pad' | 'headPad'>(frame, n, ['client', 'rule', 'band', 'table'], headerH + clientRowH + P.rule.width + bandH, {
+    headH: t.table.headH, firstRowH: t.table.firstRowH, tailBody, tailGap: ['tail', look.gaps.tail[0]], ...(compact ? { rowPad: ['pad', 2 * t.padY] as const } : {}),
+  });
+  const fit = fitOnePage(specs, fixed, closingH, frame, start);
   const gaps = fit.gaps;
   const rowPadY = compact ? Math.min(t.padY, hundredths(gaps.pad / (2 * n))) : t.padY;
   const headPadY = compact ? Math.min(t.headPadY, hundredths(gaps.headPad / 2)) : t.headPadY;
