@@ -7,11 +7,10 @@
 //   - 30 lines with a logo on A4 in the long-table templates;
 //   - classic on A4, plain, 1/6/8/10 lines.
 // Usage: node scripts/bench-render-pair.mjs --old <other ui dir> [--runs N] [--only short|long|classic]
-import { readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { createServer } from 'vite';
+import { loadTree, NOTES } from './benchTrees.mjs';
 
 const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..');
 const arg = (name) => {
@@ -30,41 +29,12 @@ const LONG_TEMPLATES = ['tangerine-ledger', 'monolith', 'crimson-grid', 'cobalt-
 const CLASSIC_LINES = [1, 6, 8, 10];
 
 process.env.NODE_ENV = 'production';
-const png = `data:image/png;base64,${readFileSync(join(uiDir, 'public/brand/favicon-32.png')).toString('base64')}`;
-const MARK = { dataUri: png, width: 32, height: 32, aspect: 1, density: 0.5, kind: 'mark', includesName: false, hasKnockout: false };
-const NOTES = 'Payment within 30 days of the invoice date.\nThank you for your business.';
-
-/** One tree's renderer and its own way of building the cases' models. */
-async function loadTree(root) {
-  const server = await createServer({ root, mode: 'production', logLevel: 'error', server: { middlewareMode: true }, appType: 'custom', optimizeDeps: { noDiscovery: true } });
-  const load = (p) => server.ssrLoadModule(p);
-  const { initNodeRendering } = await load('/src/pdf/fonts/nodeFonts.ts');
-  const { renderInvoicePdf } = await load('/src/pdf/assembly/renderInvoicePdf.tsx');
-  const { fixtureInvoice, sampleSupplier } = await load('/src/pdf/fixtures/selftestFixtures.ts');
-  const { buildInvoiceDocModel } = await load('/src/pdf/model/docModel.ts');
-  const { defaultRenderPrefs } = await load('/src/pdf/model/renderPrefs.ts');
-  const { computeTotals } = await load('/src/invoice/money.ts');
-  const { amountInWords } = await load('/src/invoice/words.ts');
-  const { DRAWN_TEMPLATE_IDS } = await load('/scripts/templateIds.ts');
-  await initNodeRendering();
-  const model = (lines, { logo = false, signature = false, notes = '' } = {}) => {
-    const inv = fixtureInvoice('INV/2026-27/0001', lines, true);
-    const t = computeTotals(inv.items, inv.discount, inv.taxType, inv.taxRate);
-    const invoice = { ...inv, notes, subtotal: t.subtotal, cgstAmount: t.cgst, sgstAmount: t.sgst, igstAmount: t.igst, total: t.total, amountInWords: amountInWords(t.total) };
-    return buildInvoiceDocModel({
-      invoice, vendor: sampleSupplier(true), logo: logo ? MARK : null, signatureDataUri: signature ? png : null, appVersion: '0.0.0-bench',
-    });
-  };
-  const prefs = (templateId, pageSize, logo) => ({ ...defaultRenderPrefs(), templateId, pageSize, ...(logo ? { logo: { show: true } } : {}) });
-  return { server, renderInvoicePdf, model, prefs, templates: DRAWN_TEMPLATE_IDS };
-}
-
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-const [now, before] = [await loadTree(uiDir), await loadTree(oldDir)];
+const [now, before] = [await loadTree(uiDir, { render: true }), await loadTree(oldDir, { render: true })];
 try {
   const cases = [];
   const add = (group, label, build) => cases.push({ group, label, jobs: [now, before].map(build) });
