@@ -5,7 +5,8 @@ import { readFileSync } from 'node:fs';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { renderInvoicePdf } from '../../src/pdf/assembly/renderInvoicePdf';
 import { fixtureInvoice } from '../../src/pdf/fixtures/selftestFixtures';
-import { initRendering } from '../../src/pdf/fonts/fontSetup';
+import { initRendering, loadFaces } from '../../src/pdf/fonts/fontSetup';
+import { discoveringFaces, hasWanted, takeWanted } from '../../src/pdf/fonts/loadedFaces';
 import { getMeasurer } from '../../src/pdf/fonts/measurer';
 import { NODE_FONTS_DIR } from '../../src/pdf/fonts/nodeFonts';
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
@@ -59,5 +60,19 @@ describe('loading faces on demand', () => {
     const r = await render('Acme', 'marble');
     expect(r.pages).toBe(1);
     expect(fetched).toContain('jost/Jost-Bold.ttf');
+  });
+
+  it('a text measured while its face was missing notes the face each time, and measures with it once loaded', async () => {
+    const telugu = () => getMeasurer().measureWidth('తెలుగు సంస్థ', 'IBM Plex Sans', 400, false, 10);
+    let before = 0;
+    await discoveringFaces(async () => {
+      before = telugu();
+      expect(takeWanted().map((f) => f.path)).toEqual(['noto-sans-telugu/NotoSansTelugu-Regular.ttf']);
+      // Asked again (the render ran again without loading it): the face is noted again.
+      expect(telugu()).toBe(before);
+      expect(hasWanted()).toBe(true);
+      await loadFaces(takeWanted());
+    });
+    expect(telugu()).not.toBe(before);
   });
 });

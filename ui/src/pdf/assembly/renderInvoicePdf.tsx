@@ -6,7 +6,7 @@ import type { RenderPrefs } from '../model/renderPrefs';
 import { setActiveScale, DEFAULT_SCALE } from '../model/typography';
 import { jobFontFamilies, withUserFamilies } from '../model/userFonts';
 import { fitLogoBox, placeLogo } from '../kit/logo';
-import { inTightestForm, logoScale } from '../kit/tighterForm';
+import { inFormNow, inTightestForm, logoScale } from '../kit/tighterForm';
 import { frameFor, type PageFrame } from '../kit/frame';
 import { lookupTemplate } from '../templates/registry';
 import type { LayoutLogo, TemplateRecord } from '../templates/types';
@@ -21,6 +21,7 @@ import type { Finding } from '../audit/audit';
 import type { NNode, NPage } from '../audit/normalize';
 import { checkChromeReserve, PageFrames, type PageFrameProps } from './chrome';
 import { planSegments, PROBE_SEGMENT, worthSegmenting, type TableSegment } from '../kit/segments';
+import { plannedPageHeights, type PlannedFlow } from '../templates/pagePlan';
 
 /** The renderer's name and version, for the Producer field (checked against the installed package by a test). */
 export const RENDERER_NAME = '@react-pdf/renderer';
@@ -164,28 +165,129 @@ async function renderWithLoadedFaces(job: RenderJob): Promise<LaidOutRender> {
     const frame = frameForPrefs(job.prefs);
     setActiveScale(template.roles);
     try {
-      const first = await renderPlanned(job, template, frame, frame);
-      // A long invoice keeps its form; one that spilled a little onto another page is planned again.
-      if (!spilledALittle(first, frame)) return first;
-      const better = await replannedForSpill(job, template, frame, first, first);
-      if (better.pages < 2) return better;
-      // Still more than one page: the tightest form (the signature image and the logo drawn smaller,
-      // the gaps closing further), planned for the page and again for what that spilled.
-      return await inTightestForm(async () => {
-        const tightest = await renderPlanned(job, template, frame, frame).catch(noPlan);
-        return tightest ? replannedForSpill(job, template, frame, tightest, better) : better;
-      });
+      const search = new FormSearch(job, template, frame);
+      // Planning happens before layout, so the first plan's errors end the render with their own text.
+      const first = search.plan(false, frame);
+      if (first.filled) {
+        // When the plans say a tighter form saves a page, only that form is drawn (unless it draws more pages than planned).
+        const chosen = search.fewestPlanned(first);
+        if (chosen !== first) {
+          const drawn = await search.draw(chosen);
+          if (drawn.pages <= chosen.filled!.length) return drawn;
+        }
+      }
+      return await search.fewestDrawn(await search.draw(first), first);
     } finally {
       setActiveScale(DEFAULT_SCALE);
     }
   });
 }
 
-/** A plan that finds its totals too tall for the page as it sees it draws nothing: the render before it stands. */
+/** A form of the invoice as planned, not drawn yet. */
+interface PlannedForm {
+  tightest: boolean;
+  /** The page as the plan saw it (shorter than the real one when planned again for a spill). */
+  planFrame: PageFrame;
+  logo: LayoutLogo | null;
+  plan: unknown;
+  /** The height the plan's flow of blocks fills on each page of the real frame; null for a plan without a flow. */
+  filled: number[] | null;
+}
+
+/** A plan that finds its totals too tall for the page as it sees it draws nothing: the form before it stands. */
 const noPlan = (e: unknown): null => {
   if (e instanceof PlanError) return null;
   throw e;
 };
+
+/**
+ * The choice between the normal and the tighter forms of one invoice. A long invoice keeps its
+ * form; one that spilled a little onto another page is planned again for a page shorter by what
+ * spilled (so its tighter forms and gaps come into play), and when that still takes more than
+ * one page, the tightest form (the signature image and the logo drawn smaller, the gaps closing
+ * further) is planned for the page and again for what that spilled. Each is kept only when it
+ * has fewer pages (the earlier on a tie). The search runs on the plans' flows of blocks, whose
+ * pages are the drawn pages, and falls back to drawing each form when a plan proved wrong.
+ */
+class FormSearch {
+  constructor(
+    private readonly job: RenderJob,
+    private readonly template: TemplateRecord,
+    private readonly frame: PageFrame,
+  ) {}
+
+  /** Plans a form; a plan's errors are thrown. */
+  plan(tightest: boolean, planFrame: PageFrame): PlannedForm {
+    const { job, template, frame } = this;
+    return inFormNow(tightest, () => {
+      const logo = layoutLogo(job.model, job.prefs, template, frame);
+      const plan = template.plan?.(job.model, planFrame, logo, job.prefs);
+      const flow = (plan as { flow?: PlannedFlow } | null | undefined)?.flow;
+      return { tightest, planFrame, logo, plan, filled: flow ? plannedPageHeights(flow, frame.contentHeight) : null };
+    });
+  }
+
+  /** Draws a planned form. */
+  draw(form: PlannedForm): Promise<LaidOutRender> {
+    const draw = () => renderPlanned(this.job, this.template, this.frame, form);
+    return form.tightest ? inTightestForm(draw) : draw();
+  }
+
+  /** The form with the fewest planned pages, from the plans alone. */
+  fewestPlanned(first: PlannedForm): PlannedForm {
+    const pages = (f: PlannedForm) => f.filled?.length ?? Infinity;
+    const fewer = (a: PlannedForm | null, b: PlannedForm) => (a && pages(a) < pages(b) ? a : b);
+    const spillOf = (f: PlannedForm) => (f.filled ? littleSpill(f.filled.length, (k) => plannedSpill(f.filled!.slice(k), this.frame), this.frame) : 0);
+    const replanned = (planned: PlannedForm, best: PlannedForm) => {
+      const kept = fewer(planned, best);
+      const spilled = spillOf(planned);
+      return spilled ? fewer(this.tryPlan(planned.tightest, shortened(this.frame, spilled)), kept) : kept;
+    };
+    if (!spillOf(first)) return first;
+    const better = replanned(first, first);
+    if (pages(better) < 2) return better;
+    const tightest = this.tryPlan(true, this.frame);
+    return tightest ? replanned(tightest, better) : better;
+  }
+
+  /**
+   * The drawn form with the fewest pages, from the first form as drawn (`first`, planned as `firstForm`).
+   * A form whose plan cannot save a page is not drawn: the tightest form's spill is then what the
+   * first form spilled less what the tightest plan saves.
+   */
+  async fewestDrawn(first: LaidOutRender, firstForm: PlannedForm): Promise<LaidOutRender> {
+    const { frame } = this;
+    const fewer = (a: LaidOutRender | null, b: LaidOutRender) => (a && a.pages < b.pages ? a : b);
+    const cannotSave = (form: PlannedForm, kept: LaidOutRender) => form.filled !== null && form.filled.length >= kept.pages;
+    const drawIfFewer = async (form: PlannedForm | null, kept: LaidOutRender) =>
+      form && !cannotSave(form, kept) ? fewer(await this.draw(form).catch(noPlan), kept) : kept;
+    const replanned = (tightest: boolean, spilled: number, kept: LaidOutRender) =>
+      spilled > 0 && spilled <= frame.contentHeight / 2 ? drawIfFewer(this.tryPlan(tightest, shortened(frame, spilled)), kept) : kept;
+    const spilled = drawnSpill(first, frame);
+    if (!spilled) return first;
+    const better = await replanned(false, spilled, first);
+    if (better.pages < 2) return better;
+    const tightest = this.tryPlan(true, frame);
+    if (!tightest) return better;
+    if (cannotSave(tightest, better) && firstForm.filled) {
+      const saved = sum(firstForm.filled) - sum(tightest.filled!);
+      return replanned(true, spilled - saved, better);
+    }
+    const drawn = await this.draw(tightest).catch(noPlan);
+    return drawn ? replanned(true, drawnSpill(drawn, frame), fewer(drawn, better)) : better;
+  }
+
+  private tryPlan(tightest: boolean, planFrame: PageFrame): PlannedForm | null {
+    try {
+      return this.plan(tightest, planFrame);
+    } catch (e) {
+      return noPlan(e);
+    }
+  }
+}
+
+/** The page as planned again for a spill: shorter by what spilled, and a point more. */
+const shortened = (frame: PageFrame, spilled: number): PageFrame => ({ ...frame, contentHeight: Math.round((frame.contentHeight - spilled - 1) * 100) / 100 });
 
 /** Pages a short invoice may take for its spill to be met by planning again: on a third page only its end. */
 const SHORT_PAGES = 3;
@@ -194,30 +296,26 @@ const SHORT_PAGES = 3;
  * What a render spilled by, when it is little enough to meet by planning again (else 0): how much
  * taller than its first page it is, up to half a page; or, on a third page, how much that page holds
  * beyond the second page's room, up to half a page (a short invoice whose closing block ran on).
+ * `spilledFrom(k)` is how much taller than page k + 1 the pages from it on are.
  */
-function littleSpill(drawn: LaidOutRender, frame: PageFrame): number {
+function littleSpill(pages: number, spilledFrom: (k: number) => number, frame: PageFrame): number {
   const half = frame.contentHeight / 2;
-  const spilled = spilledHeight(drawn.layout, frame);
-  if (drawn.pages > 1 && spilled > 0 && spilled <= half) return spilled;
-  const last = drawn.pages === SHORT_PAGES ? spilledHeight(drawn.layout.slice(1), frame) : 0;
+  const spilled = spilledFrom(0);
+  if (pages > 1 && spilled > 0 && spilled <= half) return spilled;
+  const last = pages === SHORT_PAGES ? spilledFrom(1) : 0;
   return last > 0 && last <= half ? last : 0;
 }
 
-/** A render that spilled a little (see littleSpill). */
-const spilledALittle = (drawn: LaidOutRender, frame: PageFrame): boolean => littleSpill(drawn, frame) > 0;
+/** What a drawn render spilled by (see littleSpill). */
+const drawnSpill = (drawn: LaidOutRender, frame: PageFrame): number => littleSpill(drawn.pages, (k) => spilledHeight(drawn.layout.slice(k), frame), frame);
 
-/**
- * The plan chose its form from estimates; when the drawn invoice spilled a little onto another
- * page, it plans again for a page shorter by what spilled (so its tighter forms and gaps come
- * into play). Of `best`, `drawn` and that render, the one with the fewest pages (the earlier on a tie).
- */
-async function replannedForSpill(job: RenderJob, template: TemplateRecord, frame: PageFrame, drawn: LaidOutRender, best: LaidOutRender): Promise<LaidOutRender> {
-  const fewer = (a: LaidOutRender | null, b: LaidOutRender) => (a && a.pages < b.pages ? a : b);
-  const kept = fewer(drawn, best);
-  const spilled = littleSpill(drawn, frame);
-  if (!spilled) return kept;
-  const planFrame = { ...frame, contentHeight: Math.round((frame.contentHeight - spilled - 1) * 100) / 100 };
-  return fewer(await renderPlanned(job, template, frame, planFrame).catch(noPlan), kept);
+const sum = (xs: readonly number[]): number => xs.reduce((s, x) => s + x, 0);
+
+/** How much more than its first page holds the planned pages fill: what they fill after it, less the room it leaves. */
+function plannedSpill(filled: readonly number[], frame: PageFrame): number {
+  if (filled.length < 2) return 0;
+  const after = sum(filled.slice(1));
+  return Math.max(0, after - Math.max(0, frame.contentHeight - filled[0]));
 }
 
 /** The vertical spans of a page's flowing blocks: unnamed boxes by what they hold, empty ones (that only grow to fill the page) not at all. */
@@ -253,15 +351,12 @@ export function spilledHeight(layout: readonly NPage[], frame: PageFrame): numbe
   return Math.max(0, h - left);
 }
 
-/** One render: the template plans on `planFrame` (the page as the plan sees it) and draws on `frame`. */
-async function renderPlanned(job: RenderJob, template: TemplateRecord, frame: PageFrame, planFrame: PageFrame): Promise<LaidOutRender> {
-  // Planning happens before layout, so its errors end the render with their own text. The plan
-  // is made with the logo as drawn, and is the one the layout draws.
-  const logo = layoutLogo(job.model, job.prefs, template, frame);
-  const plan = template.plan?.(job.model, planFrame, logo, job.prefs);
+/** One render of a planned form: the template planned on the form's page and draws on `frame`. */
+async function renderPlanned(job: RenderJob, template: TemplateRecord, frame: PageFrame, form: PlannedForm): Promise<LaidOutRender> {
+  const { logo, plan } = form;
   checkChromeReserve(frame, template);
   const meta = pdfMetadata(job.model, template);
-  const props = { model: job.model, frame: planFrame, template, logo, prefs: job.prefs, plan };
+  const props = { model: job.model, frame: form.planFrame, template, logo, prefs: job.prefs, plan };
   const segments = await tableSegments(props);
   const doc = (
     <Document {...meta}>

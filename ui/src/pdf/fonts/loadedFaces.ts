@@ -19,18 +19,37 @@ const loadedKeys = new Set<string>();
 const wanted = new Map<string, CatalogueFaceRef>();
 let discovering = 0;
 
-/** The catalogue face that draws a family at a weight and style, or none (no such family or style). */
-export function catalogueFace(family: string, weight: number, italic: boolean): CatalogueFaceRef | undefined {
-  const fam = catalogueFamily(family);
-  if (!fam) return undefined;
-  const face = pickFace(familyFaces(fam), weight, italic ? 'italic' : 'normal');
-  if (!face) return undefined;
-  return { family, weight: face.fontWeight, style: face.fontStyle, path: `${fam.folder}/${face.file}` };
+const faceRefs = new Map<string, Readonly<CatalogueFaceRef> | null>();
+const refKeys = new WeakMap<CatalogueFaceRef, string>();
+/** Counts the changes of the loaded faces: what was measured with the faces of one count stands while it holds. */
+let generation = 0;
+
+/** The catalogue face that draws a family at a weight and style, or none (no such family or style); the catalogue is fixed, so each is found once. */
+export function catalogueFace(family: string, weight: number, italic: boolean): Readonly<CatalogueFaceRef> | undefined {
+  const key = `${family}|${weight}|${italic ? 1 : 0}`;
+  let ref = faceRefs.get(key);
+  if (ref === undefined) {
+    const fam = catalogueFamily(family);
+    const face = fam ? pickFace(familyFaces(fam), weight, italic ? 'italic' : 'normal') : undefined;
+    ref = fam && face ? Object.freeze({ family, weight: face.fontWeight, style: face.fontStyle, path: `${fam.folder}/${face.file}` }) : null;
+    faceRefs.set(key, ref);
+  }
+  return ref ?? undefined;
 }
 
-export const refKey = (ref: CatalogueFaceRef): string => faceKey(ref.family, ref.weight, ref.style);
+export function refKey(ref: CatalogueFaceRef): string {
+  let key = refKeys.get(ref);
+  if (key === undefined) {
+    key = faceKey(ref.family, ref.weight, ref.style);
+    refKeys.set(ref, key);
+  }
+  return key;
+}
 
 export const isLoaded = (ref: CatalogueFaceRef): boolean => loadedKeys.has(refKey(ref));
+
+/** The count of changes of the loaded faces so far. */
+export const loadedGeneration = (): number => generation;
 
 /** The parsed font of a loaded catalogue file. */
 export const loadedFile = (path: string): ParsedFont | undefined => fontsByPath.get(path);
@@ -38,6 +57,7 @@ export const loadedFile = (path: string): ParsedFont | undefined => fontsByPath.
 export function markLoaded(ref: CatalogueFaceRef, font: ParsedFont): void {
   fontsByPath.set(ref.path, font);
   loadedKeys.add(refKey(ref));
+  generation += 1;
 }
 
 export const loadedFaceCount = (): number => loadedKeys.size;
@@ -47,6 +67,7 @@ export function forgetLoadedFaces(): void {
   fontsByPath.clear();
   loadedKeys.clear();
   wanted.clear();
+  generation += 1;
 }
 
 /** While `discovering`, a face that is not loaded is noted here instead of failing the measure. */

@@ -4,7 +4,7 @@
 import * as fontkit from 'fontkit';
 import { getScript } from 'unicode-properties';
 import { fallbackChain, familyCovers } from './catalogue';
-import { catalogueFace, isDiscovering, isLoaded, loadedFile, want, type CatalogueFaceRef } from './loadedFaces';
+import { catalogueFace, isDiscovering, isLoaded, loadedFile, loadedGeneration, want, type CatalogueFaceRef } from './loadedFaces';
 import type { ParsedFont } from './parsedFont';
 import { setUserFontParser, userFamilyFont } from './userFamilies';
 
@@ -117,9 +117,13 @@ export function hyphenateWord(word: string): string[] {
   return parts.length > 0 ? parts : [word];
 }
 
+/** Texts whose runs a measurer keeps at most, before it starts over. */
+const RUNS_KEPT = 20_000;
+
 export function createMeasurer(loadNow?: FaceLoader): Measurer {
   const widthCache = new Map<ParsedFont, Map<string, { units: number; glyphs: number }>>();
   const placeholders = new Map<string, ParsedFont>();
+  const standIns = new Set<ParsedFont>();
 
   /**
    * A catalogue face: the loaded font; while a render finds its faces, a placeholder (the face is
@@ -135,6 +139,7 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
       if (!p) {
         p = placeholderFont(family);
         placeholders.set(family, p);
+        standIns.add(p);
       }
       return p;
     }
@@ -148,6 +153,25 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     return catalogueFont(family, weight, italic);
   }
 
+  // The runs of the texts measured with the faces loaded now (a plan measures the same texts many
+  // times); runs that took a stand-in face are not kept, so every render that meets them notes the face.
+  const runsCache = new Map<string, Array<[ParsedFont, string]>>();
+  let runsGeneration = -1;
+
+  function runs(text: string, face: string, weight: number, italic: boolean): Array<[ParsedFont, string]> {
+    const generation = loadedGeneration();
+    if (generation !== runsGeneration || runsCache.size >= RUNS_KEPT) {
+      runsCache.clear();
+      runsGeneration = generation;
+    }
+    const key = `${face}\u0000${weight}\u0000${italic ? 1 : 0}\u0000${text}`;
+    const kept = runsCache.get(key);
+    if (kept) return kept;
+    const out = textRuns(text, face, weight, italic);
+    if (loadedGeneration() === generation && !out.some(([font]) => standIns.has(font))) runsCache.set(key, out);
+    return out;
+  }
+
   /**
    * The font of each code point: the first family of the chain whose font has a glyph for it, else
    * the last font of the chain that is loaded (the renderer's last font for the text). A catalogue
@@ -155,7 +179,7 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
    * the fallback faces of its own scripts and no others. Characters that keep the previous font
    * stay in it.
    */
-  function runs(text: string, face: string, weight: number, italic: boolean): Array<[ParsedFont, string]> {
+  function textRuns(text: string, face: string, weight: number, italic: boolean): Array<[ParsedFont, string]> {
     // A run ends where the font changes and, as the renderer itemizes text,
     // where a new script starts (characters common to all scripts join the run
     // they are in), so that every run is shaped the way it will be drawn.

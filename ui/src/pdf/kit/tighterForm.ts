@@ -26,6 +26,17 @@ export async function inTightestForm<T>(f: () => Promise<T>): Promise<T> {
   }
 }
 
+/** Runs `f` at once in the tightest form or not, as `tightestForm` says, and leaves the form as it was. */
+export function inFormNow<T>(tightestForm: boolean, f: () => T): T {
+  const was = tightest;
+  tightest = tightestForm;
+  try {
+    return f();
+  } finally {
+    tightest = was;
+  }
+}
+
 /** The signature image's height as drawn: `h`, or in the tightest form smaller, never above `h`. */
 export const signatureImageHeight = (h: number): number =>
   tightest ? Math.min(h, Math.max(SIGNATURE_LEAST, Math.round(h * SIGNATURE_SCALE * 100) / 100)) : h;

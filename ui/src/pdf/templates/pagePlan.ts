@@ -131,36 +131,35 @@ export interface PlannedFlow {
 const PAGE_EDGE = 0.01;
 
 /** The pages a planned flow takes: each block goes on the page where it ends inside the content height. */
-export function plannedPages(flow: PlannedFlow, contentHeight: number): number {
-  let pages = 1;
+export const plannedPages = (flow: PlannedFlow, contentHeight: number): number => plannedPageHeights(flow, contentHeight).length;
+
+/** The height a planned flow fills on each page it takes, placed as plannedPages places it. */
+export function plannedPageHeights(flow: PlannedFlow, contentHeight: number): number[] {
+  const filled: number[] = [];
   let y = flow.lead;
+  const nextPage = (top: number) => {
+    filled.push(y);
+    y = top;
+  };
   // A block that does not end inside the page starts the next one (unless it already starts a page).
   const place = (h: number) => {
-    if (y + h > contentHeight + PAGE_EDGE && y > 0) {
-      pages += 1;
-      y = 0;
-    }
+    if (y + h > contentHeight + PAGE_EDGE && y > 0) nextPage(0);
     y += h;
   };
-  if (y + flow.guardH > contentHeight + PAGE_EDGE) {
-    pages += 1;
-    y = 0;
-  }
+  if (y + flow.guardH > contentHeight + PAGE_EDGE) nextPage(0);
   y += flow.headH;
   const last = flow.rowHeights.length - 1;
   flow.rowHeights.forEach((h, i) => {
     // A row kept with the totals moves with them; the rows on a later page stand under the header drawn again.
     const need = h + (i === last ? flow.tailH : 0);
-    if (y + need > contentHeight + PAGE_EDGE && y > flow.headH) {
-      pages += 1;
-      y = flow.headH;
-    }
+    if (y + need > contentHeight + PAGE_EDGE && y > flow.headH) nextPage(flow.headH);
     y += h;
   });
   y += flow.tailH;
   for (const h of flow.trail) place(h);
   place(flow.closingH);
-  return pages;
+  filled.push(y);
+  return filled;
 }
 
 /** How far a logo may be drawn smaller than placed, step by step, to keep a short invoice on one page. */

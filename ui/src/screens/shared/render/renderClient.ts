@@ -10,6 +10,7 @@ import type { RenderOutput, UserFontPayload } from '../../../pdf/worker/messages
 import type { RenderClient } from '../../../pdf/worker/renderClient';
 import { renderWithRetry as retrying } from '../../../pdf/worker/renderWithRetry';
 import { createSharedRenderClient } from '../../../pdf/worker/sharedClient';
+import { keepingRenders } from '../../../pdf/worker/keptRenders';
 import { takeRenderWorker } from '../../../pdf/worker/earlyRenderWorker';
 
 interface LibraryFont {
@@ -40,10 +41,12 @@ let jobIds = 0;
 
 export function getRenderClient(): RenderClient {
   if (!shared) {
-    shared = createSharedRenderClient({
-      loadFont: fontLoaderFor(api as unknown as FontLibrary),
-      createWorker: takeRenderWorker,
-    });
+    shared = keepingRenders(
+      createSharedRenderClient({
+        loadFont: fontLoaderFor(api as unknown as FontLibrary),
+        createWorker: takeRenderWorker,
+      }),
+    );
   }
   return shared;
 }
