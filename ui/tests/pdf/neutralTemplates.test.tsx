@@ -138,7 +138,7 @@ describe('neutral details', () => {
 });
 
 describe('linea in its tightest form', () => {
-  it('keeps a wide wordmark above the title when the title row cannot hold the title, the rule and the logo', async () => {
+  it('keeps a wide wordmark above the title when the title row cannot hold the title, its gaps and the logo', async () => {
     const bytes = readFileSync(resolve(__dirname, '../../public/brand/kelmarcis-wordmark-dark.png'));
     const [width, height] = [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
     const logo = { dataUri: `data:image/png;base64,${bytes.toString('base64')}`, width, height, aspect: width / height, density: 0.3, kind: 'wordmark' as const, includesName: true, hasKnockout: false };

@@ -449,8 +449,9 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   let titleTop = M.monogramTitleTop;
   const initialsRole = v.roles.initials;
   const initialsLeading = initialsRole.leading ?? 0;
-  // Only where the row holds the title, the least rule and the logo (a wide wordmark may not fit beside a long title).
-  const logoInTitleRow = v.id === 'linea' && Boolean(logo) && inTightest() && T - titleW - 2 * M.titleRuleGap - M.leastRule - logo!.w >= 0;
+  // Only where the row holds the title, its gaps and the logo (a wide wordmark may not fit beside a long title);
+  // the rule between them is what gives way.
+  const logoInTitleRow = v.id === 'linea' && Boolean(logo) && inTightest() && T - titleW - 2 * M.titleRuleGap - logo!.w >= 0;
   if (v.id === 'linea') {
     headerH = Math.max(titleRole.leading ?? 0, logoInTitleRow ? logo!.h : 0);
     if (logo && !logoInTitleRow) topGap = [Math.max(topGap[0], logo.h + M.lineaLogoGap), Math.max(topGap[1], logo.h + M.lineaLogoGap)];
