@@ -242,6 +242,8 @@ export interface NeutralPlan {
   titleTop: number;
   /** Linea's logo at the end of the title row, after the rule, instead of above the title (the tightest form's denser header). */
   logoInTitleRow: boolean;
+  /** Whether linea's title row draws its rule (not when a logo beside the title leaves it less than its least length). */
+  titleRule: boolean;
   markTop: number;
   markW: number;
   initials: string;
@@ -452,6 +454,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   // Only where the row holds the title, its gaps and the logo (a wide wordmark may not fit beside a long title);
   // the rule between them is what gives way.
   const logoInTitleRow = v.id === 'linea' && Boolean(logo) && inTightest() && T - titleW - 2 * M.titleRuleGap - logo!.w >= 0;
+  // A stub of a rule would read as a dash: it is drawn at its least length or not at all.
+  const titleRule = !logoInTitleRow || T - titleW - 2 * M.titleRuleGap - M.leastRule - logo!.w >= 0;
   if (v.id === 'linea') {
     headerH = Math.max(titleRole.leading ?? 0, logoInTitleRow ? logo!.h : 0);
     if (logo && !logoInTitleRow) topGap = [Math.max(topGap[0], logo.h + M.lineaLogoGap), Math.max(topGap[1], logo.h + M.lineaLogoGap)];
@@ -624,7 +628,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   };
 
   return {
-    v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
+    v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, titleRule, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
     guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, notesBeside, notesW, estimate, overflow, room, amount, gaps, flow,
   };
@@ -660,7 +664,7 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: NeutralPl
           <View {...bid('doc-title')}>
             <Txt role={plan.titleRole} width={plan.titleW}>{model.docTitle}</Txt>
           </View>
-          <View style={{ flexGrow: 1, marginLeft: ruleStart, borderTopWidth: v.rule, borderTopColor: v.ink }} />
+          <View style={plan.titleRule ? { flexGrow: 1, marginLeft: ruleStart, borderTopWidth: v.rule, borderTopColor: v.ink } : { flexGrow: 1 }} />
           {logo && plan.logoInTitleRow ? (
             <View style={{ marginLeft: M.titleRuleGap }}>
               <LogoImage logo={logo} />
