@@ -46,7 +46,7 @@ describe('the forms drawn', () => {
     ['classic', 'LETTER', 4, true, 1],
     ['marble', 'LETTER', 4, true, 1],
     // Two pages in every form: the first form is drawn once, the others only planned.
-    ['linea', 'LETTER', 4, true, 2],
+    ['linea', 'LETTER', 8, true, 2],
     ['serenity', 'LETTER', 4, true, 2],
     ['classic', 'A4', 8, false, 2],
     // A long invoice keeps its form.
