@@ -26,6 +26,17 @@ export async function inTightestForm<T>(f: () => Promise<T>): Promise<T> {
   }
 }
 
+/** Runs the plan `f` as the tightest form would plan it, to tell beforehand whether that form can give the room. */
+export function plannedAsTightest<T>(f: () => T): T {
+  const was = tightest;
+  tightest = true;
+  try {
+    return f();
+  } finally {
+    tightest = was;
+  }
+}
+
 /** The signature image's height as drawn: `h`, or in the tightest form smaller, never above `h`. */
 export const signatureImageHeight = (h: number): number =>
   tightest ? Math.min(h, Math.max(SIGNATURE_LEAST, Math.round(h * SIGNATURE_SCALE * 100) / 100)) : h;
