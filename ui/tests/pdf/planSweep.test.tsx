@@ -31,10 +31,10 @@ const image = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../pu
  * Templates and papers where a short business invoice (a long legal name, a four-line address, up to five
  * note lines) may still take two pages: their tighter forms need more to give.
  */
-const SHORT_TWO_PAGES = new Set<string>(['classic', 'linea', 'monogram', 'serenity', 'citrus-split', 'slate-band', 'teal-swoosh', 'cobalt-stripe', 'highlighter']
+const SHORT_TWO_PAGES = new Set<string>(['classic', 'linea', 'monogram', 'serenity', 'slate-band', 'teal-swoosh', 'cobalt-stripe', 'highlighter']
   .flatMap((id) => [`${id} A4`, `${id} LETTER`]));
 /** Templates that keep a short invoice of one or two lines on one page, but of three or four lines may still take two. */
-const SHORT_TWO_PAGES_BEYOND_TWO_LINES = new Set<string>(['purple-pop'].flatMap((id) => [`${id} A4`, `${id} LETTER`]));
+const SHORT_TWO_PAGES_BEYOND_TWO_LINES = new Set<string>(['purple-pop', 'citrus-split'].flatMap((id) => [`${id} A4`, `${id} LETTER`]));
 const mayTakeTwo = (key: string, lines: number): boolean => SHORT_TWO_PAGES.has(key) || (lines > 2 && SHORT_TWO_PAGES_BEYOND_TWO_LINES.has(key));
 
 describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over generated invoices', (templateId, t) => {

@@ -279,7 +279,9 @@ export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: La
   if (compact.fits) return compact;
   if (inTightest()) {
     const tight = planPurplePopAs(model, frame, logo, logoHasName, TIGHTEST_LOOK);
-    return tight.fits ? tight : planPurplePopAs(model, frame, logo, logoHasName, DENSE_LOOK);
+    if (tight.fits) return tight;
+    const dense = planPurplePopAs(model, frame, logo, logoHasName, DENSE_LOOK);
+    return dense.fits ? dense : tight;
   }
   // The dense form only where the tightest look (tried once the drawn invoice spilled) cannot give the room.
   if (plannedAsTightest(() => planPurplePopAs(model, frame, logo, logoHasName, TIGHTEST_LOOK).fits)) return plan;
