@@ -71,3 +71,23 @@ describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over gene
     if (shape === 'short' && !mayTakeTwo(`${templateId} ${prefs.pageSize}`, c.model.items.length)) expect(r.pages, `${c.label}: one page`).toBe(1);
   });
 });
+
+// The short invoices that need the most room (one line; a long legal name, a four-line address,
+// five note lines or two, one bank account) on both papers: one page, drawn as planned.
+describe('a short business invoice of one line keeps to one page', () => {
+  const SEEDS = [1, 18];
+  const ids = DRAWN_TEMPLATE_IDS.filter((id) => !SHORT_TWO_PAGES.has(`${id} A4`) && !SHORT_TWO_PAGES.has(`${id} LETTER`));
+  it.each(ids)('%s', async (templateId) => {
+    for (const seed of SEEDS) {
+      for (const paper of ['A4', 'LETTER'] as const) {
+        const c = businessCase(seed, 'short', paper, image);
+        expect(c.model.items.length, c.label).toBe(1);
+        const prefs = { ...c.prefs, templateId };
+        const r = await renderInvoiceLaidOut({ model: c.model, prefs });
+        expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+        expect(r.pages, c.label).toBe(1);
+        expect(plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight), c.label).toBe(1);
+      }
+    }
+  });
+});
