@@ -31,10 +31,10 @@ const image = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../pu
  * Templates and papers where a short business invoice (a long legal name, a four-line address, up to five
  * note lines) may still take two pages: their tighter forms need more to give.
  */
-const SHORT_TWO_PAGES = new Set<string>(['classic', 'linea', 'monogram', 'serenity', 'slate-band', 'teal-swoosh', 'cobalt-stripe', 'highlighter']
-  .flatMap((id) => [`${id} A4`, `${id} LETTER`]));
+const SHORT_TWO_PAGES = new Set<string>(['monogram LETTER', 'slate-band LETTER', 'teal-swoosh LETTER', 'citrus-split LETTER']);
 /** Templates that keep a short invoice of one or two lines on one page, but of three or four lines may still take two. */
-const SHORT_TWO_PAGES_BEYOND_TWO_LINES = new Set<string>(['purple-pop', 'citrus-split'].flatMap((id) => [`${id} A4`, `${id} LETTER`]));
+const SHORT_TWO_PAGES_BEYOND_TWO_LINES = new Set<string>(['classic', 'linea', 'monogram', 'serenity', 'purple-pop', 'citrus-split', 'slate-band', 'teal-swoosh',
+  'cobalt-stripe', 'highlighter'].flatMap((id) => [`${id} A4`, `${id} LETTER`]));
 const mayTakeTwo = (key: string, lines: number): boolean => SHORT_TWO_PAGES.has(key) || (lines > 2 && SHORT_TWO_PAGES_BEYOND_TWO_LINES.has(key));
 
 describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over generated invoices', (templateId, t) => {
@@ -76,10 +76,10 @@ describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over gene
 // five note lines or two, one bank account) on both papers: one page, drawn as planned.
 describe('a short business invoice of one line keeps to one page', () => {
   const SEEDS = [1, 18];
-  const ids = DRAWN_TEMPLATE_IDS.filter((id) => !SHORT_TWO_PAGES.has(`${id} A4`) && !SHORT_TWO_PAGES.has(`${id} LETTER`));
-  it.each(ids)('%s', async (templateId) => {
+  it.each(DRAWN_TEMPLATE_IDS)('%s', async (templateId) => {
     for (const seed of SEEDS) {
       for (const paper of ['A4', 'LETTER'] as const) {
+        if (SHORT_TWO_PAGES.has(`${templateId} ${paper}`)) continue;
         const c = businessCase(seed, 'short', paper, image);
         expect(c.model.items.length, c.label).toBe(1);
         const prefs = { ...c.prefs, templateId };
