@@ -31,8 +31,11 @@ const image = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../pu
  * Templates and papers where a short business invoice (a long legal name, a four-line address, up to five
  * note lines) may still take two pages: their tighter forms need more to give.
  */
-const SHORT_TWO_PAGES = new Set<string>(['classic', 'linea', 'monogram', 'serenity', 'purple-pop', 'citrus-split', 'slate-band', 'teal-swoosh', 'cobalt-stripe', 'highlighter']
-  .flatMap((id) => [`${id} A4`, `${id} LETTER`]));
+const SHORT_TWO_PAGES = new Set<string>(['monogram LETTER', 'slate-band LETTER', 'teal-swoosh LETTER', 'citrus-split LETTER']);
+/** Templates that keep a short invoice of one or two lines on one page, but of three or four lines may still take two. */
+const SHORT_TWO_PAGES_BEYOND_TWO_LINES = new Set<string>(['classic', 'linea', 'monogram', 'serenity', 'purple-pop', 'citrus-split', 'slate-band', 'teal-swoosh',
+  'cobalt-stripe', 'highlighter'].flatMap((id) => [`${id} A4`, `${id} LETTER`]));
+const mayTakeTwo = (key: string, lines: number): boolean => SHORT_TWO_PAGES.has(key) || (lines > 2 && SHORT_TWO_PAGES_BEYOND_TWO_LINES.has(key));
 
 describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over generated invoices', (templateId, t) => {
   // A few short invoices, one long enough to take several pages, and two as businesses write them
@@ -65,6 +68,26 @@ describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over gene
     expect(facts.page1WithoutRow, `${c.label}: page 1 without an item row, ${facts.page1Room} pt free`).toBe(false);
     expect(facts.descriptionShort, `${c.label}: description ${facts.descriptionW} pt of ${facts.tableW}`).toBe(false);
     expect(facts.closingAlone, `${c.label}: the last page holds only the closing block`).toBe(false);
-    if (shape === 'short' && !SHORT_TWO_PAGES.has(`${templateId} ${prefs.pageSize}`)) expect(r.pages, `${c.label}: one page`).toBe(1);
+    if (shape === 'short' && !mayTakeTwo(`${templateId} ${prefs.pageSize}`, c.model.items.length)) expect(r.pages, `${c.label}: one page`).toBe(1);
+  });
+});
+
+// The short invoices that need the most room (one line; a long legal name, a four-line address,
+// five note lines or two, one bank account) on both papers: one page, drawn as planned.
+describe('a short business invoice of one line keeps to one page', () => {
+  const SEEDS = [1, 18];
+  it.each(DRAWN_TEMPLATE_IDS)('%s', async (templateId) => {
+    for (const seed of SEEDS) {
+      for (const paper of ['A4', 'LETTER'] as const) {
+        if (SHORT_TWO_PAGES.has(`${templateId} ${paper}`)) continue;
+        const c = businessCase(seed, 'short', paper, image);
+        expect(c.model.items.length, c.label).toBe(1);
+        const prefs = { ...c.prefs, templateId };
+        const r = await renderInvoiceLaidOut({ model: c.model, prefs });
+        expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+        expect(r.pages, c.label).toBe(1);
+        expect(plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight), c.label).toBe(1);
+      }
+    }
   });
 });

@@ -8,7 +8,7 @@ import { Circle, Image, Svg, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
-import { inTightest } from '../kit/tighterForm';
+import { inFormNow, inTightest } from '../kit/tighterForm';
 import type { ColumnSpec } from '../kit/columns';
 import { AvailableWidthProvider, bid, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Txt, type DecorItem } from '../kit/components';
 import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
@@ -53,6 +53,8 @@ export const CITRUS_ROLES = northlineScale({
   billedLabel: { face: DM, weight: 700, size: 12.4, leading: 17, caps: true },
   clientName: { face: DM, weight: 700, size: 14.87, leading: 19, caps: true },
   clientLine: { face: GOTHAM, weight: 400, size: 10.5, leading: 15.5 },
+  clientNameDense: { face: DM, weight: 700, size: 12.5, leading: 15.5, caps: true },
+  clientLineDense: { face: GOTHAM, weight: 400, size: 10, leading: 13 },
   headService: { face: GOTHAM, weight: 700, size: 15.17, leading: 18, tracking: 0.15, caps: true },
   headNum: { face: GOTHAM, weight: 700, size: 14.17, leading: 18, caps: true },
   tableBody: { face: GOTHAM, weight: 400, size: 12, leading: 15 },
@@ -66,7 +68,11 @@ export const CITRUS_ROLES = northlineScale({
   sectionLabel: { face: DM, weight: 700, size: 12, leading: 16, caps: true },
   bank: { face: GOTHAM, weight: 400, size: 11, leading: 15 },
   bullet: { face: GOTHAM, weight: 400, size: 12, leading: 16.5 },
+  bulletDense: { face: GOTHAM, weight: 400, size: 10, leading: 12.5 },
+  bankDense: { face: GOTHAM, weight: 400, size: 10, leading: 13 },
   contact: { face: GOTHAM, weight: 400, size: 12.77, leading: 18, minSize: 7 },
+  contactDense: { face: GOTHAM, weight: 400, size: 10.5, leading: 14, minSize: 7 },
+  brandDense: { face: DM, weight: 700, size: 14, leading: 15, minSize: 12 },
   ...NORTHLINE_SMALL_ROLES,
 });
 
@@ -167,6 +173,11 @@ export interface CitrusLook {
   sectionGap: number;
   /** Above the signature under the terms in the compact layout. */
   signatureGap: number;
+  /**
+   * Dense: the client always beside the totals, and the terms always in the
+   * closing's left column under the bank, their bullets a size down.
+   */
+  dense?: boolean;
 }
 
 const DESIGN_LOOK: CitrusLook = {
@@ -178,6 +189,13 @@ const TIGHTEST_LOOK: CitrusLook = {
   titleRole: 'titleTight', metaLabelGap: 2, clientLabelGap: 3, clientNameGap: 2, clientTop: 6,
   separatorGap: 6, rowGap: 3, barGap: 6, barH: 32, wordsGap: 6, labelGap: 3, sectionGap: 8, signatureGap: 4,
 };
+const DENSE_LOOK: CitrusLook = { ...TIGHTEST_LOOK, dense: true };
+const DENSE_BULLET_GAP = 2;
+/** The supplier's name and the contacts: a size down in the dense form. */
+const brandRole = (look: CitrusLook): string => (look.dense ? 'brandDense' : 'brand');
+const contactRole = (look: CitrusLook): string => (look.dense ? 'contactDense' : 'contact');
+/** The client's name and lines: a size down in the dense form. */
+const clientRoles = (look: CitrusLook) => (look.dense ? { name: 'clientNameDense', line: 'clientLineDense' } : { name: 'clientName', line: 'clientLine' });
 
 /** How close to the stripe's edges the totals may come when a large amount needs the room. */
 const LEAST_INSET = 8;
@@ -194,11 +212,22 @@ export const citrusNumberLabel = (model: InvoiceDocModel): string => `${model.me
  */
 export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean): CitrusPlan {
   const plan = planCitrusAs(model, frame, logo, logoHasName, DESIGN_LOOK);
-  return plan.fits || !inTightest() ? plan : planCitrusAs(model, frame, logo, logoHasName, TIGHTEST_LOOK);
+  if (plan.fits) return plan;
+  if (inTightest()) {
+    const tight = planCitrusAs(model, frame, logo, logoHasName, TIGHTEST_LOOK);
+    if (tight.fits) return tight;
+    const dense = planCitrusAs(model, frame, logo, logoHasName, DENSE_LOOK);
+    return dense.fits ? dense : tight;
+  }
+  // The dense form only where the tightest look (tried once the drawn invoice spilled) cannot give the room.
+  if (inFormNow(true, () => planCitrusAs(model, frame, logo, logoHasName, TIGHTEST_LOOK).fits)) return plan;
+  const dense = planCitrusAs(model, frame, logo, logoHasName, DENSE_LOOK);
+  return dense.fits ? dense : plan;
 }
 
 function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean, look: CitrusLook): CitrusPlan & { fits: boolean } {
   const W = frame.contentWidth;
+  const dense = look.dense === true;
   const leftW = hundredths(W - C.stripe);
   const s = model.supplier;
 
@@ -208,16 +237,17 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
   const showName = showsSupplierName(model, logoHasName, Boolean(logo));
   const nameStart = C.head.panelInset + (logo ? logo.w + C.head.logoGap : 0);
   const nameW = Math.max(60, C.stripe - nameStart - 4);
-  const box = Math.max(logo?.h ?? 0, showName ? textHeight(s.name, 'brand', nameW) : 0);
+  const box = Math.max(logo?.h ?? 0, showName ? textHeight(s.name, brandRole(look), nameW) : 0);
   const headerH = Math.max(titleH, box);
 
   // 2. client
   const clientW = leftW - C.client.inset - 8;
   const c = model.client;
   const clientLines = [...c.addressLines, c.poNumber ? `PO: ${c.poNumber}` : ''].filter(Boolean);
-  const clientH = lead('billedLabel') + look.clientLabelGap + textHeight(c.name, 'clientName', clientW) + look.clientNameGap
-    + linesHeight(clientLines, 'clientLine', clientW) + gstMeasures.gstinLines(model, 'client') * lead('clientLine')
-    + gstMeasures.placeOfSupplyLines(model, 'clientLine', clientW) * lead('clientLine');
+  const { name: nameRole, line: lineRole } = clientRoles(look);
+  const clientH = lead('billedLabel') + look.clientLabelGap + textHeight(c.name, nameRole, clientW) + look.clientNameGap
+    + linesHeight(clientLines, lineRole, clientW) + gstMeasures.gstinLines(model, 'client') * lead(lineRole)
+    + gstMeasures.placeOfSupplyLines(model, lineRole, clientW) * lead(lineRole);
 
   // 3. meta
   const numberLabel = citrusNumberLabel(model);
@@ -285,15 +315,16 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
 
   // 6. closing
   const payLines = payToLines(model);
-  const bankH = payLines.length ? lead('sectionLabel') + look.labelGap + linesHeight(payLines, 'bank', leftW - C.closing.bankInset - 8) : 0;
+  const bankH = payLines.length ? lead('sectionLabel') + look.labelGap + linesHeight(payLines, dense ? 'bankDense' : 'bank', leftW - C.closing.bankInset - 8) : 0;
   const notes = model.notesLines;
-  const bulletGap = C.closing.bulletGap;
-  const besideBullets = bulletsHeight(notes, 'bullet', leftW - C.closing.bulletText - 8, bulletGap);
-  const termsBeside = notes.length === 0 || besideBullets <= C.closing.besideMax;
+  const bulletGap = dense ? DENSE_BULLET_GAP : C.closing.bulletGap;
+  const besideBullets = bulletsHeight(notes, dense ? 'bulletDense' : 'bullet', leftW - C.closing.bulletText - 8, bulletGap);
+  const termsBeside = notes.length === 0 || dense || besideBullets <= C.closing.besideMax;
   const leftColH = bankH + (termsBeside && notes.length ? (bankH ? look.sectionGap : 0) + lead('sectionLabel') + look.labelGap + besideBullets : 0);
   const contactW = C.stripe - 38.2 - 8;
-  const contacts = [s.phone, s.email].filter(Boolean).map((t) => contactLines(t, 'contact', contactW) * lead('contact'));
-  const address = linesHeight(s.addressLines, 'contact', contactW);
+  const contactR = contactRole(look);
+  const contacts = [s.phone, s.email].filter(Boolean).map((t) => contactLines(t, contactR, contactW) * lead(contactR));
+  const address = linesHeight(s.addressLines, contactR, contactW);
   const contactParts = [...contacts, ...(s.addressLines.length ? [address] : [])];
   const contactsH = contactParts.reduce((a, h) => a + h, 0) + Math.max(0, contactParts.length - 1) * C.closing.contactGap;
   const idLines = gstMeasures.gstinLines(model) + (s.pan ? 1 : 0);
@@ -323,7 +354,7 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
     const common = headerH + metaH + bare.headH - (bankBeside ? 2 * headPadY : 0) + rowsBare + flowTermsH + closing;
     const besideFixed = common + Math.max(panelH, leftPart);
     const leastBeside = besideFixed + Object.values(besideSpecs).reduce((a, [, l]) => a + l, 0);
-    const above = !bankBeside && leastBeside > frame.contentHeight;
+    const above = !bankBeside && !dense && leastBeside > frame.contentHeight;
     // What must stand on page 1 for the table to start there: the blocks above it and the guard (nominal row padding).
     const startOf = (before: Array<'client' | 'meta' | 'table'>, fixed: number, tailBody: number) => tableStart<'client' | 'meta' | 'table' | 'tail' | 'pad'>(frame, n, before, fixed, {
       headH: bare.headH, firstRowH: bare.firstRowH + 2 * C.table.rowPad, tailBody, tailGap: ['tail', C.gaps.tail[0]], rowPad: ['pad', 2 * C.table.rowPad],
@@ -335,7 +366,7 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
     return { bankBeside, closing, leftPart, above, fit: f };
   };
   let chosen = layoutFit(false);
-  if (!chosen.fit.fits && payLines.length && termsBeside) {
+  if (!chosen.fit.fits && payLines.length && termsBeside && !dense) {
     // The tightest look keeps the compact layout even when its estimate overflows: it is the shortest.
     const tight = layoutFit(true);
     if (tight.fit.fits || look === TIGHTEST_LOOK) chosen = tight;
@@ -365,15 +396,16 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
 
 function ClientBlock({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) {
   const c = model.client;
+  const roles = clientRoles(plan.look);
   return (
     <View style={{ marginLeft: C.client.inset, width: plan.clientW }}>
       <AvailableWidthProvider width={plan.clientW}>
         <Txt role="billedLabel" style={{ marginBottom: plan.look.clientLabelGap }}>Billed to:</Txt>
-        <FlowText role="clientName" color={C.label} text={c.name} style={{ marginBottom: plan.look.clientNameGap }} />
-        {c.addressLines.map((l, i) => <FlowText key={i} role="clientLine" text={l} />)}
-        <Gstin model={model} party="client" role="clientLine" />
-        <PlaceOfSupply model={model} role="clientLine" />
-        {c.poNumber ? <FlowText role="clientLine" text={`PO: ${c.poNumber}`} /> : null}
+        <FlowText role={roles.name} color={C.label} text={c.name} style={{ marginBottom: plan.look.clientNameGap }} />
+        {c.addressLines.map((l, i) => <FlowText key={i} role={roles.line} text={l} />)}
+        <Gstin model={model} party="client" role={roles.line} />
+        <PlaceOfSupply model={model} role={roles.line} />
+        {c.poNumber ? <FlowText role={roles.line} text={`PO: ${c.poNumber}`} /> : null}
       </AvailableWidthProvider>
     </View>
   );
@@ -399,7 +431,7 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: CitrusPla
         </View>
         <View {...bid('supplier')} style={{ width: C.stripe, paddingLeft: C.head.panelInset, flexDirection: 'row', alignItems: 'center' }}>
           {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', marginRight: C.head.logoGap } as never} /> : null}
-          {plan.showName ? <FlowText role="brand" width={plan.nameW} text={model.supplier.name} /> : null}
+          {plan.showName ? <FlowText role={brandRole(plan.look)} width={plan.nameW} text={model.supplier.name} /> : null}
         </View>
       </View>
       {plan.clientAbove ? (
@@ -478,7 +510,7 @@ function BankBlock({ plan, style }: { plan: CitrusPlan; style?: { marginTop?: nu
       <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: plan.look.labelGap }}>Payment method</Txt>
       <View style={{ marginLeft: C.closing.bankInset, width: bankW }}>
         <AvailableWidthProvider width={bankW}>
-          {plan.payLines.map((l, i) => <FlowText key={i} role="bank" text={l} />)}
+          {plan.payLines.map((l, i) => <FlowText key={i} role={plan.look.dense ? 'bankDense' : 'bank'} text={l} />)}
         </AvailableWidthProvider>
       </View>
     </View>
@@ -502,6 +534,7 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) 
   if (s.email) contacts.push({ kind: 'email', lines: [s.email] });
   if (s.addressLines.length) contacts.push({ kind: 'location', lines: s.addressLines });
   const bankHere = plan.payLines.length > 0 && !plan.bankBeside;
+  const contactR = contactRole(plan.look);
   const termsHere = plan.termsBeside && notes.length > 0;
   return (
     <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.closingTop, paddingBottom: 1.5 }}>
@@ -511,7 +544,7 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) 
           {termsHere ? (
             <View style={{ marginTop: bankHere ? plan.look.sectionGap : 0 }}>
               <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: plan.look.labelGap }}>Payment terms</Txt>
-              <Bullets lines={notes} role="bullet" color={C.ink} left={C.closing.bulletInset} textOffset={C.closing.bulletText - C.closing.bulletInset} width={plan.leftW - C.closing.bulletInset - 8} gap={C.closing.bulletGap} />
+              <Bullets lines={notes} role={plan.look.dense ? 'bulletDense' : 'bullet'} color={C.ink} left={C.closing.bulletInset} textOffset={C.closing.bulletText - C.closing.bulletInset} width={plan.leftW - C.closing.bulletInset - 8} gap={plan.look.dense ? DENSE_BULLET_GAP : C.closing.bulletGap} />
             </View>
           ) : null}
           {plan.bankBeside ? <CitrusSignatory model={model} style={{ marginTop: termsHere ? plan.look.signatureGap : 0, marginLeft: C.closing.methodInset }} /> : null}
@@ -521,10 +554,10 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) 
             <View key={i} style={{ flexDirection: 'row', marginTop: i > 0 ? C.closing.contactGap : 0 }}>
               <View style={{ width: contactW, marginRight: C.closing.iconGap }}>
                 {ct.kind === 'location'
-                  ? ct.lines.map((l, j) => <FlowText key={j} role="contact" align="right" width={contactW} text={l} />)
-                  : <ContactText text={ct.lines[0]} role="contact" width={contactW} align="right" />}
+                  ? ct.lines.map((l, j) => <FlowText key={j} role={contactR} align="right" width={contactW} text={l} />)
+                  : <ContactText text={ct.lines[0]} role={contactR} width={contactW} align="right" />}
               </View>
-              <ContactIcon kind={ct.kind} size={C.closing.icon} color={ct.kind === 'phone' ? C.orange : C.icon} ring={ct.kind === 'phone' ? undefined : 1} scale={ct.kind === 'phone' ? 0.62 : 0.56} style={{ marginTop: (lead('contact') - C.closing.icon) / 2 }} />
+              <ContactIcon kind={ct.kind} size={C.closing.icon} color={ct.kind === 'phone' ? C.orange : C.icon} ring={ct.kind === 'phone' ? undefined : 1} scale={ct.kind === 'phone' ? 0.62 : 0.56} style={{ marginTop: (lead(contactR) - C.closing.icon) / 2 }} />
             </View>
           ))}
           {model.slots.gstin || s.pan ? (

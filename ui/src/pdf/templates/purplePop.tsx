@@ -7,7 +7,7 @@ import { Image, Path, Svg, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
-import { inTightest } from '../kit/tighterForm';
+import { inFormNow, inTightest } from '../kit/tighterForm';
 import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
@@ -46,17 +46,23 @@ const GOTHAM = 'Gotham';
 
 export const PURPLE_POP_ROLES = northlineScale({
   wordmark: { face: 'Open Sauce One', weight: 800, size: 94.07, leading: 84, tracking: -0.08, minSize: 48 },
+  /** The wordmark in the dense form, over the amount due and the dates. */
+  wordmarkDense: { face: 'Open Sauce One', weight: 800, size: 62, leading: 55, tracking: -0.08, minSize: 40 },
   taxCaption: { face: DM, weight: 700, size: 14, leading: 18, tracking: 0.15, caps: true },
   brand: { face: DM, weight: 700, size: 17.77, leading: 21, minSize: 12 },
+  /** The supplier's name in the dense form. */
+  brandDense: { face: DM, weight: 700, size: 14, leading: 17, minSize: 12 },
   pill: { face: GOTHAM, weight: 700, size: 13.39, leading: 17, tracking: 0.13, caps: true, minSize: 8.5 },
   pillNumber: { face: GOTHAM, weight: 700, size: 13.39, leading: 17, caps: true, minSize: 8.5 },
   label: { face: GOTHAM, weight: 700, size: 12, leading: 16, caps: true },
   clientName: { face: GOTHAM, weight: 700, size: 14.39, leading: 18, caps: true },
   clientLine: { face: GOTHAM, weight: 400, size: 10.16, leading: 15.5 },
+  clientLineDense: { face: GOTHAM, weight: 400, size: 10.16, leading: 13.5 },
   amount: { face: DM, weight: 700, size: 32.74, leading: 36, minSize: 20 },
   /** The amount due in the tightest form: still the band's headline, a size down. */
   amountTight: { face: DM, weight: 700, size: 26, leading: 28, minSize: 16 },
   date: { face: DM, weight: 700, size: 14.05, leading: 19.5, caps: true, minSize: 10 },
+  dateDense: { face: DM, weight: 700, size: 12, leading: 15, caps: true, minSize: 9 },
   tableHead: { face: DM, weight: 700, size: 14, leading: 18, caps: true },
   tableBody: { face: DM, weight: 400, size: 11.83, leading: 15 },
   tableSub: { face: DM, weight: 400, size: 9, leading: 11.5 },
@@ -68,6 +74,7 @@ export const PURPLE_POP_ROLES = northlineScale({
   wordsLabel: { face: DM, weight: 700, size: 10, leading: 13 },
   termsLabel: { face: DM, weight: 700, size: 13, leading: 17, caps: true },
   bullet: { face: DM, weight: 400, size: 11, leading: 14.2 },
+  bulletDense: { face: DM, weight: 400, size: 10, leading: 12.6 },
   bank: { face: GOTHAM, weight: 400, size: 11, leading: 12.5 },
   contact: { face: GOTHAM, weight: 400, size: 10.14, leading: 15, minSize: 7 },
   ...NORTHLINE_SMALL_ROLES,
@@ -141,6 +148,26 @@ export interface PurplePopPlan {
   /** Compact: the bank block stands in the gutter beside the totals, under a smaller dome. */
   bankInGutter: boolean;
   gutterBankW: number;
+  /** The client's column, and the totals box (narrower in the dense form, for the bank beside it). */
+  clientColumn: number;
+  totalsBox: number;
+  footer: FooterColumns;
+}
+
+/** The footer's contacts and address columns: after the bank's column, or in the dense form (the bank beside the totals) halving the width. */
+interface FooterColumns {
+  contactsLeft: number;
+  contactW: number;
+  addressLeft: number;
+  addressW: number;
+}
+
+function footerColumns(W: number, dense: boolean): FooterColumns {
+  const F = P.footer;
+  const icon = F.icon + F.iconGap;
+  if (!dense) return { contactsLeft: F.contactsLeft, contactW: F.contactsW - icon, addressLeft: F.addressLeft, addressW: W - F.addressLeft - icon };
+  const half = hundredths((W - F.ruleLeft - DENSE.gap) / 2);
+  return { contactsLeft: F.ruleLeft, contactW: half - icon, addressLeft: F.ruleLeft + half + DENSE.gap, addressW: hundredths(W - F.ruleLeft - half - DENSE.gap - icon) };
 }
 
 /** The spacing the design draws, and its compact form for a short invoice that would otherwise spill onto a second page. */
@@ -164,6 +191,13 @@ export interface PurplePopLook {
   amountRole: string;
   /** The vertical gaps, nominal and least. */
   gaps: Record<GapName, readonly [number, number]>;
+  /**
+   * Dense: the client's column wider, with the wordmark, the amount due and
+   * the dates over one another beside it (no band of their own), the terms
+   * over the bullets beside the signature, a narrower totals box with the
+   * bank beside it.
+   */
+  dense?: boolean;
 }
 
 const DESIGN_LOOK: PurplePopLook = {
@@ -183,6 +217,15 @@ const COMPACT_LOOK: PurplePopLook = {
 const TIGHTEST_LOOK: PurplePopLook = {
   ...COMPACT_LOOK, pillH: 26, pillGap: 3, wordsGap: 3, domeW: 0.3 * P.dome.w, domeH: 0.3 * P.dome.h, clientLabelGap: 2, clientLinesGap: 2, amountRole: 'amountTight',
 };
+/**
+ * The dense form, for a short invoice whose long names, addresses and notes
+ * keep it off one page even compact: the tightest look, laid out dense.
+ */
+const DENSE_LOOK: PurplePopLook = {
+  ...TIGHTEST_LOOK, dense: true, termsAbove: 4, gaps: { client: [24, 6], rule: [14, 4], band: [0, 0], table: [14, 5], tail: [12, 4] },
+};
+/** The dense form's right column (wordmark, amount due, dates) and its totals box. */
+const DENSE = { pillSize: 11, right: 214, gap: 10, totalsBox: 296, datesGap: 6, termsLabelGap: 3 } as const;
 /** The compact table's least vertical padding of the rows and of the header. */
 const COMPACT_PAD = { row: 2, head: 4 } as const;
 const PAYMENT_METHOD = 'Payment method';
@@ -234,12 +277,23 @@ export function planPurplePop(model: InvoiceDocModel, frame: PageFrame, logo: La
   if (plan.fits) return plan;
   const compact = planPurplePopAs(model, frame, logo, logoHasName, COMPACT_LOOK);
   if (compact.fits) return compact;
-  return inTightest() ? planPurplePopAs(model, frame, logo, logoHasName, TIGHTEST_LOOK) : plan;
+  if (inTightest()) {
+    const tight = planPurplePopAs(model, frame, logo, logoHasName, TIGHTEST_LOOK);
+    if (tight.fits) return tight;
+    const dense = planPurplePopAs(model, frame, logo, logoHasName, DENSE_LOOK);
+    return dense.fits ? dense : tight;
+  }
+  // The dense form only where the tightest look (tried once the drawn invoice spilled) cannot give the room.
+  if (inFormNow(true, () => planPurplePopAs(model, frame, logo, logoHasName, TIGHTEST_LOOK).fits)) return plan;
+  const dense = planPurplePopAs(model, frame, logo, logoHasName, DENSE_LOOK);
+  return dense.fits ? dense : plan;
 }
 
 function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean, look: PurplePopLook): PurplePopPlan & { fits: boolean } {
   const compact = look !== DESIGN_LOOK;
+  const dense = look.dense === true;
   const W = frame.contentWidth;
+  const brandRole = dense ? 'brandDense' : 'brand';
   const s = model.supplier;
   const showName = showsSupplierName(model, logoHasName, Boolean(logo));
 
@@ -248,43 +302,53 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const logoPart = logo ? logo.w + (showName ? 8 : 0) : 0;
   const pillText = pillTextOf(model);
   const pillRoom = Math.max(40, inner - P.head.gap - logoPart - P.head.nameMin - 40);
-  const pillFit = fitTextSize(pillText, 'pill', pillRoom);
+  // Dense: the number a size down, to leave the supplier's name more width.
+  const fitted = fitTextSize(pillText, 'pill', pillRoom);
+  const pillFit = dense ? { ...fitted, size: Math.min(fitted.size, DENSE.pillSize) } : fitted;
   // The label is tracked as designed; the number is not, so that it reads (and is found) as one word.
   const pillLabel = pillLabelOf(model);
   const pillSpace = measureRole('pillNumber', ' ', { size: pillFit.size });
   const pillW = Math.ceil(measureRole('pill', pillLabel, { size: pillFit.size }) + pillSpace + measureRole('pillNumber', model.meta.number, { size: pillFit.size })) + 2 * P.head.pillPad + 2;
   const supplierSide = inner - pillW - P.head.gap;
-  const nameW = Math.max(1, Math.min(P.head.nameMax, supplierSide - logoPart));
-  const boxH = Math.max(P.head.pillH, showName ? textHeight(s.name, 'brand', nameW) : 0, logo?.h ?? 0);
+  const nameW = Math.max(1, Math.min(dense ? supplierSide : P.head.nameMax, supplierSide - logoPart));
+  const boxH = Math.max(P.head.pillH, showName ? textHeight(s.name, brandRole, nameW) : 0, logo?.h ?? 0);
   const idLines = gstMeasures.gstinLines(model) + (s.pan ? 1 : 0);
   const headerH = Math.max(boxH + idLines * lead('small'), P.head.pillH);
 
   // 2. client column
-  const cell = P.client.column - P.client.columnGap;
+  const clientColumn = dense ? hundredths(W - DENSE.right - DENSE.gap) : P.client.column;
+  const cell = clientColumn - P.client.columnGap;
   const clientPillW = Math.min(cell, measureRole('clientName', model.client.name) + 1 + 2 * P.client.pillPad);
   const nameRole = scriptRole('clientName', model.client.name);
   const clientPillPadY = look.clientPillPadY ?? (P.client.pillH - lead('clientName')) / 2;
   const clientPillH = Math.max(P.client.pillH, textHeight(model.client.name, nameRole, Math.max(1, clientPillW - 2 * P.client.pillPad)) + 2 * clientPillPadY);
   const lineW = cell - P.client.inset;
   const c = model.client;
-  const clientH = lead('label') + look.clientLabelGap + clientPillH + look.clientLinesGap + linesHeight(c.addressLines, 'clientLine', lineW)
-    + gstMeasures.gstinLines(model, 'client') * lead('clientLine') + gstMeasures.placeOfSupplyLines(model, 'clientLine', lineW) * lead('clientLine');
+  const lineRole = dense ? 'clientLineDense' : 'clientLine';
+  const clientH = lead('label') + look.clientLabelGap + clientPillH + look.clientLinesGap + linesHeight(c.addressLines, lineRole, lineW)
+    + gstMeasures.gstinLines(model, 'client') * lead(lineRole) + gstMeasures.placeOfSupplyLines(model, lineRole, lineW) * lead(lineRole);
 
   // 3. wordmark
   const wm = PURPLE_POP_ROLES.wordmark;
-  const wordmarkFit = fitTextSize('Invoice', 'wordmark', W - P.client.column - P.client.wordmarkInset - Math.abs((wm.tracking ?? 0) * wm.size));
-  const wordmarkH = lead('wordmark') + (model.docType === 'tax_invoice' ? lead('taxCaption') + 2 : 0);
-  const clientRowH = Math.max(clientH, wordmarkH);
+  const wordmarkRole = dense ? 'wordmarkDense' : 'wordmark';
+  const wmRole = PURPLE_POP_ROLES[wordmarkRole];
+  const wordmarkFit = fitTextSize('Invoice', wordmarkRole, (dense ? DENSE.right : W - P.client.column - P.client.wordmarkInset) - Math.abs((wmRole.tracking ?? 0) * wmRole.size));
+  const wordmarkH = lead(wordmarkRole) + (model.docType === 'tax_invoice' ? lead('taxCaption') + 2 : 0);
 
   // 4. amount band
+  // Dense: the amount due and the dates stand under the wordmark, right-aligned, with no band of their own.
   const bandW = W - P.band.amountInset - P.band.datesInset;
   const dateLines = purplePopDateLines(model);
-  const widestDate = dateLines.reduce((a, l) => (measureRole('date', l) > measureRole('date', a) ? l : a), dateLines[0]);
-  const dateFit = fitTextSize(widestDate, 'date', bandW - P.band.gap - 150);
-  const datesW = Math.ceil(measureRole('date', widestDate, { size: dateFit.size })) + 2;
-  const amountW = bandW - P.band.gap - datesW;
+  const dateRole = dense ? 'dateDense' : 'date';
+  const widestDate = dateLines.reduce((a, l) => (measureRole(dateRole, l) > measureRole(dateRole, a) ? l : a), dateLines[0]);
+  const dateFit = fitTextSize(widestDate, dateRole, dense ? DENSE.right : bandW - P.band.gap - 150);
+  const datesW = dense ? DENSE.right : Math.ceil(measureRole(dateRole, widestDate, { size: dateFit.size })) + 2;
+  const amountW = dense ? DENSE.right : bandW - P.band.gap - datesW;
   const amountFit = fitTextSize(model.totals.totalText, look.amountRole, amountW);
-  const bandH = Math.max(lead('label') + lead(look.amountRole) + 2, dateLines.length * lead('date'));
+  const amountH = lead('label') + lead(look.amountRole) + 2;
+  const rightH = dense ? wordmarkH + DENSE.datesGap + amountH + DENSE.datesGap + dateLines.length * lead(dateRole) : wordmarkH;
+  const clientRowH = Math.max(clientH, rightH);
+  const bandH = dense ? 0 : Math.max(amountH, dateLines.length * lead('date'));
 
   // 5. table: narrow beside the asterisk for at most three short lines, else full width
   let t = planTable(model, W, true);
@@ -298,32 +362,35 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   if (tt.taxableText) totalRows.push(['Taxable value', tt.taxableText]);
   for (const l of tt.taxRows) totalRows.push([taxAt(l), l.amountText]);
   const valueW = Math.max(100, Math.ceil(Math.max(...totalRows.map(([, a]) => measureRole('totalValue', a)))) + 2);
-  const wordsW = P.totals.box - P.totals.labelInset - P.totals.pillValueInset;
+  const totalsBox = dense ? DENSE.totalsBox : P.totals.box;
+  const wordsW = totalsBox - P.totals.labelInset - P.totals.pillValueInset;
   const wordsH = gstMeasures.amountInWords(model, wordsW, { role: 'words', labelRole: 'wordsLabel' });
   const rcH = gstMeasures.reverseCharge(model, wordsW, 'small');
   const totalsH = totalRows.length * (lead('totalLabel') + look.rowGap) + look.pillGap + look.pillH
     + (wordsH ? look.wordsGap + wordsH : 0) + (rcH ? look.reverseChargeGap + rcH : 0);
   const payLines = payToLines(model);
   const bankBlockH = (width: number) => (payLines.length ? textHeight(PAYMENT_METHOD, 'label', width) + 4 + linesHeight(payLines, 'bank', width) : 0);
-  const gutterBankW = hundredths(Math.max(0, W - P.totals.box) - GUTTER_BANK.left - GUTTER_BANK.right);
+  const gutterBankW = hundredths(Math.max(0, W - totalsBox) - GUTTER_BANK.left - GUTTER_BANK.right);
   const bankInGutter = compact && payLines.length > 0;
   const gutterH = look.domeTop + look.domeH + (bankInGutter ? GUTTER_BANK.gap + bankBlockH(gutterBankW) : 0);
   const tailBody = hundredths(Math.max(totalsH, gutterH));
 
   // 7. terms and closing
   const notes = model.notesLines;
-  const termsFillW = W - P.terms.labelCol - P.terms.signatureW - 2 * P.terms.gap;
-  const besideH = bulletsHeight(notes, 'bullet', termsFillW - P.terms.textOffset);
-  const termsBeside = notes.length === 0 || besideH <= P.terms.besideMax;
+  // Dense: "Payment terms" over the bullets, the two beside the signature.
+  const termsFillW = dense ? W - P.terms.signatureW - P.terms.gap : W - P.terms.labelCol - P.terms.signatureW - 2 * P.terms.gap;
+  const bulletRole = dense ? 'bulletDense' : 'bullet';
+  const besideH = bulletsHeight(notes, bulletRole, termsFillW - P.terms.textOffset) + (dense && notes.length ? lead('termsLabel') + DENSE.termsLabelGap : 0);
+  const termsBeside = notes.length === 0 || dense || besideH <= P.terms.besideMax;
   const sigH = gstMeasures.signatureHeight(model, P.terms.signatureW, {
     nameRole: 'signName', designationRole: 'small', fineRole: 'fine', ruleWidth: 0.75, imageHeight: P.signatureImageH,
   });
   const termsH = termsBeside ? Math.max(notes.length ? lead('termsLabel') : 0, besideH, sigH) : sigH;
   const flowTermsH = termsBeside ? 0 : P.termsAbove + 14 + lead('termsLabel') + 4 + bulletsHeight(notes, 'bullet', W - P.terms.textOffset);
   const bankH = bankInGutter ? 0 : bankBlockH(P.footer.bankW);
-  const contactW = P.footer.contactsW - P.footer.icon - P.footer.iconGap;
-  const contactsH = [s.phone, s.email].filter(Boolean).reduce((h, t2) => h + contactLines(t2, 'contact', contactW) * lead('contact') + 1.5, 0);
-  const addressH = linesHeight(s.addressLines, 'contact', W - P.footer.addressLeft - P.footer.icon - P.footer.iconGap);
+  const footer = footerColumns(W, dense);
+  const contactsH = [s.phone, s.email].filter(Boolean).reduce((h, t2) => h + contactLines(t2, 'contact', footer.contactW) * lead('contact') + 1.5, 0);
+  const addressH = linesHeight(s.addressLines, 'contact', footer.addressW);
   const footerH = Math.max(bankH, contactsH, addressH);
   let closingH = look.termsAbove + termsH + look.ruleGap + P.rule.width + look.ruleGap + footerH + 1.5;
   if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, 'small', W);
@@ -365,7 +432,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
     wordmarkSize: wordmarkFit.size, wordmarkH, dateLines, dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
     narrow, tableLeft: t.left, tableW: t.tableW, columns: t.columns, header: t.header, rows: t.rows, table: t.table, totalRows, valueW, wordsW,
     tailBody, tailH, termsBeside, termsFillW, termsH, flowTermsH, flow, closingH, payLines, gaps, guardH, asterisk, estimate: fit.estimate,
-    look, rowPadY, headPadY, bankInGutter, gutterBankW, fits: fit.fits,
+    look, rowPadY, headPadY, bankInGutter, gutterBankW, clientColumn, totalsBox, footer, fits: fit.fits,
   };
 }
 
@@ -382,7 +449,7 @@ function Header({ model, plan, logo, frame }: { model: InvoiceDocModel; plan: Pu
         <View {...bid('supplier')}>
           <View style={{ flexDirection: 'row', alignItems: 'center', minHeight: plan.boxH }}>
             {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', marginRight: plan.showName ? 8 : 0 } as never} /> : null}
-            {plan.showName ? <FlowText role="brand" width={plan.nameW} text={s.name} /> : null}
+            {plan.showName ? <FlowText role={plan.look.dense ? 'brandDense' : 'brand'} width={plan.nameW} text={s.name} /> : null}
           </View>
           <Gstin model={model} role="small" />
           {s.pan ? <Txt role="small">{`PAN: ${s.pan}`}</Txt> : null}
@@ -398,36 +465,54 @@ function Header({ model, plan, logo, frame }: { model: InvoiceDocModel; plan: Pu
 
 function ClientRow({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan }) {
   const c = model.client;
-  const lineW = P.client.column - P.client.columnGap - P.client.inset;
-  const wm = PURPLE_POP_ROLES.wordmark;
-  const spacing = (wm.tracking ?? 0) * plan.wordmarkSize;
+  const lineW = plan.clientColumn - P.client.columnGap - P.client.inset;
+  const dense = plan.look.dense === true;
+  const wordmarkRole = dense ? 'wordmarkDense' : 'wordmark';
+  const lineRole = dense ? 'clientLineDense' : 'clientLine';
+  const spacing = (PURPLE_POP_ROLES[wordmarkRole].tracking ?? 0) * plan.wordmarkSize;
   return (
     <View wrap={false} style={{ marginTop: plan.gaps.client, flexDirection: 'row', minHeight: plan.clientRowH }}>
-      <View style={{ width: P.client.column }}>
+      <View style={{ width: plan.clientColumn, marginRight: dense ? DENSE.gap : 0 }}>
         <Txt role="label" style={{ marginLeft: P.client.inset, marginBottom: plan.look.clientLabelGap }}>Billed to:</Txt>
         <View style={{ width: plan.clientPillW, minHeight: plan.clientPillH, borderRadius: P.client.pillH / 2, backgroundColor: P.yellow, paddingHorizontal: P.client.pillPad, justifyContent: 'center' }}>
           <FlowText role={scriptRole('clientName', c.name)} color={P.purple} width={Math.max(1, plan.clientPillW - 2 * P.client.pillPad)} text={c.name} />
         </View>
         <View style={{ marginLeft: P.client.inset, marginTop: plan.look.clientLinesGap, width: lineW }}>
           <AvailableWidthProvider width={lineW}>
-            {c.addressLines.map((l, i) => <FlowText key={i} role="clientLine" text={l} />)}
-            <Gstin model={model} party="client" role="clientLine" />
-            <PlaceOfSupply model={model} role="clientLine" />
+            {c.addressLines.map((l, i) => <FlowText key={i} role={lineRole} text={l} />)}
+            <Gstin model={model} party="client" role={lineRole} />
+            <PlaceOfSupply model={model} role={lineRole} />
           </AvailableWidthProvider>
         </View>
       </View>
       <View {...bid('doc-title')} style={{ flexGrow: 1, alignItems: 'flex-end' }}>
         {model.docType === 'tax_invoice' ? <Txt role="taxCaption" color={P.purple} align="right" style={{ marginBottom: 2 }}>TAX</Txt> : null}
-        <Txt role="wordmark" size={plan.wordmarkSize} color={P.purple} align="right" style={{ paddingRight: Math.abs(spacing) }}>Invoice</Txt>
+        <Txt role={wordmarkRole} size={plan.wordmarkSize} color={P.purple} align="right" style={{ paddingRight: Math.abs(spacing) }}>Invoice</Txt>
+        {dense ? <DenseMeta model={model} plan={plan} /> : null}
+      </View>
+    </View>
+  );
+}
+
+/** The dense form's amount due and dates, right-aligned under the wordmark. */
+function DenseMeta({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan }) {
+  return (
+    <View {...bid('meta')} style={{ width: DENSE.right, marginTop: DENSE.datesGap }}>
+      <Txt role="label" align="right" width={DENSE.right}>Amount due:</Txt>
+      <FitText role={plan.look.amountRole} color={P.purple} align="right" width={DENSE.right} text={model.totals.totalText} style={{ marginTop: 2 }} />
+      <View style={{ marginTop: DENSE.datesGap }}>
+        {plan.dateLines.map((l, i) => <Txt key={i} role="dateDense" size={plan.dateSize} align="right" width={DENSE.right}>{l}</Txt>)}
       </View>
     </View>
   );
 }
 
 function AmountBand({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan }) {
+  const rule = <View style={{ marginTop: plan.gaps.rule, marginLeft: P.rule.left, width: plan.W - P.rule.left - P.rule.right, height: P.rule.width, backgroundColor: P.ink }} />;
+  if (plan.look.dense) return <View wrap={false}>{rule}</View>;
   return (
     <View wrap={false}>
-      <View style={{ marginTop: plan.gaps.rule, marginLeft: P.rule.left, width: plan.W - P.rule.left - P.rule.right, height: P.rule.width, backgroundColor: P.ink }} />
+      {rule}
       <View {...bid('meta')} style={{ marginTop: plan.gaps.band, marginLeft: P.band.amountInset, width: plan.W - P.band.amountInset - P.band.datesInset, flexDirection: 'row', justifyContent: 'space-between', minHeight: plan.bandH }}>
         <View style={{ width: plan.amountW }}>
           <Txt role="label">Amount due:</Txt>
@@ -442,7 +527,7 @@ function AmountBand({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPl
 }
 
 function Totals({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan }) {
-  const boxW = P.totals.box;
+  const boxW = plan.totalsBox;
   const gutter = Math.max(0, plan.W - boxW);
   const labelW = boxW - P.totals.labelInset - P.totals.valueInset - plan.valueW;
   const look = plan.look;
@@ -488,22 +573,33 @@ function PaymentMethod({ plan, width, style }: { plan: PurplePopPlan; width: num
 function Closing({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan }) {
   const s = model.supplier;
   const notes = model.notesLines;
-  const contactW = P.footer.contactsW - P.footer.icon - P.footer.iconGap;
-  const addressW = plan.W - P.footer.addressLeft - P.footer.icon - P.footer.iconGap;
+  const { contactsLeft, contactW, addressLeft, addressW } = plan.footer;
+  const contactsW = contactW + P.footer.icon + P.footer.iconGap;
+  const dense = plan.look.dense === true;
   const contacts = [s.phone ? { kind: 'phone' as const, text: s.phone } : null, s.email ? { kind: 'email' as const, text: s.email } : null].filter(Boolean) as Array<{ kind: 'phone' | 'email'; text: string }>;
   return (
     <View {...bid('closing')} wrap={false} style={{ paddingTop: plan.look.termsAbove, paddingBottom: 1.5 }}>
+      {plan.look.dense ? (
+        <Row cols={[{ fill: true }, { fixed: P.terms.signatureW }]} gap={P.terms.gap}>
+          <View>
+            {notes.length ? <Txt role="termsLabel" style={{ marginLeft: P.terms.labelInset, marginBottom: DENSE.termsLabelGap }}>Payment terms</Txt> : null}
+            {notes.length ? <Bullets lines={notes} role="bulletDense" color={P.ink} textOffset={P.terms.textOffset} width={plan.termsFillW} /> : null}
+          </View>
+          <Signatory model={model} width={P.terms.signatureW} nameRole="signName" designationRole="small" fineRole="fine" rule={{ width: 0.75, color: P.ink }} color={P.ink} imageHeight={P.signatureImageH} />
+        </Row>
+      ) : (
       <Row cols={[{ fixed: P.terms.labelCol }, { fill: true }, { fixed: P.terms.signatureW }]} gap={P.terms.gap}>
         <View>{plan.termsBeside && notes.length ? <Txt role="termsLabel" width={P.terms.labelW} style={{ marginLeft: P.terms.labelInset }}>Payment terms</Txt> : null}</View>
         <View>{plan.termsBeside && notes.length ? <Bullets lines={notes} role="bullet" color={P.ink} textOffset={P.terms.textOffset} width={plan.termsFillW} /> : null}</View>
         <Signatory model={model} width={P.terms.signatureW} nameRole="signName" designationRole="small" fineRole="fine" rule={{ width: 0.75, color: P.ink }} color={P.ink} imageHeight={P.signatureImageH} />
       </Row>
+      )}
       <View style={{ marginTop: plan.look.ruleGap, marginLeft: P.footer.ruleLeft, width: plan.W - P.footer.ruleLeft - P.footer.ruleRight, height: P.rule.width, backgroundColor: P.ink }} />
       <View style={{ marginTop: plan.look.ruleGap, flexDirection: 'row' }}>
-        {plan.payLines.length && !plan.bankInGutter
+        {dense ? null : plan.payLines.length && !plan.bankInGutter
           ? <PaymentMethod plan={plan} width={P.footer.bankW} style={{ marginLeft: P.footer.ruleLeft }} />
           : <View style={{ marginLeft: P.footer.ruleLeft, width: P.footer.bankW }} />}
-        <View style={{ marginLeft: P.footer.contactsLeft - P.footer.ruleLeft - P.footer.bankW, width: P.footer.contactsW }}>
+        <View style={{ marginLeft: contactsLeft - (dense ? 0 : P.footer.ruleLeft + P.footer.bankW), width: contactsW }}>
           {contacts.map((ct, i) => (
             <View key={i} style={{ flexDirection: 'row', marginBottom: 1.5 }}>
               <ContactIcon kind={ct.kind} size={P.footer.icon} color={P.ink} scale={0.62} style={{ marginRight: P.footer.iconGap, marginTop: (lead('contact') - P.footer.icon) / 2 }} />
@@ -512,7 +608,7 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPlan 
           ))}
         </View>
         {s.addressLines.length ? (
-          <View style={{ marginLeft: P.footer.addressLeft - P.footer.contactsLeft - P.footer.contactsW, flexDirection: 'row' }}>
+          <View style={{ marginLeft: addressLeft - contactsLeft - contactsW, flexDirection: 'row' }}>
             <ContactIcon kind="location" size={P.footer.icon} color={P.ink} ring={0.9} scale={0.62} style={{ marginRight: P.footer.iconGap, marginTop: (lead('contact') - P.footer.icon) / 2 }} />
             <View style={{ width: addressW }}>
               {s.addressLines.map((l, i) => <FlowText key={i} role="contact" width={addressW} text={l} />)}
