@@ -7,7 +7,7 @@
 import { Image, Path, Svg, View } from '@react-pdf/renderer';
 import type { ReactNode } from 'react';
 import type { InvoiceDocModel } from '../model/docModel';
-import type { Role, Scale } from '../model/typography';
+import type { Role, RoleRef, Scale } from '../model/typography';
 import type { PageFrame, Sides } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
@@ -69,6 +69,8 @@ export interface NeutralVariant {
   notesBesideSignature?: boolean;
   /** The least width of the amount in words beside the totals (150 unless given). */
   wordsBesideLeast?: number;
+  /** The densest form: the parties' and pay-to lines and the notes a size down. */
+  dense?: boolean;
   fromW: number;
   payTo: { where: 'under-client' | 'closing'; label: string; inset: number };
   signatureW: number;
@@ -225,6 +227,14 @@ export function neutralMetaRows(model: InvoiceDocModel): MetaRow[] {
 const metaLabelRole = (v: NeutralVariant, strong: boolean): Role =>
   strong ? v.roles.label : { ...v.roles.label, weight: v.roles.body.weight };
 const metaValueRole = (v: NeutralVariant, strong: boolean): Role => (strong ? v.roles.bodyStrong : v.roles.body);
+/** A role a size down: a point smaller, its leading a point and a half shorter. */
+const sizeDown = (r: Role): Role => ({ ...r, size: r.size - 1, leading: (r.leading ?? r.size) - 1.5 });
+/** The address lines' role and the notes' role, as measured: a size down in the dense form. */
+const addressRole = (v: NeutralVariant): Role => (v.dense ? sizeDown(v.roles.address) : v.roles.address);
+const notesRole = (v: NeutralVariant): Role => (v.dense ? sizeDown(v.roles.small) : v.roles.small);
+/** The same roles as drawn: by name, or a size down in the dense form. */
+const addressRef = (v: NeutralVariant): RoleRef => (v.dense ? addressRole(v) : 'address');
+const notesRef = (v: NeutralVariant): RoleRef => (v.dense ? notesRole(v) : 'small');
 
 type Gaps = { top: number; info: number; table: number; notes: number };
 
@@ -309,7 +319,7 @@ function widestSupplierLine(v: NeutralVariant, model: InvoiceDocModel): number {
   const gstin = model.slots.gstin && s.gstin ? `GSTIN: ${s.gstin}` : '';
   return Math.max(
     measureRole(v.roles.bodyStrong, s.name),
-    ...[...s.addressLines, s.email ?? '', s.phone ?? '', s.pan ? `PAN: ${s.pan}` : '', gstin].map((t) => (t ? measureRole(v.roles.address, t) : 0)),
+    ...[...s.addressLines, s.email ?? '', s.phone ?? '', s.pan ? `PAN: ${s.pan}` : '', gstin].map((t) => (t ? measureRole(addressRole(v), t) : 0)),
   );
 }
 
@@ -419,7 +429,8 @@ export function planNeutral(variant: NeutralVariant, model: InvoiceDocModel, fra
         { ...tightest, payTo, notesInClosing: true, clientBesideSupplier: true },
         { ...tightest, payTo, clientBesideSupplier: true },
       ];
-      for (const form of forms) {
+      // Last, the same forms with the parties' and pay-to lines and the notes a size down.
+      for (const form of [...forms, ...forms.map((f) => ({ ...f, dense: true }))]) {
         const up = withLogo(form);
         if (up) return up;
       }
@@ -490,11 +501,11 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const supplierW = clientBeside
     ? Math.min(v.fromW, T - M.columnGap - PARTIES_CLIENT_MIN, Math.max(metaW, Math.ceil(widestSupplierLine(v, model)) + 1))
     : Math.min(v.fromW, T);
-  const addressLead = lead(v.roles.address);
+  const addressLead = lead(addressRole(v));
   const supplierTextH = textHeight(s.name, v.roles.bodyStrong, supplierW)
-    + linesHeight(s.addressLines, v.roles.address, supplierW)
+    + linesHeight(s.addressLines, addressRole(v), supplierW)
     // E-mail, phone and PAN are drawn as ChunkedText: a long e-mail breaks after its punctuation onto more lines.
-    + linesHeight([s.email ?? '', s.phone ?? '', s.pan ? `PAN: ${s.pan}` : ''].filter((t) => t !== ''), v.roles.address, supplierW)
+    + linesHeight([s.email ?? '', s.phone ?? '', s.pan ? `PAN: ${s.pan}` : ''].filter((t) => t !== ''), addressRole(v), supplierW)
     + addressLead * gstMeasures.gstinLines(model);
   const besideH = (v.titleBesideSupplier ? lead(v.roles.label) + (logo ? M.serenityTitleGap : 0) : 0) + (logo && v.logoBesideSupplier ? logo.h : 0);
 
@@ -572,7 +583,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   });
   if (v.id === 'serenity') sigColumnH += lead(v.roles.label) + 4;
   const notesInClosing = Boolean(v.notesInClosing && model.notesLines.length);
-  const notesBodyH = (width: number) => lead(v.roles.label) + M.labelGap + linesHeight(model.notesLines, v.roles.small, width);
+  const notesBodyH = (width: number) => lead(v.roles.label) + M.labelGap + linesHeight(model.notesLines, notesRole(v), width);
   if (notesInClosing) sigColumnH += notesBodyH(v.signatureW) + M.notesAboveSignature;
   const notesBeside = Boolean(v.notesBesideSignature && model.notesLines.length && v.payTo.where !== 'closing' && !notesInClosing);
   const notesW = Math.max(0, T - v.signatureW - M.columnGap);
@@ -581,7 +592,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const payW = v.payTo.where === 'closing'
     ? Math.max(0, T - v.signatureW - M.columnGap - v.payTo.inset)
     : clientBeside ? T - M.columnGap - supplierW : Math.max(60, T - metaW - M.partiesGap);
-  const payH = payLines.length ? lead(v.roles.label) + M.labelGap + linesHeight(payLines, v.roles.address, payW) : 0;
+  const payH = payLines.length ? lead(v.roles.label) + M.labelGap + linesHeight(payLines, addressRole(v), payW) : 0;
   let closingH = v.payTo.where === 'closing' ? Math.max(sigColumnH, payH) : notesBeside ? Math.max(sigColumnH, notesBodyH(notesW)) : sigColumnH;
   if (model.cancelled) closingH += 10 + textHeight(CANCELLED_LINE, v.roles.small, T);
   closingH = hundredths(closingH + M.closingTop + 1.5);
@@ -589,10 +600,10 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   // 12. parties
   const clientW = clientBeside ? T - M.columnGap - supplierW : Math.max(60, T - metaW - M.partiesGap);
   const c = model.client;
-  let clientH = lead(v.roles.label) + M.labelGap + textHeight(c.name, v.roles.address, clientW)
-    + linesHeight(c.addressLines, v.roles.address, clientW)
+  let clientH = lead(v.roles.label) + M.labelGap + textHeight(c.name, addressRole(v), clientW)
+    + linesHeight(c.addressLines, addressRole(v), clientW)
     + gstMeasures.gstinLines(model, 'client') * addressLead
-    + gstMeasures.placeOfSupplyLines(model, v.roles.address, clientW) * addressLead;
+    + gstMeasures.placeOfSupplyLines(model, addressRole(v), clientW) * addressLead;
   if (v.payTo.where === 'under-client' && payLines.length) clientH += v.payGap + payH;
   // Beside the supplier block the parties stand in its two columns, the info gap between each party and what is above it.
   const supplierH = clientBeside ? Math.max(besideH + clientH, supplierTextH + metaH) : Math.max(supplierTextH, besideH);
@@ -623,7 +634,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
     lead: gaps.top + headerH + v.fromGap + supplierH + gaps.info + serenityTitle + partiesH + gaps.table,
     guardH, headH: table.headH, rowHeights: table.rowHeights, tailH,
     // Each note line is kept whole, the first with the label.
-    trail: notesH ? model.notesLines.map((line, i) => linesHeight([line], v.roles.small, T) + (i === 0 ? gaps.notes + lead(v.roles.label) + M.labelGap : 0)) : [],
+    trail: notesH ? model.notesLines.map((line, i) => linesHeight([line], notesRole(v), T) + (i === 0 ? gaps.notes + lead(v.roles.label) + M.labelGap : 0)) : [],
     closingH,
   };
 
@@ -734,11 +745,11 @@ function SupplierBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralP
         <View {...bid('supplier')} wrap={false} style={{ width: plan.supplierW }}>
           <AvailableWidthProvider width={plan.supplierW}>
             <FlowText role="bodyStrong" align="right" text={s.name} />
-            {s.addressLines.map((line, i) => <FlowText key={i} role="address" align="right" text={line} />)}
-            {s.email ? <ChunkedText role="address" align="right" fill text={s.email} /> : null}
-            {s.phone ? <ChunkedText role="address" align="right" fill text={s.phone} /> : null}
-            {s.pan ? <ChunkedText role="address" align="right" fill text={`PAN: ${s.pan}`} /> : null}
-            <Gstin model={model} party="supplier" role="address" align="right" />
+            {s.addressLines.map((line, i) => <FlowText key={i} role={addressRef(plan.v)} align="right" text={line} />)}
+            {s.email ? <ChunkedText role={addressRef(plan.v)} align="right" fill text={s.email} /> : null}
+            {s.phone ? <ChunkedText role={addressRef(plan.v)} align="right" fill text={s.phone} /> : null}
+            {s.pan ? <ChunkedText role={addressRef(plan.v)} align="right" fill text={`PAN: ${s.pan}`} /> : null}
+            <Gstin model={model} party="supplier" role={addressRef(plan.v)} align="right" />
           </AvailableWidthProvider>
         </View>
         {v.clientBesideSupplier ? (
@@ -759,7 +770,7 @@ function PayToBlock({ plan, width }: { plan: NeutralPlan; width: number }) {
     <View style={{ width }}>
       <AvailableWidthProvider width={width}>
         <Txt role="label" style={{ marginBottom: NEUTRAL_M.labelGap }}>{plan.v.payTo.label}</Txt>
-        {plan.payLines.map((line, i) => <FlowText key={i} role="address" text={line} />)}
+        {plan.payLines.map((line, i) => <FlowText key={i} role={addressRef(plan.v)} text={line} />)}
       </AvailableWidthProvider>
     </View>
   );
@@ -774,10 +785,10 @@ function ClientBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralPla
   return (
     <View>
       <Txt role="label" style={{ marginBottom: NEUTRAL_M.labelGap }}>{ISSUED_TO}</Txt>
-      <FlowText role="address" text={c.name} />
-      {c.addressLines.map((line, i) => <FlowText key={i} role="address" text={line} />)}
-      <Gstin model={model} party="client" role="address" />
-      <PlaceOfSupply model={model} role="address" />
+      <FlowText role={addressRef(plan.v)} text={c.name} />
+      {c.addressLines.map((line, i) => <FlowText key={i} role={addressRef(plan.v)} text={line} />)}
+      <Gstin model={model} party="client" role={addressRef(plan.v)} />
+      <PlaceOfSupply model={model} role={addressRef(plan.v)} />
       {v.payTo.where === 'under-client' && plan.payLines.length ? (
         <View style={{ marginTop: v.payGap }}>
           <PayToBlock plan={plan} width={plan.clientW} />
@@ -882,17 +893,17 @@ function Totals({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) 
   );
 }
 
-function NotesLines({ model, align }: { model: InvoiceDocModel; align?: 'right' }) {
+function NotesLines({ model, plan, align }: { model: InvoiceDocModel; plan: NeutralPlan; align?: 'right' }) {
   const [first, ...rest] = model.notesLines;
   return (
     <>
       <View wrap={false}>
         <Txt role="label" align={align} style={{ marginBottom: NEUTRAL_M.labelGap }}>Notes:</Txt>
-        <FlowText role="small" align={align} text={first} />
+        <FlowText role={notesRef(plan.v)} align={align} text={first} />
       </View>
       {rest.map((line, i) => (
         <View key={i} wrap={false}>
-          <FlowText role="small" align={align} text={line} />
+          <FlowText role={notesRef(plan.v)} align={align} text={line} />
         </View>
       ))}
     </>
@@ -903,7 +914,7 @@ function Notes({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan }) {
   if (!model.notesLines.length || plan.notesInClosing || plan.notesBeside) return null;
   return (
     <TextColumn plan={plan} style={{ paddingTop: plan.gaps.notes }}>
-      <NotesLines model={model} />
+      <NotesLines model={model} plan={plan} />
     </TextColumn>
   );
 }
@@ -923,7 +934,7 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
           ) : plan.notesBeside ? (
             <View style={{ width: plan.notesW }}>
               <AvailableWidthProvider width={plan.notesW}>
-                <NotesLines model={model} />
+                <NotesLines model={model} plan={plan} />
               </AvailableWidthProvider>
             </View>
           ) : (
@@ -933,7 +944,7 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: NeutralPlan })
             {plan.notesInClosing ? (
               <View style={{ marginBottom: NEUTRAL_M.notesAboveSignature }}>
                 <AvailableWidthProvider width={v.signatureW}>
-                  <NotesLines model={model} align="right" />
+                  <NotesLines model={model} plan={plan} align="right" />
                 </AvailableWidthProvider>
               </View>
             ) : null}
