@@ -70,6 +70,8 @@ export const CITRUS_ROLES = northlineScale({
   bullet: { face: GOTHAM, weight: 400, size: 12, leading: 16.5 },
   bulletDense: { face: GOTHAM, weight: 400, size: 10, leading: 12.5 },
   bankDense: { face: GOTHAM, weight: 400, size: 10, leading: 13 },
+  bulletDensest: { face: GOTHAM, weight: 400, size: 9, leading: 11.5 },
+  bankDensest: { face: GOTHAM, weight: 400, size: 9, leading: 11.5 },
   contact: { face: GOTHAM, weight: 400, size: 12.77, leading: 18, minSize: 7 },
   contactDense: { face: GOTHAM, weight: 400, size: 10.5, leading: 14, minSize: 7 },
   brandDense: { face: DM, weight: 700, size: 14, leading: 15, minSize: 12 },
@@ -178,6 +180,8 @@ export interface CitrusLook {
    * closing's left column under the bank, their bullets a size down.
    */
   dense?: boolean;
+  /** Densest: the dense form with the bank's lines and the terms' bullets a size down again. */
+  densest?: boolean;
 }
 
 const DESIGN_LOOK: CitrusLook = {
@@ -190,11 +194,15 @@ const TIGHTEST_LOOK: CitrusLook = {
   separatorGap: 6, rowGap: 3, barGap: 6, barH: 32, wordsGap: 6, labelGap: 3, sectionGap: 8, signatureGap: 4,
 };
 const DENSE_LOOK: CitrusLook = { ...TIGHTEST_LOOK, dense: true };
+const DENSEST_LOOK: CitrusLook = { ...DENSE_LOOK, densest: true };
 const DENSE_BULLET_GAP = 2;
 /** The supplier's name and the contacts: a size down in the dense form. */
 const brandRole = (look: CitrusLook): string => (look.dense ? 'brandDense' : 'brand');
 const contactRole = (look: CitrusLook): string => (look.dense ? 'contactDense' : 'contact');
 /** The client's name and lines: a size down in the dense form. */
+/** The bank's lines and the terms' bullets: a size down in the dense form, two in the densest. */
+const bankRole = (look: CitrusLook): string => (look.densest ? 'bankDensest' : look.dense ? 'bankDense' : 'bank');
+const bulletRole = (look: CitrusLook): string => (look.densest ? 'bulletDensest' : look.dense ? 'bulletDense' : 'bullet');
 const clientRoles = (look: CitrusLook) => (look.dense ? { name: 'clientNameDense', line: 'clientLineDense' } : { name: 'clientName', line: 'clientLine' });
 
 /** How close to the stripe's edges the totals may come when a large amount needs the room. */
@@ -217,7 +225,9 @@ export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: Layou
     const tight = planCitrusAs(model, frame, logo, logoHasName, TIGHTEST_LOOK);
     if (tight.fits) return tight;
     const dense = planCitrusAs(model, frame, logo, logoHasName, DENSE_LOOK);
-    return dense.fits ? dense : tight;
+    if (dense.fits) return dense;
+    const densest = planCitrusAs(model, frame, logo, logoHasName, DENSEST_LOOK);
+    return densest.fits ? densest : tight;
   }
   // The dense form only where the tightest look (tried once the drawn invoice spilled) cannot give the room.
   if (inFormNow(true, () => planCitrusAs(model, frame, logo, logoHasName, TIGHTEST_LOOK).fits)) return plan;
@@ -315,10 +325,10 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
 
   // 6. closing
   const payLines = payToLines(model);
-  const bankH = payLines.length ? lead('sectionLabel') + look.labelGap + linesHeight(payLines, dense ? 'bankDense' : 'bank', leftW - C.closing.bankInset - 8) : 0;
+  const bankH = payLines.length ? lead('sectionLabel') + look.labelGap + linesHeight(payLines, bankRole(look), leftW - C.closing.bankInset - 8) : 0;
   const notes = model.notesLines;
   const bulletGap = dense ? DENSE_BULLET_GAP : C.closing.bulletGap;
-  const besideBullets = bulletsHeight(notes, dense ? 'bulletDense' : 'bullet', leftW - C.closing.bulletText - 8, bulletGap);
+  const besideBullets = bulletsHeight(notes, bulletRole(look), leftW - C.closing.bulletText - 8, bulletGap);
   const termsBeside = notes.length === 0 || dense || besideBullets <= C.closing.besideMax;
   const leftColH = bankH + (termsBeside && notes.length ? (bankH ? look.sectionGap : 0) + lead('sectionLabel') + look.labelGap + besideBullets : 0);
   const contactW = C.stripe - 38.2 - 8;
@@ -510,7 +520,7 @@ function BankBlock({ plan, style }: { plan: CitrusPlan; style?: { marginTop?: nu
       <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: plan.look.labelGap }}>Payment method</Txt>
       <View style={{ marginLeft: C.closing.bankInset, width: bankW }}>
         <AvailableWidthProvider width={bankW}>
-          {plan.payLines.map((l, i) => <FlowText key={i} role={plan.look.dense ? 'bankDense' : 'bank'} text={l} />)}
+          {plan.payLines.map((l, i) => <FlowText key={i} role={bankRole(plan.look)} text={l} />)}
         </AvailableWidthProvider>
       </View>
     </View>
@@ -544,7 +554,7 @@ function Closing({ model, plan }: { model: InvoiceDocModel; plan: CitrusPlan }) 
           {termsHere ? (
             <View style={{ marginTop: bankHere ? plan.look.sectionGap : 0 }}>
               <Txt role="sectionLabel" color={C.label} style={{ marginLeft: C.closing.methodInset, marginBottom: plan.look.labelGap }}>Payment terms</Txt>
-              <Bullets lines={notes} role={plan.look.dense ? 'bulletDense' : 'bullet'} color={C.ink} left={C.closing.bulletInset} textOffset={C.closing.bulletText - C.closing.bulletInset} width={plan.leftW - C.closing.bulletInset - 8} gap={plan.look.dense ? DENSE_BULLET_GAP : C.closing.bulletGap} />
+              <Bullets lines={notes} role={bulletRole(plan.look)} color={C.ink} left={C.closing.bulletInset} textOffset={C.closing.bulletText - C.closing.bulletInset} width={plan.leftW - C.closing.bulletInset - 8} gap={plan.look.dense ? DENSE_BULLET_GAP : C.closing.bulletGap} />
             </View>
           ) : null}
           {plan.bankBeside ? <CitrusSignatory model={model} style={{ marginTop: termsHere ? plan.look.signatureGap : 0, marginLeft: C.closing.methodInset }} /> : null}
