@@ -354,7 +354,8 @@ export function planNeutral(variant: NeutralVariant, model: InvoiceDocModel, fra
   let v = variant;
   let closest = null as NeutralPlan | null;
   const fits = (p: NeutralPlan) => {
-    if (!closest || p.overflow - p.room <= closest.overflow - closest.room) closest = p;
+    // The dense forms are drawn only where they fit.
+    if (!p.v.dense && (!closest || p.overflow - p.room <= closest.overflow - closest.room)) closest = p;
     return p.overflow <= p.room;
   };
   const planFor = (vv: NeutralVariant, lg: LayoutLogo | null): NeutralPlan => {
@@ -414,9 +415,12 @@ export function planNeutral(variant: NeutralVariant, model: InvoiceDocModel, fra
       // Last of all, in the tightest form, the client block moves up beside the supplier block, into the
       // room its stack leaves under the title, and the invoice data under the supplier: the parties' row is gone.
       // The notes then stay at full width when that is shorter than beside the signature.
-      for (const notesInClosing of [true, false]) {
-        const clientUp = inTightest() ? withLogo({ ...titled, notesInClosing, clientBesideSupplier: true }) : null;
-        if (clientUp) return clientUp;
+      // Last, the parties' and pay-to lines and the notes a size down.
+      for (const dense of [false, true]) {
+        for (const notesInClosing of [true, false]) {
+          const clientUp = inTightest() ? withLogo({ ...titled, notesInClosing, clientBesideSupplier: true, dense }) : null;
+          if (clientUp) return clientUp;
+        }
       }
     }
     // Linea's and monogram's client block moves up into the empty room left of the supplier block,
