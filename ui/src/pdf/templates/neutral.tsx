@@ -477,6 +477,11 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   } else if (v.id === 'monogram') {
     markTop = logo ? logo.slotOffset?.y ?? 0 : M.initialsCentre - initialsLeading / 2;
     if (logo && inTightest()) titleTop = M.monogramTitleTop / 2;
+    // The densest form's header: the title and the initials stand higher together, their room above halved.
+    if (!logo && v.dense) {
+      titleTop = M.monogramTitleTop / 2;
+      markTop -= M.monogramTitleTop / 2;
+    }
     headerH = Math.max(titleTop + (titleRole.leading ?? 0), markTop + (logo ? logo.h : initialsLeading));
   } else {
     markTop = logo && !v.logoBesideSupplier ? logo.slotOffset?.y ?? 0 : 0;
