@@ -16,7 +16,7 @@ import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, type DecorIt
 import { measureRole } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
+  checkTail, fitOnePage, plannedPages, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
@@ -122,11 +122,13 @@ export interface BandPlan {
   tailH: number;
   guardH: number;
   notesInClosing: boolean;
-  /** The tightest form's notes, in the room left of the totals' rows when they are no taller: their width, or 0 when they stand elsewhere. */
+  /** The tightest form's notes, in the room left of the totals' rows (the Total line below the taller of the two): their width, or 0 when they stand elsewhere. */
   notesByTotalsW: number;
   /** The payment details stand at the left of the closing block, over the notes (slate; teal in the tightest form), not over the signature. */
   payLeft: boolean;
   closingH: number;
+  /** The tightest form's supplier block width, within which its phone and PAN share a line; undefined otherwise. */
+  contactPairW?: number;
 }
 
 const numberText = (model: InvoiceDocModel): string =>
@@ -158,7 +160,18 @@ const accentHeading = (v: BandVariant, text: string): BlockHeadingSpec => ({ tex
 const notesHeading = (v: BandVariant) => accentHeading(v, 'Note:');
 const payHeading = (v: BandVariant) => accentHeading(v, 'Payment details:');
 
+/**
+ * The band plan. The tightest form first plans as the form before it; only when that still takes
+ * more than one page does it set the notes beside the totals even when taller than their rows and
+ * the supplier's phone and PAN on one line.
+ */
 export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean): BandPlan {
+  const plan = planBandIn(v, model, frame, logo, showsName, false);
+  if (!inTightest() || plannedPages(plan.flow, frame.contentHeight) <= 1) return plan;
+  return planBandIn(v, model, frame, logo, showsName, true);
+}
+
+function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean, roomier: boolean): BandPlan {
   const W = frame.contentWidth;
   const slate = v.id === 'slate-band';
   const logoW = logo ? logo.w + (logo.placement?.variant === 'chip' ? 2 * CHIP : 0) : 0;
@@ -179,7 +192,8 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const supplierW = W - clientW - 12;
   const looks = partyLooks(v);
   const clientH = clientPartyHeight(model, looks.client, clientW);
-  const supplierH = supplierPartyHeight(model, looks.supplier, supplierW);
+  const pairW = roomier ? supplierW : undefined;
+  const supplierH = supplierPartyHeight(model, looks.supplier, supplierW, pairW);
   const partiesH = Math.max(clientH, supplierH);
 
   const tableW = W - 2 * INSET;
@@ -199,7 +213,6 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const labels = [TOTALS_LABELS.subtotal, TOTALS_LABELS.discount, TOTALS_LABELS.taxable, ...t.taxRows.map(TOTALS_LABELS.tax)];
   const labelW = Math.max(60, Math.min(Math.max(120, Math.ceil(Math.max(widest(labels, 'totalLabel'), measureRole('total', 'Total')) + 2)), tableW - DASH.w - 16 - amountW - LABEL_GAP));
   const rowsN = totalsRowCount(t);
-  const tailBody = rowsN * (lead('totalLabel') + 2 * TOTALS_ROW_PAD) + 2 + 0.75 + 8 + lead('total') + wordsAndChargeHeight(model, tableW, WORDS_GAP) + 1;
 
   const sigW = v.sigW;
   const leftW = W - sigW - 24;
@@ -208,7 +221,9 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const notesH = (w: number) => notesListHeight(notesHeading(v), model.notesLines, 'small', w);
   const totalsRowsH = rowsN * (lead('totalLabel') + 2 * TOTALS_ROW_PAD) + 2 + 0.75 + 8;
   const byTotalsW = tableW - (labelW + LABEL_GAP + amountW) - NOTES_BY_TOTALS_GAP;
-  const notesByTotalsW = inTightest() && model.notesLines.length > 0 && notesH(byTotalsW) <= totalsRowsH ? byTotalsW : 0;
+  // Beside the totals' rows when no taller; when room is short, also when taller (the Total line moves down), unless long.
+  const notesByTotalsW = inTightest() && model.notesLines.length > 0 && notesH(byTotalsW) <= (roomier ? Math.max(totalsRowsH, NOTES_IN_CLOSING) : totalsRowsH) ? byTotalsW : 0;
+  const tailBody = Math.max(totalsRowsH, notesByTotalsW ? notesH(notesByTotalsW) : 0) + lead('total') + wordsAndChargeHeight(model, tableW, WORDS_GAP) + 1;
   const notesInClosing = !notesByTotalsW && notesH(leftW) <= NOTES_IN_CLOSING;
   const notesClosingH = notesInClosing ? notesH(leftW) : 0;
   const notesFullH = notesInClosing || notesByTotalsW ? 0 : notesH(W);
@@ -260,7 +275,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   };
   return {
     metaShift, rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table: { ...table, padY }, tableW, labelW, amountW, tailH,
-    guardH, notesInClosing, notesByTotalsW, payLeft, closingH, flow,
+    guardH, notesInClosing, notesByTotalsW, payLeft, closingH, flow, contactPairW: pairW,
   };
 }
 
@@ -386,7 +401,7 @@ function makeLayout(v: BandVariant) {
               <ClientParty model={model} look={looks.client} />
             </View>
             <View>
-              <SupplierParty model={model} look={looks.supplier} />
+              <SupplierParty model={model} look={looks.supplier} pairWidth={plan.contactPairW} />
             </View>
           </Row>
         </OpeningBlocks>
