@@ -31,7 +31,7 @@ const image = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../pu
  * Templates and papers where a short business invoice (a long legal name, a four-line address, up to five
  * note lines) may still take two pages: their tighter forms need more to give.
  */
-const SHORT_TWO_PAGES = new Set<string>(['monogram LETTER', 'slate-band LETTER', 'teal-swoosh LETTER', 'citrus-split LETTER']);
+const SHORT_TWO_PAGES = new Set<string>(['monogram LETTER', 'citrus-split LETTER']);
 /** Templates that keep a short invoice of one or two lines on one page, but of three or four lines may still take two. */
 const SHORT_TWO_PAGES_BEYOND_TWO_LINES = new Set<string>(['classic', 'linea', 'monogram', 'serenity', 'purple-pop', 'citrus-split', 'slate-band', 'teal-swoosh',
   'cobalt-stripe', 'highlighter'].flatMap((id) => [`${id} A4`, `${id} LETTER`]));

@@ -124,6 +124,8 @@ export interface BandPlan {
   notesInClosing: boolean;
   /** The tightest form's notes, in the room left of the totals' rows (the Total line below the taller of the two): their width, or 0 when they stand elsewhere. */
   notesByTotalsW: number;
+  /** The payment details' width in the room left of the totals' rows (the tightest form, short of room, without notes there), or 0. */
+  payByTotalsW: number;
   /** The payment details stand at the left of the closing block, over the notes (slate; teal in the tightest form), not over the signature. */
   payLeft: boolean;
   closingH: number;
@@ -217,13 +219,17 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   const sigW = v.sigW;
   const leftW = W - sigW - 24;
   const payLines = payToLines(model);
-  const payH = model.bank ? headedLinesHeight(payHeading(v), payLines, 'small', slate || inTightest() ? leftW : sigW) : 0;
+  const payAt = (w: number) => (model.bank ? headedLinesHeight(payHeading(v), payLines, 'small', w) : 0);
   const notesH = (w: number) => notesListHeight(notesHeading(v), model.notesLines, 'small', w);
   const totalsRowsH = rowsN * (lead('totalLabel') + 2 * TOTALS_ROW_PAD) + 2 + 0.75 + 8;
   const byTotalsW = tableW - (labelW + LABEL_GAP + amountW) - NOTES_BY_TOTALS_GAP;
   // Beside the totals' rows when no taller; when room is short, also when taller (the Total line moves down), unless long.
   const notesByTotalsW = inTightest() && model.notesLines.length > 0 && notesH(byTotalsW) <= (roomier ? Math.max(totalsRowsH, NOTES_IN_CLOSING) : totalsRowsH) ? byTotalsW : 0;
-  const tailBody = Math.max(totalsRowsH, notesByTotalsW ? notesH(notesByTotalsW) : 0) + lead('total') + wordsAndChargeHeight(model, tableW, WORDS_GAP) + 1;
+  // Without notes there, the payment details take that room when it is short.
+  const payByTotalsW = roomier && !notesByTotalsW && model.bank && payAt(byTotalsW) <= Math.max(totalsRowsH, NOTES_IN_CLOSING) ? byTotalsW : 0;
+  const payH = payByTotalsW ? 0 : payAt(slate || inTightest() ? leftW : sigW);
+  const sideH = notesByTotalsW ? notesH(notesByTotalsW) : payByTotalsW ? payAt(payByTotalsW) : 0;
+  const tailBody = Math.max(totalsRowsH, sideH) + lead('total') + wordsAndChargeHeight(model, tableW, WORDS_GAP) + 1;
   const notesInClosing = !notesByTotalsW && notesH(leftW) <= NOTES_IN_CLOSING;
   const notesClosingH = notesInClosing ? notesH(leftW) : 0;
   const notesFullH = notesInClosing || notesByTotalsW ? 0 : notesH(W);
@@ -275,7 +281,7 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   };
   return {
     metaShift, rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table: { ...table, padY }, tableW, labelW, amountW, tailH,
-    guardH, notesInClosing, notesByTotalsW, payLeft, closingH, flow, contactPairW: pairW,
+    guardH, notesInClosing, notesByTotalsW, payByTotalsW, payLeft, closingH, flow, contactPairW: pairW,
   };
 }
 
@@ -327,7 +333,8 @@ function BandTotals({ v, model, plan }: { v: BandVariant; model: InvoiceDocModel
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1, width: plan.tableW }}>
       <View style={{ flexDirection: 'row', justifyContent: 'space-between' }}>
-        {plan.notesByTotalsW ? <Notes model={model} v={v} width={plan.notesByTotalsW} /> : <View />}
+        {plan.notesByTotalsW ? <Notes model={model} v={v} width={plan.notesByTotalsW} />
+          : plan.payByTotalsW ? <View style={{ width: plan.payByTotalsW }}><PayDetails model={model} v={v} /></View> : <View />}
         <View style={{ width: boxW }}>
           {rows.map(([l, a], i) => <TotalsLine key={i} label={l} amount={a} plan={plan} role="totalLabel" color={v.text} />)}
           <View style={{ marginTop: 2, marginBottom: 8, height: 0.75, backgroundColor: v.rule }} />
@@ -416,15 +423,15 @@ function makeLayout(v: BandVariant) {
         >
           <Row cols={[{ fill: true }, { fixed: sigW }]} gap={24}>
             <View>
-              {plan.payLeft ? <PayDetails model={model} v={v} /> : null}
+              {plan.payLeft && !plan.payByTotalsW ? <PayDetails model={model} v={v} /> : null}
               {plan.notesInClosing && model.notesLines.length ? (
-                <View style={{ marginTop: plan.payLeft && model.bank ? 10 : 0 }}>
+                <View style={{ marginTop: plan.payLeft && model.bank && !plan.payByTotalsW ? 10 : 0 }}>
                   <Notes model={model} v={v} width={W - sigW - 24} />
                 </View>
               ) : null}
             </View>
             <View>
-              {!plan.payLeft && model.bank ? (
+              {!plan.payLeft && model.bank && !plan.payByTotalsW ? (
                 <View style={{ marginBottom: 10 }}>
                   <PayDetails model={model} v={v} />
                 </View>
