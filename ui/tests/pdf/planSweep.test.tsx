@@ -20,6 +20,7 @@ import { drawnHeights, plannedHeights, plannedPageCount, sweepCase, type SweepCa
 import { businessCase, type BusinessShape } from './businessCases';
 import { layoutFacts } from './layoutFacts';
 import { fonts } from './setup';
+import type { NNode } from '../../src/pdf/audit/normalize';
 
 beforeAll(fonts);
 
@@ -88,6 +89,33 @@ describe('a short business invoice of one line keeps to one page', () => {
         expect(r.pages, c.label).toBe(1);
         expect(plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight), c.label).toBe(1);
       }
+    }
+  });
+});
+
+// Short invoices that the band templates' tightest form first left on two pages (a 91-character legal
+// name and five notes on Letter; four lines without notes on A4): the notes or the payment details
+// beside the totals and the phone and PAN on one line keep them on one page, drawn as planned, every note,
+// the bank account, the phone and the PAN on it.
+describe('a band invoice short of room keeps to one page', () => {
+  it.each([['slate-band', 8, 'LETTER'], ['teal-swoosh', 8, 'LETTER'], ['teal-swoosh', 10, 'A4']] as const)('%s, seed %i, %s', async (templateId, seed, paper) => {
+    const c = businessCase(seed, 'short', paper, image);
+    const prefs = { ...c.prefs, templateId };
+    const r = await renderInvoiceLaidOut({ model: c.model, prefs });
+    expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+    expect(r.pages, c.label).toBe(1);
+    expect(plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight), c.label).toBe(1);
+    expect(Math.abs(drawnHeights(r.layout).closing - plannedHeights(r.plan).closing), c.label).toBeLessThanOrEqual(1);
+    const texts: string[] = [];
+    const visit = (n: NNode) => {
+      if (n.text) texts.push(n.text);
+      n.children.forEach(visit);
+    };
+    r.layout.forEach((p) => p.nodes.forEach(visit));
+    const all = texts.join(' ').replace(/\s+/g, ' ');
+    const s = c.model.supplier;
+    for (const t of [...c.model.notesLines, s.phone, s.pan, ...(c.model.bank?.lines.map(([, v]) => v) ?? []), c.model.totals.totalText]) {
+      expect(all, `${c.label}: ${t}`).toContain(t);
     }
   });
 });
