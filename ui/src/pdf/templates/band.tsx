@@ -126,6 +126,8 @@ export interface BandPlan {
   notesByTotalsW: number;
   /** The payment details' width in the room left of the totals' rows (the tightest form, short of room, without notes there), or 0. */
   payByTotalsW: number;
+  /** The payment details' lines as drawn. */
+  payTexts: string[];
   /** The payment details stand at the left of the closing block, over the notes (slate; teal in the tightest form), not over the signature. */
   payLeft: boolean;
   closingH: number;
@@ -218,8 +220,8 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
 
   const sigW = v.sigW;
   const leftW = W - sigW - 24;
-  const payLines = payToLines(model);
-  const payAt = (w: number) => (model.bank ? headedLinesHeight(payHeading(v), payLines, 'small', w) : 0);
+  const payLinesAt = (w: number) => (roomier ? pairedPayLines(payToLines(model), w) : payToLines(model));
+  const payAt = (w: number) => (model.bank ? headedLinesHeight(payHeading(v), payLinesAt(w), 'small', w) : 0);
   const notesH = (w: number) => notesListHeight(notesHeading(v), model.notesLines, 'small', w);
   const totalsRowsH = rowsN * (lead('totalLabel') + 2 * TOTALS_ROW_PAD) + 2 + 0.75 + 8;
   const byTotalsW = tableW - (labelW + LABEL_GAP + amountW) - NOTES_BY_TOTALS_GAP;
@@ -227,7 +229,8 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   const notesByTotalsW = inTightest() && model.notesLines.length > 0 && notesH(byTotalsW) <= (roomier ? Math.max(totalsRowsH, NOTES_IN_CLOSING) : totalsRowsH) ? byTotalsW : 0;
   // Without notes there, the payment details take that room when it is short.
   const payByTotalsW = roomier && !notesByTotalsW && model.bank && payAt(byTotalsW) <= Math.max(totalsRowsH, NOTES_IN_CLOSING) ? byTotalsW : 0;
-  const payH = payByTotalsW ? 0 : payAt(slate || inTightest() ? leftW : sigW);
+  const payW = payByTotalsW || (slate || inTightest() ? leftW : sigW);
+  const payH = payByTotalsW ? 0 : payAt(payW);
   const sideH = notesByTotalsW ? notesH(notesByTotalsW) : payByTotalsW ? payAt(payByTotalsW) : 0;
   const tailBody = Math.max(totalsRowsH, sideH) + lead('total') + wordsAndChargeHeight(model, tableW, WORDS_GAP) + 1;
   const notesInClosing = !notesByTotalsW && notesH(leftW) <= NOTES_IN_CLOSING;
@@ -281,7 +284,7 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   };
   return {
     metaShift, rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table: { ...table, padY }, tableW, labelW, amountW, tailH,
-    guardH, notesInClosing, notesByTotalsW, payByTotalsW, payLeft, closingH, flow, contactPairW: pairW,
+    guardH, notesInClosing, notesByTotalsW, payByTotalsW, payLeft, payTexts: payLinesAt(payW), closingH, flow, contactPairW: pairW,
   };
 }
 
@@ -334,7 +337,7 @@ function BandTotals({ v, model, plan }: { v: BandVariant; model: InvoiceDocModel
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1, width: plan.tableW }}>
       <View style={{ flexDirection: 'row', justifyContent: 'space-between' }}>
         {plan.notesByTotalsW ? <Notes model={model} v={v} width={plan.notesByTotalsW} />
-          : plan.payByTotalsW ? <View style={{ width: plan.payByTotalsW }}><PayDetails model={model} v={v} /></View> : <View />}
+          : plan.payByTotalsW ? <View style={{ width: plan.payByTotalsW }}><PayDetails model={model} v={v} texts={plan.payTexts} /></View> : <View />}
         <View style={{ width: boxW }}>
           {rows.map(([l, a], i) => <TotalsLine key={i} label={l} amount={a} plan={plan} role="totalLabel" color={v.text} />)}
           <View style={{ marginTop: 2, marginBottom: 8, height: 0.75, backgroundColor: v.rule }} />
@@ -354,9 +357,28 @@ function Notes({ model, v, width, gap }: { model: InvoiceDocModel; v: BandVarian
   return <NotesList heading={notesHeading(v)} lines={model.notesLines} role="small" color={v.text} width={width} gap={gap} />;
 }
 
-function PayDetails({ model, v }: { model: InvoiceDocModel; v: BandVariant }) {
+const PAIR_JOIN = '  ·  ';
+/** Which payment lines share a line when room is short: the bank with its branch, the account number with the IFSC. */
+const PAY_PAIRS: Array<[RegExp, RegExp]> = [[/^(?![\w .]+: )/, /^Branch: /], [/^Account No\.: /, /^IFSC: /]];
+
+/** The payment lines with the pairs of PAY_PAIRS joined where the two fit on one line `width` wide. */
+export function pairedPayLines(lines: readonly string[], width: number): string[] {
+  const out = [...lines];
+  for (const [first, second] of PAY_PAIRS) {
+    const i = out.findIndex((t) => first.test(t));
+    const j = out.findIndex((t, k) => k > i && second.test(t));
+    if (i < 0 || j < 0) continue;
+    const joined = `${out[i]}${PAIR_JOIN}${out[j]}`;
+    if (measureRole('small', joined) + 2 > width) continue;
+    out[i] = joined;
+    out.splice(j, 1);
+  }
+  return out;
+}
+
+function PayDetails({ model, v, texts }: { model: InvoiceDocModel; v: BandVariant; texts: string[] }) {
   if (!model.bank) return null;
-  return <HeadedLines heading={payHeading(v)} texts={payToLines(model)} role="small" color={v.text} />;
+  return <HeadedLines heading={payHeading(v)} texts={texts} role="small" color={v.text} />;
 }
 
 /** The slate header's bands, in page coordinates (page 1 only: they are part of the flow). */
@@ -423,7 +445,7 @@ function makeLayout(v: BandVariant) {
         >
           <Row cols={[{ fill: true }, { fixed: sigW }]} gap={24}>
             <View>
-              {plan.payLeft && !plan.payByTotalsW ? <PayDetails model={model} v={v} /> : null}
+              {plan.payLeft && !plan.payByTotalsW ? <PayDetails model={model} v={v} texts={plan.payTexts} /> : null}
               {plan.notesInClosing && model.notesLines.length ? (
                 <View style={{ marginTop: plan.payLeft && model.bank && !plan.payByTotalsW ? 10 : 0 }}>
                   <Notes model={model} v={v} width={W - sigW - 24} />
@@ -433,7 +455,7 @@ function makeLayout(v: BandVariant) {
             <View>
               {!plan.payLeft && model.bank && !plan.payByTotalsW ? (
                 <View style={{ marginBottom: 10 }}>
-                  <PayDetails model={model} v={v} />
+                  <PayDetails model={model} v={v} texts={plan.payTexts} />
                 </View>
               ) : null}
               <Signatory model={model} width={sigW} align="right" color={undefined} rule={{ width: 0.75, color: v.rule }} />
