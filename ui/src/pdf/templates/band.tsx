@@ -74,9 +74,14 @@ const TOTALS_ROW_PAD = 2;
 const WORDS_GAP = 12;
 const LABEL_GAP = 4;
 const META_LINE_GAP = 3;
-const BAND_BELOW_ROW = 14;
-const TITLE_ABOVE = 6.5;
-const TITLE_BELOW = 11.3;
+/** The slate header's bands: below the brand row, above and below the title; closer when room is short. */
+interface SlateBandPads {
+  belowRow: number;
+  titleAbove: number;
+  titleBelow: number;
+}
+const SLATE_PADS: SlateBandPads = { belowRow: 14, titleAbove: 6.5, titleBelow: 11.3 };
+const SLATE_PADS_LEAST: SlateBandPads = { belowRow: 9, titleAbove: 4, titleBelow: 7 };
 const NOTES_IN_CLOSING = 100;
 const NOTES_BY_TOTALS_GAP = 16;
 const CHIP = 4;
@@ -126,6 +131,8 @@ export interface BandPlan {
   notesByTotalsW: number;
   /** The payment details' width in the room left of the totals' rows (the tightest form, short of room, without notes there), or 0. */
   payByTotalsW: number;
+  /** The slate header's band paddings. */
+  bandPads: SlateBandPads;
   /** The payment details' lines as drawn. */
   payTexts: string[];
   /** The payment details stand at the left of the closing block, over the notes (slate; teal in the tightest form), not over the signature. */
@@ -187,7 +194,8 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   const nameW = name ? Math.max(40, brandRoom - (logo ? logoW + 10 : 0)) : 0;
   const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand') : 0;
   const rowH = Math.max(logoH, nameH, slate ? lead('number') : 0);
-  const headerH = slate ? rowH + BAND_BELOW_ROW + TITLE_ABOVE + lead('title') + TITLE_BELOW : rowH + lead('title');
+  const bandPads = roomier ? SLATE_PADS_LEAST : SLATE_PADS;
+  const headerH = slate ? rowH + bandPads.belowRow + bandPads.titleAbove + lead('title') + bandPads.titleBelow : rowH + lead('title');
   const { left, right } = metaPairs(v, model);
   const metaH = (model.cancelled ? stampHeight(lead('label')) + 6 : 0)
     + Math.max(left.length, right.length) * (lead('dateValue') + META_LINE_GAP);
@@ -284,7 +292,7 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   };
   return {
     metaShift, rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table: { ...table, padY }, tableW, labelW, amountW, tailH,
-    guardH, notesInClosing, notesByTotalsW, payByTotalsW, payLeft, payTexts: payLinesAt(payW), closingH, flow, contactPairW: pairW,
+    guardH, notesInClosing, notesByTotalsW, payByTotalsW, payLeft, payTexts: payLinesAt(payW), bandPads, closingH, flow, contactPairW: pairW,
   };
 }
 
@@ -383,8 +391,8 @@ function PayDetails({ model, v, texts }: { model: InvoiceDocModel; v: BandVarian
 
 /** The slate header's bands, in page coordinates (page 1 only: they are part of the flow). */
 function slateBands(frame: PageFrame, plan: BandPlan): DecorItem[] {
-  const bandBottom = frame.pad.top + plan.rowH + BAND_BELOW_ROW;
-  const titleBottom = bandBottom + TITLE_ABOVE + lead('title') + TITLE_BELOW;
+  const bandBottom = frame.pad.top + plan.rowH + plan.bandPads.belowRow;
+  const titleBottom = bandBottom + plan.bandPads.titleAbove + lead('title') + plan.bandPads.titleBelow;
   return [
     { x: 0, y: 0, width: frame.page.width, height: bandBottom, style: { backgroundColor: SLATE_TOP } },
     { x: 0, y: bandBottom, width: frame.page.width, height: titleBottom - bandBottom, style: { backgroundColor: SLATE.accent } },
@@ -406,7 +414,7 @@ function makeLayout(v: BandVariant) {
           {slate ? (
             <>
               <BrandRow plan={plan} color="#FFFFFF" numberColor="#FFFFFF" />
-              <View {...bid('doc-title')} style={{ marginTop: BAND_BELOW_ROW + TITLE_ABOVE, marginBottom: TITLE_BELOW }}>
+              <View {...bid('doc-title')} style={{ marginTop: plan.bandPads.belowRow + plan.bandPads.titleAbove, marginBottom: plan.bandPads.titleBelow }}>
                 <FitText role="title" color={SLATE_TITLE} width={W} text={model.docTitle} />
               </View>
             </>
