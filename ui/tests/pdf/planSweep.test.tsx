@@ -35,7 +35,7 @@ const image = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../pu
 const SHORT_TWO_PAGES = new Set<string>(['monogram LETTER', 'citrus-split LETTER']);
 /** Templates that keep a short invoice of one or two lines on one page, but of three or four lines may still take two. */
 const SHORT_TWO_PAGES_BEYOND_TWO_LINES = new Set<string>(['classic', 'linea', 'monogram', 'serenity', 'purple-pop', 'citrus-split', 'slate-band', 'teal-swoosh',
-  'cobalt-stripe', 'highlighter'].flatMap((id) => [`${id} A4`, `${id} LETTER`]).filter((key) => key !== 'teal-swoosh A4'));
+  'cobalt-stripe', 'highlighter'].flatMap((id) => [`${id} A4`, `${id} LETTER`]).filter((key) => key !== 'slate-band A4' && key !== 'teal-swoosh A4'));
 const mayTakeTwo = (key: string, lines: number): boolean => SHORT_TWO_PAGES.has(key) || (lines > 2 && SHORT_TWO_PAGES_BEYOND_TWO_LINES.has(key));
 
 describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over generated invoices', (templateId, t) => {
