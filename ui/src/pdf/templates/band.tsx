@@ -84,6 +84,7 @@ const SLATE_PADS: SlateBandPads = { belowRow: 14, titleAbove: 6.5, titleBelow: 1
 const SLATE_PADS_LEAST: SlateBandPads = { belowRow: 9, titleAbove: 4, titleBelow: 7 };
 const NOTES_IN_CLOSING = 100;
 const NOTES_BY_TOTALS_GAP = 16;
+const SIDE_GAP = 10;
 const CHIP = 4;
 const BRAND_LIMIT_X = 440;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxAt };
@@ -129,7 +130,7 @@ export interface BandPlan {
   notesInClosing: boolean;
   /** The tightest form's notes, in the room left of the totals' rows (the Total line below the taller of the two): their width, or 0 when they stand elsewhere. */
   notesByTotalsW: number;
-  /** The payment details' width in the room left of the totals' rows (the tightest form, short of room, without notes there), or 0. */
+  /** The payment details' width in the room left of the totals' rows, under any notes there (the tightest form, short of room), or 0. */
   payByTotalsW: number;
   /** The slate header's band paddings. */
   bandPads: SlateBandPads;
@@ -235,11 +236,12 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   const byTotalsW = tableW - (labelW + LABEL_GAP + amountW) - NOTES_BY_TOTALS_GAP;
   // Beside the totals' rows when no taller; when room is short, also when taller (the Total line moves down), unless long.
   const notesByTotalsW = inTightest() && model.notesLines.length > 0 && notesH(byTotalsW) <= (roomier ? Math.max(totalsRowsH, NOTES_IN_CLOSING) : totalsRowsH) ? byTotalsW : 0;
-  // Without notes there, the payment details take that room when it is short.
-  const payByTotalsW = roomier && !notesByTotalsW && model.bank && payAt(byTotalsW) <= Math.max(totalsRowsH, NOTES_IN_CLOSING) ? byTotalsW : 0;
+  // When room is short, the payment details join them there (under any notes) unless that makes them long.
+  const sideNotesH = notesByTotalsW ? notesH(byTotalsW) + SIDE_GAP : 0;
+  const payByTotalsW = roomier && model.bank && sideNotesH + payAt(byTotalsW) <= Math.max(totalsRowsH, NOTES_IN_CLOSING) ? byTotalsW : 0;
   const payW = payByTotalsW || (slate || inTightest() ? leftW : sigW);
   const payH = payByTotalsW ? 0 : payAt(payW);
-  const sideH = notesByTotalsW ? notesH(notesByTotalsW) : payByTotalsW ? payAt(payByTotalsW) : 0;
+  const sideH = payByTotalsW ? sideNotesH + payAt(byTotalsW) : notesByTotalsW ? notesH(byTotalsW) : 0;
   const tailBody = Math.max(totalsRowsH, sideH) + lead('total') + wordsAndChargeHeight(model, tableW, WORDS_GAP) + 1;
   const notesInClosing = !notesByTotalsW && notesH(leftW) <= NOTES_IN_CLOSING;
   const notesClosingH = notesInClosing ? notesH(leftW) : 0;
@@ -344,8 +346,14 @@ function BandTotals({ v, model, plan }: { v: BandVariant; model: InvoiceDocModel
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1, width: plan.tableW }}>
       <View style={{ flexDirection: 'row', justifyContent: 'space-between' }}>
-        {plan.notesByTotalsW ? <Notes model={model} v={v} width={plan.notesByTotalsW} />
-          : plan.payByTotalsW ? <View style={{ width: plan.payByTotalsW }}><PayDetails model={model} v={v} texts={plan.payTexts} /></View> : <View />}
+        {!plan.payByTotalsW ? (plan.notesByTotalsW ? <Notes model={model} v={v} width={plan.notesByTotalsW} /> : <View />) : (
+          <View style={{ width: plan.payByTotalsW }}>
+            {plan.notesByTotalsW ? <Notes model={model} v={v} width={plan.notesByTotalsW} /> : null}
+            <View style={{ marginTop: plan.notesByTotalsW ? SIDE_GAP : 0 }}>
+              <PayDetails model={model} v={v} texts={plan.payTexts} />
+            </View>
+          </View>
+        )}
         <View style={{ width: boxW }}>
           {rows.map(([l, a], i) => <TotalsLine key={i} label={l} amount={a} plan={plan} role="totalLabel" color={v.text} />)}
           <View style={{ marginTop: 2, marginBottom: 8, height: 0.75, backgroundColor: v.rule }} />
