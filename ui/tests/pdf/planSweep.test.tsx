@@ -20,6 +20,7 @@ import { drawnHeights, plannedHeights, plannedPageCount, sweepCase, type SweepCa
 import { businessCase, type BusinessShape } from './businessCases';
 import { layoutFacts } from './layoutFacts';
 import { fonts } from './setup';
+import type { NNode } from '../../src/pdf/audit/normalize';
 
 beforeAll(fonts);
 
@@ -31,10 +32,10 @@ const image = `data:image/png;base64,${readFileSync(resolve(__dirname, '../../pu
  * Templates and papers where a short business invoice (a long legal name, a four-line address, up to five
  * note lines) may still take two pages: their tighter forms need more to give.
  */
-const SHORT_TWO_PAGES = new Set<string>(['slate-band LETTER', 'teal-swoosh LETTER']);
+const SHORT_TWO_PAGES = new Set<string>();
 /** Templates that keep a short invoice of one or two lines on one page, but of three or four lines may still take two. */
 const SHORT_TWO_PAGES_BEYOND_TWO_LINES = new Set<string>(['classic', 'linea', 'monogram', 'serenity', 'purple-pop', 'citrus-split', 'slate-band', 'teal-swoosh',
-  'cobalt-stripe', 'highlighter'].flatMap((id) => [`${id} A4`, `${id} LETTER`]));
+  'cobalt-stripe', 'highlighter'].flatMap((id) => [`${id} A4`, `${id} LETTER`]).filter((key) => key !== 'slate-band A4' && key !== 'teal-swoosh A4'));
 const mayTakeTwo = (key: string, lines: number): boolean => SHORT_TWO_PAGES.has(key) || (lines > 2 && SHORT_TWO_PAGES_BEYOND_TWO_LINES.has(key));
 
 describe.each(DRAWN_TEMPLATE_IDS.map((id, t) => [id, t] as const))('%s over generated invoices', (templateId, t) => {
@@ -88,6 +89,33 @@ describe('a short business invoice of one line keeps to one page', () => {
         expect(r.pages, c.label).toBe(1);
         expect(plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight), c.label).toBe(1);
       }
+    }
+  });
+});
+
+// Short invoices that the band templates' tightest form first left on two pages (a 91-character legal
+// name and five notes on Letter; four lines without notes on A4): the notes or the payment details
+// beside the totals and the phone and PAN on one line keep them on one page, drawn as planned, every note,
+// the bank account, the phone and the PAN on it.
+describe('a band invoice short of room keeps to one page', () => {
+  it.each([['slate-band', 8, 'LETTER'], ['teal-swoosh', 8, 'LETTER'], ['teal-swoosh', 10, 'A4']] as const)('%s, seed %i, %s', async (templateId, seed, paper) => {
+    const c = businessCase(seed, 'short', paper, image);
+    const prefs = { ...c.prefs, templateId };
+    const r = await renderInvoiceLaidOut({ model: c.model, prefs });
+    expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+    expect(r.pages, c.label).toBe(1);
+    expect(plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight), c.label).toBe(1);
+    expect(Math.abs(drawnHeights(r.layout).closing - plannedHeights(r.plan).closing), c.label).toBeLessThanOrEqual(1);
+    const texts: string[] = [];
+    const visit = (n: NNode) => {
+      if (n.text) texts.push(n.text);
+      n.children.forEach(visit);
+    };
+    r.layout.forEach((p) => p.nodes.forEach(visit));
+    const all = texts.join(' ').replace(/\s+/g, ' ');
+    const s = c.model.supplier;
+    for (const t of [...c.model.notesLines, s.phone, s.pan, ...(c.model.bank?.lines.map(([, v]) => v) ?? []), c.model.totals.totalText]) {
+      expect(all, `${c.label}: ${t}`).toContain(t);
     }
   });
 });

@@ -16,7 +16,7 @@ import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, type DecorIt
 import { measureRole } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
+  checkTail, fitOnePage, plannedPages, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
@@ -74,11 +74,17 @@ const TOTALS_ROW_PAD = 2;
 const WORDS_GAP = 12;
 const LABEL_GAP = 4;
 const META_LINE_GAP = 3;
-const BAND_BELOW_ROW = 14;
-const TITLE_ABOVE = 6.5;
-const TITLE_BELOW = 11.3;
+/** The slate header's bands: below the brand row, above and below the title; closer when room is short. */
+interface SlateBandPads {
+  belowRow: number;
+  titleAbove: number;
+  titleBelow: number;
+}
+const SLATE_PADS: SlateBandPads = { belowRow: 14, titleAbove: 6.5, titleBelow: 11.3 };
+const SLATE_PADS_LEAST: SlateBandPads = { belowRow: 9, titleAbove: 4, titleBelow: 7 };
 const NOTES_IN_CLOSING = 100;
 const NOTES_BY_TOTALS_GAP = 16;
+const SIDE_GAP = 10;
 const CHIP = 4;
 const BRAND_LIMIT_X = 440;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxAt };
@@ -122,11 +128,19 @@ export interface BandPlan {
   tailH: number;
   guardH: number;
   notesInClosing: boolean;
-  /** The tightest form's notes, in the room left of the totals' rows when they are no taller: their width, or 0 when they stand elsewhere. */
+  /** The tightest form's notes, in the room left of the totals' rows (the Total line below the taller of the two): their width, or 0 when they stand elsewhere. */
   notesByTotalsW: number;
+  /** The payment details' width in the room left of the totals' rows, under any notes there (the tightest form, short of room), or 0. */
+  payByTotalsW: number;
+  /** The slate header's band paddings. */
+  bandPads: SlateBandPads;
+  /** The payment details' lines as drawn. */
+  payTexts: string[];
   /** The payment details stand at the left of the closing block, over the notes (slate; teal in the tightest form), not over the signature. */
   payLeft: boolean;
   closingH: number;
+  /** The tightest form's supplier block width, within which its phone and PAN share a line; undefined otherwise. */
+  contactPairW?: number;
 }
 
 const numberText = (model: InvoiceDocModel): string =>
@@ -158,7 +172,18 @@ const accentHeading = (v: BandVariant, text: string): BlockHeadingSpec => ({ tex
 const notesHeading = (v: BandVariant) => accentHeading(v, 'Note:');
 const payHeading = (v: BandVariant) => accentHeading(v, 'Payment details:');
 
+/**
+ * The band plan. The tightest form first plans as the form before it; only when that still takes
+ * more than one page does it set the notes beside the totals even when taller than their rows and
+ * the supplier's phone and PAN on one line.
+ */
 export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean): BandPlan {
+  const plan = planBandIn(v, model, frame, logo, showsName, false);
+  if (!inTightest() || plannedPages(plan.flow, frame.contentHeight) <= 1) return plan;
+  return planBandIn(v, model, frame, logo, showsName, true);
+}
+
+function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean, roomier: boolean): BandPlan {
   const W = frame.contentWidth;
   const slate = v.id === 'slate-band';
   const logoW = logo ? logo.w + (logo.placement?.variant === 'chip' ? 2 * CHIP : 0) : 0;
@@ -170,7 +195,8 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const nameW = name ? Math.max(40, brandRoom - (logo ? logoW + 10 : 0)) : 0;
   const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand') : 0;
   const rowH = Math.max(logoH, nameH, slate ? lead('number') : 0);
-  const headerH = slate ? rowH + BAND_BELOW_ROW + TITLE_ABOVE + lead('title') + TITLE_BELOW : rowH + lead('title');
+  const bandPads = roomier ? SLATE_PADS_LEAST : SLATE_PADS;
+  const headerH = slate ? rowH + bandPads.belowRow + bandPads.titleAbove + lead('title') + bandPads.titleBelow : rowH + lead('title');
   const { left, right } = metaPairs(v, model);
   const metaH = (model.cancelled ? stampHeight(lead('label')) + 6 : 0)
     + Math.max(left.length, right.length) * (lead('dateValue') + META_LINE_GAP);
@@ -179,7 +205,8 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const supplierW = W - clientW - 12;
   const looks = partyLooks(v);
   const clientH = clientPartyHeight(model, looks.client, clientW);
-  const supplierH = supplierPartyHeight(model, looks.supplier, supplierW);
+  const pairW = roomier ? supplierW : undefined;
+  const supplierH = supplierPartyHeight(model, looks.supplier, supplierW, pairW);
   const partiesH = Math.max(clientH, supplierH);
 
   const tableW = W - 2 * INSET;
@@ -199,16 +226,23 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   const labels = [TOTALS_LABELS.subtotal, TOTALS_LABELS.discount, TOTALS_LABELS.taxable, ...t.taxRows.map(TOTALS_LABELS.tax)];
   const labelW = Math.max(60, Math.min(Math.max(120, Math.ceil(Math.max(widest(labels, 'totalLabel'), measureRole('total', 'Total')) + 2)), tableW - DASH.w - 16 - amountW - LABEL_GAP));
   const rowsN = totalsRowCount(t);
-  const tailBody = rowsN * (lead('totalLabel') + 2 * TOTALS_ROW_PAD) + 2 + 0.75 + 8 + lead('total') + wordsAndChargeHeight(model, tableW, WORDS_GAP) + 1;
 
   const sigW = v.sigW;
   const leftW = W - sigW - 24;
-  const payLines = payToLines(model);
-  const payH = model.bank ? headedLinesHeight(payHeading(v), payLines, 'small', slate || inTightest() ? leftW : sigW) : 0;
+  const payLinesAt = (w: number) => (roomier ? pairedPayLines(payToLines(model), w) : payToLines(model));
+  const payAt = (w: number) => (model.bank ? headedLinesHeight(payHeading(v), payLinesAt(w), 'small', w) : 0);
   const notesH = (w: number) => notesListHeight(notesHeading(v), model.notesLines, 'small', w);
   const totalsRowsH = rowsN * (lead('totalLabel') + 2 * TOTALS_ROW_PAD) + 2 + 0.75 + 8;
   const byTotalsW = tableW - (labelW + LABEL_GAP + amountW) - NOTES_BY_TOTALS_GAP;
-  const notesByTotalsW = inTightest() && model.notesLines.length > 0 && notesH(byTotalsW) <= totalsRowsH ? byTotalsW : 0;
+  // Beside the totals' rows when no taller; when room is short, also when taller (the Total line moves down), unless long.
+  const notesByTotalsW = inTightest() && model.notesLines.length > 0 && notesH(byTotalsW) <= (roomier ? Math.max(totalsRowsH, NOTES_IN_CLOSING) : totalsRowsH) ? byTotalsW : 0;
+  // When room is short, the payment details join them there (under any notes) unless that makes them long.
+  const sideNotesH = notesByTotalsW ? notesH(byTotalsW) + SIDE_GAP : 0;
+  const payByTotalsW = roomier && model.bank && sideNotesH + payAt(byTotalsW) <= Math.max(totalsRowsH, NOTES_IN_CLOSING) ? byTotalsW : 0;
+  const payW = payByTotalsW || (slate || inTightest() ? leftW : sigW);
+  const payH = payByTotalsW ? 0 : payAt(payW);
+  const sideH = payByTotalsW ? sideNotesH + payAt(byTotalsW) : notesByTotalsW ? notesH(byTotalsW) : 0;
+  const tailBody = Math.max(totalsRowsH, sideH) + lead('total') + wordsAndChargeHeight(model, tableW, WORDS_GAP) + 1;
   const notesInClosing = !notesByTotalsW && notesH(leftW) <= NOTES_IN_CLOSING;
   const notesClosingH = notesInClosing ? notesH(leftW) : 0;
   const notesFullH = notesInClosing || notesByTotalsW ? 0 : notesH(W);
@@ -260,7 +294,7 @@ export function planBand(v: BandVariant, model: InvoiceDocModel, frame: PageFram
   };
   return {
     metaShift, rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table: { ...table, padY }, tableW, labelW, amountW, tailH,
-    guardH, notesInClosing, notesByTotalsW, payLeft, closingH, flow,
+    guardH, notesInClosing, notesByTotalsW, payByTotalsW, payLeft, payTexts: payLinesAt(payW), bandPads, closingH, flow, contactPairW: pairW,
   };
 }
 
@@ -312,7 +346,14 @@ function BandTotals({ v, model, plan }: { v: BandVariant; model: InvoiceDocModel
   return (
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1, width: plan.tableW }}>
       <View style={{ flexDirection: 'row', justifyContent: 'space-between' }}>
-        {plan.notesByTotalsW ? <Notes model={model} v={v} width={plan.notesByTotalsW} /> : <View />}
+        {!plan.payByTotalsW ? (plan.notesByTotalsW ? <Notes model={model} v={v} width={plan.notesByTotalsW} /> : <View />) : (
+          <View style={{ width: plan.payByTotalsW }}>
+            {plan.notesByTotalsW ? <Notes model={model} v={v} width={plan.notesByTotalsW} /> : null}
+            <View style={{ marginTop: plan.notesByTotalsW ? SIDE_GAP : 0 }}>
+              <PayDetails model={model} v={v} texts={plan.payTexts} />
+            </View>
+          </View>
+        )}
         <View style={{ width: boxW }}>
           {rows.map(([l, a], i) => <TotalsLine key={i} label={l} amount={a} plan={plan} role="totalLabel" color={v.text} />)}
           <View style={{ marginTop: 2, marginBottom: 8, height: 0.75, backgroundColor: v.rule }} />
@@ -332,15 +373,34 @@ function Notes({ model, v, width, gap }: { model: InvoiceDocModel; v: BandVarian
   return <NotesList heading={notesHeading(v)} lines={model.notesLines} role="small" color={v.text} width={width} gap={gap} />;
 }
 
-function PayDetails({ model, v }: { model: InvoiceDocModel; v: BandVariant }) {
+const PAIR_JOIN = '  ·  ';
+/** Which payment lines share a line when room is short: the bank with its branch, the account number with the IFSC. */
+const PAY_PAIRS: Array<[RegExp, RegExp]> = [[/^(?![\w .]+: )/, /^Branch: /], [/^Account No\.: /, /^IFSC: /]];
+
+/** The payment lines with the pairs of PAY_PAIRS joined where the two fit on one line `width` wide. */
+export function pairedPayLines(lines: readonly string[], width: number): string[] {
+  const out = [...lines];
+  for (const [first, second] of PAY_PAIRS) {
+    const i = out.findIndex((t) => first.test(t));
+    const j = out.findIndex((t, k) => k > i && second.test(t));
+    if (i < 0 || j < 0) continue;
+    const joined = `${out[i]}${PAIR_JOIN}${out[j]}`;
+    if (measureRole('small', joined) + 2 > width) continue;
+    out[i] = joined;
+    out.splice(j, 1);
+  }
+  return out;
+}
+
+function PayDetails({ model, v, texts }: { model: InvoiceDocModel; v: BandVariant; texts: string[] }) {
   if (!model.bank) return null;
-  return <HeadedLines heading={payHeading(v)} texts={payToLines(model)} role="small" color={v.text} />;
+  return <HeadedLines heading={payHeading(v)} texts={texts} role="small" color={v.text} />;
 }
 
 /** The slate header's bands, in page coordinates (page 1 only: they are part of the flow). */
 function slateBands(frame: PageFrame, plan: BandPlan): DecorItem[] {
-  const bandBottom = frame.pad.top + plan.rowH + BAND_BELOW_ROW;
-  const titleBottom = bandBottom + TITLE_ABOVE + lead('title') + TITLE_BELOW;
+  const bandBottom = frame.pad.top + plan.rowH + plan.bandPads.belowRow;
+  const titleBottom = bandBottom + plan.bandPads.titleAbove + lead('title') + plan.bandPads.titleBelow;
   return [
     { x: 0, y: 0, width: frame.page.width, height: bandBottom, style: { backgroundColor: SLATE_TOP } },
     { x: 0, y: bandBottom, width: frame.page.width, height: titleBottom - bandBottom, style: { backgroundColor: SLATE.accent } },
@@ -362,7 +422,7 @@ function makeLayout(v: BandVariant) {
           {slate ? (
             <>
               <BrandRow plan={plan} color="#FFFFFF" numberColor="#FFFFFF" />
-              <View {...bid('doc-title')} style={{ marginTop: BAND_BELOW_ROW + TITLE_ABOVE, marginBottom: TITLE_BELOW }}>
+              <View {...bid('doc-title')} style={{ marginTop: plan.bandPads.belowRow + plan.bandPads.titleAbove, marginBottom: plan.bandPads.titleBelow }}>
                 <FitText role="title" color={SLATE_TITLE} width={W} text={model.docTitle} />
               </View>
             </>
@@ -386,7 +446,7 @@ function makeLayout(v: BandVariant) {
               <ClientParty model={model} look={looks.client} />
             </View>
             <View>
-              <SupplierParty model={model} look={looks.supplier} />
+              <SupplierParty model={model} look={looks.supplier} pairWidth={plan.contactPairW} />
             </View>
           </Row>
         </OpeningBlocks>
@@ -401,17 +461,17 @@ function makeLayout(v: BandVariant) {
         >
           <Row cols={[{ fill: true }, { fixed: sigW }]} gap={24}>
             <View>
-              {plan.payLeft ? <PayDetails model={model} v={v} /> : null}
+              {plan.payLeft && !plan.payByTotalsW ? <PayDetails model={model} v={v} texts={plan.payTexts} /> : null}
               {plan.notesInClosing && model.notesLines.length ? (
-                <View style={{ marginTop: plan.payLeft && model.bank ? 10 : 0 }}>
+                <View style={{ marginTop: plan.payLeft && model.bank && !plan.payByTotalsW ? 10 : 0 }}>
                   <Notes model={model} v={v} width={W - sigW - 24} />
                 </View>
               ) : null}
             </View>
             <View>
-              {!plan.payLeft && model.bank ? (
+              {!plan.payLeft && model.bank && !plan.payByTotalsW ? (
                 <View style={{ marginBottom: 10 }}>
-                  <PayDetails model={model} v={v} />
+                  <PayDetails model={model} v={v} texts={plan.payTexts} />
                 </View>
               ) : null}
               <Signatory model={model} width={sigW} align="right" color={undefined} rule={{ width: 0.75, color: v.rule }} />

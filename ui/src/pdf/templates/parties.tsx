@@ -7,6 +7,7 @@
 import type { InvoiceDocModel } from '../model/docModel';
 import type { RoleRef } from '../model/typography';
 import { FlowText } from '../kit/components';
+import { measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply } from '../gst/blocks';
 import { lead, linesHeight } from './pagePlan';
 import { Lines } from './parts';
@@ -46,26 +47,36 @@ export function clientPartyHeight(model: InvoiceDocModel, look: PartyLook, width
     + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', width)) * lead('body');
 }
 
-/** The supplier's phone, e-mail and PAN: texts without spaces, drawn in chunks. */
-const contactTexts = (s: InvoiceDocModel['supplier']): string[] => [s.phone, s.email, s.pan ? `PAN: ${s.pan}` : ''];
+const CONTACT_JOIN = '  ·  ';
 
-/** The supplier: heading, name, address, phone, e-mail and PAN, and GSTIN. */
-export function SupplierParty({ model, look }: { model: InvoiceDocModel; look: PartyLook }) {
+/**
+ * The supplier's phone, e-mail and PAN: texts without spaces, drawn in chunks.
+ * With `pairWidth`, the phone and the PAN share a line when they fit on one that wide.
+ */
+function contactTexts(s: InvoiceDocModel['supplier'], pairWidth?: number): string[] {
+  const pan = s.pan ? `PAN: ${s.pan}` : '';
+  const paired = `${s.phone}${CONTACT_JOIN}${pan}`;
+  if (pairWidth && s.phone && pan && measureRole('body', paired) + 2 <= pairWidth) return [paired, s.email];
+  return [s.phone, s.email, pan];
+}
+
+/** The supplier: heading, name, address, phone, e-mail and PAN, and GSTIN; the phone and PAN on one line when `pairWidth` holds them. */
+export function SupplierParty({ model, look, pairWidth }: { model: InvoiceDocModel; look: PartyLook; pairWidth?: number }) {
   const s = model.supplier;
   return (
     <>
       <Heading look={look} />
       <FlowText role={look.name.role} color={look.name.color} text={s.name} />
       <Lines texts={s.addressLines} role="body" color={look.color} />
-      <Lines texts={contactTexts(s)} role="body" color={look.color} chunked />
+      <Lines texts={contactTexts(s, pairWidth)} role="body" color={look.color} chunked />
       <Gstin model={model} color={look.color} />
     </>
   );
 }
 
 /** The height of SupplierParty at a width. */
-export function supplierPartyHeight(model: InvoiceDocModel, look: PartyLook, width: number): number {
+export function supplierPartyHeight(model: InvoiceDocModel, look: PartyLook, width: number, pairWidth?: number): number {
   const s = model.supplier;
-  return headingHeight(look) + linesHeight([s.name], look.name.role, width) + linesHeight([...s.addressLines, ...contactTexts(s)].filter(Boolean), 'body', width)
+  return headingHeight(look) + linesHeight([s.name], look.name.role, width) + linesHeight([...s.addressLines, ...contactTexts(s, pairWidth)].filter(Boolean), 'body', width)
     + gstMeasures.gstinLines(model) * lead('body');
 }
