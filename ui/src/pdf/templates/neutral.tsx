@@ -373,6 +373,15 @@ export function planNeutral(variant: NeutralVariant, model: InvoiceDocModel, fra
     }
     return null;
   };
+  // A size down gives 1.5 pt a line of the parties, the pay-to and the notes (and monogram's header half
+  // its room above): the dense forms are planned only when the closest plan is short of no more than
+  // that, its lines counted twice over for wrapping.
+  const denseMayFit = (): boolean => {
+    if (!closest) return true;
+    const lines = model.supplier.addressLines.length + 5 + model.client.addressLines.length + 4
+      + closest.payLines.length + model.notesLines.length;
+    return closest.overflow - closest.room <= 2 * lines * 1.5 + NEUTRAL_M.monogramTitleTop;
+  };
   const plan = withLogo(v);
   if (plan) return plan;
   // A long invoice keeps the form it has without these steps.
@@ -417,6 +426,7 @@ export function planNeutral(variant: NeutralVariant, model: InvoiceDocModel, fra
       // The notes then stay at full width when that is shorter than beside the signature.
       // Last, the parties' and pay-to lines and the notes a size down.
       for (const dense of [false, true]) {
+        if (dense && !denseMayFit()) break;
         for (const notesInClosing of [true, false]) {
           const clientUp = inTightest() ? withLogo({ ...titled, notesInClosing, clientBesideSupplier: true, dense }) : null;
           if (clientUp) return clientUp;
@@ -434,9 +444,15 @@ export function planNeutral(variant: NeutralVariant, model: InvoiceDocModel, fra
         { ...tightest, payTo, clientBesideSupplier: true },
       ];
       // Last, the same forms with the parties' and pay-to lines and the notes a size down.
-      for (const form of [...forms, ...forms.map((f) => ({ ...f, dense: true }))]) {
+      for (const form of forms) {
         const up = withLogo(form);
         if (up) return up;
+      }
+      if (denseMayFit()) {
+        for (const form of forms) {
+          const up = withLogo({ ...form, dense: true });
+          if (up) return up;
+        }
       }
     }
   }
