@@ -12,7 +12,6 @@ namespace tovrin {
 
 namespace {
 
-constexpr std::size_t kMaxMessage = 65536;
 constexpr char kAck[] = "ok\n";
 
 }  // namespace
@@ -32,6 +31,22 @@ bool is_hand_over_message(std::string_view line) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+std::string hand_over_message(const std::vector<std::string>& args, const std::string& cwd) {
+    Json message{{"args", Json::array()}, {"cwd", cwd}};
+    std::size_t size = to_json_text(message).size();
+    if (size > kMaxHandOverLine) {
+        message["cwd"] = "";
+        size = to_json_text(message).size();
+    }
+    for (const auto& arg : args) {
+        const std::size_t more = to_json_text(Json(arg)).size() + (message["args"].empty() ? 0 : 1);
+        if (size + more > kMaxHandOverLine) break;
+        message["args"].push_back(arg);
+        size += more;
+    }
+    return to_json_text(message);
 }
 
 HandOverConnection::HandOverConnection(int fd, std::chrono::steady_clock::time_point deadline)
@@ -54,7 +69,7 @@ HandOverConnection::State HandOverConnection::read() {
             received_.resize(nl);
             return is_hand_over_message(received_) ? State::Received : State::Closed;
         }
-        if (received_.size() > kMaxMessage) return State::Closed;
+        if (received_.size() > kMaxHandOverLine) return State::Closed;
     }
 }
 

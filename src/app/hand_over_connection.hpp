@@ -5,13 +5,23 @@
 // passed. Only a well-formed hand-over counts: a line of UTF-8 JSON text with the sender's
 // argument list ("args", strings) and working directory ("cwd").
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrin {
 
+// The longest hand-over line the running instance reads (without its line feed).
+inline constexpr std::size_t kMaxHandOverLine = 65536;
+
 // Whether `line` (without its line feed) is a well-formed hand-over.
 bool is_hand_over_message(std::string_view line);
+
+// The hand-over line of a later start (without its line feed), at most kMaxHandOverLine bytes:
+// the running instance only brings its window forward, so arguments beyond that are left off
+// from the end (and a working directory that alone would not fit is sent empty).
+std::string hand_over_message(const std::vector<std::string>& args, const std::string& cwd);
 
 class HandOverConnection {
 public:

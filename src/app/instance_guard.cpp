@@ -19,8 +19,8 @@
 
 #include <fmt/format.h>
 
+#include "app/hand_over_connection.hpp"
 #include "util/instance_files.hpp"
-#include "util/strict_json.hpp"
 
 namespace tovrin {
 
@@ -110,12 +110,53 @@ bool is_socket_file(const fs::path& p) {
     return ::lstat(p.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// A socket of ours that nobody listens on any more (its holder was killed). A live one stays,
+// whoever listens on it.
+bool is_dead_socket(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return false;
+    sockaddr_un addr;
+    socklen_t len;
+    if (!fill_address(p, addr, len)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    const bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0 && errno == ECONNREFUSED;
+    ::close(fd);
+    return refused;
+}
+
+// A private socket folder as make_private_folder leaves it: ours, and for us alone.
+bool is_own_private_folder(const fs::path& folder) {
+    struct stat st {};
+    return is_private_socket_folder(folder) && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
+}
+
+// Why the lock `path` in `folder` cannot be opened: `first_error` from opening it for writing,
+// `read_error` from opening it for reading.
+std::string lock_open_error(const fs::path& path, const fs::path& folder, int first_error, int read_error) {
+    struct stat st {};
+    if (first_error == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        return fmt::format("Could not open the single-instance lock {}: it is a symbolic link, which Tovrin does not "
+                           "follow. Remove the link, then start Tovrin again.",
+                           path.string());
+    }
+    if (read_error == ENOENT) {  // nothing there: the folder does not let the lock be made
+        return fmt::format("Could not create the single-instance lock {}: {}. Make {} a folder that you can write "
+                           "to, then start Tovrin again.",
+                           path.string(), std::strerror(first_error), folder.string());
+    }
+    return fmt::format("Could not open the single-instance lock {}: {}. Make it a file that you can read and write, "
+                       "or remove it, then start Tovrin again.",
+                       path.string(), std::strerror(first_error));
+}
+
 // Binds and listens on `path` (owner-only); answers the descriptor or -1.
 int listen_at(const fs::path& path) {
     sockaddr_un addr;
     socklen_t len;
     if (!fill_address(path, addr, len)) return -1;
-    if (is_socket_file(path)) ::unlink(path.c_str());  // a stale socket of an instance that ended; we hold the lock
+    if (is_dead_socket(path)) ::unlink(path.c_str());  // left by an instance that was killed; we hold the lock
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     const mode_t old = ::umask(0077);
@@ -163,6 +204,14 @@ void InstanceGuard::release() {
 
 bool InstanceGuard::open_locks() {
     if (!lock_fds_.empty()) return true;
+    struct Opened {
+        dev_t dev;
+        ino_t ino;
+        std::size_t index;   // in lock_fds_
+        nlink_t links;       // names of the file
+        nlink_t ours = 1;    // of them, the locks of our folders
+    };
+    std::vector<Opened> opened;
     for (std::size_t i = 0; i < folders_.size(); ++i) {
         std::error_code ec;
         if (!fs::is_directory(folders_[i], ec)) fs::create_directories(folders_[i], ec);
@@ -173,20 +222,45 @@ bool InstanceGuard::open_locks() {
             continue;
         }
         const fs::path& path = lock_paths_[i];
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-        const bool writable = fd >= 0;
-        // A lock that cannot be written (read-only, another owner's, a folder of that name) is
-        // held all the same: a flock needs only a descriptor.
-        if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            error_ = fmt::format("Could not open the single-instance lock {}: {}. Make it a file that you can read and "
-                                 "write, or remove it, then start Tovrin again.",
-                                 path.string(), std::strerror(errno));
+        auto refuse = [&](std::string error) {
+            error_ = std::move(error);
+            error_folder_ = folders_[i];
             release();
             return false;
+        };
+        // Never through a symbolic link: what the lock records would overwrite the file it names.
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
+        const int write_error = fd < 0 ? errno : 0;
+        // A lock that cannot be written (read-only, another owner's, a folder of that name) is
+        // held all the same: a flock needs only a descriptor.
+        if (fd < 0 && write_error != ELOOP) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0) return refuse(lock_open_error(path, folders_[i], write_error, errno));
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+            ::close(fd);
+            return refuse(fmt::format("Could not open the single-instance lock {}: it is not a regular file. Remove it, "
+                                      "then start Tovrin again.",
+                                      path.string()));
         }
+        // The same lock under a second name (a data folder that leads into the other): a second
+        // descriptor of it would only meet our own lock.
+        const auto same = std::find_if(opened.begin(), opened.end(),
+                                       [&](const Opened& o) { return o.dev == st.st_dev && o.ino == st.st_ino; });
+        if (same != opened.end()) {
+            ::close(fd);
+            ++same->ours;
+            lock_fds_.push_back(-1);
+            lock_writable_.push_back(false);
+            continue;
+        }
+        opened.push_back({st.st_dev, st.st_ino, lock_fds_.size(), st.st_nlink});
         lock_fds_.push_back(fd);
-        lock_writable_.push_back(writable);
+        lock_writable_.push_back(write_error == 0 && S_ISREG(st.st_mode));
+    }
+    // A file with names other than our locks is held but never written: what we record would
+    // change that other file too.
+    for (const auto& o : opened) {
+        if (o.links != o.ours) lock_writable_[o.index] = false;
     }
     return true;
 }
@@ -197,6 +271,7 @@ InstanceGuard::Take InstanceGuard::try_lock_all() {
         if (::flock(lock_fds_[i], LOCK_EX | LOCK_NB) == 0) continue;
         const int err = errno;
         unlock_all();
+        error_folder_ = folders_[i];
         if (err == EWOULDBLOCK || err == EINTR) return Take::Held;
         error_ = fmt::format("Could not lock the single-instance lock {}: {}. Move the data folder to a local disk, "
                              "then start Tovrin again.",
@@ -240,12 +315,14 @@ bool InstanceGuard::try_hand_over(const fs::path& socket, const std::string& mes
 
 void InstanceGuard::remove_stale_socket() {
     for (const auto& lock : lock_paths_) {
-        const fs::path socket = recorded_instance_socket(lock);
-        if (socket.empty()) continue;
-        if (is_socket_file(socket)) ::unlink(socket.c_str());
+        // Only where a guard of these folders puts its socket, whatever the lock file says.
+        const fs::path socket = recorded_instance_socket(lock).lexically_normal();
+        if (socket.filename() != kInstanceSocketName) continue;
         const fs::path folder = socket.parent_path();
-        if (is_private_socket_folder(folder) &&
-            std::find(folders_.begin(), folders_.end(), folder.lexically_normal()) == folders_.end()) {
+        const bool private_folder = is_own_private_folder(folder);
+        if (!private_folder && std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) continue;
+        if (is_dead_socket(socket)) ::unlink(socket.c_str());
+        if (private_folder && std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
             std::error_code ec;
             fs::remove(folder, ec);  // only when empty
         }
@@ -303,7 +380,7 @@ void InstanceGuard::listen() {
 
 InstanceGuard::Outcome InstanceGuard::acquire(const std::vector<std::string>& args, const std::string& cwd,
                                               std::chrono::milliseconds patience) {
-    const std::string message = to_json_text(Json{{"args", args}, {"cwd", cwd}});
+    const std::string message = hand_over_message(args, cwd);
     return attempt(patience, &message);
 }
 

@@ -44,6 +44,9 @@ public:
 
     // Why the guard is Unusable.
     const std::string& error() const { return error_; }
+    // The data folder whose lock could not be used (Unusable), or whose lock another process
+    // holds (NoAnswer).
+    const std::filesystem::path& error_folder() const { return error_folder_; }
 
     // Answers the later starts from a thread of its own, calling `on_hand_over` there with each
     // hand-over (its JSON line).
@@ -66,7 +69,9 @@ private:
     enum class Take { Taken, Held, Failed };
     // acquire() with `message`, take() without.
     Outcome attempt(std::chrono::milliseconds patience, const std::string* message);
-    bool open_locks();  // creates the data folders and the lock files when they are missing
+    // Creates the data folders and the lock files when they are missing; one lock reached through
+    // two folders is opened once.
+    bool open_locks();
     Take try_lock_all();
     void unlock_all();
     // The sockets a holder may listen on: those recorded in the lock files, then the default.
@@ -74,7 +79,8 @@ private:
     // Sends the message once and waits until `deadline` for the holder's answer.
     bool try_hand_over(const std::filesystem::path& socket, const std::string& message,
                        std::chrono::steady_clock::time_point deadline) const;
-    // A socket and a private socket folder left by a holder that was killed.
+    // A socket and a private socket folder left by a holder that was killed, where the guard puts
+    // them: nothing else the lock files name.
     void remove_stale_socket();
     void listen();
     void record(const std::string& text);
@@ -88,6 +94,7 @@ private:
     int listen_fd_ = -1;
     std::unique_ptr<HandOverAnswerer> answerer_;
     std::string error_;
+    std::filesystem::path error_folder_;
 };
 
 }  // namespace tovrin

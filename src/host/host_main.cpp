@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
         case InstanceGuard::Outcome::HandedOver:
             break;
         case InstanceGuard::Outcome::NoAnswer:
-            std::cerr << "tovrin-host: another Tovrin program is using the data in " << folders.front().string()
+            std::cerr << "tovrin-host: another Tovrin program is using the data in " << guard.error_folder().string()
                       << "; close it first" << std::endl;
             return 1;
         case InstanceGuard::Outcome::Unusable:

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/embedded_assets.hpp"
 #include "app/instance_guard.hpp"
 #include "app/startup.hpp"
@@ -465,6 +467,8 @@ int run_window_shell(int argc, char** argv, bool restarted) {
     std::string cwd = std::filesystem::current_path(ec).string();
     // A restarted process may meet its predecessor still ending: it gives it time to let go.
     const auto patience = restarted ? std::chrono::milliseconds(10'000) : std::chrono::milliseconds(3'000);
+    // A start that must not run is told so like any other start that fails, once the display is
+    // open: a start from the desktop's menu has nobody reading its standard error.
     std::optional<std::string> refusal;
     switch (guard->acquire(args, cwd, patience)) {
         case InstanceGuard::Outcome::Primary:
@@ -472,14 +476,18 @@ int run_window_shell(int argc, char** argv, bool restarted) {
         case InstanceGuard::Outcome::HandedOver:
             return 0;
         case InstanceGuard::Outcome::NoAnswer:
-            std::cerr << "Tovrin could not start: another Tovrin program is using the data in "
-                      << folders.front().string()
-                      << " but does not answer. Switch to its window, or end that program, and start Tovrin again."
-                      << std::endl;
-            return 1;
-        case InstanceGuard::Outcome::Unusable:
-            refusal = guard->error();  // reported once the display is open
+            refusal = fmt::format("another Tovrin program is using the data in {} but does not answer. Switch to its "
+                                  "window, or end that program, and start Tovrin again.",
+                                  guard->error_folder().string());
             break;
+        case InstanceGuard::Outcome::Unusable:
+            refusal = guard->error();
+            break;
+    }
+    std::optional<std::filesystem::path> refusal_folder;
+    if (refusal) {
+        if (!guard->error_folder().empty()) refusal_folder = guard->error_folder();
+        guard.reset();  // nothing of the guard is held while the user reads why
     }
 
     startup_mark("instance guard acquired");
@@ -492,12 +500,16 @@ int run_window_shell(int argc, char** argv, bool restarted) {
     if (!gpu && !gl_was_set) setenv("GDK_GL", "disable", 1);
     const bool display_opened = gtk_init_check(&argc, &argv);
     if (!gpu && !gl_was_set) unsetenv("GDK_GL");
+    if (!display_opened && refusal) {
+        report_startup_failure(nullptr, *refusal, refusal_folder);
+        return 1;
+    }
     if (!display_opened) fail_to_run("cannot open the display");
     startup_mark("gtk initialised");
     if (refusal) {
         // Running beside another instance could lose data: refuse, and say what to do.
         shell::GtkStartupReporter reporter;
-        report_startup_failure(&reporter, *refusal, folders.front());
+        report_startup_failure(&reporter, *refusal, refusal_folder);
         return 1;
     }
     auto* shell = new shell::GtkShell(std::move(guard), std::move(test_script), gpu);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -57,6 +59,24 @@ int connect_silently(const fs::path& socket, bool nonblocking = false) {
         return -1;
     }
     return fd;
+}
+
+// A socket file at `path`; listening (its fd is answered, to be closed by the caller) or left
+// behind as by a killed holder (-1).
+int bind_socket(const fs::path& path, bool listening) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return -2;
+    if (listening && ::listen(fd, 4) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+std::string file_text(const fs::path& p) {
+    const auto bytes = read_file_bytes(p);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 class RuntimeDir {
@@ -193,6 +213,165 @@ TEST(InstanceGuard, ALockThatCannotBeWrittenStillGuardsAndOneThatCannotBeOpenedR
     EXPECT_EQ(other.acquire({}, "/", 0ms), Outcome::Primary);
 }
 
+// One lock reached through two data folders (one leads into the other, or the lock has two
+// names) is one lock: the start holds it once instead of meeting itself.
+TEST(InstanceGuard, OneLockReachedThroughBothFoldersIsTakenOnce) {
+    test::TempDir root;
+    fs::create_directories(root / "config");
+    fs::create_symlink(root / "config", root / "share");
+    fs::create_directories(root / "a/id");
+    fs::create_directories(root / "b/id");
+    write_file_atomically(root / "a/id/instance.lock", "");
+    fs::create_hard_link(root / "a/id/instance.lock", root / "b/id/instance.lock");
+    const std::vector<fs::path> cases[] = {
+        {root / "config/id", root / "share/id"},  // neither exists yet
+        {root / "a/id", root / "b/id"},
+    };
+    for (const auto& folders : cases) {
+        SCOPED_TRACE(folders.back().string());
+        InstanceGuard first(folders);
+        ASSERT_EQ(first.acquire({}, "/", 0ms), Outcome::Primary);
+        Received received;
+        received.watch(first);
+        InstanceGuard second({folders.back()});
+        EXPECT_EQ(second.acquire({}, "/"), Outcome::HandedOver);
+        first.release();
+        InstanceGuard host(folders);
+        EXPECT_EQ(host.take(), Outcome::Primary);
+    }
+}
+
+// The lock is never written through a link, and a lock with other names is held but not written:
+// the file behind it keeps its content. A symbolic link or anything that is neither a file nor a
+// folder refuses the start with a sentence.
+TEST(InstanceGuard, TheLockNeverWritesIntoAnotherFile) {
+    test::TempDir root;
+    const std::string content(4096, 'd');
+    write_file_atomically(root / "tovrin.db", content);
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path& lock)> make;
+        std::string refusal;  // empty: held
+    };
+    const Case cases[] = {
+        {"symlink to a file", [&](const fs::path& l) { fs::create_symlink(root / "tovrin.db", l); }, "it is a symbolic link"},
+        {"dangling symlink", [&](const fs::path& l) { fs::create_symlink(root / "made", l); }, "it is a symbolic link"},
+        {"fifo", [](const fs::path& l) { ::mkfifo(l.c_str(), 0600); }, "it is not a regular file"},
+        {"hard link", [&](const fs::path& l) { fs::create_hard_link(root / "tovrin.db", l); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto data = root / c.name;
+        fs::create_directories(data);
+        c.make(data / "instance.lock");
+        InstanceGuard first({root / (c.name + "-config"), data});
+        if (c.refusal.empty()) {
+            ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
+            Received received;
+            received.watch(first);
+            InstanceGuard second({root / (c.name + "-config"), data});
+            EXPECT_EQ(second.acquire({}, "/"), Outcome::HandedOver);
+        } else {
+            EXPECT_EQ(first.acquire({}, "/"), Outcome::Unusable);
+            EXPECT_EQ(first.error().rfind("Could not open the single-instance lock " + (data / "instance.lock").string() + ": " + c.refusal, 0), 0u)
+                << first.error();
+            EXPECT_EQ(first.error_folder(), data);
+            EXPECT_FALSE(fs::exists(root / "made"));
+        }
+        EXPECT_EQ(file_text(root / "tovrin.db"), content);
+    }
+}
+
+// The next holder removes a socket only where a guard puts one and only when nobody listens on
+// it: never another program's socket that a lock file names, nor the live socket of another
+// instance.
+TEST(InstanceGuard, OnlyTheGuardsOwnDeadSocketIsRemoved) {
+    test::TempDir root;
+    fs::create_directories(root / "foreign");
+    const auto live_private = root / "tovrin-Live12";
+    const auto dead_private = root / "tovrin-Dead12";
+    for (const auto& f : {live_private, dead_private}) {
+        fs::create_directories(f);
+        fs::permissions(f, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    struct Case {
+        fs::path socket;
+        bool listening;
+        bool removed;
+    };
+    const Case cases[] = {
+        {root / "foreign/app.sock", true, false},
+        {root / "foreign/app.sock", false, false},
+        {root / "foreign/instance.sock", false, false},
+        {live_private / "instance.sock", true, false},
+        {dead_private / "instance.sock", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.socket.string() + (c.listening ? " listening" : " left"));
+        fs::remove(c.socket);
+        const int fd = bind_socket(c.socket, c.listening);
+        ASSERT_NE(fd, -2);
+        test::TempDir data;
+        write_file_atomically(data / "instance.lock", c.socket.string() + "\n");
+        {
+            InstanceGuard next({data.path()});
+            ASSERT_EQ(next.acquire({}, "/"), Outcome::Primary);
+            EXPECT_EQ(next.socket_path(), data / "instance.sock");
+        }
+        EXPECT_EQ(fs::exists(fs::symlink_status(c.socket)), !c.removed);
+        if (fd >= 0) ::close(fd);
+    }
+    EXPECT_TRUE(fs::exists(live_private));
+    EXPECT_FALSE(fs::exists(dead_private));
+}
+
+// A lock that cannot be made names the folder and its error; one that another process holds
+// names the folder that is shared.
+TEST(InstanceGuard, TheRefusalNamesTheFolderAtFault) {
+    test::TempDir root;
+    const auto shared = root / "share/id";
+    InstanceGuard host({root / "a/id", shared});
+    ASSERT_EQ(host.take(), Outcome::Primary);
+    InstanceGuard window({root / "b/id", shared});
+    EXPECT_EQ(window.acquire({}, "/", 100ms), Outcome::NoAnswer);
+    EXPECT_EQ(window.error_folder(), shared);
+}
+
+// A command line longer than the running instance reads is cut to what it reads, and handed over.
+TEST(InstanceGuard, ALongCommandLineIsHandedOver) {
+    const std::vector<std::string> many(700, std::string(99, 'f'));  // 70 KB
+    const std::string control(20'000, '\x01');                      // six bytes each in JSON
+    struct Case {
+        std::vector<std::string> args;
+        std::string cwd;
+        std::size_t args_kept;
+        bool cwd_kept;
+    };
+    const Case cases[] = {
+        {{"--a", "b c"}, "/w", 2, true},
+        {many, "/w", 642, true},
+        {{"x", control, "y"}, "/w", 1, true},
+        {{"x"}, "/" + control, 1, false},
+    };
+    for (const auto& c : cases) {
+        const std::string line = hand_over_message(c.args, c.cwd);
+        EXPECT_LE(line.size(), kMaxHandOverLine);
+        ASSERT_TRUE(is_hand_over_message(line));
+        const Json m = parse_json_strict(line);
+        ASSERT_EQ(m["args"].size(), c.args_kept);
+        for (std::size_t i = 0; i < c.args_kept; ++i) EXPECT_EQ(m["args"][i], c.args[i]);
+        EXPECT_EQ(m["cwd"], c.cwd_kept ? c.cwd : "");
+    }
+    test::TempDir dir;
+    InstanceGuard first({dir.path()});
+    ASSERT_EQ(first.acquire({}, "/"), Outcome::Primary);
+    Received received;
+    received.watch(first);
+    InstanceGuard second({dir.path()});
+    EXPECT_EQ(second.acquire(many, "/"), Outcome::HandedOver);
+    EXPECT_EQ(received.messages().size(), 1u);
+}
+
 // The test host takes the guard without listening: a window start beside it is told nobody
 // answers, and a host beside a window is refused.
 TEST(InstanceGuard, TheHostTakesTheSameGuard) {
@@ -223,6 +402,7 @@ TEST(InstanceGuard, LeftoversOfAKilledHolderAreRemoved) {
     const auto left = root / "tovrin-Ab12Cd";
     fs::create_directories(data);
     fs::create_directories(left);
+    fs::permissions(left, fs::perms::owner_all, fs::perm_options::replace);  // as the guard makes it
     {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
