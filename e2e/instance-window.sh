@@ -34,6 +34,7 @@ FIRST=""
 cleanup() {
   [ -n "$FIRST" ] && kill "$FIRST" 2>/dev/null && wait "$FIRST" 2>/dev/null
   for pid in $(jobs -p); do kill -9 "$pid" 2>/dev/null; done
+  chattr -i "$ROOT"/case*/.config/com.kelmarcis.tovrin 2>/dev/null
   rm -rf "$ROOT"
 }
 trap cleanup EXIT
@@ -46,6 +47,7 @@ DATA="$XDG_CONFIG_HOME/com.kelmarcis.tovrin"
 LOCAL="$XDG_DATA_HOME/com.kelmarcis.tovrin"
 
 windows() { xwininfo -root -tree 2>/dev/null | grep -c '"Tovrin": ("'; }
+dialog() { xwininfo -root -tree 2>/dev/null | grep -q '"Tovrin could not start"'; }
 
 # The first instance, with its own runtime folder; it is up once its page has rendered.
 PAGE_SCRIPT='for (let i = 0; i < 600; i++) {
@@ -104,12 +106,14 @@ done
 # configuration folder that shares the local data folder (also through a relative
 # XDG_CONFIG_HOME, which does not count).
 ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
-# later_start LABEL WANT_RC [VAR=VALUE...]: a later start must end with WANT_RC within 5 s.
+# later_start LABEL WANT_RC [VAR=VALUE...]: a later start (with the arguments LATER_ARGS) must
+# end with WANT_RC within 5 s.
+LATER_ARGS=()
 later_start() {
   local label="$1" want="$2" start rc took
   shift 2
   start=$(date +%s%N)
-  timeout 8 env "$@" "$BIN" >/dev/null 2>"$ROOT/later.err"
+  timeout 8 env "$@" "$BIN" "${LATER_ARGS[@]}" >/dev/null 2>"$ROOT/later.err"
   rc=$?
   took=$(ms_since "$start")
   if [ "$rc" -eq "$want" ] && [ "$took" -lt 5000 ]; then
@@ -121,6 +125,27 @@ later_start() {
 one_window() {
   if [ "$(windows)" -eq 1 ]; then pass "$1: one window"; else failed "$1: $(windows) windows"; fi
 }
+# refused_with_dialog LABEL TEXT [VAR=VALUE...]: a start from a launcher (no terminal) must show
+# "Tovrin could not start" within 5 s, say TEXT on standard error and open no window.
+refused_with_dialog() {
+  local label="$1" text="$2" start pid shown=""
+  shift 2
+  start=$(date +%s%N)
+  env "$@" "$BIN" </dev/null >/dev/null 2>"$ROOT/later.err" &
+  pid=$!
+  for ((i = 0; i < 50; i++)); do
+    dialog && { shown=1; break; }
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -n "$shown" ] && grep -qF -- "Tovrin could not start: $text" "$ROOT/later.err" && [ "$(windows)" -eq 0 ]; then
+    pass "$label: \"Tovrin could not start\" after $(ms_since "$start") ms"
+  else
+    failed "$label: dialog ${shown:-not shown}, $(windows) windows after $(ms_since "$start") ms: $(head -2 "$ROOT/later.err")"
+  fi
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  for ((i = 0; i < 50; i++)); do dialog || break; sleep 0.1; done
+}
 for delay in 0 abc " 250 " 1500; do
   later_start "TOVRIN_RESTART_DELAY_MS=\"$delay\" beside a running instance: the later start hands over" 0 TOVRIN_RESTART_DELAY_MS="$delay"
 done
@@ -128,6 +153,10 @@ mkdir -p "$ROOT/other/.config"
 later_start "own XDG_CONFIG_HOME, shared XDG_DATA_HOME: the later start hands over" 0 XDG_CONFIG_HOME="$ROOT/other/.config"
 (cd "$ROOT" && later_start "relative XDG_CONFIG_HOME under another HOME, shared XDG_DATA_HOME: the later start hands over" 0 \
   HOME="$ROOT/other" XDG_CONFIG_HOME="home/.config")
+# A file manager's long command line: more than the window reads of it, handed over all the same.
+mapfile -t LATER_ARGS < <(printf '%099d\n' $(seq 700))
+later_start "70 KB of arguments: the later start hands over" 0
+LATER_ARGS=()
 one_window "after starts sharing one data folder"
 
 # Lines on the hand-over socket that are no hand-over are dropped without an answer.
@@ -259,7 +288,6 @@ new_case
 echo "not a database" >"$CASE_DATA/tovrin.db"
 env "${CASE_ENV[@]}" "$BIN" >/dev/null 2>"$ROOT/case-$CASE.err" &
 FIRST=$!
-dialog() { xwininfo -root -tree 2>/dev/null | grep -q '"Tovrin could not start"'; }
 for ((i = 0; i < 300; i++)); do dialog && break; sleep 0.1; done
 if dialog; then
   later_start "while the first shows \"Tovrin could not start\": the later start hands over" 0 "${CASE_ENV[@]}"
@@ -274,7 +302,7 @@ new_case
 env "${CASE_ENV[@]}" "$HOST" --port 0 >"$ROOT/host.out" 2>"$ROOT/host.err" </dev/null &
 HOST_PID=$!
 if wait_listening; then
-  later_start "a window on the data of a running tovrin-host: refused" 1 "${CASE_ENV[@]}"
+  later_start "a window on the data of a running tovrin-host: refused" 1 "${CASE_ENV[@]}" TOVRIN_SELFTEST_OUT=
   grep -q 'does not answer' "$ROOT/later.err" && pass "the refusal says what to do" || failed "the refusal says: $(head -2 "$ROOT/later.err")"
 fi
 kill "$HOST_PID" 2>/dev/null; wait "$HOST_PID" 2>/dev/null
@@ -284,10 +312,73 @@ for record in "" "$ROOT/gone/instance.sock"; do
   flock "$CASE_DATA/instance.lock" sleep 30 &
   HOLDER=$!
   sleep 0.3
-  later_start "the guard is held and the lock names ${record:-no socket}: refused" 1 "${CASE_ENV[@]}"
+  later_start "the guard is held and the lock names ${record:-no socket}: refused" 1 "${CASE_ENV[@]}" TOVRIN_SELFTEST_OUT=
   kill "$HOLDER" 2>/dev/null; wait "$HOLDER" 2>/dev/null
 done
 [ "$(windows)" -eq 0 ] && pass "no window opened beside a holder that does not answer" || failed "$(windows) windows beside a holder that does not answer"
+# Started from the desktop's menu, nobody reads standard error: the refusal is shown, naming the
+# folder that is shared.
+new_case
+flock "$CASE_LOCAL/instance.lock" sleep 30 &
+HOLDER=$!
+sleep 0.3
+refused_with_dialog "a start from a launcher while only the local data folder is held" \
+  "another Tovrin program is using the data in $CASE_LOCAL but does not answer" "${CASE_ENV[@]}"
+kill "$HOLDER" 2>/dev/null; wait "$HOLDER" 2>/dev/null
+
+# XDG_DATA_HOME leads into XDG_CONFIG_HOME, on the first start (no folder exists yet): the guard
+# meets its own lock under two names as one, and the start-up sequence says what is wrong.
+new_case
+rm -rf "$CASE_HOME" && mkdir -p "$CASE_HOME/.local" && ln -s "$CASE_HOME/.config" "$CASE_HOME/.local/share"
+refused_with_dialog "XDG_DATA_HOME is a link to XDG_CONFIG_HOME, first start" \
+  "Could not resolve the local data directory: it would be the same folder as the application data directory" "${CASE_ENV[@]}"
+
+# The guard removes no socket but its own, whatever a lock file names.
+new_case
+python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(); time.sleep(60)' "$ROOT/foreign.sock" &
+FOREIGN=$!
+for ((i = 0; i < 50; i++)); do [ -S "$ROOT/foreign.sock" ] && break; sleep 0.1; done
+echo "$ROOT/foreign.sock" >"$CASE_DATA/instance.lock"
+if first_start "${CASE_ENV[@]}"; then
+  [ -S "$ROOT/foreign.sock" ] && pass "a lock naming another program's socket: the socket is left alone" \
+    || failed "a lock naming another program's socket: the socket was removed"
+fi
+end_first
+kill "$FOREIGN" 2>/dev/null; wait "$FOREIGN" 2>/dev/null
+
+# A lock that is a symbolic link is never written through: the start is refused and the file it
+# names keeps its content.
+new_case
+printf 'notes that are not Tovrin%.0s\n' {1..200} >"$ROOT/notes.txt"
+head -c 4096 /dev/urandom >"$CASE_DATA/tovrin.db"
+for target in "$ROOT/notes.txt" "$CASE_DATA/tovrin.db"; do
+  rm -f "$CASE_DATA/instance.lock" && ln -s "$target" "$CASE_DATA/instance.lock"
+  before="$(sha256sum <"$target")"
+  later_start "instance.lock is a link to ${target##*/}: the start is refused" 1 "${CASE_ENV[@]}" TOVRIN_SELFTEST_OUT=
+  if grep -q 'Tovrin could not start: .*instance.lock: it is a symbolic link' "$ROOT/later.err" && [ "$(sha256sum <"$target")" = "$before" ]; then
+    pass "instance.lock is a link to ${target##*/}: it is named, ${target##*/} is unchanged"
+  else
+    failed "instance.lock is a link to ${target##*/}: $(head -1 "$ROOT/later.err"); $(stat -c %s "$target") bytes"
+  fi
+done
+
+# A data folder that cannot be written (no lock yet) is named as the cause.
+new_case
+if [ "$(id -u)" -eq 0 ]; then chattr +i "$CASE_DATA" 2>/dev/null; else chmod a-w "$CASE_DATA"; fi
+if touch "$CASE_DATA/probe" 2>/dev/null; then
+  rm -f "$CASE_DATA/probe"
+  echo "SKIP: a data folder that cannot be written (it cannot be made so here)"
+else
+  later_start "a data folder that cannot be written: the start is refused" 1 "${CASE_ENV[@]}" TOVRIN_SELFTEST_OUT=
+  if grep -qF "Could not create the single-instance lock $CASE_DATA/instance.lock: " "$ROOT/later.err" \
+    && grep -qF "Make $CASE_DATA a folder that you can write to" "$ROOT/later.err" && ! grep -q 'No such file' "$ROOT/later.err"; then
+    pass "a data folder that cannot be written: the folder is named"
+  else
+    failed "a data folder that cannot be written: $(head -1 "$ROOT/later.err")"
+  fi
+fi
+chattr -i "$CASE_DATA" 2>/dev/null; chmod u+w "$CASE_DATA"
 
 # Backups and exports never replace the guard's files.
 new_case
