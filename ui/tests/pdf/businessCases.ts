@@ -92,7 +92,7 @@ function supplierContacts(seed: number): { address: string; phone: string; email
   const lines = 1 + (seed % 5);
   const pool = [...LONG_ADDRESS_LINES];
   const address = Array.from({ length: lines }, () => pool.splice(Math.floor(rnd() * pool.length), 1)[0]).join('\n');
-  return { address, phone: PHONES[seed % PHONES.length], email: seed % 2 ? LONG_EMAILS[0] : pick(LONG_EMAILS) };
+  return { address, phone: PHONES[(2 * seed) % PHONES.length], email: seed % 2 ? LONG_EMAILS[0] : pick(LONG_EMAILS) };
 }
 
 /**
