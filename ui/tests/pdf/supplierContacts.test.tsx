@@ -4,16 +4,18 @@
 // shape "contacts"), on A4 and Letter, the supplier's address lines, phone and
 // GSTIN stand whole in the drawn text (a block may cut them only when another
 // prints them whole), no text is drawn under 6 pt, and no e-mail takes more
-// than two lines.
+// than two lines. The closing block, which carries the contacts in several
+// templates, is drawn at its planned height, on the pages planned.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { renderInvoiceLaidOut } from '../../src/pdf/assembly/renderInvoicePdf';
+import { frameForPrefs, renderInvoiceLaidOut } from '../../src/pdf/assembly/renderInvoicePdf';
 import type { NNode } from '../../src/pdf/audit/normalize';
 import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { pdfDrawnText } from '../../scripts/popplerFacts.mjs';
 import { businessCase } from './businessCases';
 import { pdfFontSizes } from './pdfFontSizes';
+import { drawnHeights, plannedHeights, plannedPageCount } from './sweepCases';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -53,8 +55,11 @@ describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map
   it('prints the supplier\'s address, phone and GSTIN whole, nothing under 6 pt, no e-mail over two lines', async () => {
     for (const seed of SEEDS) {
       const c = businessCase(seed, 'contacts', paper, image);
-      const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId } });
+      const prefs = { ...c.prefs, templateId };
+      const r = await renderInvoiceLaidOut({ model: c.model, prefs });
       expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+      expect(Math.abs(drawnHeights(r.layout).closing - plannedHeights(r.plan).closing), c.label).toBeLessThanOrEqual(1);
+      expect(r.pages, c.label).toBe(plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight));
       const drawn = squeeze(pdfDrawnText(r.bytes));
       const s = c.model.supplier;
       for (const t of [...s.addressLines, s.phone, s.showGstin ? s.gstin ?? '' : '']) expect(drawn.includes(squeeze(t)), `${c.label}: "${t}"`).toBe(true);

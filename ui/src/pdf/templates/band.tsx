@@ -489,7 +489,7 @@ function makeLayout(v: BandVariant) {
 const STRIP = { ruleFromBottom: 86.7, rule: 2.25, textFromBottom: 71.05, icon: 19.2, gap: 6, shares: { phone: 0.24, email: 0.37, location: 0.39 }, addressLines: 3 };
 
 /** The strip's address at a width: its lines and size, and whether it is cut after the strip's lines. */
-export function stripAddress(text: string, width: number): { lines: string[]; size: number; cut: boolean } {
+function stripAddress(text: string, width: number): { lines: string[]; size: number; cut: boolean } {
   const fit = wrappedFit(text, 'contact', width, STRIP.addressLines);
   return { ...fit, cut: fit.lines.length > STRIP.addressLines };
 }

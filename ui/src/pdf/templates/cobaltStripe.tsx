@@ -156,7 +156,7 @@ function twoLineWidth(text: string, natural: number): number {
 }
 
 /** The lines a contact takes at its width: the address wrapped (in two lines while it can shrink), a phone or an e-mail in chunks. */
-export const contactTextLines = (c: { kind: ContactKind; text: string }, width: number): number =>
+const contactTextLines = (c: { kind: ContactKind; text: string }, width: number): number =>
   c.kind === 'location' ? wrappedFit(c.text, 'contact', width, ADDRESS_LINES).lines.length : chunkedLines(c.text, 'contact', width);
 
 /** Short texts keep their width, the rest split what is left evenly. */

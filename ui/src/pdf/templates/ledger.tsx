@@ -380,7 +380,7 @@ const CRIMSON_BAND = { height: 63, textTop: 13, color: '#EFEDDF', width: 420 };
 export const crimsonBandText = (model: InvoiceDocModel): string => [model.supplier.email, model.supplier.phone].filter(Boolean).join('  |  ');
 
 /** The band's lines: the e-mail and phone on one line, or each on its own when together they would shrink under the legible floor. */
-export function crimsonBandLines(model: InvoiceDocModel, width: number): string[] {
+function crimsonBandLines(model: InvoiceDocModel, width: number): string[] {
   const text = crimsonBandText(model);
   if (!text || fittedLine(text, 'small', width, undefined, {}, true).size >= LEGIBLE_FLOOR) return text ? [text] : [];
   return [model.supplier.email, model.supplier.phone].filter(Boolean);
