@@ -10,7 +10,7 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt, WrappedText } from '../kit/components';
-import { chunkRole, measureRole, wrappedFit, type Cell } from '../kit/measure';
+import { chunkRole, fitTextSize, measureRole, wrappedFit, type Cell } from '../kit/measure';
 import { roleMinSize } from '../model/typography';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
@@ -157,7 +157,13 @@ function twoLineWidth(text: string, natural: number): number {
 
 /** The lines a contact takes at its width: the address wrapped (in two lines while it can shrink), a phone or an e-mail in chunks. */
 const contactTextLines = (c: { kind: ContactKind; text: string }, width: number): number =>
-  c.kind === 'location' ? wrappedFit(c.text, 'contact', width, ADDRESS_LINES).lines.length : chunkedLines(c.text, 'contact', width);
+  c.kind !== 'location' ? chunkedLines(c.text, 'contact', width) : addressOnOneLine(c.text, width) ? 1 : wrappedFit(c.text, 'contact', width, ADDRESS_LINES).lines.length;
+
+/** The address fits one line of the width, shrunk within the contact role's least size. */
+const addressOnOneLine = (text: string, width: number): boolean => fitTextSize(text, 'contact', width).fits;
+
+/** Every contact fits one line of its width (shrunk within the role's least size). */
+const allOnOneLine = (list: ReadonlyArray<{ text: string }>, widths: readonly number[]): boolean => list.every((c, i) => fitTextSize(c.text, 'contact', widths[i]).fits);
 
 /** Short texts keep their width, the rest split what is left evenly. */
 function shareEvenly(natural: readonly number[], total: number): number[] {
@@ -184,10 +190,11 @@ function shareWithAddress(list: ReadonlyArray<{ kind: ContactKind; text: string 
 }
 
 /**
- * Spreads the contacts over the width: gaps between 12 and 32.5; when they do not all fit on one
- * line, the phone and the e-mail take what they need for two lines and the address the rest (short
- * texts keep their width without an address); an address that would still take more than two
- * lines stands under the others, across the width. Nothing is cut: the address wraps, the phone and e-mail break after their punctuation.
+ * Spreads the contacts over the width: gaps between 12 and 32.5; short texts keep their width and
+ * the rest split what is left evenly, each on one line, shrunk; when they do not all fit so, the
+ * phone and the e-mail take what they need for two lines and the address the rest; an address
+ * that would still take more than two lines stands under the others, across the width. Nothing is
+ * cut: the address wraps, the phone and the e-mail break after their punctuation.
  */
 export function planContacts(model: InvoiceDocModel, W: number): { contacts: ContactPlan[]; gap: number; height: number; addressBelow: ContactPlan | null } {
   const list = supplierContacts(model.supplier);
@@ -207,7 +214,9 @@ function contactRow(list: ReadonlyArray<{ kind: ContactKind; text: string }>, W:
   const gaps = Math.max(0, list.length - 1);
   const room = W - fixed - gaps * CONTACT_GAP.least;
   const at = list.findIndex((c) => c.kind === 'location');
-  const widths = at >= 0 && natural.reduce((s, w) => s + w, 0) > room ? shareWithAddress(list, natural, room, at) : shareEvenly(natural, room);
+  // The contacts keep to one line each, shrunk, when they can; else the phone and the e-mail take their two lines first.
+  const even = shareEvenly(natural, room);
+  const widths = at < 0 || allOnOneLine(list, even) ? even : shareWithAddress(list, natural, room, at);
   const used = fixed + widths.reduce((s, w) => s + w, 0);
   const gap = gaps ? Math.min(CONTACT_GAP.most, Math.max(CONTACT_GAP.least, (W - used) / gaps)) : 0;
   const height = Math.max(ICON, ...list.map((c, i) => contactTextLines(c, widths[i]) * lead('contact')));
@@ -386,7 +395,7 @@ function Contact({ contact: c, style }: { contact: ContactPlan; style: Record<st
   return (
     <View style={{ flexDirection: 'row', alignItems: 'center', ...style }}>
       <ContactIcon kind={c.kind} size={ICON} color={C.sky} />
-      {c.kind === 'location'
+      {c.kind === 'location' && !addressOnOneLine(c.text, c.textW)
         ? <WrappedText role="contact" color={C.ink} width={c.textW} maxLines={ADDRESS_LINES} text={c.text} style={{ marginLeft: ICON_GAP }} />
         : <ChunkedText role="contact" color={C.ink} width={c.textW} text={c.text} style={{ marginLeft: ICON_GAP }} />}
     </View>
