@@ -69,7 +69,9 @@ const ICON_GAP = 6;
 const CONTACT_GAP = { least: 12, most: 32.5 };
 /** The address keeps to two lines (the icon's height) while it can shrink. */
 const ADDRESS_LINES = 2;
-const ADDRESS_BELOW_GAP = 6;
+const ADDRESS_BELOW_GAP = 4;
+/** The icons' size when the address stands on a row of its own: the two rows take little more than two lines each. */
+const ICON_TWO_ROWS = 20;
 const NOTES_BESIDE = 110;
 const THANKS = 'Thank you for business with us!';
 const THANKS_GAP = 10;
@@ -119,6 +121,8 @@ export interface CobaltPlan {
   contactGap: number;
   /** The address on a line of its own under the other contacts, or null when it stands beside them. */
   addressBelow: ContactPlan | null;
+  /** The contact icons' size. */
+  contactIcon: number;
   closingH: number;
 }
 
@@ -193,24 +197,30 @@ function shareWithAddress(list: ReadonlyArray<{ kind: ContactKind; text: string 
  * Spreads the contacts over the width: gaps between 12 and 32.5; short texts keep their width and
  * the rest split what is left evenly, each on one line, shrunk; when they do not all fit so, the
  * phone and the e-mail take what they need for two lines and the address the rest; an address
- * that would still take more than two lines stands under the others, across the width. Nothing is
+ * that would still take more than two lines stands under the others, across the width (when room is
+ * short, only if that is lower than the address in more lines beside them). Nothing is
  * cut: the address wraps, the phone and the e-mail break after their punctuation.
  */
-export function planContacts(model: InvoiceDocModel, W: number): { contacts: ContactPlan[]; gap: number; height: number; addressBelow: ContactPlan | null } {
+export function planContacts(model: InvoiceDocModel, W: number): { contacts: ContactPlan[]; gap: number; height: number; addressBelow: ContactPlan | null; icon: number } {
   const list = supplierContacts(model.supplier);
-  if (list.length === 0) return { contacts: [], gap: 0, height: 0, addressBelow: null };
-  const row = contactRow(list, W);
+  if (list.length === 0) return { contacts: [], gap: 0, height: 0, addressBelow: null, icon: ICON };
+  const row = contactRow(list, W, ICON);
   const at = list.findIndex((c) => c.kind === 'location');
   // An address that would take more than its two lines beside the others stands on a line of its own under them.
-  if (at < 0 || list.length === 1 || contactTextLines(list[at], row.contacts[at].textW) <= ADDRESS_LINES) return { ...row, addressBelow: null };
-  const above = contactRow(list.filter((_, i) => i !== at), W);
-  const addressBelow = { ...list[at], textW: W - ICON - ICON_GAP };
-  return { ...above, addressBelow, height: above.height + ADDRESS_BELOW_GAP + Math.max(ICON, contactTextLines(addressBelow, addressBelow.textW) * lead('contact')) };
+  if (at < 0 || list.length === 1 || contactTextLines(list[at], row.contacts[at].textW) <= ADDRESS_LINES) return { ...row, addressBelow: null, icon: ICON };
+  const icon = ICON_TWO_ROWS;
+  const above = contactRow(list.filter((_, i) => i !== at), W, icon);
+  const addressBelow = { ...list[at], textW: W - icon - ICON_GAP };
+  const belowH = Math.max(icon, contactTextLines(addressBelow, addressBelow.textW) * lead('contact'));
+  const twoRows = above.height + ADDRESS_BELOW_GAP + belowH;
+  // When room is short, the address stays beside the others, in more lines, if that is lower.
+  if (inTightest() && row.height <= twoRows) return { ...row, addressBelow: null, icon: ICON };
+  return { ...above, addressBelow, icon, height: twoRows };
 }
 
-function contactRow(list: ReadonlyArray<{ kind: ContactKind; text: string }>, W: number): { contacts: ContactPlan[]; gap: number; height: number } {
+function contactRow(list: ReadonlyArray<{ kind: ContactKind; text: string }>, W: number, icon: number): { contacts: ContactPlan[]; gap: number; height: number } {
   const natural = list.map((c) => Math.ceil(measureRole('contact', c.text)) + 1);
-  const fixed = list.length * (ICON + ICON_GAP);
+  const fixed = list.length * (icon + ICON_GAP);
   const gaps = Math.max(0, list.length - 1);
   const room = W - fixed - gaps * CONTACT_GAP.least;
   const at = list.findIndex((c) => c.kind === 'location');
@@ -219,7 +229,7 @@ function contactRow(list: ReadonlyArray<{ kind: ContactKind; text: string }>, W:
   const widths = at < 0 || allOnOneLine(list, even) ? even : shareWithAddress(list, natural, room, at);
   const used = fixed + widths.reduce((s, w) => s + w, 0);
   const gap = gaps ? Math.min(CONTACT_GAP.most, Math.max(CONTACT_GAP.least, (W - used) / gaps)) : 0;
-  const height = Math.max(ICON, ...list.map((c, i) => contactTextLines(c, widths[i]) * lead('contact')));
+  const height = Math.max(icon, ...list.map((c, i) => contactTextLines(c, widths[i]) * lead('contact')));
   return { contacts: list.map((c, i) => ({ ...c, textW: widths[i] })), gap, height };
 }
 
@@ -273,7 +283,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const notesBeside = notesH(notesW) <= NOTES_BESIDE;
   const notesFullH = notesBeside ? 0 : notesH(W);
   const sigH = gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: 0 });
-  const { contacts, gap: contactGap, height: contactsH, addressBelow } = planContacts(model, W);
+  const { contacts, gap: contactGap, height: contactsH, addressBelow, icon: contactIcon } = planContacts(model, W);
   const thanksBeside = inTightest();
   const besideSig = thanksBeside ? lead('thanks') + (notesBeside && model.notesLines.length ? THANKS_GAP + notesH(notesW) : 0) : notesBeside ? notesH(notesW) : 0;
   const closingContent = 1 + 8 + (thanksBeside ? 0 : lead('thanks') + THANKS_GAP) + Math.max(besideSig, sigH) + 12 + RULE_W + (contacts.length ? 10 + contactsH : 0);
@@ -295,7 +305,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   };
   return {
     rowHeights: tp.rowHeights, gaps, logo, name, nameW, titleW, ruleTop, metaW, metaLines: meta, table, payW, rowsH, tailH,
-    guardH, notesBeside, thanksBeside, contacts, contactGap, addressBelow, closingH, flow,
+    guardH, notesBeside, thanksBeside, contacts, contactGap, addressBelow, contactIcon, closingH, flow,
   };
 }
 
@@ -391,10 +401,10 @@ function RuleWithAccents({ both }: { both: boolean }) {
   );
 }
 
-function Contact({ contact: c, style }: { contact: ContactPlan; style: Record<string, unknown> }) {
+function Contact({ contact: c, icon, style }: { contact: ContactPlan; icon: number; style: Record<string, unknown> }) {
   return (
     <View style={{ flexDirection: 'row', alignItems: 'center', ...style }}>
-      <ContactIcon kind={c.kind} size={ICON} color={C.sky} />
+      <ContactIcon kind={c.kind} size={icon} color={C.sky} />
       {c.kind === 'location' && !addressOnOneLine(c.text, c.textW)
         ? <WrappedText role="contact" color={C.ink} width={c.textW} maxLines={ADDRESS_LINES} text={c.text} style={{ marginLeft: ICON_GAP }} />
         : <ChunkedText role="contact" color={C.ink} width={c.textW} text={c.text} style={{ marginLeft: ICON_GAP }} />}
@@ -457,10 +467,10 @@ function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps)
         </View>
         {plan.contacts.length ? (
           <View style={{ flexDirection: 'row', marginTop: 10 - (ACCENT.h - RULE_W) }}>
-            {plan.contacts.map((c, i) => <Contact key={i} contact={c} style={{ marginLeft: i > 0 ? plan.contactGap : 0 }} />)}
+            {plan.contacts.map((c, i) => <Contact key={i} contact={c} icon={plan.contactIcon} style={{ marginLeft: i > 0 ? plan.contactGap : 0 }} />)}
           </View>
         ) : null}
-        {plan.addressBelow ? <Contact contact={plan.addressBelow} style={{ marginTop: ADDRESS_BELOW_GAP }} /> : null}
+        {plan.addressBelow ? <Contact contact={plan.addressBelow} icon={plan.contactIcon} style={{ marginTop: ADDRESS_BELOW_GAP }} /> : null}
       </ClosingBlocks>
     </View>
   );
