@@ -486,7 +486,7 @@ function makeLayout(v: BandVariant) {
 // The slate contact strip: a rule and the phone, e-mail and address with ring icons, on every page.
 // The phone and the e-mail are never cut (they break after their punctuation); the address keeps to
 // its lines, shrinking to the legible floor, and is cut beyond them (the From block prints it whole).
-const STRIP = { ruleFromBottom: 86.7, rule: 2.25, textFromBottom: 71.05, icon: 19.2, gap: 6, shares: { phone: 0.24, email: 0.37, location: 0.39 }, addressLines: 3 };
+const STRIP = { ruleFromBottom: 86.7, rule: 2.25, textFromBottom: 71.05, icon: 19.2, gap: 6, shares: { phone: 0.24, email: 0.37, location: 0.39 }, addressLines: 2 };
 
 /** The strip's address at a width: its lines and size, and whether it is cut after the strip's lines. */
 function stripAddress(text: string, width: number): { lines: string[]; size: number; cut: boolean } {
