@@ -407,7 +407,9 @@ export const crimsonGridTemplate: TemplateRecord = {
           ? [{
               x: (pw - w) / 2, y: top + CRIMSON_BAND.textTop, width: w, height: 14 * lines.length,
               // The e-mail is never cut: each line shrinks until it fits whole.
-              content: <View>{lines.map((t, i) => <FitText key={i} role="small" color={CRIMSON_BAND.color} align="center" width={w} whole text={t} />)}</View>,
+              content: lines.length === 1
+                ? <FitText role="small" color={CRIMSON_BAND.color} align="center" width={w} whole text={lines[0]} />
+                : <View>{lines.map((t, i) => <FitText key={i} role="small" color={CRIMSON_BAND.color} align="center" width={w} whole text={t} />)}</View>,
             }]
           : []),
       ];
