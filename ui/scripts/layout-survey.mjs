@@ -5,7 +5,7 @@
 // although it had room for the header and the first row, those whose
 // description column is under its share, and those whose last page holds only
 // the closing block while the page before had room for it.
-// Usage: node scripts/layout-survey.mjs [--shape short|short-dressed|any] [--seeds N] [--only id,id] [--out file] [--list]
+// Usage: node scripts/layout-survey.mjs [--shape short|short-dressed|any|contacts] [--seeds N] [--only id,id] [--out file] [--list]
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { arg, uiDir, withRenderer } from './templateRender.mjs';

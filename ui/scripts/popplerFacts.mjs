@@ -70,6 +70,10 @@ export function inkBox(bytes, page = 1, dpi = 72) {
 export const pdfText = (bytes) =>
   withFile(bytes, (path) => execFileSync('pdftotext', [path, '-'], { encoding: 'utf8' }));
 
+/** The text in the order it is drawn (pdftotext -raw): a block's lines stay together, whatever stands beside it. */
+export const pdfDrawnText = (bytes) =>
+  withFile(bytes, (path) => execFileSync('pdftotext', ['-raw', path, '-'], { encoding: 'utf8' }));
+
 /** The fonts pdffonts lists: name, whether embedded and whether a subset. */
 export function pdfFonts(bytes) {
   return withFile(bytes, (path) => {

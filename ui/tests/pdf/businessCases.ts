@@ -35,8 +35,19 @@ const NOTES = ['Payment within 30 days of the invoice date by NEFT/RTGS.', 'Inte
   'E-way bill no. 3310 2287 4419 dated 15-09-2026.', 'Certified that the particulars given above are true and correct.'];
 const NUMBERS = ['GST/BLR-07/00007', 'KPC/2026-27/0412', 'INV/26-27/00019', 'TI/MUM/2026/118', 'SVE/25-26/1187', 'DEL/GST/00341', 'CHN-INV/2026/77'];
 const EMAILS = ['accounts.receivable@kaveri-precision-components.co.in', 'billing@sahyadri-agro.in', 'finance.team@coromandel-logistics-warehousing.com'];
+/** The "contacts" shape's supplier: long address lines, phones as businesses list them, e-mails of up to 75 characters. */
+const LONG_ADDRESS_LINES = [
+  'Plot No. 47-B & 48, KIADB Industrial Area, 2nd Phase, Bommasandra Jigani Link Road', 'Survey No. 112/3 & 114/1A, Opp. Government Higher Primary School, Hosur Main Road',
+  'Unit 1204-1207, 12th Floor, Tower B, Prestige Tech Park Phase II, Outer Ring Road', 'Door No. 14-2-87/A/1, Ground & First Floor, Ranigunj Main Road, Secunderabad',
+  'Anekal Taluk, Bengaluru Urban District, Karnataka 560105', 'Near Kanakapura Bus Depot, Behind Toyota Kirloskar Gate No. 3, Bidadi Hobli',
+  'Marathahalli Post, Bengaluru, Karnataka 560103, India', 'Factory: Shed 9, Phase III, Peenya Industrial Estate', 'Landmark: Opposite SBI ATM',
+];
+const PHONES = ['080-27834410', '+91 80 2783 4410 / +91 98450 12345', '+91 98450 12345, +91 98860 54321, 080-2783 4410 (Accounts)', '1800-425-3800 (toll free)',
+  '+91-80-2783-4410-ext-2215'];
+const LONG_EMAILS = ['accounts.receivables.department@sri-venkateswara-precision-components.co.in', 'billing@sahyadri-agro.in',
+  'gst.invoices-and-payments_accounts@coromandel-logistics-warehousing-pvt.com', 'finance.team@coromandel-logistics-warehousing.com'];
 
-export type BusinessShape = 'short' | 'short-dressed' | 'any';
+export type BusinessShape = 'short' | 'short-dressed' | 'any' | 'contacts';
 
 export interface BusinessCase {
   label: string;
@@ -74,16 +85,29 @@ function item(rnd: () => number, i: number, hsn: boolean, short: boolean): Invoi
   return { ...base, mode: 'rate', rate, unit: pick(UNITS), quantity, amount: 0 };
 }
 
+/** The "contacts" shape's address, phone and e-mail, from their own sequence (the rest of the invoice is the seed's "short" one). */
+function supplierContacts(seed: number): { address: string; phone: string; email: string } {
+  const rnd = seeded(seed * 104729 + 3);
+  const pick = <T,>(xs: readonly T[]): T => xs[Math.floor(rnd() * xs.length)];
+  const lines = 1 + (seed % 5);
+  const pool = [...LONG_ADDRESS_LINES];
+  const address = Array.from({ length: lines }, () => pool.splice(Math.floor(rnd() * pool.length), 1)[0]).join('\n');
+  return { address, phone: PHONES[(2 * seed) % PHONES.length], email: seed % 2 ? LONG_EMAILS[0] : pick(LONG_EMAILS) };
+}
+
 /**
  * The invoice of a seed in a shape: "short" (1–4 lines, up to five note lines,
  * one bank account, no logo or signature), "short-dressed" (the same with a
  * logo and a signature image) or "any" (1–12 lines, 3–6 note lines, a logo and
- * a signature or not, cancelled or on reverse charge now and then).
+ * a signature or not, cancelled or on reverse charge now and then); "contacts" is
+ * "short" with a supplier whose address takes 1–5 long lines, whose phone lists
+ * up to three numbers and whose e-mail runs up to 75 characters.
  */
 export function businessCase(seed: number, shape: BusinessShape, pageSize: 'A4' | 'LETTER', imageUri: string): BusinessCase {
   const rnd = seeded(seed * 7919 + 17);
   const pick = <T,>(xs: readonly T[]): T => xs[Math.floor(rnd() * xs.length)];
   const short = shape !== 'any';
+  const contacts = shape === 'contacts' ? supplierContacts(seed) : null;
   const lineCount = short ? 1 + Math.floor(rnd() * 4) : 1 + Math.floor(rnd() * 12);
   const noteCount = short ? Math.floor(rnd() * 6) : 3 + Math.floor(rnd() * 4);
   const tax = pick(['igst', 'cgst_sgst', 'utgst'] as const);
@@ -102,12 +126,14 @@ export function businessCase(seed: number, shape: BusinessShape, pageSize: 'A4' 
   const taxType = tax === 'igst' ? 'igst' : 'cgst_sgst';
   const taxRate = pick([5, 12, 18, 28]);
   const t = computeTotals(items, 0, taxType, taxRate);
+  // Drawn in every shape, so that the rest of a "contacts" invoice is its seed's "short" one.
+  const usual = { address: address(rnd, 3), email: pick(EMAILS) };
   const vendor: Settings = {
     ...sampleSupplier(true),
     vendorName: supplierName,
-    vendorAddress: address(rnd, 3),
-    vendorEmail: pick(EMAILS),
-    vendorPhone: '+91 80 2783 4410',
+    vendorAddress: contacts?.address ?? usual.address,
+    vendorEmail: contacts?.email ?? usual.email,
+    vendorPhone: contacts?.phone ?? '+91 80 2783 4410',
     vendorGstin: `${supplierState}AABCK1234M1Z${pick(['5', 'Q', 'X'])}`,
     vendorStateCode: supplierState,
     signatoryName: 'Raghavendra Subramanian',
@@ -134,7 +160,7 @@ export function businessCase(seed: number, shape: BusinessShape, pageSize: 'A4' 
     } : undefined,
     signatureDataUri: signature ? imageUri : undefined,
   });
-  const label = `business ${shape} seed ${seed}: ${pageSize}, ${number}, ${lineCount} lines, ${noteCount} notes, ${tax}${logoKind ? `, logo ${logoKind}` : ''}`
+  const label = `business ${shape} seed ${seed}: ${pageSize}${contacts ? `, address ${contacts.address.split('\n').length} lines, phone ${contacts.phone.length}, e-mail ${contacts.email.length}` : ''}, ${number}, ${lineCount} lines, ${noteCount} notes, ${tax}${logoKind ? `, logo ${logoKind}` : ''}`
     + `${signature ? ', signature' : ''}${cancelled ? ', cancelled' : ''}${reverseCharge ? ', reverse charge' : ''}, names ${supplierName.length}/${clientName.length}`;
   return { label, model, prefs: { ...defaultRenderPrefs(), pageSize, logo: { show: Boolean(logoKind) } } };
 }

@@ -3,7 +3,7 @@ import { planColumns, shareNumberColumns } from '../../src/pdf/kit/columns';
 import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
-import { chunkByWidth, chunkedFit, ellipsize, fitTextSize, fittedLine, measureRole, planItemsTable, tableGuardHeight } from '../../src/pdf/kit/measure';
+import { chunkByWidth, chunkedFit, ellipsize, fitTextSize, fittedLine, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, wrappedFit } from '../../src/pdf/kit/measure';
 import { classicGaps, classicSignatureHeight, planClassic } from '../../src/pdf/templates/classic';
 import { classicTemplate } from '../../src/pdf/templates/classic';
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
@@ -167,7 +167,8 @@ describe('fitting text', () => {
   it.each([
     ['fits on one line at its size', 1, Infinity, 1],
     ['breaks after punctuation at the least size', 0.6, Infinity, 2],
-    ['shrinks further rather than take a third line', 0.3, 2, 2],
+    ['shrinks further rather than take a third line', 0.35, 2, 2],
+    ['takes more lines rather than shrink under 6 pt', 0.25, 2, 4],
   ])('an e-mail address %s', (_name, share, maxLines, lines) => {
     const email = 'accounts.receivable@kaveri-industrial-solutions.co.in';
     const width = measureRole('body', email) * share + 0.01;
@@ -176,6 +177,22 @@ describe('fitting text', () => {
     expect(fit.chunks.join('')).toBe(email);
     for (const c of fit.chunks) expect(measureRole('body', c, { size: fit.size })).toBeLessThanOrEqual(width + 0.000001);
     if (maxLines < Infinity) expect(fit.size).toBeLessThan(8.55);
+    expect(fit.size).toBeGreaterThanOrEqual(LEGIBLE_FLOOR);
+  });
+
+  it.each([
+    ['keeps its size when it takes no more lines', 0.6, 9.5, 2],
+    ['shrinks to keep to its lines', 0.45, undefined, 2],
+    ['takes more lines rather than shrink under 6 pt', 0.2, 6, 4],
+  ])('a whole address %s', (_name, share, size, lines) => {
+    const address = 'Unit 1204, Tower B, Prestige Tech Park Phase II, Outer Ring Road, Marathahalli, Bengaluru 560103';
+    const width = measureRole('body', address) * share;
+    const fit = wrappedFit(address, 'body', width, 2);
+    expect(fit.lines.length).toBe(lines);
+    expect(fit.lines.join(' ')).toBe(address);
+    if (size !== undefined) expect(fit.size).toBe(size);
+    else expect(fit.size).toBeGreaterThan(LEGIBLE_FLOOR);
+    for (const l of fit.lines) expect(measureRole('body', l, { size: fit.size })).toBeLessThanOrEqual(width + 0.02);
   });
 });
 

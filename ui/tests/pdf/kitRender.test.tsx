@@ -88,9 +88,9 @@ describe('layout kit in the renderer', () => {
     'draws an e-mail address in the chunks planned for a line as wide as "%s"',
     async (first) => {
       const width = measureRole('body', first, { size: roleMinSize('body') });
-      const plan = chunkedFit(EMAIL, 'body', width);
+      const plan = chunkedFit(EMAIL, 'body', width, undefined, {}, Infinity);
       expect(plan.chunks[0]).toBe(first);
-      const { element } = doc(<ChunkedText id="email" role="body" width={width} text={EMAIL} />);
+      const { element } = doc(<ChunkedText id="email" role="body" width={width} maxLines={Infinity} text={EMAIL} />);
       const out = await renderCore(element);
       const node = find(out.layout[0].nodes, (n) => n.id === 'email')[0];
       expect(node.lines?.map((l) => l.text)).toEqual(plan.chunks);

@@ -10,7 +10,7 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
 import { useTableSegment } from './segments';
-import { cellLineLayout, chunkedFit, fittedLine, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell, type CellLine } from './measure';
+import { cellLineLayout, chunkedFit, fittedLine, wrappedFit, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell, type CellLine } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -139,14 +139,15 @@ export interface ChunkedTextProps extends Omit<TxtProps, 'children' | 'maxLines'
   text: string;
   fill?: boolean;
   minSize?: number;
-  /** The most lines the chunks may take (an e-mail in a strip of fixed height): the text shrinks further rather than take more. */
+  /** The most lines the chunks take (two unless told): the text shrinks further, down to the legible floor, rather than take more. */
   maxLines?: number;
 }
 
 /**
  * Texts without spaces: fitted on one line, else, at the least size, broken
- * only after punctuation into chunks that each fill a line of the width; with
- * `maxLines`, smaller still when the chunks would take more lines. Never cut.
+ * only after punctuation into chunks that each fill a line of the width;
+ * smaller still, down to the legible floor, when the chunks would take more
+ * than `maxLines` lines (two unless told). Never cut.
  */
 export function ChunkedText(p: ChunkedTextProps) {
   const avail = useContext(WidthContext);
@@ -162,6 +163,22 @@ export function ChunkedText(p: ChunkedTextProps) {
       {fit.chunks.join('\n')}
     </Txt>
   );
+}
+
+export interface WrappedTextProps extends Omit<TxtProps, 'children' | 'maxLines'> {
+  text: string;
+  /** The lines it keeps to while it can shrink (down to the legible floor); below that it takes more. */
+  maxLines: number;
+}
+
+/** A text drawn whole over lines of the width: in at most `maxLines` lines, shrunk to keep to them, else at the legible floor in the lines it needs. */
+export function WrappedText(p: WrappedTextProps) {
+  const avail = useContext(WidthContext);
+  const width = p.width ?? avail ?? 0;
+  const { maxLines, ...txt } = p;
+  const fit = wrappedFit(p.text, p.role, width, maxLines, p);
+  // One text node whose lines each fit the width, so the renderer breaks only at the line feeds.
+  return <Txt {...txt} width={width} size={fit.size}>{fit.lines.join('\n')}</Txt>;
 }
 
 export function widestWord(text: string, role: RoleRef, o: TxtProps | ChunkedTextProps = { role }): number {

@@ -191,21 +191,46 @@ export function chunkRole(text: string, role: RoleRef, width: number, o: TextOve
   return chunkByWidth(text, (c) => measureRole(role, c, o) <= width + 0.000001);
 }
 
+/** No text is fitted smaller than this (points): a fit that would go lower breaks onto more lines instead. */
+export const LEGIBLE_FLOOR = 6;
+
+/** The most lines a text without spaces (an e-mail, a phone, a GSTIN line) takes while it can shrink to keep to them. */
+export const CHUNKED_LINES = 2;
+
 /**
- * A text without spaces in at most `maxLines` lines of the width, never cut: on one line at the
- * fitted size when it fits there; else in chunks at the least size, or, when those take more than
- * `maxLines` lines, at the largest size below it (in 0.25 pt steps) at which they do not.
+ * A text without spaces in at most `maxLines` lines of the width (two unless told), never cut: on
+ * one line at the fitted size when it fits there; else in chunks at the least size, or, when those
+ * take more than `maxLines` lines, at the largest size below it (in 0.25 pt steps, never under
+ * LEGIBLE_FLOOR) at which they do not; at the floor it takes the lines it needs.
  */
-export function chunkedFit(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}, maxLines = Infinity): { size: number; chunks: string[] } {
+export function chunkedFit(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}, maxLines = CHUNKED_LINES): { size: number; chunks: string[] } {
   const fit = fitTextSize(text, role, width, minSize, o);
   if (fit.fits) return { size: fit.size, chunks: [text] };
   let size = fit.size;
   let chunks = chunkRole(text, role, width, { ...o, size });
-  while (chunks.length > maxLines && size > 0.25) {
-    size = Math.max(0.25, hundredths(size - 0.25));
+  const floor = Math.min(size, LEGIBLE_FLOOR);
+  while (chunks.length > maxLines && size > floor) {
+    size = Math.max(floor, hundredths(size - 0.25));
     chunks = chunkRole(text, role, width, { ...o, size });
   }
   return { size, chunks };
+}
+
+/**
+ * A text drawn whole in the lines of a width, in at most `maxLines` lines while it can shrink to
+ * keep to them: at the role's size when it takes no more; else at the largest size (in 0.25 pt
+ * steps, never under LEGIBLE_FLOOR) at which it does, or at the floor in the lines it needs. The
+ * lines are the renderer's, a word wider than the width broken into chunks that fit.
+ */
+export function wrappedFit(text: string, role: RoleRef, width: number, maxLines: number, o: TextOverrides = {}): { size: number; lines: string[] } {
+  let size = o.size ?? roleStyle(role).size;
+  const floor = Math.min(size, LEGIBLE_FLOOR);
+  let lines = breakRole(text, role, width, { ...o, size });
+  while (lines.length > maxLines && size > floor) {
+    size = Math.max(floor, hundredths(size - 0.25));
+    lines = breakRole(text, role, width, { ...o, size });
+  }
+  return { size, lines };
 }
 
 /**

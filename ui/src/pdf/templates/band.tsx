@@ -12,11 +12,11 @@ import type { Scale } from '../model/typography';
 import type { PageFrame, Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
-import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
-import { measureRole } from '../kit/measure';
+import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, WrappedText, type DecorItem } from '../kit/components';
+import { measureRole, wrappedFit } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, plannedPages, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
+  checkTail, chunkedLines, fitOnePage, plannedPages, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
@@ -484,7 +484,15 @@ function makeLayout(v: BandVariant) {
 }
 
 // The slate contact strip: a rule and the phone, e-mail and address with ring icons, on every page.
-const STRIP = { ruleFromBottom: 86.7, rule: 2.25, textFromBottom: 71.05, icon: 19.2, gap: 6, shares: { phone: 0.24, email: 0.37, location: 0.39 } };
+// The phone and the e-mail are never cut (they break after their punctuation); the address keeps to
+// its lines, shrinking to the legible floor, and is cut beyond them (the From block prints it whole).
+const STRIP = { ruleFromBottom: 86.7, rule: 2.25, textFromBottom: 71.05, icon: 19.2, gap: 6, shares: { phone: 0.24, email: 0.37, location: 0.39 }, addressLines: 2 };
+
+/** The strip's address at a width: its lines and size, and whether it is cut after the strip's lines. */
+function stripAddress(text: string, width: number): { lines: string[]; size: number; cut: boolean } {
+  const fit = wrappedFit(text, 'contact', width, STRIP.addressLines);
+  return { ...fit, cut: fit.lines.length > STRIP.addressLines };
+}
 
 function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
   const H = frame.page.height;
@@ -493,19 +501,24 @@ function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
   const contacts = supplierContacts(model.supplier);
   const total = contacts.reduce((s, c) => s + STRIP.shares[c.kind], 0);
   const room = W - 2 * INSET;
+  const leading = lead('contact');
   let x = frame.pad.left + INSET;
   for (const c of contacts) {
     const w = (room * STRIP.shares[c.kind]) / total;
     const textW = Math.max(0, w - STRIP.icon - STRIP.gap - 8);
+    const address = c.kind === 'location' ? stripAddress(c.text, textW) : null;
+    const lines = address ? Math.min(address.lines.length, STRIP.addressLines) : chunkedLines(c.text, 'contact', textW);
     items.push({
-      x, y: H - STRIP.textFromBottom, width: w, height: 2 * 10 + 2,
+      x, y: H - STRIP.textFromBottom, width: w, height: Math.max(2, lines) * leading + 2,
       content: (
         <View style={{ flexDirection: 'row', alignItems: 'center' }}>
           <ContactIcon kind={c.kind} size={STRIP.icon} color={SLATE.accent} ring={1} />
           <View style={{ width: textW, marginLeft: STRIP.gap }}>
-            {c.kind === 'email'
-              ? <ChunkedText role="contact" color={SLATE.text} width={textW} maxLines={2} text={c.text} />
-              : <Txt role="contact" color={SLATE.text} width={textW} maxLines={c.kind === 'location' ? 2 : 1}>{c.text}</Txt>}
+            {!address
+              ? <ChunkedText role="contact" color={SLATE.text} width={textW} text={c.text} />
+              : address.cut
+                ? <Txt role="contact" color={SLATE.text} width={textW} size={address.size} maxLines={STRIP.addressLines} cutFrom={c.text}>{c.text}</Txt>
+                : <WrappedText role="contact" color={SLATE.text} width={textW} maxLines={STRIP.addressLines} text={c.text} />}
           </View>
         </View>
       ),

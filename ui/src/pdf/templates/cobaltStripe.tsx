@@ -9,12 +9,13 @@ import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
-import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
-import { measureRole, type Cell } from '../kit/measure';
+import { bid, ChunkedText, FitText, FlowText, Row, Txt, WrappedText } from '../kit/components';
+import { chunkRole, fitTextSize, measureRole, wrappedFit, type Cell } from '../kit/measure';
+import { roleMinSize } from '../model/typography';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED, type PlannedFlow,
+  checkTail, chunkedLines, fitOnePage, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED, type PlannedFlow,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
@@ -66,6 +67,11 @@ const SIG_W = 200;
 const ICON = 26;
 const ICON_GAP = 6;
 const CONTACT_GAP = { least: 12, most: 32.5 };
+/** The address keeps to two lines (the icon's height) while it can shrink. */
+const ADDRESS_LINES = 2;
+const ADDRESS_BELOW_GAP = 4;
+/** The icons' size when the address stands on a row of its own: the two rows take little more than two lines each. */
+const ICON_TWO_ROWS = 20;
 const NOTES_BESIDE = 110;
 const THANKS = 'Thank you for business with us!';
 const THANKS_GAP = 10;
@@ -113,6 +119,10 @@ export interface CobaltPlan {
   thanksBeside: boolean;
   contacts: ContactPlan[];
   contactGap: number;
+  /** The address on a line of its own under the other contacts, or null when it stands beside them. */
+  addressBelow: ContactPlan | null;
+  /** The contact icons' size. */
+  contactIcon: number;
   closingH: number;
 }
 
@@ -141,27 +151,86 @@ function metaLines(model: InvoiceDocModel): CobaltPlan['metaLines'] {
   return out;
 }
 
-/** Spreads the contacts over the width: gaps between 12 and 32.5, long texts shortened so that all fit. */
-export function planContacts(model: InvoiceDocModel, W: number): { contacts: ContactPlan[]; gap: number } {
-  const list = supplierContacts(model.supplier);
-  if (list.length === 0) return { contacts: [], gap: 0 };
-  const natural = list.map((c) => Math.ceil(measureRole('contact', c.text)) + 1);
-  const fixed = list.length * (ICON + ICON_GAP);
-  const gaps = Math.max(0, list.length - 1);
-  let room = W - fixed - gaps * CONTACT_GAP.least;
-  // Share the room: short texts keep their width, the rest split what is left evenly.
+/** The least width over which a phone or an e-mail takes at most two lines at the contact role's least size. */
+function twoLineWidth(text: string, natural: number): number {
+  const least = roleMinSize('contact');
+  let w = Math.ceil(natural / 2);
+  while (w < natural && chunkRole(text, 'contact', w, { size: least }).length > 2) w += 2;
+  return Math.min(w, natural);
+}
+
+/** The lines a contact takes at its width: the address wrapped (in two lines while it can shrink), a phone or an e-mail in chunks. */
+const contactTextLines = (c: { kind: ContactKind; text: string }, width: number): number =>
+  c.kind !== 'location' ? chunkedLines(c.text, 'contact', width) : addressOnOneLine(c.text, width) ? 1 : wrappedFit(c.text, 'contact', width, ADDRESS_LINES).lines.length;
+
+/** The address fits one line of the width, shrunk within the contact role's least size. */
+const addressOnOneLine = (text: string, width: number): boolean => fitTextSize(text, 'contact', width).fits;
+
+/** Every contact fits one line of its width (shrunk within the role's least size). */
+const allOnOneLine = (list: ReadonlyArray<{ text: string }>, widths: readonly number[]): boolean => list.every((c, i) => fitTextSize(c.text, 'contact', widths[i]).fits);
+
+/** Short texts keep their width, the rest split what is left evenly. */
+function shareEvenly(natural: readonly number[], total: number): number[] {
   const widths = [...natural];
   const order = natural.map((w, i) => [w, i] as const).sort((a, b) => a[0] - b[0]);
-  let left = list.length;
+  let room = total;
+  let left = natural.length;
   for (const [w, i] of order) {
-    const share = room / left;
-    widths[i] = Math.min(w, Math.floor(share));
+    widths[i] = Math.min(w, Math.floor(room / left));
     room -= widths[i];
     left -= 1;
   }
+  return widths;
+}
+
+/** The phone and the e-mail take what they need for two lines, the address the rest; what the address leaves goes back to them. */
+function shareWithAddress(list: ReadonlyArray<{ kind: ContactKind; text: string }>, natural: readonly number[], room: number, at: number): number[] {
+  const widths = list.map((c, i) => (i === at ? 0 : twoLineWidth(c.text, natural[i])));
+  widths[at] = Math.max(0, Math.min(natural[at], room - widths.reduce((s, w) => s + w, 0)));
+  const others = list.map((_, i) => i).filter((i) => i !== at);
+  const back = shareEvenly(others.map((i) => natural[i] - widths[i]), room - widths.reduce((s, w) => s + w, 0));
+  others.forEach((i, k) => { widths[i] += back[k]; });
+  return widths;
+}
+
+/**
+ * Spreads the contacts over the width: gaps between 12 and 32.5; short texts keep their width and
+ * the rest split what is left evenly, each on one line, shrunk; when they do not all fit so, the
+ * phone and the e-mail take what they need for two lines and the address the rest; an address
+ * that would still take more than two lines stands under the others, across the width (when room is
+ * short, only if that is lower than the address in more lines beside them). Nothing is
+ * cut: the address wraps, the phone and the e-mail break after their punctuation.
+ */
+export function planContacts(model: InvoiceDocModel, W: number): { contacts: ContactPlan[]; gap: number; height: number; addressBelow: ContactPlan | null; icon: number } {
+  const list = supplierContacts(model.supplier);
+  if (list.length === 0) return { contacts: [], gap: 0, height: 0, addressBelow: null, icon: ICON };
+  const row = contactRow(list, W, ICON);
+  const at = list.findIndex((c) => c.kind === 'location');
+  // An address that would take more than its two lines beside the others stands on a line of its own under them.
+  if (at < 0 || list.length === 1 || contactTextLines(list[at], row.contacts[at].textW) <= ADDRESS_LINES) return { ...row, addressBelow: null, icon: ICON };
+  const icon = ICON_TWO_ROWS;
+  const above = contactRow(list.filter((_, i) => i !== at), W, icon);
+  const addressBelow = { ...list[at], textW: W - icon - ICON_GAP };
+  const belowH = Math.max(icon, contactTextLines(addressBelow, addressBelow.textW) * lead('contact'));
+  const twoRows = above.height + ADDRESS_BELOW_GAP + belowH;
+  // When room is short, the address stays beside the others, in more lines, if that is lower.
+  if (inTightest() && row.height <= twoRows) return { ...row, addressBelow: null, icon: ICON };
+  return { ...above, addressBelow, icon, height: twoRows };
+}
+
+function contactRow(list: ReadonlyArray<{ kind: ContactKind; text: string }>, W: number, icon: number): { contacts: ContactPlan[]; gap: number; height: number } {
+  const natural = list.map((c) => Math.ceil(measureRole('contact', c.text)) + 1);
+  const fixed = list.length * (icon + ICON_GAP);
+  const gaps = Math.max(0, list.length - 1);
+  const room = W - fixed - gaps * CONTACT_GAP.least;
+  const at = list.findIndex((c) => c.kind === 'location');
+  // The contacts keep to one line each, shrunk, when they can; else the phone and the e-mail take their two lines first.
+  const even = shareEvenly(natural, room);
+  const widths = at < 0 || allOnOneLine(list, even) ? even : shareWithAddress(list, natural, room, at);
   const used = fixed + widths.reduce((s, w) => s + w, 0);
   const gap = gaps ? Math.min(CONTACT_GAP.most, Math.max(CONTACT_GAP.least, (W - used) / gaps)) : 0;
-  return { contacts: list.map((c, i) => ({ ...c, textW: widths[i] })), gap };
+  const height = Math.max(icon, ...list.map((c, i) => contactTextLines(c, widths[i]) * lead('contact')));
+  return { contacts: list.map((c, i) => ({ ...c, textW: widths[i] })), gap, height };
 }
 
 export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean): CobaltPlan {
@@ -214,10 +283,10 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const notesBeside = notesH(notesW) <= NOTES_BESIDE;
   const notesFullH = notesBeside ? 0 : notesH(W);
   const sigH = gstMeasures.signatureHeight(model, SIG_W, { ruleWidth: 0 });
-  const { contacts, gap: contactGap } = planContacts(model, W);
+  const { contacts, gap: contactGap, height: contactsH, addressBelow, icon: contactIcon } = planContacts(model, W);
   const thanksBeside = inTightest();
   const besideSig = thanksBeside ? lead('thanks') + (notesBeside && model.notesLines.length ? THANKS_GAP + notesH(notesW) : 0) : notesBeside ? notesH(notesW) : 0;
-  const closingContent = 1 + 8 + (thanksBeside ? 0 : lead('thanks') + THANKS_GAP) + Math.max(besideSig, sigH) + 12 + RULE_W + (contacts.length ? 10 + ICON : 0);
+  const closingContent = 1 + 8 + (thanksBeside ? 0 : lead('thanks') + THANKS_GAP) + Math.max(besideSig, sigH) + 12 + RULE_W + (contacts.length ? 10 + contactsH : 0);
   const closingBody = closingBlockHeight(closingContent, model.cancelled, W);
 
   const specs: Record<Gap, readonly [number, number]> = { ...COBALT_GAPS };
@@ -236,7 +305,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   };
   return {
     rowHeights: tp.rowHeights, gaps, logo, name, nameW, titleW, ruleTop, metaW, metaLines: meta, table, payW, rowsH, tailH,
-    guardH, notesBeside, thanksBeside, contacts, contactGap, closingH, flow,
+    guardH, notesBeside, thanksBeside, contacts, contactGap, addressBelow, contactIcon, closingH, flow,
   };
 }
 
@@ -332,6 +401,17 @@ function RuleWithAccents({ both }: { both: boolean }) {
   );
 }
 
+function Contact({ contact: c, icon, style }: { contact: ContactPlan; icon: number; style: Record<string, unknown> }) {
+  return (
+    <View style={{ flexDirection: 'row', alignItems: 'center', ...style }}>
+      <ContactIcon kind={c.kind} size={icon} color={C.sky} />
+      {c.kind === 'location' && !addressOnOneLine(c.text, c.textW)
+        ? <WrappedText role="contact" color={C.ink} width={c.textW} maxLines={ADDRESS_LINES} text={c.text} style={{ marginLeft: ICON_GAP }} />
+        : <ChunkedText role="contact" color={C.ink} width={c.textW} text={c.text} style={{ marginLeft: ICON_GAP }} />}
+    </View>
+  );
+}
+
 function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps) {
   const plan = layoutPlan<CobaltPlan>(planned, () => planCobalt(model, frame, logo, logoShowsName(model, prefs)));
   const W = frame.contentWidth;
@@ -387,16 +467,10 @@ function CobaltLayout({ model, frame, logo, prefs, plan: planned }: LayoutProps)
         </View>
         {plan.contacts.length ? (
           <View style={{ flexDirection: 'row', marginTop: 10 - (ACCENT.h - RULE_W) }}>
-            {plan.contacts.map((c, i) => (
-              <View key={i} style={{ flexDirection: 'row', alignItems: 'center', marginLeft: i > 0 ? plan.contactGap : 0 }}>
-                <ContactIcon kind={c.kind} size={ICON} color={C.sky} />
-                {c.kind === 'email'
-                  ? <ChunkedText role="contact" color={C.ink} width={c.textW} maxLines={2} text={c.text} style={{ marginLeft: ICON_GAP }} />
-                  : <FitText role="contact" color={C.ink} width={c.textW} text={c.text} style={{ marginLeft: ICON_GAP }} />}
-              </View>
-            ))}
+            {plan.contacts.map((c, i) => <Contact key={i} contact={c} icon={plan.contactIcon} style={{ marginLeft: i > 0 ? plan.contactGap : 0 }} />)}
           </View>
         ) : null}
+        {plan.addressBelow ? <Contact contact={plan.addressBelow} icon={plan.contactIcon} style={{ marginTop: ADDRESS_BELOW_GAP }} /> : null}
       </ClosingBlocks>
     </View>
   );

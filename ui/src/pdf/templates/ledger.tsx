@@ -10,7 +10,7 @@ import type { PageFrame, Sides } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
 import { bid, FitText, FlowText, Row } from '../kit/components';
-import { measureRole, type Cell } from '../kit/measure';
+import { fittedLine, LEGIBLE_FLOOR, measureRole, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
   amountCell, checkTail, fitOnePage, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
@@ -379,6 +379,13 @@ const CRIMSON_BAND = { height: 63, textTop: 13, color: '#EFEDDF', width: 420 };
 /** The supplier's e-mail and phone, joined by a bar with two spaces on each side (empty without both). */
 export const crimsonBandText = (model: InvoiceDocModel): string => [model.supplier.email, model.supplier.phone].filter(Boolean).join('  |  ');
 
+/** The band's lines: the e-mail and phone on one line, or each on its own when together they would shrink under the legible floor. */
+function crimsonBandLines(model: InvoiceDocModel, width: number): string[] {
+  const text = crimsonBandText(model);
+  if (!text || fittedLine(text, 'small', width, undefined, {}, true).size >= LEGIBLE_FLOOR) return text ? [text] : [];
+  return [model.supplier.email, model.supplier.phone].filter(Boolean);
+}
+
 const sides = (top: number, right: number, bottom: number, left: number): Sides => ({ top, right, bottom, left });
 
 export const crimsonGridTemplate: TemplateRecord = {
@@ -392,15 +399,17 @@ export const crimsonGridTemplate: TemplateRecord = {
     everyPage: (frame, model) => {
       const pw = frame.page.width;
       const top = frame.page.height - CRIMSON_BAND.height;
-      const text = crimsonBandText(model);
       const w = Math.min(CRIMSON_BAND.width, pw - 2 * frame.pad.left);
+      const lines = crimsonBandLines(model, w);
       return [
         { x: 0, y: top, width: pw, height: CRIMSON_BAND.height, style: { backgroundColor: CRIMSON.accent } },
-        ...(text
+        ...(lines.length
           ? [{
-              x: (pw - w) / 2, y: top + CRIMSON_BAND.textTop, width: w, height: 14,
-              // The e-mail is never cut: the line shrinks until it fits whole.
-              content: <FitText role="small" color={CRIMSON_BAND.color} align="center" width={w} whole text={text} />,
+              x: (pw - w) / 2, y: top + CRIMSON_BAND.textTop, width: w, height: 14 * lines.length,
+              // The e-mail is never cut: each line shrinks until it fits whole.
+              content: lines.length === 1
+                ? <FitText role="small" color={CRIMSON_BAND.color} align="center" width={w} whole text={lines[0]} />
+                : <View>{lines.map((t, i) => <FitText key={i} role="small" color={CRIMSON_BAND.color} align="center" width={w} whole text={t} />)}</View>,
             }]
           : []),
       ];

@@ -7,8 +7,8 @@ import { View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import { ownFontRoles, roleStyle, type Role, type RoleRef, type Scale } from '../model/typography';
 import { ChunkedText, FlowText } from '../kit/components';
-import { chunkRole, fitTextSize, lineCount, measureRole, type Cell } from '../kit/measure';
-import { lead } from './pagePlan';
+import { lineCount, measureRole, type Cell } from '../kit/measure';
+import { chunkedLines, lead } from './pagePlan';
 
 const hundredths = (x: number): number => Math.round(x * 100) / 100;
 
@@ -50,12 +50,8 @@ export const northlineScale = (specs: Record<string, RoleSpec>): Scale =>
 export const showsSupplierName = (model: InvoiceDocModel, logoHasName: boolean, hasLogo: boolean): boolean =>
   Boolean(model.supplier.name.trim()) && !(hasLogo && logoHasName);
 
-/** Lines a one-line contact (phone, e-mail) takes: 1 when it fits after shrinking, else its chunks at the least size. */
-export function contactLines(text: string, role: RoleRef, width: number): number {
-  const fit = fitTextSize(text, role, width);
-  if (fit.fits) return 1;
-  return Math.max(1, chunkRole(text, role, width, { size: fit.size }).length);
-}
+/** Lines a one-line contact (phone, e-mail) takes, drawn as ContactText. */
+export const contactLines = chunkedLines;
 
 /** Rate cell: "—" for fixed lines; the short rate when it fits the column; else the price and, under it, the unit. */
 export function rateCell(it: InvoiceDocModel['items'][number], body: RoleRef, sub: RoleRef, textWidth: number): Cell {

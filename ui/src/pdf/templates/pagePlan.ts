@@ -11,7 +11,7 @@ import { DESCRIPTION_SHARE, shareNumberColumns, type ColumnSpec, type NumberColu
 import type { LayoutLogo } from './types';
 import { PlanError } from '../kit/errors';
 import { inTightest } from '../kit/tighterForm';
-import { chunkRole, fitTextSize, lineCount, measureRole, widestWordTexts, type Cell } from '../kit/measure';
+import { chunkedFit, fitTextSize, lineCount, measureRole, widestWordTexts, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac } from '../gst/blocks';
 
 /**
@@ -224,9 +224,11 @@ export function flowLines(text: string, role: RoleRef, width: number): number {
   let widestWord = 0;
   for (const word of text.split(' ')) if (word) widestWord = Math.max(widestWord, measureRole(role, word));
   if (widestWord <= width + 0.000001) return lineCount(text, role, width);
-  const fit = fitTextSize(text, role, width);
-  return fit.fits ? 1 : Math.max(1, chunkRole(text, role, width, { size: fit.size }).length);
+  return chunkedLines(text, role, width);
 }
+
+/** The lines a text takes as ChunkedText draws it: one when it fits shrunk, else its chunks (at most two while it can shrink to the legible floor). */
+export const chunkedLines = (text: string, role: RoleRef, width: number): number => Math.max(1, chunkedFit(text, role, width).chunks.length);
 
 /** The height of texts drawn one under the other (FlowText or ChunkedText), each at the width. */
 export function linesHeight(texts: readonly string[], role: RoleRef, width: number): number {
