@@ -162,6 +162,23 @@ export function plannedPageHeights(flow: PlannedFlow, contentHeight: number): nu
   return filled;
 }
 
+/** Whether a planned flow's table, its rows and the totals after them, all stand on the first page. */
+export function tableOnFirstPage(flow: PlannedFlow, contentHeight: number): boolean {
+  const rows = flow.rowHeights.reduce((s, h) => s + h, 0);
+  return flow.lead + Math.max(flow.guardH, flow.headH + rows + flow.tailH) <= contentHeight + PAGE_EDGE;
+}
+
+/**
+ * Of plans that all overflow one page, the one whose flow takes the fewest
+ * pages; on a tie, the first whose table stands whole on the first page, else
+ * the first.
+ */
+export function fewestPages<P extends { flow: PlannedFlow }>(plans: readonly P[], contentHeight: number): P {
+  const pages = plans.map((p) => plannedPages(p.flow, contentHeight));
+  const least = plans.filter((_, i) => pages[i] === Math.min(...pages));
+  return least.find((p) => tableOnFirstPage(p.flow, contentHeight)) ?? least[0];
+}
+
 /** How far a logo may be drawn smaller than placed, step by step, to keep a short invoice on one page. */
 const LOGO_FIT_SCALES = [0.85, 0.7, 0.6] as const;
 
