@@ -12,7 +12,7 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { fitTextSize, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
+import { fitTextSize, inkBelowLine, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, taxAt, type PlannedFlow } from './pagePlan';
@@ -62,7 +62,8 @@ export const PURPLE_POP_ROLES = northlineScale({
   /** The amount due in the tightest form: still the band's headline, a size down. */
   amountTight: { face: DM, weight: 700, size: 26, leading: 28, minSize: 16 },
   date: { face: DM, weight: 700, size: 14.05, leading: 19.5, caps: true, minSize: 10 },
-  dateDense: { face: DM, weight: 700, size: 12, leading: 15, caps: true, minSize: 9 },
+  /** Not in capitals: a date copied from the dense form reads as typed. */
+  dateDense: { face: DM, weight: 700, size: 12, leading: 15, minSize: 9 },
   tableHead: { face: DM, weight: 700, size: 14, leading: 18, caps: true },
   tableBody: { face: DM, weight: 400, size: 11.83, leading: 15 },
   tableSub: { face: DM, weight: 400, size: 9, leading: 11.5 },
@@ -110,6 +111,12 @@ export interface PurplePopPlan {
   clientPillH: number;
   clientRowH: number;
   wordmarkSize: number;
+  /**
+   * How far the wordmark's ink reaches below its line (its leading is under
+   * its size); the dense form raises the wordmark by as much, so that the
+   * amount due under it clears the glyphs.
+   */
+  wordmarkDrop: number;
   wordmarkH: number;
   dateLines: string[];
   dateSize: number;
@@ -333,6 +340,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const wordmarkRole = dense ? 'wordmarkDense' : 'wordmark';
   const wmRole = PURPLE_POP_ROLES[wordmarkRole];
   const wordmarkFit = fitTextSize('Invoice', wordmarkRole, (dense ? DENSE.right : W - P.client.column - P.client.wordmarkInset) - Math.abs((wmRole.tracking ?? 0) * wmRole.size));
+  const wordmarkDrop = dense ? inkBelowLine('Invoice', wordmarkRole, { size: wordmarkFit.size }) : 0;
   const wordmarkH = lead(wordmarkRole) + (model.docType === 'tax_invoice' ? lead('taxCaption') + 2 : 0);
 
   // 4. amount band
@@ -420,16 +428,19 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
     rowHeights: t.table.rowHeights, tailH, trail: flowTermsH ? [flowTermsH] : [], closingH,
   };
 
-  // 9. asterisk beside a narrow table
+  // 9. asterisk beside a narrow table, clear of the dome and the bank under the totals: raised toward
+  // the table's top where the compact table leaves it too little room, else not drawn
   let asterisk: { x: number; y: number } | null = null;
   if (narrow) {
-    const y = hundredths(frame.pad.top + headerH + gaps.client + clientRowH + gaps.rule + P.rule.width + gaps.band + bandH + gaps.table + P.asterisk.y);
-    if (y + P.asterisk.size <= frame.page.height - frame.pad.bottom) asterisk = { x: hundredths(frame.pad.left + P.asterisk.x), y };
+    const beside = t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + gaps.tail + look.domeTop;
+    const offset = Math.min(P.asterisk.y, beside - P.asterisk.size);
+    const y = hundredths(frame.pad.top + headerH + gaps.client + clientRowH + gaps.rule + P.rule.width + gaps.band + bandH + gaps.table + offset);
+    if (offset >= 0 && y + P.asterisk.size <= frame.page.height - frame.pad.bottom) asterisk = { x: hundredths(frame.pad.left + P.asterisk.x), y };
   }
 
   return {
     W, pillText, pillLabel, pillSpace, pillSize: pillFit.size, pillW, logoPart, showName, nameW, boxH, headerH, clientPillW, clientPillH, clientRowH,
-    wordmarkSize: wordmarkFit.size, wordmarkH, dateLines, dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
+    wordmarkSize: wordmarkFit.size, wordmarkDrop, wordmarkH, dateLines, dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
     narrow, tableLeft: t.left, tableW: t.tableW, columns: t.columns, header: t.header, rows: t.rows, table: t.table, totalRows, valueW, wordsW,
     tailBody, tailH, termsBeside, termsFillW, termsH, flowTermsH, flow, closingH, payLines, gaps, guardH, asterisk, estimate: fit.estimate,
     look, rowPadY, headPadY, bankInGutter, gutterBankW, clientColumn, totalsBox, footer, fits: fit.fits,
@@ -487,7 +498,7 @@ function ClientRow({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPla
       </View>
       <View {...bid('doc-title')} style={{ flexGrow: 1, alignItems: 'flex-end' }}>
         {model.docType === 'tax_invoice' ? <Txt role="taxCaption" color={P.purple} align="right" style={{ marginBottom: 2 }}>TAX</Txt> : null}
-        <Txt role={wordmarkRole} size={plan.wordmarkSize} color={P.purple} align="right" style={{ paddingRight: Math.abs(spacing) }}>Invoice</Txt>
+        <Txt role={wordmarkRole} size={plan.wordmarkSize} color={P.purple} align="right" style={{ paddingRight: Math.abs(spacing), marginTop: -plan.wordmarkDrop, marginBottom: plan.wordmarkDrop }}>Invoice</Txt>
         {dense ? <DenseMeta model={model} plan={plan} /> : null}
       </View>
     </View>
