@@ -146,7 +146,7 @@ export interface PurplePopPlan {
   payLines: string[];
   gaps: Record<GapName, number>;
   guardH: number;
-  asterisk: { x: number; y: number } | null;
+  asterisk: { x: number; y: number; size: number } | null;
   estimate: number;
   /** The measures drawn: the design's, or the compact ones that keep a short invoice on one page. */
   look: PurplePopLook;
@@ -236,6 +236,8 @@ const DENSE = { pillSize: 11, right: 214, gap: 10, totalsBox: 296, datesGap: 6, 
 /** The compact table's least vertical padding of the rows and of the header. */
 const COMPACT_PAD = { row: 2, head: 4 } as const;
 const PAYMENT_METHOD = 'Payment method';
+/** The least space between the asterisk beside a narrow table and the dome under it. */
+const ASTERISK_CLEAR = 6;
 /** Space between the compact dome and the bank block under it, and the bank block's right margin. */
 const GUTTER_BANK = { left: P.table.fullLeft, gap: 6, right: 6 } as const;
 
@@ -428,14 +430,16 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
     rowHeights: t.table.rowHeights, tailH, trail: flowTermsH ? [flowTermsH] : [], closingH,
   };
 
-  // 9. asterisk beside a narrow table, clear of the dome and the bank under the totals: raised toward
-  // the table's top where the compact table leaves it too little room, else not drawn
-  let asterisk: { x: number; y: number } | null = null;
+  // 9. asterisk beside a narrow table, clear of the dome and the bank beside the totals: where the
+  // compact table leaves it too little room, raised toward the table's top, then smaller, down to half
+  // its size; else not drawn
+  let asterisk: { x: number; y: number; size: number } | null = null;
   if (narrow) {
-    const beside = t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + gaps.tail + look.domeTop;
-    const offset = Math.min(P.asterisk.y, beside - P.asterisk.size);
+    const room = t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + gaps.tail + look.domeTop - ASTERISK_CLEAR;
+    const size = hundredths(Math.min(P.asterisk.size, room));
+    const offset = Math.max(0, Math.min(P.asterisk.y, room - size));
     const y = hundredths(frame.pad.top + headerH + gaps.client + clientRowH + gaps.rule + P.rule.width + gaps.band + bandH + gaps.table + offset);
-    if (offset >= 0 && y + P.asterisk.size <= frame.page.height - frame.pad.bottom) asterisk = { x: hundredths(frame.pad.left + P.asterisk.x), y };
+    if (size >= P.asterisk.size / 2 && y + size <= frame.page.height - frame.pad.bottom) asterisk = { x: hundredths(frame.pad.left + P.asterisk.x), y, size };
   }
 
   return {
@@ -451,7 +455,7 @@ function Header({ model, plan, logo, frame }: { model: InvoiceDocModel; plan: Pu
   const s = model.supplier;
   const spacing = (PURPLE_POP_ROLES.pill.tracking ?? 0) * plan.pillSize;
   const decor: DecorItem[] = plan.asterisk
-    ? [{ x: plan.asterisk.x, y: plan.asterisk.y, width: P.asterisk.size, height: P.asterisk.size, content: <Asterisk size={P.asterisk.size} color={P.purple} /> }]
+    ? [{ x: plan.asterisk.x, y: plan.asterisk.y, width: plan.asterisk.size, height: plan.asterisk.size, content: <Asterisk size={plan.asterisk.size} color={P.purple} /> }]
     : [];
   return (
     <View wrap={false}>
