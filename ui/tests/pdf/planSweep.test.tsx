@@ -134,26 +134,29 @@ const nodesOf = (page: NPage): NNode[] => {
 // Purple-pop's dense form (a short invoice whose long names and addresses keep it off one page even
 // compact), without and with a logo: no text on text (the wordmark's ink reaches below its line, over
 // the amount due under it), the dates read as typed; with one short line and the bank beside the
-// totals, the asterisk beside the narrow table stands over no text.
+// totals, the asterisk beside the narrow table stands over no text; and it stands only on the page
+// where the table starts (with more notes the invoice takes two pages and the table starts page 2).
 describe('purple-pop dense form', () => {
   it.each([
-    ['short', 1, 'A4', {}],
-    ['short-dressed', 1, 'A4', {}],
-    ['short', 1, 'LETTER', { oneShortLine: true, moreNotes: 4 }],
-    ['short-dressed', 1, 'LETTER', { oneShortLine: true, moreNotes: 2 }],
-  ] as const)('%s seed %i on %s %o', async (shape, seed, paper, edit) => {
+    ['short', 1, 'A4', {}, true],
+    ['short-dressed', 1, 'A4', {}, true],
+    ['short', 1, 'LETTER', { oneShortLine: true, moreNotes: 4 }, true],
+    ['short-dressed', 1, 'LETTER', { oneShortLine: true, moreNotes: 2 }, true],
+    ['short', 1, 'LETTER', { oneShortLine: true, moreNotes: 5 }, false],
+  ] as const)('%s seed %i on %s %o', async (shape, seed, paper, edit, dense) => {
     const c = businessCase(seed, shape, paper, image, edit);
     const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId: 'purple-pop' } });
     const plan = r.plan as PurplePopPlan;
-    expect(plan.look.dense, c.label).toBe(true);
+    expect(plan.look.dense === true, c.label).toBe(dense);
     expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
     const nodes = nodesOf(r.layout[0]);
     const texts = nodes.filter((n) => n.type === 'text' && !n.decor);
-    for (const date of [c.model.meta.date, c.model.meta.dueDate ?? c.model.meta.date]) expect(texts.some((n) => n.text?.includes(date)), `${c.label}: ${date}`).toBe(true);
+    if (dense) for (const date of [c.model.meta.date, c.model.meta.dueDate ?? c.model.meta.date]) expect(texts.some((n) => n.text?.includes(date)), `${c.label}: ${date}`).toBe(true);
     // The asterisk beside the table (the watermark asterisks, cut by the page, are larger).
     const star = nodes.find((n) => n.type === 'svg' && n.decor && n.box.w <= 71.5 && n.box.w === n.box.h)?.box;
     expect(Boolean(star), c.label).toBe(plan.asterisk !== null);
     if (!star) return;
+    expect(nodes.some((n) => n.id === 'tbl-head'), `${c.label}: the asterisk beside no table`).toBe(true);
     for (const n of texts) {
       for (const l of n.lines ?? []) {
         const top = l.y + (l.ink?.top ?? 0);

@@ -146,7 +146,7 @@ export function plannedPageHeights(flow: PlannedFlow, contentHeight: number): nu
     if (y + h > contentHeight + PAGE_EDGE && y > 0) nextPage(0);
     y += h;
   };
-  if (y + flow.guardH > contentHeight + PAGE_EDGE) nextPage(0);
+  if (!tableStartsOnFirstPage(flow, contentHeight)) nextPage(0);
   y += flow.headH;
   const last = flow.rowHeights.length - 1;
   flow.rowHeights.forEach((h, i) => {
@@ -161,6 +161,9 @@ export function plannedPageHeights(flow: PlannedFlow, contentHeight: number): nu
   filled.push(y);
   return filled;
 }
+
+/** Whether a planned flow's table starts on the first page: its guard follows the lead blocks there. */
+export const tableStartsOnFirstPage = (flow: PlannedFlow, contentHeight: number): boolean => flow.lead + flow.guardH <= contentHeight + PAGE_EDGE;
 
 /** Whether a planned flow's table, its rows and the totals after them, all stand on the first page. */
 export function tableOnFirstPage(flow: PlannedFlow, contentHeight: number): boolean {

@@ -15,7 +15,7 @@ import {
 import { fitTextSize, inkBelowLine, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, taxAt, type PlannedFlow } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, tableStartsOnFirstPage, taxAt, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -430,11 +430,11 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
     rowHeights: t.table.rowHeights, tailH, trail: flowTermsH ? [flowTermsH] : [], closingH,
   };
 
-  // 9. asterisk beside a narrow table, clear of the dome and the bank beside the totals: where the
-  // compact table leaves it too little room, raised toward the table's top, then smaller, down to half
-  // its size; else not drawn
+  // 9. asterisk beside a narrow table that starts on page 1, clear of the dome and the bank beside the
+  // totals: where the compact table leaves it too little room, raised toward the table's top, then
+  // smaller, down to half its size; else not drawn
   let asterisk: { x: number; y: number; size: number } | null = null;
-  if (narrow) {
+  if (narrow && tableStartsOnFirstPage(flow, frame.contentHeight)) {
     const room = t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + gaps.tail + look.domeTop - ASTERISK_CLEAR;
     const size = hundredths(Math.min(P.asterisk.size, room));
     const offset = Math.max(0, Math.min(P.asterisk.y, room - size));
