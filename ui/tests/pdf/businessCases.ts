@@ -49,6 +49,12 @@ const LONG_EMAILS = ['accounts.receivables.department@sri-venkateswara-precision
 
 export type BusinessShape = 'short' | 'short-dressed' | 'any' | 'contacts';
 
+/** Changes to a drawn invoice: its lines become one short service without an HSN/SAC code; more note lines. */
+export interface BusinessEdit {
+  oneShortLine?: boolean;
+  moreNotes?: number;
+}
+
 export interface BusinessCase {
   label: string;
   model: InvoiceDocModel;
@@ -103,7 +109,7 @@ function supplierContacts(seed: number): { address: string; phone: string; email
  * "short" with a supplier whose address takes 1–5 long lines, whose phone lists
  * up to three numbers and whose e-mail runs up to 75 characters.
  */
-export function businessCase(seed: number, shape: BusinessShape, pageSize: 'A4' | 'LETTER', imageUri: string): BusinessCase {
+export function businessCase(seed: number, shape: BusinessShape, pageSize: 'A4' | 'LETTER', imageUri: string, edit: BusinessEdit = {}): BusinessCase {
   const rnd = seeded(seed * 7919 + 17);
   const pick = <T,>(xs: readonly T[]): T => xs[Math.floor(rnd() * xs.length)];
   const short = shape !== 'any';
@@ -120,7 +126,8 @@ export function businessCase(seed: number, shape: BusinessShape, pageSize: 'A4' 
   const poNumber = rnd() < 0.5 ? `PO/${4500000000 + Math.floor(rnd() * 99999)}` : '';
   const supplierName = legalName(rnd);
   const clientName = legalName(rnd);
-  const items = Array.from({ length: lineCount }, (_, i) => item(rnd, i, rnd() < 0.85, short));
+  const drawn = Array.from({ length: lineCount }, (_, i) => item(rnd, i, rnd() < 0.85, short));
+  const items = edit.oneShortLine ? [{ ...drawn[0], description: 'Printing', hsnSac: '' }] : drawn;
   const supplierState = tax === 'utgst' ? '04' : '29';
   const posState = tax === 'igst' ? '33' : supplierState;
   const taxType = tax === 'igst' ? 'igst' : 'cgst_sgst';
@@ -148,7 +155,7 @@ export function businessCase(seed: number, shape: BusinessShape, pageSize: 'A4' 
     clientAddress: address(rnd, short ? 4 : 3 + Math.floor(rnd() * 2)), clientGstin: `${posState}AAFCS5678K1Z${pick(['2', 'D', 'M'])}`, poNumber,
     placeOfSupplyStateCode: posState, subtotal: t.subtotal, discount: t.discount, taxType, taxRate, cgstAmount: t.cgst, sgstAmount: t.sgst, igstAmount: t.igst,
     total: t.total, amountInWords: amountInWords(t.total), bankAccountId: 1, bankSnapshot: JSON.stringify(bank), signaturePath: null,
-    notes: NOTES.slice(0, noteCount).join('\n'), status: cancelled ? 'cancelled' : 'issued', createdAt: '2026-09-15T04:30:00Z', updatedAt: '2026-09-15T04:30:00Z',
+    notes: [...NOTES.slice(0, noteCount), ...NOTES.slice(0, edit.moreNotes ?? 0)].join('\n'), status: cancelled ? 'cancelled' : 'issued', createdAt: '2026-09-15T04:30:00Z', updatedAt: '2026-09-15T04:30:00Z',
     docType: 'tax_invoice', reverseCharge, vendorSnapshot: JSON.stringify(vendor), snapshotOrigin: 'issued', cancelledAt: cancelled ? '2026-09-20T04:30:00Z' : null,
     cancelReason: '', archivedPdfSha256: null, renderPrefs: '', items,
   };
@@ -160,7 +167,7 @@ export function businessCase(seed: number, shape: BusinessShape, pageSize: 'A4' 
     } : undefined,
     signatureDataUri: signature ? imageUri : undefined,
   });
-  const label = `business ${shape} seed ${seed}: ${pageSize}${contacts ? `, address ${contacts.address.split('\n').length} lines, phone ${contacts.phone.length}, e-mail ${contacts.email.length}` : ''}, ${number}, ${lineCount} lines, ${noteCount} notes, ${tax}${logoKind ? `, logo ${logoKind}` : ''}`
+  const label = `business ${shape} seed ${seed}: ${pageSize}${contacts ? `, address ${contacts.address.split('\n').length} lines, phone ${contacts.phone.length}, e-mail ${contacts.email.length}` : ''}, ${number}, ${items.length} lines, ${noteCount + (edit.moreNotes ?? 0)} notes, ${tax}${logoKind ? `, logo ${logoKind}` : ''}`
     + `${signature ? ', signature' : ''}${cancelled ? ', cancelled' : ''}${reverseCharge ? ', reverse charge' : ''}, names ${supplierName.length}/${clientName.length}`;
   return { label, model, prefs: { ...defaultRenderPrefs(), pageSize, logo: { show: Boolean(logoKind) } } };
 }

@@ -19,8 +19,9 @@ import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { drawnHeights, plannedHeights, plannedPageCount, sweepCase, type SweepCase } from './sweepCases';
 import { businessCase, type BusinessShape } from './businessCases';
 import { layoutFacts } from './layoutFacts';
-import { fonts } from './setup';
-import type { NNode } from '../../src/pdf/audit/normalize';
+import { fonts, importedFaces } from './setup';
+import type { NNode, NPage } from '../../src/pdf/audit/normalize';
+import type { PurplePopPlan } from '../../src/pdf/templates/purplePop';
 
 beforeAll(fonts);
 
@@ -117,5 +118,73 @@ describe('a band invoice short of room keeps to one page', () => {
     for (const t of [...c.model.notesLines, s.phone, s.pan, ...(c.model.bank?.lines.map(([, v]) => v) ?? []), c.model.totals.totalText]) {
       expect(all, `${c.label}: ${t}`).toContain(t);
     }
+  });
+});
+
+const nodesOf = (page: NPage): NNode[] => {
+  const out: NNode[] = [];
+  const visit = (n: NNode) => {
+    out.push(n);
+    n.children.forEach(visit);
+  };
+  page.nodes.forEach(visit);
+  return out;
+};
+
+// Purple-pop's dense form (a short invoice whose long names and addresses keep it off one page even
+// compact), without and with a logo: no text on text (the wordmark's ink reaches below its line, over
+// the amount due under it), the dates read as typed; with one short line and the bank beside the
+// totals, the asterisk beside the narrow table stands over no text; and it stands only on the page
+// where the table starts (with more notes the invoice takes two pages and the table starts page 2).
+describe('purple-pop dense form', () => {
+  it.each([
+    ['short', 1, 'A4', {}, true],
+    ['short-dressed', 1, 'A4', {}, true],
+    ['short', 1, 'LETTER', { oneShortLine: true, moreNotes: 4 }, true],
+    ['short-dressed', 1, 'LETTER', { oneShortLine: true, moreNotes: 2 }, true],
+    ['short', 1, 'LETTER', { oneShortLine: true, moreNotes: 5 }, false],
+  ] as const)('%s seed %i on %s %o', async (shape, seed, paper, edit, dense) => {
+    const c = businessCase(seed, shape, paper, image, edit);
+    const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId: 'purple-pop' } });
+    const plan = r.plan as PurplePopPlan;
+    expect(plan.look.dense === true, c.label).toBe(dense);
+    expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+    const nodes = nodesOf(r.layout[0]);
+    const texts = nodes.filter((n) => n.type === 'text' && !n.decor);
+    if (dense) for (const date of [c.model.meta.date, c.model.meta.dueDate ?? c.model.meta.date]) expect(texts.some((n) => n.text?.includes(date)), `${c.label}: ${date}`).toBe(true);
+    // The asterisk beside the table (the watermark asterisks, cut by the page, are larger).
+    const star = nodes.find((n) => n.type === 'svg' && n.decor && n.box.w <= 71.5 && n.box.w === n.box.h)?.box;
+    expect(Boolean(star), c.label).toBe(plan.asterisk !== null);
+    if (!star) return;
+    expect(nodes.some((n) => n.id === 'tbl-head'), `${c.label}: the asterisk beside no table`).toBe(true);
+    for (const n of texts) {
+      for (const l of n.lines ?? []) {
+        const top = l.y + (l.ink?.top ?? 0);
+        const bottom = l.y + (l.ink?.bottom ?? l.h);
+        const over = Math.min(l.x + l.w, star.x + star.w) - Math.max(l.x, star.x) > 0.5 && Math.min(bottom, star.y + star.h) - Math.max(top, star.y) > 0.5;
+        expect(over, `${c.label}: the asterisk over "${l.text}"`).toBe(false);
+      }
+    }
+  });
+});
+
+// Short citrus-split invoices of three or four lines that took three pages (on Letter; on A4 with the
+// three faces imported, drawn at their design sizes): two pages at most, every row and the totals on page 1.
+describe('a short citrus-split invoice keeps its rows on page 1', () => {
+  let imported: Awaited<ReturnType<typeof importedFaces>>;
+  beforeAll(async () => {
+    imported = await importedFaces();
+  });
+  it.each([[3, 'LETTER', false], [9, 'LETTER', false], [4, 'A4', true], [14, 'A4', true]] as const)('seed %i on %s, faces imported: %s', async (seed, paper, withFaces) => {
+    const c = businessCase(seed, 'short', paper, image);
+    const prefs = { ...c.prefs, templateId: 'citrus-split', ...(withFaces ? { fonts: imported } : {}) };
+    const r = await renderInvoiceLaidOut({ model: c.model, prefs });
+    expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+    expect(r.pages, c.label).toBeLessThanOrEqual(2);
+    expect(plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight), c.label).toBe(r.pages);
+    const page1 = nodesOf(r.layout[0]);
+    const rows = page1.filter((n) => !n.fixed && /^tbl-row-\d+$/.test(n.id ?? ''));
+    expect(rows.length, `${c.label}: rows on page 1`).toBe(c.model.items.length);
+    expect(page1.some((n) => n.id === 'totals'), `${c.label}: the totals on page 1`).toBe(true);
   });
 });

@@ -32,7 +32,13 @@ export function describeNode(n: NNode): string {
   return `${id}${n.type}${text}`;
 }
 
-const inkBox = (line: NLine, n: NNode): NBox => ({ x: line.x, y: line.y, w: Math.max(0, line.w - (n.letterSpacing ?? 0)), h: line.h });
+/**
+ * A line's ink: across, its advance less the letter spacing after its last
+ * glyph; down, its glyphs' outlines where they are known, else its line box.
+ */
+const inkBox = (line: NLine, n: NNode): NBox => ({
+  x: line.x, y: line.ink ? line.y + line.ink.top : line.y, w: Math.max(0, line.w - (n.letterSpacing ?? 0)), h: line.ink ? line.ink.bottom - line.ink.top : line.h,
+});
 
 function intersect(a: NBox, b: NBox): { w: number; h: number } {
   return {

@@ -9,6 +9,12 @@ export interface NBox {
 
 export interface NLine extends NBox {
   text: string;
+  /**
+   * How far the glyphs' outlines reach from the line's top: `top` down to
+   * `bottom` (a wordmark set with a leading under its size inks below its line
+   * box). Absent when the glyphs tell nothing; the line box stands for the ink then.
+   */
+  ink?: { top: number; bottom: number };
 }
 
 export type NodeType = 'view' | 'text' | 'image' | 'svg' | 'link' | 'other';
@@ -49,6 +55,48 @@ function textContent(node: any): string {
   return (node.children ?? []).map(textContent).join('');
 }
 
+/** A font's glyph outlines' vertical extents (font units: lowest, highest), by glyph id. */
+const glyphExtents = new WeakMap<object, Map<number, readonly [number, number]>>();
+
+function glyphExtent(font: any, glyph: any): readonly [number, number] | null {
+  const id = glyph?.id;
+  if (typeof id !== 'number') return null;
+  let byId = glyphExtents.get(font);
+  if (!byId) glyphExtents.set(font, (byId = new Map()));
+  let e = byId.get(id);
+  if (!e) {
+    const box = glyph.cbox;
+    e = box && Number.isFinite(box.minY) && Number.isFinite(box.maxY) ? [box.minY, box.maxY] : [0, 0];
+    byId.set(id, e);
+  }
+  return e;
+}
+
+/**
+ * The ink of a laid-out line, measured down from its top: the renderer puts
+ * the baseline at the line's ascent, and each glyph's outline reaches from
+ * there by its extents at the run's scale, shifted by its vertical offset.
+ */
+function lineInk(l: any): { top: number; bottom: number } | undefined {
+  const baseline = num(l.ascent);
+  let top = Infinity;
+  let bottom = -Infinity;
+  for (const run of l.runs ?? []) {
+    const font = run.attributes?.font?.[0];
+    const glyphs = run.glyphs;
+    if (!font || typeof font !== 'object' || !font.unitsPerEm || !Array.isArray(glyphs)) continue;
+    const scale = num(run.attributes?.scale) || num(run.attributes?.fontSize) / font.unitsPerEm;
+    for (let i = 0; i < glyphs.length; i += 1) {
+      const e = glyphExtent(font, glyphs[i]);
+      if (!e || e[0] === e[1]) continue;
+      const rise = num(run.positions?.[i]?.yOffset);
+      top = Math.min(top, baseline - e[1] * scale - rise);
+      bottom = Math.max(bottom, baseline - e[0] * scale - rise);
+    }
+  }
+  return top < bottom ? { top, bottom } : undefined;
+}
+
 function normalizeNode(raw: any, px: number, py: number, inherited: { fixed: boolean; decor: boolean }, parentHasLines: boolean): NNode | null {
   const type = TYPES[raw.type] ?? 'other';
   const b = raw.box ?? {};
@@ -77,13 +125,18 @@ function normalizeNode(raw: any, px: number, py: number, inherited: { fixed: boo
     // The renderer shifts text measured in a variable-width container back by its alignment offset.
     const ox = x + num(b.paddingLeft) + num(b.borderLeftWidth) - num(raw.alignOffset);
     const oy = y + num(b.paddingTop) + num(b.borderTopWidth);
-    node.lines = (raw.lines ?? []).map((l: any) => ({
-      x: ox + num(l.box?.x) + num(l.overflowLeft),
-      y: oy + num(l.box?.y),
-      w: Math.max(0, num(l.xAdvance) - num(l.overflowLeft) - num(l.overflowRight)),
-      h: num(l.box?.height) || num(l.height),
-      text: String(l.string ?? ''),
-    }));
+    node.lines = (raw.lines ?? []).map((l: any) => {
+      const line: NLine = {
+        x: ox + num(l.box?.x) + num(l.overflowLeft),
+        y: oy + num(l.box?.y),
+        w: Math.max(0, num(l.xAdvance) - num(l.overflowLeft) - num(l.overflowRight)),
+        h: num(l.box?.height) || num(l.height),
+        text: String(l.string ?? ''),
+      };
+      const ink = lineInk(l);
+      if (ink) line.ink = ink;
+      return line;
+    });
     if (isRender) node.text = (node.lines ?? []).map((l) => l.text).join(' ');
     else {
       const t = textContent(raw);

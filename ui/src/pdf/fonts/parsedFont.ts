@@ -9,6 +9,7 @@ export interface ParsedFont {
   glyphForCodePoint(cp: number): { id: number };
   layout(text: string, features?: unknown, script?: unknown, language?: unknown, direction?: string): {
     positions: Array<{ xAdvance: number }>;
+    glyphs?: Array<{ cbox: { minY: number; maxY: number } }>;
   };
   ascent: number;
   descent: number;

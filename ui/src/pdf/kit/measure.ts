@@ -142,6 +142,23 @@ export function textHeight(text: string, role: RoleRef, width: number, o: TextOv
   return lineCount(text, role, width, o) * r.leading;
 }
 
+/**
+ * How far the ink of a one-line text reaches below its line box. The renderer
+ * sets the baseline at the font's ascent under the line's top, whatever the
+ * leading, so a text set with a leading under its size (a wordmark) inks below
+ * its box by the ascent and its lowest glyph's depth less the leading. 0 when
+ * the ink stays inside, or the font is not at hand.
+ */
+export function inkBelowLine(text: string, role: RoleRef, o: TextOverrides = {}): number {
+  const r = roleStyle(role);
+  const s = roleTextStyle(role, o);
+  const font = getMeasurer().fontFor(s.face, s.weight, Boolean(s.italic));
+  if (!font || !font.unitsPerEm || r.leading === undefined) return 0;
+  let lowest = 0;
+  for (const g of font.layout(drawnText(role, text)).glyphs ?? []) lowest = Math.min(lowest, g.cbox.minY);
+  return Math.max(0, Math.round((((font.ascent - lowest) * s.size) / font.unitsPerEm - r.leading) * 100) / 100);
+}
+
 /** Pieces of a long unspaced text: each ends just after "@", ".", "/", "-" or "_". */
 const CHUNK_PIECE = /[^@./\-_]*[@./\-_]|[^@./\-_]+$/g;
 

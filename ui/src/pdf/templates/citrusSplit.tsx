@@ -14,7 +14,7 @@ import { AvailableWidthProvider, bid, ClosingSpacer, FitText, FlowText, ItemsTab
 import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, payToLines, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, fewestPages, logoShowsName, payToLines, tableOnFirstPage, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -216,23 +216,31 @@ export const citrusNumberLabel = (model: InvoiceDocModel): string => `${model.me
 /**
  * The plan of a citrus-split invoice as designed; in the tightest form, when
  * that does not keep it on one page, in the tightest look, compact (the
- * shortest, even where its estimate still overflows).
+ * shortest, even where its estimate still overflows), or when no look keeps it
+ * on one page, the one whose blocks take the fewest pages. The dense form
+ * stands in for the design where it keeps the invoice on one page, or its rows
+ * and totals on page 1 where the design does not: a short invoice whose terms
+ * flow under the totals takes a page fewer, or keeps its rows together, with
+ * them in the closing block.
  */
 export function planCitrus(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean): CitrusPlan {
-  const plan = planCitrusAs(model, frame, logo, logoHasName, DESIGN_LOOK);
+  const planAs = (look: CitrusLook) => planCitrusAs(model, frame, logo, logoHasName, look);
+  const plan = planAs(DESIGN_LOOK);
   if (plan.fits) return plan;
   if (inTightest()) {
-    const tight = planCitrusAs(model, frame, logo, logoHasName, TIGHTEST_LOOK);
+    const tight = planAs(TIGHTEST_LOOK);
     if (tight.fits) return tight;
-    const dense = planCitrusAs(model, frame, logo, logoHasName, DENSE_LOOK);
+    const dense = planAs(DENSE_LOOK);
     if (dense.fits) return dense;
-    const densest = planCitrusAs(model, frame, logo, logoHasName, DENSEST_LOOK);
-    return densest.fits ? densest : tight;
+    const densest = planAs(DENSEST_LOOK);
+    return densest.fits ? densest : fewestPages([tight, dense, densest], frame.contentHeight);
   }
   // The dense form only where the tightest look (tried once the drawn invoice spilled) cannot give the room.
-  if (inFormNow(true, () => planCitrusAs(model, frame, logo, logoHasName, TIGHTEST_LOOK).fits)) return plan;
-  const dense = planCitrusAs(model, frame, logo, logoHasName, DENSE_LOOK);
-  return dense.fits ? dense : plan;
+  if (inFormNow(true, () => planAs(TIGHTEST_LOOK).fits)) return plan;
+  const dense = planAs(DENSE_LOOK);
+  if (dense.fits) return dense;
+  // Short of one page, the dense form where it keeps the rows and the totals on page 1 and the design does not.
+  return tableOnFirstPage(dense.flow, frame.contentHeight) && !tableOnFirstPage(plan.flow, frame.contentHeight) ? dense : plan;
 }
 
 function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName: boolean, look: CitrusLook): CitrusPlan & { fits: boolean } {

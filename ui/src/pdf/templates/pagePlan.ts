@@ -146,7 +146,7 @@ export function plannedPageHeights(flow: PlannedFlow, contentHeight: number): nu
     if (y + h > contentHeight + PAGE_EDGE && y > 0) nextPage(0);
     y += h;
   };
-  if (y + flow.guardH > contentHeight + PAGE_EDGE) nextPage(0);
+  if (!tableStartsOnFirstPage(flow, contentHeight)) nextPage(0);
   y += flow.headH;
   const last = flow.rowHeights.length - 1;
   flow.rowHeights.forEach((h, i) => {
@@ -160,6 +160,26 @@ export function plannedPageHeights(flow: PlannedFlow, contentHeight: number): nu
   place(flow.closingH);
   filled.push(y);
   return filled;
+}
+
+/** Whether a planned flow's table starts on the first page: its guard follows the lead blocks there. */
+export const tableStartsOnFirstPage = (flow: PlannedFlow, contentHeight: number): boolean => flow.lead + flow.guardH <= contentHeight + PAGE_EDGE;
+
+/** Whether a planned flow's table, its rows and the totals after them, all stand on the first page. */
+export function tableOnFirstPage(flow: PlannedFlow, contentHeight: number): boolean {
+  const rows = flow.rowHeights.reduce((s, h) => s + h, 0);
+  return flow.lead + Math.max(flow.guardH, flow.headH + rows + flow.tailH) <= contentHeight + PAGE_EDGE;
+}
+
+/**
+ * Of plans that all overflow one page, the one whose flow takes the fewest
+ * pages; on a tie, the first whose table stands whole on the first page, else
+ * the first.
+ */
+export function fewestPages<P extends { flow: PlannedFlow }>(plans: readonly P[], contentHeight: number): P {
+  const pages = plans.map((p) => plannedPages(p.flow, contentHeight));
+  const least = plans.filter((_, i) => pages[i] === Math.min(...pages));
+  return least.find((p) => tableOnFirstPage(p.flow, contentHeight)) ?? least[0];
 }
 
 /** How far a logo may be drawn smaller than placed, step by step, to keep a short invoice on one page. */

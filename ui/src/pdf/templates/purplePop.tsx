@@ -12,10 +12,10 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { fitTextSize, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
+import { fitTextSize, inkBelowLine, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, taxAt, type PlannedFlow } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, tableStartsOnFirstPage, taxAt, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -62,7 +62,8 @@ export const PURPLE_POP_ROLES = northlineScale({
   /** The amount due in the tightest form: still the band's headline, a size down. */
   amountTight: { face: DM, weight: 700, size: 26, leading: 28, minSize: 16 },
   date: { face: DM, weight: 700, size: 14.05, leading: 19.5, caps: true, minSize: 10 },
-  dateDense: { face: DM, weight: 700, size: 12, leading: 15, caps: true, minSize: 9 },
+  /** Not in capitals: a date copied from the dense form reads as typed. */
+  dateDense: { face: DM, weight: 700, size: 12, leading: 15, minSize: 9 },
   tableHead: { face: DM, weight: 700, size: 14, leading: 18, caps: true },
   tableBody: { face: DM, weight: 400, size: 11.83, leading: 15 },
   tableSub: { face: DM, weight: 400, size: 9, leading: 11.5 },
@@ -110,6 +111,12 @@ export interface PurplePopPlan {
   clientPillH: number;
   clientRowH: number;
   wordmarkSize: number;
+  /**
+   * How far the wordmark's ink reaches below its line (its leading is under
+   * its size); the dense form raises the wordmark by as much, so that the
+   * amount due under it clears the glyphs.
+   */
+  wordmarkDrop: number;
   wordmarkH: number;
   dateLines: string[];
   dateSize: number;
@@ -139,7 +146,7 @@ export interface PurplePopPlan {
   payLines: string[];
   gaps: Record<GapName, number>;
   guardH: number;
-  asterisk: { x: number; y: number } | null;
+  asterisk: { x: number; y: number; size: number } | null;
   estimate: number;
   /** The measures drawn: the design's, or the compact ones that keep a short invoice on one page. */
   look: PurplePopLook;
@@ -229,6 +236,8 @@ const DENSE = { pillSize: 11, right: 214, gap: 10, totalsBox: 296, datesGap: 6, 
 /** The compact table's least vertical padding of the rows and of the header. */
 const COMPACT_PAD = { row: 2, head: 4 } as const;
 const PAYMENT_METHOD = 'Payment method';
+/** The least space between the asterisk beside a narrow table and the dome under it. */
+const ASTERISK_CLEAR = 6;
 /** Space between the compact dome and the bank block under it, and the bank block's right margin. */
 const GUTTER_BANK = { left: P.table.fullLeft, gap: 6, right: 6 } as const;
 
@@ -333,6 +342,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const wordmarkRole = dense ? 'wordmarkDense' : 'wordmark';
   const wmRole = PURPLE_POP_ROLES[wordmarkRole];
   const wordmarkFit = fitTextSize('Invoice', wordmarkRole, (dense ? DENSE.right : W - P.client.column - P.client.wordmarkInset) - Math.abs((wmRole.tracking ?? 0) * wmRole.size));
+  const wordmarkDrop = dense ? inkBelowLine('Invoice', wordmarkRole, { size: wordmarkFit.size }) : 0;
   const wordmarkH = lead(wordmarkRole) + (model.docType === 'tax_invoice' ? lead('taxCaption') + 2 : 0);
 
   // 4. amount band
@@ -420,16 +430,21 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
     rowHeights: t.table.rowHeights, tailH, trail: flowTermsH ? [flowTermsH] : [], closingH,
   };
 
-  // 9. asterisk beside a narrow table
-  let asterisk: { x: number; y: number } | null = null;
-  if (narrow) {
-    const y = hundredths(frame.pad.top + headerH + gaps.client + clientRowH + gaps.rule + P.rule.width + gaps.band + bandH + gaps.table + P.asterisk.y);
-    if (y + P.asterisk.size <= frame.page.height - frame.pad.bottom) asterisk = { x: hundredths(frame.pad.left + P.asterisk.x), y };
+  // 9. asterisk beside a narrow table that starts on page 1, clear of the dome and the bank beside the
+  // totals: where the compact table leaves it too little room, raised toward the table's top, then
+  // smaller, down to half its size; else not drawn
+  let asterisk: { x: number; y: number; size: number } | null = null;
+  if (narrow && tableStartsOnFirstPage(flow, frame.contentHeight)) {
+    const room = t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + gaps.tail + look.domeTop - ASTERISK_CLEAR;
+    const size = hundredths(Math.min(P.asterisk.size, room));
+    const offset = Math.max(0, Math.min(P.asterisk.y, room - size));
+    const y = hundredths(frame.pad.top + headerH + gaps.client + clientRowH + gaps.rule + P.rule.width + gaps.band + bandH + gaps.table + offset);
+    if (size >= P.asterisk.size / 2 && y + size <= frame.page.height - frame.pad.bottom) asterisk = { x: hundredths(frame.pad.left + P.asterisk.x), y, size };
   }
 
   return {
     W, pillText, pillLabel, pillSpace, pillSize: pillFit.size, pillW, logoPart, showName, nameW, boxH, headerH, clientPillW, clientPillH, clientRowH,
-    wordmarkSize: wordmarkFit.size, wordmarkH, dateLines, dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
+    wordmarkSize: wordmarkFit.size, wordmarkDrop, wordmarkH, dateLines, dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
     narrow, tableLeft: t.left, tableW: t.tableW, columns: t.columns, header: t.header, rows: t.rows, table: t.table, totalRows, valueW, wordsW,
     tailBody, tailH, termsBeside, termsFillW, termsH, flowTermsH, flow, closingH, payLines, gaps, guardH, asterisk, estimate: fit.estimate,
     look, rowPadY, headPadY, bankInGutter, gutterBankW, clientColumn, totalsBox, footer, fits: fit.fits,
@@ -440,7 +455,7 @@ function Header({ model, plan, logo, frame }: { model: InvoiceDocModel; plan: Pu
   const s = model.supplier;
   const spacing = (PURPLE_POP_ROLES.pill.tracking ?? 0) * plan.pillSize;
   const decor: DecorItem[] = plan.asterisk
-    ? [{ x: plan.asterisk.x, y: plan.asterisk.y, width: P.asterisk.size, height: P.asterisk.size, content: <Asterisk size={P.asterisk.size} color={P.purple} /> }]
+    ? [{ x: plan.asterisk.x, y: plan.asterisk.y, width: plan.asterisk.size, height: plan.asterisk.size, content: <Asterisk size={plan.asterisk.size} color={P.purple} /> }]
     : [];
   return (
     <View wrap={false}>
@@ -487,7 +502,7 @@ function ClientRow({ model, plan }: { model: InvoiceDocModel; plan: PurplePopPla
       </View>
       <View {...bid('doc-title')} style={{ flexGrow: 1, alignItems: 'flex-end' }}>
         {model.docType === 'tax_invoice' ? <Txt role="taxCaption" color={P.purple} align="right" style={{ marginBottom: 2 }}>TAX</Txt> : null}
-        <Txt role={wordmarkRole} size={plan.wordmarkSize} color={P.purple} align="right" style={{ paddingRight: Math.abs(spacing) }}>Invoice</Txt>
+        <Txt role={wordmarkRole} size={plan.wordmarkSize} color={P.purple} align="right" style={{ paddingRight: Math.abs(spacing), marginTop: -plan.wordmarkDrop, marginBottom: plan.wordmarkDrop }}>Invoice</Txt>
         {dense ? <DenseMeta model={model} plan={plan} /> : null}
       </View>
     </View>

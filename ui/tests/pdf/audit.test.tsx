@@ -1,5 +1,12 @@
-import { describe, expect, it } from 'vitest';
+import type { ReactNode } from 'react';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { Document, Page, View } from '@react-pdf/renderer';
 import { layoutAudit } from '../../src/pdf/audit/audit';
+import { renderCore } from '../../src/pdf/audit/renderCore';
+import { Txt } from '../../src/pdf/kit/components';
+import { inkBelowLine } from '../../src/pdf/kit/measure';
+import type { Role } from '../../src/pdf/model/typography';
+import { fonts } from './setup';
 import { fingerprintText, layoutFingerprint, tenth } from '../../src/pdf/audit/fingerprint';
 import { normalizeLayout, type NNode, type NPage } from '../../src/pdf/audit/normalize';
 import { buildPageFrame, PAGE_SIZES } from '../../src/pdf/kit/frame';
@@ -23,6 +30,18 @@ describe('layout audit', () => {
   it('counts overlaps only beyond half a point', () => {
     expect(codes([page(text(100, 100, 50, 'a'), text(149.5, 100, 50, 'b'), closing())])).toEqual([]);
     expect(codes([page(text(100, 100, 50, 'a'), text(149.4, 100, 50, 'b'), closing())])).toEqual(['1:overlap:error']);
+  });
+
+  it('compares the ink of lines, not their line boxes', () => {
+    // Line boxes 12 high at y 100 and 112; the first line inks 4 pt below its box (a leading under its size).
+    const inked = (y: number, top: number, bottom: number, t: string) => text(100, y, 50, t, { lines: [{ x: 100, y, w: 50, h: 12, text: t, ink: { top, bottom } }] });
+    const cases: Array<[string, NNode, NNode, string[]]> = [
+      ['ink below the line box, over the next line', inked(100, 3, 16, 'Invoice'), inked(112, 3, 12, 'DUE'), ['1:overlap:error']],
+      ['ink below the line box by half a point into the next ink', inked(100, 3, 15.5, 'Invoice'), inked(112, 3, 12, 'DUE'), []],
+      ['by 0.6 pt', inked(100, 3, 15.6, 'Invoice'), inked(112, 3, 12, 'DUE'), ['1:overlap:error']],
+      ['line boxes overlapping, their ink apart', inked(100, 3, 9, 'a'), inked(105, 4, 12, 'b'), []],
+    ];
+    for (const [name, a, b, want] of cases) expect(codes([page(a, b, closing())]), name).toEqual(want);
   });
 
   it('finds truncation, overflow and empty render text', () => {
@@ -68,6 +87,36 @@ describe('layout audit', () => {
     expect(f[2].message).toBe('closing block #closing is not on the last page');
     const high = view(40, 700, 515, 50, [], { id: 'closing', noWrap: true });
     expect(layoutAudit([page(high)], frame, { closingId: 'closing' })[0].message).toBe('closing block #closing ends at y 750.0, the wrap area ends at 793.9');
+  });
+});
+
+describe('layout audit over rendered text', () => {
+  beforeAll(fonts);
+  // A wordmark set as the purple-pop dense form sets it: 62 pt on a leading of 55, its ink below its line box.
+  const wordmark: Role = { face: 'Poppins', weight: 800, size: 62, leading: 55 };
+  const label: Role = { face: 'Montserrat', weight: 700, size: 11.52, leading: 16, caps: true };
+  const body: Role = { face: 'IBM Plex Sans', weight: 400, size: 12, leading: 14 };
+  const laid = async (children: ReactNode) => {
+    const out = await renderCore(
+      <Document>
+        <Page size={[W, H]} style={{ paddingTop: 40, paddingLeft: 40, paddingRight: 40, paddingBottom: 48 }}>
+          <View style={{ width: 300 }}>{children}</View>
+        </Page>
+      </Document>,
+      { frame },
+    );
+    return out.issues.filter((i) => i.code === 'overlap').map((i) => i.message.replace(/ \[[^\]]*\]/g, ''));
+  };
+  it('sees a wordmark whose leading is under its size run into the label under it, and nothing where the ink stands apart', async () => {
+    const drop = inkBelowLine('Invoice', wordmark);
+    expect(drop).toBeGreaterThan(6);
+    const cases: Array<[string, ReactNode, string[]]> = [
+      ['the label 6 pt under the line box', <><Txt role={wordmark} align="right">Invoice</Txt><Txt role={label} align="right" style={{ marginTop: 6 }}>Amount due:</Txt></>,
+        ['"Invoice" overlaps "AMOUNT DUE:"']],
+      ['the wordmark raised by its ink\'s depth', <><Txt role={wordmark} align="right" style={{ marginTop: -drop, marginBottom: drop }}>Invoice</Txt><Txt role={label} align="right" style={{ marginTop: 6 }}>Amount due:</Txt></>, []],
+      ['lines of texts one under the other at their leading, descenders over capitals', <><Txt role={body}>Typing giggly quips</Txt><Txt role={body}>ÂÉÎ TOTAL Ŵ</Txt><Txt role={label}>Payment method</Txt><Txt role={body}>gjpqy</Txt></>, []],
+    ];
+    for (const [name, content, want] of cases) expect(await laid(content), name).toEqual(want);
   });
 });
 
