@@ -101,7 +101,7 @@ describe('number fields keep to their range', { skip: SKIP_BROWSER }, () => {
 
   const EDITOR = [
     ['Discount (₹)', () => page.getByLabel('Discount (₹)'), '-50', 'Enter a number of 0 or more', 'Discount (₹)'],
-    ['Amount (₹)', () => line().getByLabel('Amount (₹)'), '-5', 'Enter a number of 0 or more', 'Amount (₹)'],
+    ['Amount (₹)', () => line().getByLabel('Amount (₹)'), '-5', 'Enter a number from 0 to 1,00,00,00,00,000', 'Amount (₹)'],
     ['Tax rate (%)', () => page.getByLabel('Tax rate (%)'), '150', 'Enter a number from 0 to 100', 'Tax rate (%)'],
   ];
   for (const [label, field, typed, sentence, named] of EDITOR) {

@@ -454,7 +454,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
         renderBlock={renderBlock}
         onOpenDrafts={() => setDraftsOpen(true)}
         onOpenShortcuts={() => setShortcutsOpen(true)}
-        onDiscard={() => void discard()}
+        onDiscard={discard}
         onSaveDraft={saveDraftNow}
         onIssue={() => void issue()}
       />
