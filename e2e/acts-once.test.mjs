@@ -421,7 +421,11 @@ describe('a press that stores acts once: the siblings', { skip: SKIP_BROWSER }, 
   });
 
   it('Margins → Narrow 300 ms after "Save as default" is kept when the save answers', async () => {
-    await editor();
+    // The editor as an earlier case left it may show an issued invoice: a new form then.
+    await nav('New invoice').click();
+    await page.getByRole('heading', { name: /^New invoice|^Invoice / }).first().waitFor();
+    if (!(await page.getByRole('heading', { name: 'New invoice' }).isVisible())) await page.keyboard.press('Control+N');
+    await page.getByRole('heading', { name: 'New invoice' }).waitFor();
     const size = page.getByLabel('Page size');
     const margins = page.getByLabel('Margins');
     // A page setup other than the default, with margins other than Narrow.
