@@ -76,7 +76,7 @@ export function BankAccountsPanel({ banks, onSaved, onDeleted }: BankAccountsPan
                         kind="ghost"
                         size="sm"
                         disabled={deleting.busy}
-                        onClick={(e: React.MouseEvent) => deleting.run(() => remove(b), { event: e, payload: b.id })}
+                        onClick={(e: React.MouseEvent) => deleting.run(() => remove(b), { event: e })}
                       >
                         Delete
                       </Button>

@@ -5,6 +5,8 @@ import { describe, expect, it } from 'vitest';
 import { DOUBLE_PRESS_MS, pressActs, type Press } from '../../../src/screens/shared/press/useOnePress';
 
 const press = (at: number, clicks: number, payload = 'FIRST'): Press => ({ at, clicks, payload });
+/** A press of an action that asks a question first (no payload). */
+const asking = (at: number, clicks: number): Press => ({ at, clicks });
 
 describe('pressActs', () => {
   // [case, held, last press, this press, acts]
@@ -20,6 +22,8 @@ describe('pressActs', () => {
     ['a changed field saved again 305 ms later', false, press(0, 1), press(305, 1, 'SECOND'), true],
     ['a changed field saved by Enter 50 ms later', false, press(0, 0), press(50, 0, 'SECOND'), true],
     ['the same payload after the double-click time', false, press(0, 1), press(DOUBLE_PRESS_MS, 1), true],
+    ['an action that asks first, pressed again once the question was answered', false, asking(0, 1), asking(120, 1), true],
+    ['an action that asks first, the second click of a double click', false, asking(0, 1), asking(120, 2), false],
   ];
   it.each(CASES)('%s', (_what, held, last, now, acts) => {
     expect(pressActs(held, last, now, DOUBLE_PRESS_MS)).toBe(acts);

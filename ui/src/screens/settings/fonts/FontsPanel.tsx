@@ -188,7 +188,7 @@ export function FontsPanel() {
                               iconDescription={`Remove ${f.fileName}`}
                               tooltipPosition="left"
                               disabled={busy}
-                              onClick={(e: React.MouseEvent) => removing.run(() => remove(f), { event: e, payload: f.id })}
+                              onClick={(e: React.MouseEvent) => removing.run(() => remove(f), { event: e })}
                             />
                           </div>
                         ))

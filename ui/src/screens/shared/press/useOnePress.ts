@@ -7,8 +7,10 @@
 // a double click's second half arrives. That half is told by what it is, not by the time alone: a
 // click the pointer counts as the second (or later) of a run of clicks, or a press that would
 // store the same as the last one within a double click's time (Enter pressed twice). A press with
-// something new to store acts however soon it follows. (A dialog's primary button needs no such
-// rule: the dialog refuses presses while it closes, and a step it moves on to offers a new action.)
+// something new to store acts however soon it follows. An action that asks a question first gives
+// no payload: the lock holds through the question, and a press after it was answered is meant.
+// (A dialog's primary button needs no such rule: the dialog refuses presses while it closes, and a
+// step it moves on to offers a new action.)
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 
 /** How soon after a press another one storing the same counts as its repeat (the desktop's usual double-click time). */
@@ -20,8 +22,8 @@ export interface Press {
   at: number;
   /** The click's own count (a click event's `detail`): 2 or more is a later click of a double click; 0 for a key. */
   clicks: number;
-  /** What the press would store, as text; the same text is the same payload. */
-  payload: string;
+  /** What the press would store, as text (the same text is the same payload); none for an action that asks first. */
+  payload?: string;
 }
 
 /**
@@ -31,7 +33,8 @@ export interface Press {
 export function pressActs(held: boolean, last: Press | null, press: Press, doublePressMs: number): boolean {
   if (held) return false;
   if (doublePressMs > 0 && press.clicks >= 2) return false;
-  return last === null || last.payload !== press.payload || press.at - last.at >= doublePressMs;
+  if (press.payload === undefined || last === null || last.payload !== press.payload) return true;
+  return press.at - last.at >= doublePressMs;
 }
 
 /** What a control's handler knows of its press: the event (for its click count) and what it stores. */
@@ -66,7 +69,11 @@ export function useOnePress(doublePressMs: number = DOUBLE_PRESS_MS): OnePress {
   }, [ended]);
 
   const run = useCallback((action: () => unknown, of: PressOf = {}) => {
-    const press: Press = { at: performance.now(), clicks: of.event?.detail ?? 0, payload: payloadText(of.payload) };
+    const press: Press = {
+      at: performance.now(),
+      clicks: of.event?.detail ?? 0,
+      payload: of.payload === undefined ? undefined : payloadText(of.payload),
+    };
     if (!pressActs(held.current !== 0, last.current, press, doublePressMs)) return;
     last.current = press;
     count.current += 1;
