@@ -14,8 +14,10 @@ export const TAX_RATE_RANGE: NumberRange = { min: 0, max: 100 };
 export const MONEY_RANGE: NumberRange = { min: 0 };
 /** The largest rate or fixed amount of a line, in rupees, an invoice can hold. */
 export const LINE_VALUE_LIMIT = 100_000_000_000;
-/** Rates and fixed amounts of a line, and of an item preset, in rupees. */
+/** Rates and fixed amounts of a line, in rupees. */
 export const LINE_MONEY_RANGE: NumberRange = { min: 0, max: LINE_VALUE_LIMIT };
+/** The amount or rate of an item preset, in rupees: at most 10^11 paise are stored. */
+export const PRESET_MONEY_RANGE: NumberRange = { min: 0, max: 1_000_000_000 };
 
 /** A bound as the sentence shows it, grouped as in India (1,00,00,00,00,000). */
 const bound = (n: number): string => n.toLocaleString('en-IN', { maximumFractionDigits: 20 });
