@@ -352,6 +352,14 @@ async function centre(button) {
   return [box.x + box.width / 2, box.y + box.height / 2];
 }
 
+/** The editor on a new form (an earlier case may have left an issued invoice on it). */
+async function newForm() {
+  await nav('New invoice').click();
+  await page.getByRole('heading', { name: /^New invoice|^Invoice / }).first().waitFor();
+  if (!(await page.getByRole('heading', { name: 'New invoice' }).isVisible())) await page.keyboard.press('Control+N');
+  await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+}
+
 /** Lets the page draw what it has been answered (two frames and a little after). */
 const settled = async () => {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
@@ -394,8 +402,24 @@ describe('a press that stores something new acts, however soon', { skip: SKIP_BR
 describe('a press that stores acts once: the siblings', { skip: SKIP_BROWSER }, () => {
   const asked = () => count('plugin:dialog|message');
 
+  const GAPS = [15, 150];
+  /** A double click `ms` apart on `button`, whose action asks first: one question, one `command` (if any). */
+  async function doubleClickAsksOnce(button, ms, ended, command) {
+    // A second question would be answered too, so a second action would go through.
+    await app.queueDialogs(['Ok', 'Ok'], { clear: true });
+    const before = { asked: asked(), sent: command ? count(command) : 0 };
+    const spot = await centre(button);
+    await page.mouse.click(...spot);
+    await sleep(ms);
+    await page.mouse.click(...spot, { clickCount: 2 });
+    await ended();
+    // Both clicks have been handled; a question or a call the second one started is on its way by now.
+    await sleep(200);
+    const after = { asked: asked() - before.asked, sent: command ? count(command) - before.sent : 1 };
+    assert.deepEqual(after, { asked: 1, sent: 1 }, `double click ${ms} ms apart`);
+  }
+
   it('a bank account\'s "Delete" double-clicked (15, 150 ms) asks once and sends delete_bank once', async () => {
-    const GAPS = [15, 150];
     for (const ms of GAPS) {
       await app.command('save_bank', {
         bank: { id: null, label: '', bankName: `Double ${ms} Bank`, accountName: 'Lotus Studio', accountNo: `77${ms}`, branch: '', ifsc: 'HDFC0000123', isDefault: false },
@@ -405,27 +429,25 @@ describe('a press that stores acts once: the siblings', { skip: SKIP_BROWSER }, 
     await openSettingsTab('Bank & payments');
     for (const ms of GAPS) {
       const row = page.getByRole('row').filter({ hasText: `Double ${ms} Bank` });
-      // A second question would be answered too, so a second deletion would be sent.
-      await app.queueDialogs(['Ok', 'Ok'], { clear: true });
-      const before = { asked: asked(), deleted: count('delete_bank') };
-      const spot = await centre(row.getByRole('button', { name: 'Delete' }));
-      await page.mouse.click(...spot);
-      await sleep(ms);
-      await page.mouse.click(...spot, { clickCount: 2 });
-      await row.waitFor({ state: 'detached' });
-      // Both clicks have been handled; a question or a call the second one started is on its way by now.
-      await sleep(200);
-      assert.deepEqual({ asked: asked() - before.asked, deleted: count('delete_bank') - before.deleted }, { asked: 1, deleted: 1 }, `double click ${ms} ms apart`);
+      await doubleClickAsksOnce(row.getByRole('button', { name: 'Delete' }), ms, () => row.waitFor({ state: 'detached' }), 'delete_bank');
+    }
+    await dismissToasts(page);
+  });
+
+  it('"Discard draft" double-clicked (15, 150 ms) asks once', async () => {
+    for (const ms of GAPS) {
+      await newForm();
+      await page.getByLabel('Client name', { exact: true }).fill(`Discard ${ms} Traders`);
+      // The toolbar stands still once the draft is saved.
+      await page.getByText(/^Draft saved \d\d:\d\d$/).waitFor();
+      const cleared = () => until(async () => (await page.getByLabel('Client name', { exact: true }).inputValue()) === '', 'the form cleared');
+      await doubleClickAsksOnce(page.getByRole('button', { name: 'Discard draft' }), ms, cleared);
     }
     await dismissToasts(page);
   });
 
   it('Margins → Narrow 300 ms after "Save as default" is kept when the save answers', async () => {
-    // The editor as an earlier case left it may show an issued invoice: a new form then.
-    await nav('New invoice').click();
-    await page.getByRole('heading', { name: /^New invoice|^Invoice / }).first().waitFor();
-    if (!(await page.getByRole('heading', { name: 'New invoice' }).isVisible())) await page.keyboard.press('Control+N');
-    await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+    await newForm();
     const size = page.getByLabel('Page size');
     const margins = page.getByLabel('Margins');
     // A page setup other than the default, with margins other than Narrow.
