@@ -344,3 +344,138 @@ describe('a dialog checking a backup stays', { skip: SKIP_BROWSER }, () => {
     await dismissToasts(page);
   });
 });
+
+/** The centre of `button` once it is in view and stands still. */
+async function centre(button) {
+  await button.click({ trial: true });
+  const box = await button.boundingBox();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
+
+/** The editor on a new form (an earlier case may have left an issued invoice on it). */
+async function newForm() {
+  await nav('New invoice').click();
+  await page.getByRole('heading', { name: /^New invoice|^Invoice / }).first().waitFor();
+  if (!(await page.getByRole('heading', { name: 'New invoice' }).isVisible())) await page.keyboard.press('Control+N');
+  await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+}
+
+/** Lets the page draw what it has been answered (two frames and a little after). */
+const settled = async () => {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await sleep(100);
+};
+
+describe('a press that stores something new acts, however soon', { skip: SKIP_BROWSER }, () => {
+  it('ERPNext settings: "Default item code" FIRST saved, changed to SECOND and saved 305 ms after the first press: SECOND is stored', async (t) => {
+    await openSettingsTab('Integrations');
+    const field = page.getByLabel('Default item code (optional)');
+    const save = page.getByRole('button', { name: 'Save ERPNext settings' });
+    const offered = save.and(page.locator(':enabled'));
+    await offered.waitFor();
+    await field.fill('FIRST');
+    const start = count('erpnext_save_config');
+    const answered = () => page.waitForResponse((r) => r.url().includes('/ipc/erpnext_save_config'));
+    let answer = answered();
+    const firstAt = Date.now();
+    await page.mouse.click(...(await centre(save)));
+    await answer;
+    await offered.waitFor();
+    await field.fill('SECOND');
+    answer = answered();
+    // Where the button is now (the field was scrolled into view to be typed in).
+    const spot = await centre(save);
+    await sleep(firstAt + 305 - Date.now());
+    const apart = Date.now() - firstAt;
+    await page.mouse.click(...spot);
+    // A machine slower than the double-click time shows nothing of the old rule; the test still holds.
+    if (apart >= 400) t.diagnostic(`the first save took ${apart} ms: the second press came after the double-click time`);
+    await until(() => count('erpnext_save_config') === start + 2, `the second save (${apart} ms after the first press)`, 5000);
+    await answer;
+    await offered.waitFor();
+    assert.equal((await app.command('erpnext_get_config')).defaultItemCode, 'SECOND');
+    assert.equal(await field.inputValue(), 'SECOND');
+    await dismissToasts(page);
+  });
+});
+
+describe('a press that stores acts once: the siblings', { skip: SKIP_BROWSER }, () => {
+  const asked = () => count('plugin:dialog|message');
+
+  const GAPS = [15, 150];
+  /** A double click `ms` apart on `button`, whose action asks first: one question, one `command` (if any). */
+  async function doubleClickAsksOnce(button, ms, ended, command) {
+    // A second question would be answered too, so a second action would go through.
+    await app.queueDialogs(['Ok', 'Ok'], { clear: true });
+    const before = { asked: asked(), sent: command ? count(command) : 0 };
+    const spot = await centre(button);
+    await page.mouse.click(...spot);
+    await sleep(ms);
+    await page.mouse.click(...spot, { clickCount: 2 });
+    await ended();
+    // Both clicks have been handled; a question or a call the second one started is on its way by now.
+    await sleep(200);
+    const after = { asked: asked() - before.asked, sent: command ? count(command) - before.sent : 1 };
+    assert.deepEqual(after, { asked: 1, sent: 1 }, `double click ${ms} ms apart`);
+  }
+
+  it('a bank account\'s "Delete" double-clicked (15, 150 ms) asks once and sends delete_bank once', async () => {
+    for (const ms of GAPS) {
+      await app.command('save_bank', {
+        bank: { id: null, label: '', bankName: `Double ${ms} Bank`, accountName: 'Lotus Studio', accountNo: `77${ms}`, branch: '', ifsc: 'HDFC0000123', isDefault: false },
+      });
+    }
+    await nav('Clients').click();
+    await openSettingsTab('Bank & payments');
+    for (const ms of GAPS) {
+      const row = page.getByRole('row').filter({ hasText: `Double ${ms} Bank` });
+      await doubleClickAsksOnce(row.getByRole('button', { name: 'Delete' }), ms, () => row.waitFor({ state: 'detached' }), 'delete_bank');
+    }
+    await dismissToasts(page);
+  });
+
+  it('"Discard draft" double-clicked (15, 150 ms) asks once', async () => {
+    for (const ms of GAPS) {
+      await newForm();
+      await page.getByLabel('Client name', { exact: true }).fill(`Discard ${ms} Traders`);
+      // The toolbar stands still once the draft is saved.
+      await page.getByText(/^Draft saved \d\d:\d\d$/).waitFor();
+      const cleared = () => until(async () => (await page.getByLabel('Client name', { exact: true }).inputValue()) === '', 'the form cleared');
+      await doubleClickAsksOnce(page.getByRole('button', { name: 'Discard draft' }), ms, cleared);
+    }
+    await dismissToasts(page);
+  });
+
+  it('Margins → Narrow 300 ms after "Save as default" is kept when the save answers', async () => {
+    await newForm();
+    const size = page.getByLabel('Page size');
+    const margins = page.getByLabel('Margins');
+    // A page setup other than the default, with margins other than Narrow.
+    const chosenSize = (await size.inputValue()) === 'A4' ? 'LETTER' : 'A4';
+    await size.selectOption(chosenSize);
+    if ((await margins.inputValue()) === 'narrow') await margins.selectOption('normal');
+    const sentMargins = await margins.inputValue();
+    let release = () => {};
+    const held = new Promise((r) => (release = r));
+    await page.route('**/ipc/save_settings', async (route) => {
+      await held;
+      await route.fallback();
+    });
+    try {
+      await page.locator('.tovrin-page-setup').getByRole('button', { name: 'Save as default' }).click();
+      await sleep(300);
+      await margins.selectOption('narrow');
+      const reloaded = page.waitForResponse((r) => r.url().includes('/ipc/get_settings'));
+      release();
+      await reloaded;
+      await settled();
+    } finally {
+      release();
+      await page.unroute('**/ipc/save_settings');
+    }
+    const stored = JSON.parse((await app.command('get_settings')).renderPrefs);
+    assert.deepEqual([stored.pageSize, stored.margins], [chosenSize, sentMargins], 'the default saved is what was chosen at the press');
+    assert.deepEqual([await size.inputValue(), await margins.inputValue()], [chosenSize, 'narrow'], 'the page setup shown');
+    await page.locator('.tovrin-page-setup').getByRole('button', { name: 'Save as default' }).waitFor();
+  });
+});

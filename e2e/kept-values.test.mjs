@@ -101,8 +101,11 @@ describe('number fields keep to their range', { skip: SKIP_BROWSER }, () => {
 
   const EDITOR = [
     ['Discount (₹)', () => page.getByLabel('Discount (₹)'), '-50', 'Enter a number of 0 or more', 'Discount (₹)'],
-    ['Amount (₹)', () => line().getByLabel('Amount (₹)'), '-5', 'Enter a number of 0 or more', 'Amount (₹)'],
+    ['Amount (₹)', () => line().getByLabel('Amount (₹)'), '-5', 'Enter a number from 0 to 1,00,00,00,00,000', 'Amount (₹)'],
     ['Tax rate (%)', () => page.getByLabel('Tax rate (%)'), '150', 'Enter a number from 0 to 100', 'Tax rate (%)'],
+    // Past the largest amount a line may hold, which the core refuses with a sentence of its own.
+    ['Amount (₹)', () => line().getByLabel('Amount (₹)'), '1e21', 'Enter a number from 0 to 1,00,00,00,00,000', 'Amount (₹)'],
+    ['Amount (₹)', () => line().getByLabel('Amount (₹)'), '10000000000000000', 'Enter a number from 0 to 1,00,00,00,00,000', 'Amount (₹)'],
   ];
   for (const [label, field, typed, sentence, named] of EDITOR) {
     it(`editor: "${label}" ${typed} is marked and blocks issuing`, async () => {
@@ -158,6 +161,39 @@ describe('number fields keep to their range', { skip: SKIP_BROWSER }, () => {
     await app.command('save_settings', { settings: current });
     await page.reload();
     await nav('New invoice').waitFor();
+  });
+});
+
+describe("numbers in India's scripts", { skip: SKIP_BROWSER }, () => {
+  it('editor: amount १२०० (Devanagari), discount ௧௦௦ (Tamil), tax rate ১২ (Bengali) issue ₹1,200 less ₹100 at 12 %', async () => {
+    await freshEditor();
+    const client = 'Lipi Traders';
+    await page.getByLabel('Client name').fill(client);
+    await line().getByLabel('Particulars / description').fill('Design work');
+    // Typed key by key, as a keyboard of the script sends them.
+    for (const [field, typed] of [
+      [line().getByLabel('Amount (₹)'), '१२००'],
+      [page.getByLabel('Discount (₹)'), '௧௦௦'],
+      [page.getByLabel('Tax rate (%)'), '১২'],
+    ]) {
+      await field.click();
+      await page.keyboard.press('Control+A');
+      await page.keyboard.type(typed);
+      assert.equal(await field.inputValue(), typed, 'the field keeps what was typed');
+    }
+    // 1,200 − 100 = 1,100; CGST and SGST at 6 % each: 66 + 66.
+    await page.getByText('₹1,232.00').first().waitFor();
+    await page.getByText(/^Page 1 of 1/).waitFor({ timeout: 30_000 });
+    await app.queueDialogs([join(app.home, 'lipi.pdf')]);
+    await page.keyboard.press('Control+Enter');
+    await until(async () => (await app.command('list_invoices')).some((r) => r.clientName === client), 'the invoice issued', 60_000);
+    const row = (await app.command('list_invoices')).find((r) => r.clientName === client);
+    const invoice = await app.command('get_invoice', { id: row.id });
+    assert.deepEqual(
+      { amount: invoice.items[0].amount, subtotal: invoice.subtotal, discount: invoice.discount, taxRate: invoice.taxRate, total: invoice.total },
+      { amount: 1200, subtotal: 1200, discount: 100, taxRate: 12, total: 1232 },
+    );
+    await page.getByText(/^Saved to /).waitFor({ timeout: 60_000 });
   });
 });
 

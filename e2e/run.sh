@@ -10,4 +10,6 @@ echo "==> e2e/window-smoke.sh"
 bash e2e/window-smoke.sh "${TOVRIN_APP:-$PWD/build/tovrin}" || status=1
 echo "==> e2e/instance-window.sh"
 bash e2e/instance-window.sh "${TOVRIN_APP:-$PWD/build/tovrin}" || status=1
+echo "==> e2e/digits-window.sh"
+bash e2e/digits-window.sh "${TOVRIN_APP:-$PWD/build/tovrin}" || status=1
 exit "$status"

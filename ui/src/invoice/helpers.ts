@@ -2,6 +2,7 @@
 // tag, today's date in India, financial years, save-dialog paths and CSV cells.
 
 import { formatAmount } from './money';
+import { latinDigits } from './numberText';
 
 export function paiseText(paise: number): string {
   if (!Number.isSafeInteger(paise)) throw new Error(`Not an amount in paise: ${paise}`);
@@ -17,7 +18,7 @@ export function paiseEditText(paise: number): string {
 }
 
 export function parseAmountPaise(text: string): number | null {
-  const t = String(text ?? '').replace(/[₹,\s]/g, '');
+  const t = latinDigits(text).replace(/[₹,\s]/g, '');
   if (t === '') return 0;
   const m = /^(\d+)(?:\.(\d{0,2}))?$/.exec(t);
   if (!m) return null;

@@ -1,5 +1,7 @@
 // Units of measure and quantity parsing/formatting for invoice lines.
 
+import { latinDigits } from './numberText';
+
 export type UnitGroup = 'Count' | 'Time' | 'Distance' | 'Area' | 'Weight' | 'Volume';
 export type ClockKind = 'hours' | 'minutes';
 
@@ -62,7 +64,7 @@ export const unitPer = (text: string): string => `per ${unitById(text)?.noun ?? 
 export type QuantityParse = { ok: true; value: number } | { ok: false; error: string };
 
 export function parseQuantity(text: string, unit: string): QuantityParse {
-  const t = String(text ?? '').trim();
+  const t = latinDigits(text).trim();
   if (t === '') return { ok: true, value: 0 };
   if (t.includes(':')) {
     const clock = unitById(unit)?.clock;

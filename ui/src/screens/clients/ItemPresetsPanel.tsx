@@ -16,7 +16,7 @@ import { presetCanSave, presetDescriptionError, presetForSave, presetTypeText, r
 import type { ItemPresetInput as ItemPreset } from '../../app/records';
 import { AppDialog } from '../shared/dialog/AppDialog';
 import { NumberField, NumberFieldScopeContext, useNumberFieldScope } from '../shared/fields/NumberField';
-import { MONEY_RANGE } from '../shared/fields/numberRange';
+import { PRESET_MONEY_RANGE } from '../shared/fields/numberRange';
 
 export interface ItemPresetsPanelProps {
   /** Whether the Clients screen is the current view. */
@@ -151,7 +151,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
               <NumberField
                 id="preset-amount"
                 label={editing.mode === 'rate' ? 'Rate (₹)' : 'Amount (₹)'}
-                range={MONEY_RANGE}
+                range={PRESET_MONEY_RANGE}
                 step={1}
                 value={editing.ratePaise / 100}
                 // The typed text, not the parsed number: amounts are rounded from their decimals.

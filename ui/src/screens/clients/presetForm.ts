@@ -1,5 +1,6 @@
 // The item preset dialog's money, checks and record, and the list's type column.
 
+import { numberText } from '../../invoice/numberText';
 import { isValidUnit, unitPer } from '../../invoice/units';
 import type { ItemPresetInput as ItemPreset } from '../../app/records';
 
@@ -9,7 +10,7 @@ import type { ItemPresetInput as ItemPreset } from '../../app/records';
  * is 101 paise (1.005 × 100 is 100.49999… as a double).
  */
 export function rupeesTextToPaise(text: string): number {
-  const t = String(text ?? '').trim();
+  const t = numberText(text);
   const m = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(t);
   if (!m || (m[2] === '' && (m[3] ?? '') === '')) {
     const x = Number(t); // exponent forms and the like

@@ -11,7 +11,8 @@ export interface EditorPreviewProps {
   prefs: RenderPrefs;
   onPrefsChange: (prefs: RenderPrefs) => void;
   settings: Settings;
-  onSettingsSaved: () => void;
+  /** "Save as default" stored the page setup `sent`. */
+  onSettingsSaved: (sent: RenderPrefs) => void;
   disabled: boolean;
 }
 
@@ -19,7 +20,7 @@ export function EditorPreview({ preview, prefs, onPrefsChange, settings, onSetti
   return (
     <aside className="tovrin-editor__preview" aria-label="Preview">
       <h2 className="tovrin-section-title">Preview</h2>
-      <PageSetupPanel prefs={prefs} onChange={onPrefsChange} settings={settings} onSaved={onSettingsSaved} disabled={disabled} />
+      <PageSetupPanel prefs={prefs} onChange={onPrefsChange} settings={settings} onSaved={(_stored, sent) => onSettingsSaved(sent)} disabled={disabled} />
       <div className="tovrin-editor__pane">
         <PreviewPane
           bytes={preview.bytes}

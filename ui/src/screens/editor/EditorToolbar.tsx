@@ -7,6 +7,7 @@ import type { Invoice } from '../../app/records';
 import type { ThemeId } from '../../app/theme';
 import type { ExportMode } from '../../pdf/export/exportFileName';
 import { ExportFormatChooser } from '../shared/export/ExportPdfMenu';
+import { useOnePress } from '../shared/press/useOnePress';
 import type { DraftSaveState } from './draftAutosave';
 import { saveTimeText } from './editorForm';
 
@@ -29,7 +30,8 @@ export interface EditorToolbarProps {
   renderBlock: string | null;
   onOpenDrafts: () => void;
   onOpenShortcuts: () => void;
-  onDiscard: () => void;
+  /** Asks, then discards; a press counts as running until its promise settles. */
+  onDiscard: () => unknown;
   onSaveDraft: () => void;
   onIssue: () => void;
 }
@@ -38,6 +40,8 @@ export function EditorToolbar({
   issued, number, theme, onToggleTheme, busy, issuing, saveState, needsSave, changed, draftCount, exportMode, onExportModeChange,
   renderBlock, onOpenDrafts, onOpenShortcuts, onDiscard, onSaveDraft, onIssue,
 }: EditorToolbarProps) {
+  // One question per press of "Discard draft".
+  const discarding = useOnePress();
   let status: React.ReactNode = null;
   if (saveState.saving) status = <InlineLoading description="Saving draft…" />;
   else if (needsSave) status = <Tag type="warm-gray" size="sm">Unsaved changes</Tag>;
@@ -82,7 +86,7 @@ export function EditorToolbar({
           <Keyboard />
         </IconButton>
         {!issued && (changed || saveState.draftId !== null) ? (
-          <Button kind="ghost" size="sm" disabled={busy} onClick={onDiscard}>
+          <Button kind="ghost" size="sm" disabled={busy || discarding.busy} onClick={(e: React.MouseEvent) => discarding.run(onDiscard, { event: e })}>
             Discard draft
           </Button>
         ) : null}

@@ -17,7 +17,6 @@ import { buildPreviewInvoice, draftPayload, formFromDraft } from '../../invoice/
 import type { FormLine, InvoiceForm } from '../../invoice/types';
 import { buildLogoInfo, loadLogoUris, type LogoUris } from '../../pdf/logo/logoInfo';
 import { buildInvoiceDocModel } from '../../pdf/model/docModel';
-import { parseRenderPrefs } from '../../pdf/model/renderPrefs';
 import { startPushAfterIssue } from '../erpnext/pushAfterIssue';
 import { ClientModal } from '../clients/ClientModal';
 import { BankAccountModal } from '../settings/BankAccountModal';
@@ -38,6 +37,7 @@ import { IssuedInvoiceActions, type ArchiveState } from './IssuedInvoiceActions'
 import { ShortcutsModal } from './ShortcutsModal';
 import { useEditorDrafts } from './useEditorDrafts';
 import { useEditorShortcuts } from './useEditorShortcuts';
+import { usePageSetup } from './usePageSetup';
 import { useLivePreview } from './useLivePreview';
 import { usePickerLists } from './usePickerLists';
 import './editor.scss';
@@ -86,8 +86,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const bankButton = useRef<HTMLButtonElement | null>(null);
   const [exportMode, setExportMode] = useState<ExportMode>(() => readExportMode());
 
-  const [prefs, setPrefs] = useState(() => parseRenderPrefs(settings.renderPrefs));
-  useEffect(() => setPrefs(parseRenderPrefs(settings.renderPrefs)), [settings.renderPrefs]);
+  const { prefs, setPrefs, defaultSaved } = usePageSetup(settings.renderPrefs);
   const [logoUris, setLogoUris] = useState<LogoUris | null>(null);
   const [signatureUri, setSignatureUri] = useState<string | null>(null);
   // What a fresh invoice shows from the start: its number, the logo and the signature. The first
@@ -455,7 +454,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
         renderBlock={renderBlock}
         onOpenDrafts={() => setDraftsOpen(true)}
         onOpenShortcuts={() => setShortcutsOpen(true)}
-        onDiscard={() => void discard()}
+        onDiscard={discard}
         onSaveDraft={saveDraftNow}
         onIssue={() => void issue()}
       />
@@ -530,7 +529,10 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
           prefs={effectivePrefs}
           onPrefsChange={setPrefs}
           settings={settings}
-          onSettingsSaved={onSettingsChanged}
+          onSettingsSaved={(sent) => {
+            defaultSaved(sent);
+            onSettingsChanged();
+          }}
           disabled={issued !== null || busy}
         />
       </div>

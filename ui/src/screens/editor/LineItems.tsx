@@ -8,7 +8,7 @@ import { UnitSelect } from '../../invoice/components/UnitSelect';
 import { formatAmount, lineRupees } from '../../invoice/money';
 import type { FormLine } from '../../invoice/types';
 import { NumberField } from '../shared/fields/NumberField';
-import { MONEY_RANGE } from '../shared/fields/numberRange';
+import { LINE_MONEY_RANGE } from '../shared/fields/numberRange';
 
 export interface LineItemsProps {
   lines: FormLine[];
@@ -77,7 +77,7 @@ export function LineItems({ lines, keys, registered, disabled, onChange, onRemov
                   <NumberField
                     id={`${id}-rate`}
                     label="Rate (₹)"
-                    range={MONEY_RANGE}
+                    range={LINE_MONEY_RANGE}
                     step={1}
                     disabled={disabled}
                     value={line.rate}
@@ -97,7 +97,7 @@ export function LineItems({ lines, keys, registered, disabled, onChange, onRemov
                 <NumberField
                   id={`${id}-amount`}
                   label="Amount (₹)"
-                  range={MONEY_RANGE}
+                  range={LINE_MONEY_RANGE}
                   step={1}
                   disabled={disabled}
                   value={line.amount}

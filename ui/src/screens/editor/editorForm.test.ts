@@ -67,9 +67,11 @@ describe('issuing', () => {
     ['negative discount', { discount: -50 }, 0, 'Discount (₹): Enter a number of 0 or more'],
     ['tax rate above 100', { taxRate: 150 }, 0, 'Tax rate (%): Enter a number from 0 to 100'],
     ['negative amount', { items: [{ description: 'x', mode: 'fixed', rate: 0, unit: 'unit', quantity: 1, amount: -5, sortOrder: 0, hsnSac: '' }] }, 0,
-      'Line 1 amount (₹): Enter a number of 0 or more'],
+      'Line 1 amount (₹): Enter a number from 0 to 1,00,00,00,00,000'],
+    ['amount 1e21, past what an invoice holds', { items: [{ description: 'x', mode: 'fixed', rate: 0, unit: 'unit', quantity: 1, amount: 1e21, sortOrder: 0, hsnSac: '' }] }, 0,
+      'Line 1 amount (₹): Enter a number from 0 to 1,00,00,00,00,000'],
     ['negative rate', { items: [{ description: 'x', mode: 'rate', rate: -1, unit: 'hour', quantity: 1, amount: 0, sortOrder: 0, hsnSac: '' }] }, 0,
-      'Line 1 rate (₹): Enter a number of 0 or more'],
+      'Line 1 rate (₹): Enter a number from 0 to 1,00,00,00,00,000'],
     ['rate of a fixed line is not used', { items: [{ description: 'x', mode: 'fixed', rate: -1, unit: 'unit', quantity: 1, amount: 2, sortOrder: 0, hsnSac: '' }] }, 0, null],
   ])('%s', (_n, over, badQuantities, message) => expect(issueBlocker({ ...fresh(), ...over }, badQuantities)).toBe(message));
 

@@ -10,7 +10,7 @@ import { gstinError } from '../../invoice/validators';
 import type { Client, InvoiceInput, ItemPreset } from '../../app/records';
 import type { Finding } from '../../pdf/audit/audit';
 import { unprintableText } from '../../pdf/audit/unprintable';
-import { MONEY_RANGE, TAX_RATE_RANGE, numberRangeError } from '../shared/fields/numberRange';
+import { LINE_MONEY_RANGE, MONEY_RANGE, TAX_RATE_RANGE, numberRangeError } from '../shared/fields/numberRange';
 
 type EditorSettings = Pick<
   Settings,
@@ -106,7 +106,7 @@ export function formNumberProblem(form: InvoiceForm, registered: boolean): strin
   if (rate) return `Tax rate (%): ${rate}`;
   for (const [i, line] of form.items.entries()) {
     const [label, value] = line.mode === 'rate' ? ['rate', line.rate] : ['amount', line.amount];
-    const problem = numberRangeError(value, MONEY_RANGE);
+    const problem = numberRangeError(value, LINE_MONEY_RANGE);
     if (problem) return `Line ${i + 1} ${label} (₹): ${problem}`;
   }
   return null;

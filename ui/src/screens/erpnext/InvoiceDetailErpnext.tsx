@@ -74,7 +74,7 @@ export function useInvoiceDetailErpnext({
 
   const show = (n: Notice) => toast[n.kind](n.title, n.subtitle);
 
-  const push = (submit: boolean) =>
+  const push = (submit: boolean, event: React.MouseEvent) =>
     sending.run(async () => {
       let result: ErpnextInvoicePushResult;
       try {
@@ -85,9 +85,9 @@ export function useInvoiceDetailErpnext({
       setLastPush(result);
       show(pushResultNotice(result));
       await load();
-    });
+    }, { event, payload: submit });
 
-  const sendPayment = (p: Payment) =>
+  const sendPayment = (p: Payment, event: React.MouseEvent) =>
     paying.run(async () => {
       setSendingPayment(p.id);
       try {
@@ -98,7 +98,7 @@ export function useInvoiceDetailErpnext({
       } finally {
         setSendingPayment(null);
       }
-    });
+    }, { event, payload: p.id });
 
   const open = async () => {
     try {
@@ -167,15 +167,15 @@ export function useInvoiceDetailErpnext({
           <>
             <div className="tovrin-actions">
               {submitted ? (
-                <Button size="md" kind="tertiary" disabled={busy || reason !== null} onClick={() => push(true)}>
+                <Button size="md" kind="tertiary" disabled={busy || reason !== null} onClick={(e: React.MouseEvent) => push(true, e)}>
                   {label('Re-send')}
                 </Button>
               ) : (
                 <>
-                  <Button size="md" kind="tertiary" disabled={busy || reason !== null} onClick={() => push(false)}>
+                  <Button size="md" kind="tertiary" disabled={busy || reason !== null} onClick={(e: React.MouseEvent) => push(false, e)}>
                     {label(state_ === 'none' ? 'Send as draft' : 'Re-send as draft')}
                   </Button>
-                  <Button size="md" kind="primary" disabled={busy || reason !== null} onClick={() => push(true)}>
+                  <Button size="md" kind="primary" disabled={busy || reason !== null} onClick={(e: React.MouseEvent) => push(true, e)}>
                     {label('Send & submit')}
                   </Button>
                 </>
@@ -223,7 +223,7 @@ export function useInvoiceDetailErpnext({
             size="sm"
             kind="tertiary"
             disabled={paying.busy || reason !== null}
-            onClick={() => sendPayment(p)}
+            onClick={(e: React.MouseEvent) => sendPayment(p, e)}
           >
             {sendingPayment === p.id ? 'Sending…' : 'Send payment to ERPNext'}
           </Button>

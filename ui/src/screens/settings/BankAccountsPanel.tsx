@@ -1,4 +1,5 @@
-// The Bank & payments tab: the stored accounts, the dialog to add or edit one, and deletion.
+// The Bank & payments tab: the stored accounts, the dialog to add or edit one, and deletion (one
+// question and one call per press, held until the list shows the account gone).
 import { Button, Table, TableBody, TableCell, TableContainer, TableHead, TableHeader, TableRow } from '@carbon/react';
 import { useRef, useState } from 'react';
 import { api } from '../../app/api';
@@ -6,20 +7,22 @@ import { errorMessage } from '../../app/bridge';
 import { confirm } from '../../app/plugins';
 import type { BankAccount } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
+import { useOnePress } from '../shared/press/useOnePress';
 import { BankAccountModal } from './BankAccountModal';
 
 export interface BankAccountsPanelProps {
   banks: BankAccount[];
   /** After the dialog stored an account. */
   onSaved: (saved: BankAccount) => void;
-  /** After an account was deleted. */
-  onDeleted: (id: number) => void;
+  /** After an account was deleted; the deletion counts as running until its promise settles. */
+  onDeleted: (id: number) => Promise<void> | void;
 }
 
 export function BankAccountsPanel({ banks, onSaved, onDeleted }: BankAccountsPanelProps) {
   const toast = useToast();
   const [dialog, setDialog] = useState<{ open: boolean; account: BankAccount | null }>({ open: false, account: null });
   const launcher = useRef<HTMLElement | null>(null);
+  const deleting = useOnePress();
 
   const open = (account: BankAccount | null, button: HTMLElement) => {
     launcher.current = button;
@@ -31,10 +34,11 @@ export function BankAccountsPanel({ banks, onSaved, onDeleted }: BankAccountsPan
     if (!ok) return;
     try {
       await api.deleteBank(bank.id);
-      onDeleted(bank.id);
     } catch (e) {
       toast.error('Could not delete bank account', errorMessage(e));
+      return;
     }
+    await onDeleted(bank.id);
   };
 
   return (
@@ -68,7 +72,12 @@ export function BankAccountsPanel({ banks, onSaved, onDeleted }: BankAccountsPan
                       <Button kind="ghost" size="sm" onClick={(e) => open(b, e.currentTarget)}>
                         Edit
                       </Button>
-                      <Button kind="ghost" size="sm" onClick={() => void remove(b)}>
+                      <Button
+                        kind="ghost"
+                        size="sm"
+                        disabled={deleting.busy}
+                        onClick={(e: React.MouseEvent) => deleting.run(() => remove(b), { event: e })}
+                      >
                         Delete
                       </Button>
                     </TableCell>

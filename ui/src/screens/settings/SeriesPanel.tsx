@@ -103,7 +103,7 @@ export function SeriesPanel({ active }: SeriesPanelProps) {
           <Button
             kind="primary"
             disabled={press.busy || prefix.trim() === '' || numbers.problem !== null}
-            onClick={() => press.run(start)}
+            onClick={(e: React.MouseEvent) => press.run(start, { event: e, payload: [prefix, digits] })}
           >
             {starting ? 'Starting…' : 'Start new series'}
           </Button>

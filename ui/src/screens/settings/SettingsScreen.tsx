@@ -136,15 +136,13 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
               void loadBanks();
               toast.info('Click Save settings to keep a changed default account.');
             }}
-            onDeleted={(id) => {
-              void (async () => {
-                // The store moves the default to the oldest remaining account: show that one.
-                const fresh = await reloadSettings();
-                setForm((f) =>
-                  f.defaultBankId === id ? { ...f, defaultBankId: fresh ? fresh.defaultBankId : null } : f,
-                );
-                await loadBanks();
-              })();
+            onDeleted={async (id) => {
+              // The store moves the default to the oldest remaining account: show that one.
+              const fresh = await reloadSettings();
+              setForm((f) =>
+                f.defaultBankId === id ? { ...f, defaultBankId: fresh ? fresh.defaultBankId : null } : f,
+              );
+              await loadBanks();
             }}
           />
         );
@@ -200,7 +198,7 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
         </TabPanels>
       </Tabs>
       <div className="tovrin-actions">
-        <Button kind="primary" disabled={saving || savePress.busy} onClick={() => savePress.run(save)}>
+        <Button kind="primary" disabled={saving || savePress.busy} onClick={(e: React.MouseEvent) => savePress.run(save, { event: e, payload: form })}>
           {saving ? 'Saving…' : 'Save settings'}
         </Button>
       </div>

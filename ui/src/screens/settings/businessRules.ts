@@ -1,6 +1,7 @@
 // Rules shared by the Settings screen and the first-run setup: the registration coupling, the
 // number fields' fallbacks, the series hint and the field checks of the business details.
 import type { Settings } from '../../app/records';
+import { readNumber } from '../../invoice/numberText';
 import { emailError, panError, phoneError, supplierGstinError } from '../../invoice/validators';
 
 export type TaxType = 'cgst_sgst' | 'igst' | 'none';
@@ -32,10 +33,8 @@ export function withRegistration<T extends Pick<Settings, 'gstRegistration' | 'd
 /** A number field's value, or the fallback for an empty or non-numeric entry. */
 export function numberOr(value: unknown, fallback: number): number {
   if (typeof value === 'number') return Number.isFinite(value) ? value : fallback;
-  const text = String(value ?? '').trim();
-  if (text === '') return fallback;
-  const n = Number(text);
-  return Number.isFinite(n) ? n : fallback;
+  const n = readNumber(String(value ?? ''));
+  return n !== null && Number.isFinite(n) ? n : fallback;
 }
 
 /** Serial digits: an empty, zero or non-numeric entry is 3. */

@@ -7,6 +7,7 @@ import { openDialog } from '../../../app/plugins';
 import type { Settings } from '../../../app/records';
 import { useToast } from '../../../app/ToastProvider';
 import { loadLogoUris, parseLogoMeta, resolveIncludesName } from '../../../pdf/logo/logoInfo';
+import { useOnePress } from '../../shared/press/useOnePress';
 import { chosenPath } from './AssetPicker';
 import { describeLogo } from './describeLogo';
 import { useLatestAnswer } from './useLatestAnswer';
@@ -47,7 +48,8 @@ export function LogoPicker({ idPrefix, value, onChange, disabled = false }: Logo
   );
   const meta = parseLogoMeta(value.logoMeta);
   const hasLogo = Boolean(logoPath);
-  const busy = disabled || importing;
+  const removing = useOnePress();
+  const busy = disabled || importing || removing.busy;
 
   const choose = async () => {
     try {
@@ -129,7 +131,7 @@ export function LogoPicker({ idPrefix, value, onChange, disabled = false }: Logo
           {hasLogo ? 'Replace logo' : 'Choose image'}
         </Button>
         {hasLogo && (
-          <Button kind="ghost" size="sm" disabled={busy} onClick={() => void remove()}>
+          <Button kind="ghost" size="sm" disabled={busy} onClick={(e: React.MouseEvent) => removing.run(remove, { event: e })}>
             Remove
           </Button>
         )}

@@ -19,6 +19,7 @@ import {
   restoreDisabled,
   withZipExtension,
 } from './backupText';
+import { useOnePress } from '../../shared/press/useOnePress';
 import { ResetDialog } from './ResetDialog';
 import { RestoreDialog, type RestoreStage } from './RestoreDialog';
 import './dataPanel.scss';
@@ -70,6 +71,7 @@ export function DataPanel({ settings, onSettingsChanged }: DataPanelProps) {
   const [resetOpen, setResetOpen] = useState(false);
   const [resetText, setResetText] = useState('');
   const [resetting, setResetting] = useState(false);
+  const setupAgain = useOnePress();
 
   const loadStatus = useCallback(async () => {
     try {
@@ -316,7 +318,12 @@ export function DataPanel({ settings, onSettingsChanged }: DataPanelProps) {
         text="Run the first-time setup again to change your business details, logo, bank account and numbering in one go. Existing invoices, clients and backups are not touched, and invoice numbering carries on unless you change the prefix."
       >
         <div className="tovrin-actions">
-          <Button size="md" kind="tertiary" onClick={() => void runSetupAgain()}>
+          <Button
+            size="md"
+            kind="tertiary"
+            disabled={setupAgain.busy}
+            onClick={(e: React.MouseEvent) => setupAgain.run(runSetupAgain, { event: e })}
+          >
             Run setup again
           </Button>
         </div>

@@ -20,6 +20,7 @@ import { confirm } from '../../../app/plugins';
 import type { UserFont } from '../../../app/records';
 import { FACE_SUBSTITUTES } from '../../../pdf/model/userFonts';
 import { SUBSTITUTABLE_FACES, type SubstitutableFace } from '../../../pdf/model/renderPrefs';
+import { useOnePress } from '../../shared/press/useOnePress';
 import { FontImportCard, pendingImport, type PendingImport } from './FontImportCard';
 import { MAX_FONT_FILE_BYTES, checkFontFile, fontDisplayName, templatesUsingFace, weightLabel } from './fontText';
 import { notifyUserFontsChanged } from './userFontsChanges';
@@ -55,7 +56,9 @@ export function FontsPanel() {
     void load();
   }, [load]);
 
-  const busy = busyFace !== null;
+  // A removal is one question and one call per press.
+  const removing = useOnePress();
+  const busy = busyFace !== null || removing.busy;
 
   const pick = async (face: string, input: HTMLInputElement) => {
     const file = input.files?.[0] ?? null;
@@ -185,7 +188,7 @@ export function FontsPanel() {
                               iconDescription={`Remove ${f.fileName}`}
                               tooltipPosition="left"
                               disabled={busy}
-                              onClick={() => void remove(f)}
+                              onClick={(e: React.MouseEvent) => removing.run(() => remove(f), { event: e })}
                             />
                           </div>
                         ))

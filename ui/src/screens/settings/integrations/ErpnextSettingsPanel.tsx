@@ -33,6 +33,7 @@ import {
   listItems,
   mirrorSupported,
   placeSaveError,
+  pressPayload,
   saveErrors,
   saveRequest,
   type FormErrors,
@@ -497,7 +498,7 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
         <InlineNotification kind="error" lowContrast hideCloseButton title="Not saved" subtitle={placed.notSaved} />
       )}
       <div className="tovrin-actions">
-        <Button size="md" disabled={saving || savePress.busy} onClick={() => savePress.run(save)}>
+        <Button size="md" disabled={saving || savePress.busy} onClick={(e: React.MouseEvent) => savePress.run(save, { event: e, payload: pressPayload(form) })}>
           {saving ? 'Saving…' : 'Save ERPNext settings'}
         </Button>
       </div>

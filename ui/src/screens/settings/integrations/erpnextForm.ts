@@ -92,6 +92,15 @@ export function saveRequest(
   return { ...form, lastDetectResult: fresh && shown ? shown : null };
 }
 
+/**
+ * What a press of "Save ERPNext settings" stores, for telling a repeated press: the form without
+ * its secret, which a save's answer clears from the field (a repeat then keeps the stored one).
+ */
+export const pressPayload = (form: ErpnextConfigInput): Omit<ErpnextConfigInput, 'apiSecret' | 'clearSecret'> => {
+  const { apiSecret: _secret, clearSecret: _clear, ...rest } = form;
+  return rest;
+};
+
 export const isSecretAgainError = (text: string | null): boolean => text !== null && /secret again/i.test(text);
 
 /**

@@ -38,6 +38,21 @@ describe('number field', () => {
     expect(screen.getByTestId('value').textContent).toBe(stored);
   });
 
+  it("reads India's digits as typed and keeps the text (a text field: number inputs drop such digits)", () => {
+    render(<Holder start={0} />);
+    expect(field().type).toBe('text');
+    expect(field().inputMode).toBe('decimal');
+    type('१२००');
+    expect(field().value).toBe('१२००');
+    expect(screen.getByTestId('value').textContent).toBe('1200');
+  });
+
+  it.each([['5e'], ['१२ab'], ['-']])('marks %j as no number', (typed) => {
+    render(<ScopedHolder />);
+    type(typed);
+    expect(screen.getByTestId('problem').textContent).toBe('Amount: Enter a number');
+  });
+
   it('shows a value changed from outside', () => {
     render(<Holder start={0} />);
     type('12');

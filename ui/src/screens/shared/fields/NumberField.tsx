@@ -6,8 +6,13 @@
 // The field keeps to its range: an entry outside it, or text that is no number, is marked
 // invalid under the field with a sentence, and the scope around the field (a form) learns of it,
 // so that the form stores or issues nothing other than what the fields show.
+//
+// It is a text field (with the decimal keypad): a browser's number input drops digits of India's
+// scripts and reports them as an empty field. The text is read through the app's one number
+// reader, so "१२००" is 1200 here as everywhere.
 import { TextInput, type TextInputProps } from '@carbon/react';
 import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { numberText, readNumber } from '../../../invoice/numberText';
 import { numberRangeError, type NumberRange } from './numberRange';
 
 export interface NumberFieldProps
@@ -17,7 +22,7 @@ export interface NumberFieldProps
   value: number;
   /** Told the number of every entry, with the text typed. */
   onChange: (value: number, text: string) => void;
-  /** The number of an entry; by default an empty or non-numeric one is 0. */
+  /** The number of an entry (its text with digits 0–9); by default an empty or non-numeric one is 0. */
   parse?: (text: string) => number;
   /** The numbers the field accepts. */
   range?: NumberRange;
@@ -25,9 +30,15 @@ export interface NumberFieldProps
 
 /** An entry's number: an empty or non-numeric entry counts as 0. */
 export function numberEntry(text: string | number): number {
-  const x = typeof text === 'number' ? text : Number(String(text).trim());
-  return Number.isFinite(x) && String(text).trim() !== '' ? x : 0;
+  const x = typeof text === 'number' ? text : readNumber(text);
+  return x !== null && Number.isFinite(x) ? x : 0;
 }
+
+/** Whether an entry's text is no number (an empty one is a number: the field's empty value). */
+const unreadable = (text: string): boolean => {
+  const x = readNumber(text);
+  return x !== null && !Number.isFinite(x);
+};
 
 /** The form around number fields: it learns their problems, and a new generation rewrites every field's text. */
 export interface NumberFieldScope {
@@ -63,8 +74,6 @@ export function NumberField({ id, label, value, onChange, parse = numberEntry, r
   const scope = useContext(NumberFieldScopeContext);
   const generation = scope?.generation ?? 0;
   const [text, setText] = useState(() => String(value));
-  // Text the browser holds but cannot read as a number ("5e", "-"): the input reports it as "".
-  const [unreadable, setUnreadable] = useState(false);
   const [known, setKnown] = useState({ value, generation });
   // Set by a key until the change it caused has been drawn: the value coming back is the field's own.
   const typing = useRef(false);
@@ -74,13 +83,10 @@ export function NumberField({ id, label, value, onChange, parse = numberEntry, r
   const reloaded = generation !== known.generation;
   if (!Object.is(value, known.value) || reloaded) {
     setKnown({ value, generation });
-    if (!typing.current || reloaded) {
-      setText(String(value));
-      setUnreadable(false);
-    }
+    if (!typing.current || reloaded) setText(String(value));
   }
 
-  const error = unreadable ? 'Enter a number' : range ? numberRangeError(parse(text), range) : null;
+  const error = unreadable(text) ? 'Enter a number' : range ? numberRangeError(parse(numberText(text)), range) : null;
   const name = typeof label === 'string' ? label : id;
   const report = scope?.report;
   useEffect(() => {
@@ -94,17 +100,16 @@ export function NumberField({ id, label, value, onChange, parse = numberEntry, r
       invalidText={error ?? undefined}
       {...rest}
       id={id}
-      type="number"
-      min={range?.min}
-      max={range?.max}
+      type="text"
+      inputMode="decimal"
+      autoComplete="off"
       labelText={label}
       value={text}
-      onChange={(e: { target: { value: string; validity?: { badInput?: boolean } } }) => {
+      onChange={(e: { target: { value: string } }) => {
         const next = e.target.value;
         typing.current = true;
         setText(next);
-        setUnreadable(e.target.validity?.badInput === true);
-        onChange(parse(next), next);
+        onChange(parse(numberText(next)), next);
       }}
     />
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MONEY_RANGE, PAYMENT_TERMS_RANGE, SERIAL_DIGITS_RANGE, TAX_RATE_RANGE, numberRangeError, type NumberRange } from './numberRange';
+import { LINE_MONEY_RANGE, MONEY_RANGE, PRESET_MONEY_RANGE, PAYMENT_TERMS_RANGE, SERIAL_DIGITS_RANGE, TAX_RATE_RANGE, numberRangeError, type NumberRange } from './numberRange';
 
 describe('a number field keeps to its range', () => {
   it.each<[string, number, NumberRange, string | null]>([
@@ -23,5 +23,10 @@ describe('a number field keeps to its range', () => {
     ['no number', Number.NaN, MONEY_RANGE, 'Enter a number'],
     ['infinity', Number.POSITIVE_INFINITY, TAX_RATE_RANGE, 'Enter a number'],
     ['only a maximum', 7, { max: 5 }, 'Enter a number of 5 or less'],
+    ['line amount at the limit', 100_000_000_000, LINE_MONEY_RANGE, null],
+    ['line amount 1e16, past the limit', 1e16, LINE_MONEY_RANGE, 'Enter a number from 0 to 1,00,00,00,00,000'],
+    ['line amount 1e21', 1e21, LINE_MONEY_RANGE, 'Enter a number from 0 to 1,00,00,00,00,000'],
+    ['preset amount at what a preset stores', 1e9, PRESET_MONEY_RANGE, null],
+    ['preset amount past it', 1e9 + 0.01, PRESET_MONEY_RANGE, 'Enter a number from 0 to 1,00,00,00,000'],
   ])('%s', (_name, value, range, message) => expect(numberRangeError(value, range)).toBe(message));
 });

@@ -10,14 +10,23 @@ export interface NumberRange {
 export const PAYMENT_TERMS_RANGE: NumberRange = { min: 0, max: 365, whole: true };
 export const SERIAL_DIGITS_RANGE: NumberRange = { min: 1, max: 8, whole: true };
 export const TAX_RATE_RANGE: NumberRange = { min: 0, max: 100 };
-/** Rates, amounts and discounts in rupees. */
+/** Discounts in rupees (an invoice takes off at most its subtotal). */
 export const MONEY_RANGE: NumberRange = { min: 0 };
+/** The largest rate or fixed amount of a line, in rupees, an invoice can hold. */
+export const LINE_VALUE_LIMIT = 100_000_000_000;
+/** Rates and fixed amounts of a line, in rupees. */
+export const LINE_MONEY_RANGE: NumberRange = { min: 0, max: LINE_VALUE_LIMIT };
+/** The amount or rate of an item preset, in rupees: at most 10^11 paise are stored. */
+export const PRESET_MONEY_RANGE: NumberRange = { min: 0, max: 1_000_000_000 };
+
+/** A bound as the sentence shows it, grouped as in India (1,00,00,00,00,000). */
+const bound = (n: number): string => n.toLocaleString('en-IN', { maximumFractionDigits: 20 });
 
 function rangeText({ min, max, whole }: NumberRange): string {
   const kind = whole ? 'a whole number' : 'a number';
-  if (min !== undefined && max !== undefined) return `Enter ${kind} from ${min} to ${max}`;
-  if (min !== undefined) return `Enter ${kind} of ${min} or more`;
-  if (max !== undefined) return `Enter ${kind} of ${max} or less`;
+  if (min !== undefined && max !== undefined) return `Enter ${kind} from ${bound(min)} to ${bound(max)}`;
+  if (min !== undefined) return `Enter ${kind} of ${bound(min)} or more`;
+  if (max !== undefined) return `Enter ${kind} of ${bound(max)} or less`;
   return `Enter ${kind}`;
 }
 

@@ -1,22 +1,46 @@
 // A storing action acts once per press. The lock is taken in the press's own handler, not a render
 // later (the second click of a double click, or a key, may come before that render), and it is let
 // go only once the action has ended and what it changed is drawn: until then the control that
-// started it shows busy, so it is never offered enabled with the same fields for a moment. On a
-// button of a screen, which stays where it is after its action, a press that follows the last one
-// within a double click's time is that double click's second half, also when the action was
-// quicker than the double click. (A dialog's primary button needs no such time: the dialog refuses
-// presses while it closes, and a step it moves on to offers a new action.)
+// started it shows busy, so it is never offered enabled with the same fields for a moment.
+//
+// A button of a screen stays where it is after its action, so a quick action may have ended before
+// a double click's second half arrives. That half is told by what it is, not by the time alone: a
+// click the pointer counts as the second (or later) of a run of clicks, or a press that would
+// store the same as the last one within a double click's time (Enter pressed twice). A press with
+// something new to store acts however soon it follows. An action that asks a question first gives
+// no payload: the lock holds through the question, and a press after it was answered is meant.
+// (A dialog's primary button needs no such rule: the dialog refuses presses while it closes, and a
+// step it moves on to offers a new action.)
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 
-/** How soon after a press another one counts as the same double click (the desktop's usual double-click time). */
+/** How soon after a press another one storing the same counts as its repeat (the desktop's usual double-click time). */
 export const DOUBLE_PRESS_MS = 400;
 
+/** One press of a control. */
+export interface Press {
+  /** When it came (ms). */
+  at: number;
+  /** The click's own count (a click event's `detail`): 2 or more is a later click of a double click; 0 for a key. */
+  clicks: number;
+  /** What the press would store, as text (the same text is the same payload); none for an action that asks first. */
+  payload?: string;
+}
+
 /**
- * Whether a press at `now` acts: no earlier press holds the lock, and it does not follow the last
- * one within `doublePressMs` (the second half of a double click).
+ * Whether `press` acts: no earlier press holds the lock, it is not a later click of a double
+ * click, and it is not a repeat of `last` (the same payload within `doublePressMs`).
  */
-export function pressActs(held: boolean, lastPressAt: number | null, now: number, doublePressMs: number): boolean {
-  return !held && (lastPressAt === null || now - lastPressAt >= doublePressMs);
+export function pressActs(held: boolean, last: Press | null, press: Press, doublePressMs: number): boolean {
+  if (held) return false;
+  if (doublePressMs > 0 && press.clicks >= 2) return false;
+  if (press.payload === undefined || last === null || last.payload !== press.payload) return true;
+  return press.at - last.at >= doublePressMs;
+}
+
+/** What a control's handler knows of its press: the event (for its click count) and what it stores. */
+export interface PressOf {
+  event?: { detail?: number } | null;
+  payload?: unknown;
 }
 
 export interface OnePress {
@@ -25,16 +49,18 @@ export interface OnePress {
   /** Whether an action runs at this moment (for handlers, which may come before the next render). */
   running: () => boolean;
   /** Runs `action` if the press acts (see pressActs); its promise, if it answers one, is waited for. */
-  run: (action: () => unknown) => void;
+  run: (action: () => unknown, press?: PressOf) => void;
   /** Forgets the last press (its control is offered afresh); a running action's end then changes nothing. */
   reset: () => void;
 }
 
-/** `doublePressMs`: how soon after a press another one is taken for the same double click (0: never). */
+const payloadText = (payload: unknown): string => (typeof payload === 'string' ? payload : JSON.stringify(payload) ?? '');
+
+/** `doublePressMs`: how soon after a press another one is taken for its repeat (0: never, nor a later click). */
 export function useOnePress(doublePressMs: number = DOUBLE_PRESS_MS): OnePress {
   const held = useRef(0);
   const count = useRef(0);
-  const lastPressAt = useRef<number | null>(null);
+  const last = useRef<Press | null>(null);
   const [busy, setBusy] = useState(false);
   // The press whose end has been drawn: its lock goes once that drawing is on screen.
   const [ended, setEnded] = useState(0);
@@ -42,18 +68,22 @@ export function useOnePress(doublePressMs: number = DOUBLE_PRESS_MS): OnePress {
     if (ended !== 0 && held.current === ended) held.current = 0;
   }, [ended]);
 
-  const run = useCallback((action: () => unknown) => {
-    const now = performance.now();
-    if (!pressActs(held.current !== 0, lastPressAt.current, now, doublePressMs)) return;
-    lastPressAt.current = now;
+  const run = useCallback((action: () => unknown, of: PressOf = {}) => {
+    const press: Press = {
+      at: performance.now(),
+      clicks: of.event?.detail ?? 0,
+      payload: of.payload === undefined ? undefined : payloadText(of.payload),
+    };
+    if (!pressActs(held.current !== 0, last.current, press, doublePressMs)) return;
+    last.current = press;
     count.current += 1;
-    const press = count.current;
-    held.current = press;
+    const id = count.current;
+    held.current = id;
     setBusy(true);
     const end = () => {
-      if (held.current !== press) return;
+      if (held.current !== id) return;
       setBusy(false);
-      setEnded(press);
+      setEnded(id);
     };
     let result: unknown;
     try {
@@ -69,7 +99,7 @@ export function useOnePress(doublePressMs: number = DOUBLE_PRESS_MS): OnePress {
   const running = useCallback(() => held.current !== 0, []);
   const reset = useCallback(() => {
     held.current = 0;
-    lastPressAt.current = null;
+    last.current = null;
     setBusy(false);
   }, []);
 

@@ -35,7 +35,8 @@ export interface PageSetupPanelProps {
   prefs: RenderPrefs;
   onChange: (prefs: RenderPrefs) => void;
   settings: Settings;
-  onSaved: (settings: Settings) => void;
+  /** The save stored `settings`, taking the page setup `sent`. */
+  onSaved: (settings: Settings, sent: RenderPrefs) => void;
   disabled?: boolean;
   /** Saves the settings (the bridge's `saveSettings` by default). */
   saveSettings?: (settings: Settings) => Promise<Settings>;
@@ -53,17 +54,17 @@ export function PageSetupPanel({ prefs, onChange, settings, onSaved, disabled = 
   const entry = selectedEntry(prefs.templateId);
   const saved = isSavedDefault(prefs, stored ?? settings);
 
-  const saveDefault = () =>
+  const saveDefault = (event?: { detail?: number }) =>
     press.run(async () => {
       setError(null);
       try {
         const next = await saveSettings({ ...settings, renderPrefs: renderPrefsText(prefs) });
         setStored(next);
-        onSaved(next);
+        onSaved(next, prefs);
       } catch (e) {
         setError(errorMessage(e));
       }
-    });
+    }, { event, payload: renderPrefsText(prefs) });
 
   return (
     <div className="tovrin-page-setup">

@@ -17,7 +17,7 @@ export interface TemplatePickerProps {
   error?: string | null;
   disabled?: boolean;
   onSelect: (id: string) => void;
-  onSaveDefault: () => void;
+  onSaveDefault: (event?: { detail?: number }) => void;
   onClose: () => void;
 }
 
