@@ -47,6 +47,19 @@ describe('number field', () => {
     expect(screen.getByTestId('value').textContent).toBe('1200');
   });
 
+  it('steps the number with the arrow keys, as a number input does', () => {
+    render(<Holder start={0} />);
+    type('१२');
+    fireEvent.keyDown(field(), { key: 'ArrowUp' });
+    expect(field().value).toBe('13');
+    fireEvent.keyDown(field(), { key: 'ArrowDown' });
+    fireEvent.keyDown(field(), { key: 'ArrowDown' });
+    expect(screen.getByTestId('value').textContent).toBe('11');
+    type('5e');
+    fireEvent.keyDown(field(), { key: 'ArrowUp' });
+    expect(field().value).toBe('5e');
+  });
+
   it.each([['5e'], ['१२ab'], ['-']])('marks %j as no number', (typed) => {
     render(<ScopedHolder />);
     type(typed);

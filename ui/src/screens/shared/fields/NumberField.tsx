@@ -9,11 +9,12 @@
 //
 // It is a text field (with the decimal keypad): a browser's number input drops digits of India's
 // scripts and reports them as an empty field. The text is read through the app's one number
-// reader, so "१२००" is 1200 here as everywhere.
+// reader, so "१२००" is 1200 here as everywhere. The arrow keys still step the number, as they
+// do in a number input.
 import { TextInput, type TextInputProps } from '@carbon/react';
-import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { numberText, readNumber } from '../../../invoice/numberText';
-import { numberRangeError, type NumberRange } from './numberRange';
+import { numberRangeError, steppedNumberText, type NumberRange } from './numberRange';
 
 export interface NumberFieldProps
   extends Omit<TextInputProps, 'type' | 'value' | 'defaultValue' | 'onChange' | 'labelText' | 'min' | 'max'> {
@@ -94,6 +95,12 @@ export function NumberField({ id, label, value, onChange, parse = numberEntry, r
   }, [report, id, name, error]);
   useEffect(() => () => report?.(id, null), [report, id]);
 
+  const enter = (next: string) => {
+    typing.current = true;
+    setText(next);
+    onChange(parse(numberText(next)), next);
+  };
+
   return (
     <TextInput
       invalid={error !== null}
@@ -105,11 +112,15 @@ export function NumberField({ id, label, value, onChange, parse = numberEntry, r
       autoComplete="off"
       labelText={label}
       value={text}
-      onChange={(e: { target: { value: string } }) => {
-        const next = e.target.value;
-        typing.current = true;
-        setText(next);
-        onChange(parse(numberText(next)), next);
+      onChange={(e: { target: { value: string } }) => enter(e.target.value)}
+      onKeyDown={(e: KeyboardEvent<HTMLInputElement>) => {
+        rest.onKeyDown?.(e);
+        if (e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey || (e.key !== 'ArrowUp' && e.key !== 'ArrowDown')) return;
+        const step = Number(rest.step);
+        const next = steppedNumberText(readNumber(text), step > 0 ? step : 1, e.key === 'ArrowUp' ? 1 : -1, range);
+        if (next === null) return;
+        e.preventDefault();
+        enter(next);
       }}
     />
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { LINE_MONEY_RANGE, MONEY_RANGE, PRESET_MONEY_RANGE, PAYMENT_TERMS_RANGE, SERIAL_DIGITS_RANGE, TAX_RATE_RANGE, numberRangeError, type NumberRange } from './numberRange';
+import { LINE_MONEY_RANGE, MONEY_RANGE, PRESET_MONEY_RANGE, PAYMENT_TERMS_RANGE, SERIAL_DIGITS_RANGE, TAX_RATE_RANGE, numberRangeError, type NumberRange, steppedNumberText } from './numberRange';
 
 describe('a number field keeps to its range', () => {
   it.each<[string, number, NumberRange, string | null]>([
@@ -29,4 +29,16 @@ describe('a number field keeps to its range', () => {
     ['preset amount at what a preset stores', 1e9, PRESET_MONEY_RANGE, null],
     ['preset amount past it', 1e9 + 0.01, PRESET_MONEY_RANGE, 'Enter a number from 0 to 1,00,00,00,000'],
   ])('%s', (_name, value, range, message) => expect(numberRangeError(value, range)).toBe(message));
+});
+
+describe('the arrow keys step a number field', () => {
+  it.each<[string, number | null, number, 1 | -1, NumberRange, string | null]>([
+    ['up from 5', 5, 1, 1, {}, '6'],
+    ['down from an empty field', null, 1, -1, MONEY_RANGE, '0'],
+    ['tax rate up by a half', 17.5, 0.5, 1, TAX_RATE_RANGE, '18'],
+    ['no float dust', 0.1, 0.2, 1, {}, '0.3'],
+    ['kept to the maximum', 365, 1, 1, PAYMENT_TERMS_RANGE, '365'],
+    ['kept to the minimum', 1, 1, -1, SERIAL_DIGITS_RANGE, '1'],
+    ['text that is no number stays', Number.NaN, 1, 1, {}, null],
+  ])('%s', (_name, entry, step, direction, range, text) => expect(steppedNumberText(entry, step, direction, range)).toBe(text));
 });

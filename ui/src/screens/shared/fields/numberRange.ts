@@ -39,3 +39,19 @@ export function numberRangeError(value: number, range: NumberRange): string | nu
     (range.whole === true && !Number.isInteger(value));
   return outside ? rangeText(range) : null;
 }
+
+/**
+ * The text an arrow key leaves in a number field: the entry one `step` up (+1) or down (-1), kept
+ * to the range, with no more decimals than the entry and the step have. Null where the entry is
+ * no number, so the key leaves it alone.
+ */
+export function steppedNumberText(entry: number | null, step: number, direction: 1 | -1, range: NumberRange = {}): string | null {
+  if (entry !== null && !Number.isFinite(entry)) return null;
+  const decimals = (x: number) => (String(x).split('.')[1] ?? '').length;
+  const from = entry ?? 0;
+  const places = Math.min(Math.max(decimals(from), decimals(step)), 10);
+  let next = Number((from + direction * step).toFixed(places));
+  if (range.max !== undefined) next = Math.min(next, range.max);
+  if (range.min !== undefined) next = Math.max(next, range.min);
+  return String(next);
+}
