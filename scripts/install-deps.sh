@@ -11,7 +11,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   chromium xvfb xauth unzip zip python3 python3-pil
-  qpdf poppler-utils fonts-dejavu-core fonts-noto-core openssl
+  qpdf poppler-utils fonts-dejavu-core fonts-noto-core openssl jq
 )
 missing=()
 # Node.js 20 or newer with npm: take Debian's only when none is on the machine.
