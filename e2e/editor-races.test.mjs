@@ -236,9 +236,10 @@ describe('nothing is issued or archived before it is checked as issued', { skip:
     await until(async () => (await page.getByLabel('Client name', { exact: true }).inputValue()) === '', 'a fresh form');
   }
 
+  // Pressed at once, whatever the button shows: the preview may or may not have found the notes yet.
   const ISSUES = [
     ['Ctrl+Enter', () => page.keyboard.press('Control+Enter')],
-    ['Issue & export', () => page.getByRole('button', { name: 'Issue & export', exact: true }).click()],
+    ['Issue & export', () => page.getByRole('button', { name: 'Issue & export', exact: true }).click({ force: true })],
   ];
   for (const [how, issue] of ISSUES) {
     it(`${how} at once after unprintable notes issues nothing`, async () => {
@@ -251,7 +252,7 @@ describe('nothing is issued or archived before it is checked as issued', { skip:
       await page.getByLabel('Notes (optional)').click();
       await page.keyboard.type(UNPRINTABLE, { delay: 20 });
       await issue();
-      await page.getByText(/^No font can print: .*Remove or replace these characters before issuing\.$/).waitFor({ timeout: 20000 });
+      await page.getByText(/^No font can print: .*Remove or replace these characters before issuing\.$/).first().waitFor({ timeout: 20000 });
       assert.equal(await invoiceCount(), before, 'nothing issued');
     });
   }
