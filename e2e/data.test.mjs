@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { KEY, SECRET, invoiceInput, registeredBusiness, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
+import { holdCommand } from './support/heldCommand.mjs';
 
 
 let app;
@@ -164,12 +165,7 @@ describe('Integrations tab and sending', { skip: SKIP_BROWSER }, () => {
   it('opens a picker that holds a value on every entry of the site, the current one selected', async () => {
     // The lists of the first test stay on screen while the test runs again and its lists load:
     // they answer only once the picker has been typed into.
-    let release;
-    const held = new Promise((r) => (release = r));
-    await page.route('**/ipc/erpnext_load_options', async (route) => {
-      await held;
-      await route.continue().catch(() => {});
-    });
+    const lists = await holdCommand(page, 'erpnext_load_options');
     try {
       await page.getByRole('button', { name: 'Test connection' }).click();
       await page.getByText('Choose from what your ERPNext site has.').waitFor();
@@ -186,15 +182,12 @@ describe('Integrations tab and sending', { skip: SKIP_BROWSER }, () => {
       // Typing still narrows the list, and the lists answering meanwhile keep what was typed.
       await picker.fill('sgst');
       await page.getByRole('option', { name: /^Output Tax IGST/ }).waitFor({ state: 'detached' });
-      const loaded = page.waitForResponse('**/ipc/erpnext_load_options');
-      release();
-      await loaded;
+      await lists.answer();
       await page.getByRole('button', { name: 'Test connection' }).and(page.locator(':enabled')).waitFor();
       assert.equal(await picker.inputValue(), 'sgst');
       assert.equal(await options.count(), 1);
     } finally {
-      release();
-      await page.unroute('**/ipc/erpnext_load_options');
+      await lists.stop();
     }
     await page.keyboard.press('Escape');
     await page.keyboard.press('Escape');

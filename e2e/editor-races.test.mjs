@@ -13,6 +13,7 @@ import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { draftPayload, prepareBusiness, saveDraft } from './support/editorData.mjs';
 import { connectSite, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
+import { holdCommand } from './support/heldCommand.mjs';
 import { invoiceInput } from './support/invoiceBook.mjs';
 import { until } from './support/until.mjs';
 
@@ -322,26 +323,18 @@ describe('an ERPNext picker keeps the keys typed while its list fills in', { ski
     await page.getByRole('button', { name: 'Test connection' }).click();
     await page.getByText('Choose from what your ERPNext site has.').waitFor();
     // The company's lists answer only once part of the word is typed into the field they fill in.
-    let release;
-    const held = new Promise((r) => (release = r));
-    await page.route('**/ipc/erpnext_load_options', async (route) => {
-      await held;
-      await route.continue().catch(() => {});
-    });
+    const lists = await holdCommand(page, 'erpnext_load_options');
     try {
       await page.getByRole('combobox', { name: 'Company' }).click();
       await page.getByRole('option', { name: 'Asha Co (AC · INR)' }).click();
       const income = page.getByLabel('Income account');
       await income.click();
       await page.keyboard.type('Sal', { delay: 30 });
-      const loaded = page.waitForResponse('**/ipc/erpnext_load_options');
-      release();
-      await loaded;
+      await lists.answer();
       await page.keyboard.type('es', { delay: 30 });
       await page.keyboard.press('Enter');
     } finally {
-      release();
-      await page.unroute('**/ipc/erpnext_load_options');
+      await lists.stop();
     }
     await page.getByRole('button', { name: 'Save ERPNext settings' }).click();
     await until(async () => (await app.command('erpnext_get_config')).company === 'Asha Co', 'the saved company');
