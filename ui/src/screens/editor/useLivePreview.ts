@@ -1,5 +1,5 @@
-// The editor's live preview: a render at once when the preferences change, 800 ms after the last
-// change otherwise; renders are superseded rather than cancelled, and only the newest job's
+// The editor's live preview: a render at once when the preferences change or the form is replaced,
+// 800 ms after the last change otherwise; renders are superseded rather than cancelled, and only the newest job's
 // result or failure reaches the screen. What a render found belongs to the form it was made of:
 // once the form is replaced (a new form, a draft opened), the last form's PDF, findings and
 // failure are no longer shown, and a late answer for it is dropped.
@@ -39,6 +39,7 @@ export function useLivePreview(model: InvoiceDocModel | null, prefs: RenderPrefs
   const form = forms.modelOf;
   const gate = useRef(createNewestGate());
   const lastPrefs = useRef<string | null>(null);
+  const lastForm = useRef<number | null>(null);
   const prefsText = renderPrefsText(prefs);
 
   useEffect(() => {
@@ -47,6 +48,7 @@ export function useLivePreview(model: InvoiceDocModel | null, prefs: RenderPrefs
       const client = getRenderClient();
       const id = gate.current.begin(nextRenderJobId());
       lastPrefs.current = prefsText;
+      lastForm.current = form;
       setState((s) => (s.form === form ? { ...s, rendering: true, mode: client.mode } : { ...initial, form, rendering: true, mode: client.mode }));
       client.render({ id, model, prefs }).then(
         (out) => {
@@ -60,14 +62,14 @@ export function useLivePreview(model: InvoiceDocModel | null, prefs: RenderPrefs
         },
       );
     };
-    if (prefsText !== lastPrefs.current) {
+    if (prefsText !== lastPrefs.current || form !== lastForm.current) {
       run();
       return undefined;
     }
     const timer = setTimeout(run, PREVIEW_DELAY_MS);
     return () => clearTimeout(timer);
-    // prefs is read through its text; a new form comes with a new model
-  }, [model, prefsText]); // eslint-disable-line react-hooks/exhaustive-deps
+    // prefs is read through its text
+  }, [model, prefsText, form]); // eslint-disable-line react-hooks/exhaustive-deps
 
   // A render of a form that was replaced shows nothing, whenever it answers.
   if (state.form !== forms.shown) return { ...initial, mode: state.mode };
