@@ -295,7 +295,11 @@ describe('nothing is issued or archived before it is checked as issued', { skip:
     for (const d of await app.command('list_drafts')) await app.command('delete_draft', { id: d.id });
     await saveDraft(app, draftPayload({ client: 'Resumed Client', lines: [['Resumed work', 2500]] }));
     const before = await app.command('list_invoices');
+    // The hint offers what the editor last read: it is pressed once the editor has read the drafts again.
+    const listed = page.waitForRequest('**/ipc/list_drafts').then((r) => r.response());
     await page.keyboard.press('Control+n');
+    await listed;
+    await page.getByText('You have 1 unfinished draft', { exact: true }).waitFor();
     await page.getByRole('button', { name: 'Resume latest' }).click();
     await page.keyboard.press('Control+Enter');
     await until(async () => (await page.getByLabel('Client name', { exact: true }).inputValue()) === 'Resumed Client', 'the resumed draft');
