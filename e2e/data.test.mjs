@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { KEY, SECRET, invoiceInput, registeredBusiness, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
+import { holdCommand } from './support/heldCommand.mjs';
 
 
 let app;
@@ -162,22 +163,32 @@ describe('Integrations tab and sending', { skip: SKIP_BROWSER }, () => {
   });
 
   it('opens a picker that holds a value on every entry of the site, the current one selected', async () => {
-    await page.getByRole('button', { name: 'Test connection' }).click();
-    await page.getByText('Choose from what your ERPNext site has.').waitFor();
-    const picker = page.getByRole('combobox', { name: 'CGST account' });
-    assert.equal(await picker.inputValue(), 'Output Tax CGST (Tax)');
-    await picker.click();
-    const options = page.getByRole('listbox').getByRole('option');
-    await options.nth(2).waitFor();
-    assert.deepEqual(
-      (await options.allInnerTexts()).map((t) => t.trim().split(' ').slice(0, 3).join(' ')).sort(),
-      ['Output Tax CGST', 'Output Tax IGST', 'Output Tax SGST'],
-    );
-    assert.equal(await page.getByRole('option', { name: /^Output Tax CGST/ }).getAttribute('aria-selected'), 'true');
-    // Typing still narrows the list.
-    await picker.fill('sgst');
-    await page.getByRole('option', { name: /^Output Tax IGST/ }).waitFor({ state: 'detached' });
-    assert.equal(await options.count(), 1);
+    // The lists of the first test stay on screen while the test runs again and its lists load:
+    // they answer only once the picker has been typed into.
+    const lists = await holdCommand(page, 'erpnext_load_options');
+    try {
+      await page.getByRole('button', { name: 'Test connection' }).click();
+      await page.getByText('Choose from what your ERPNext site has.').waitFor();
+      const picker = page.getByRole('combobox', { name: 'CGST account' });
+      assert.equal(await picker.inputValue(), 'Output Tax CGST (Tax)');
+      await picker.click();
+      const options = page.getByRole('listbox').getByRole('option');
+      await options.nth(2).waitFor();
+      assert.deepEqual(
+        (await options.allInnerTexts()).map((t) => t.trim().split(' ').slice(0, 3).join(' ')).sort(),
+        ['Output Tax CGST', 'Output Tax IGST', 'Output Tax SGST'],
+      );
+      assert.equal(await page.getByRole('option', { name: /^Output Tax CGST/ }).getAttribute('aria-selected'), 'true');
+      // Typing still narrows the list, and the lists answering meanwhile keep what was typed.
+      await picker.fill('sgst');
+      await page.getByRole('option', { name: /^Output Tax IGST/ }).waitFor({ state: 'detached' });
+      await lists.answer();
+      await page.getByRole('button', { name: 'Test connection' }).and(page.locator(':enabled')).waitFor();
+      assert.equal(await picker.inputValue(), 'sgst');
+      assert.equal(await options.count(), 1);
+    } finally {
+      await lists.stop();
+    }
     await page.keyboard.press('Escape');
     await page.keyboard.press('Escape');
   });

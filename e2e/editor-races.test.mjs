@@ -13,6 +13,7 @@ import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { draftPayload, prepareBusiness, saveDraft } from './support/editorData.mjs';
 import { connectSite, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
+import { holdCommand } from './support/heldCommand.mjs';
 import { invoiceInput } from './support/invoiceBook.mjs';
 import { until } from './support/until.mjs';
 
@@ -236,9 +237,10 @@ describe('nothing is issued or archived before it is checked as issued', { skip:
     await until(async () => (await page.getByLabel('Client name', { exact: true }).inputValue()) === '', 'a fresh form');
   }
 
+  // Pressed at once, whatever the button shows: the preview may or may not have found the notes yet.
   const ISSUES = [
     ['Ctrl+Enter', () => page.keyboard.press('Control+Enter')],
-    ['Issue & export', () => page.getByRole('button', { name: 'Issue & export', exact: true }).click()],
+    ['Issue & export', () => page.getByRole('button', { name: 'Issue & export', exact: true }).click({ force: true })],
   ];
   for (const [how, issue] of ISSUES) {
     it(`${how} at once after unprintable notes issues nothing`, async () => {
@@ -251,7 +253,7 @@ describe('nothing is issued or archived before it is checked as issued', { skip:
       await page.getByLabel('Notes (optional)').click();
       await page.keyboard.type(UNPRINTABLE, { delay: 20 });
       await issue();
-      await page.getByText(/^No font can print: .*Remove or replace these characters before issuing\.$/).waitFor({ timeout: 20000 });
+      await page.getByText(/^No font can print: .*Remove or replace these characters before issuing\.$/).first().waitFor({ timeout: 20000 });
       assert.equal(await invoiceCount(), before, 'nothing issued');
     });
   }
@@ -293,7 +295,11 @@ describe('nothing is issued or archived before it is checked as issued', { skip:
     for (const d of await app.command('list_drafts')) await app.command('delete_draft', { id: d.id });
     await saveDraft(app, draftPayload({ client: 'Resumed Client', lines: [['Resumed work', 2500]] }));
     const before = await app.command('list_invoices');
+    // The hint offers what the editor last read: it is pressed once the editor has read the drafts again.
+    const listed = page.waitForRequest('**/ipc/list_drafts').then((r) => r.response());
     await page.keyboard.press('Control+n');
+    await listed;
+    await page.getByText('You have 1 unfinished draft', { exact: true }).waitFor();
     await page.getByRole('button', { name: 'Resume latest' }).click();
     await page.keyboard.press('Control+Enter');
     await until(async () => (await page.getByLabel('Client name', { exact: true }).inputValue()) === 'Resumed Client', 'the resumed draft');
@@ -321,26 +327,18 @@ describe('an ERPNext picker keeps the keys typed while its list fills in', { ski
     await page.getByRole('button', { name: 'Test connection' }).click();
     await page.getByText('Choose from what your ERPNext site has.').waitFor();
     // The company's lists answer only once part of the word is typed into the field they fill in.
-    let release;
-    const held = new Promise((r) => (release = r));
-    await page.route('**/ipc/erpnext_load_options', async (route) => {
-      await held;
-      await route.continue().catch(() => {});
-    });
+    const lists = await holdCommand(page, 'erpnext_load_options');
     try {
       await page.getByRole('combobox', { name: 'Company' }).click();
       await page.getByRole('option', { name: 'Asha Co (AC · INR)' }).click();
       const income = page.getByLabel('Income account');
       await income.click();
       await page.keyboard.type('Sal', { delay: 30 });
-      const loaded = page.waitForResponse('**/ipc/erpnext_load_options');
-      release();
-      await loaded;
+      await lists.answer();
       await page.keyboard.type('es', { delay: 30 });
       await page.keyboard.press('Enter');
     } finally {
-      release();
-      await page.unroute('**/ipc/erpnext_load_options');
+      await lists.stop();
     }
     await page.getByRole('button', { name: 'Save ERPNext settings' }).click();
     await until(async () => (await app.command('erpnext_get_config')).company === 'Asha Co', 'the saved company');

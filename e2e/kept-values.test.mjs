@@ -1,8 +1,9 @@
 // Browser tests of what is stored being what the screen shows: Ctrl+N pressed while an invoice is
-// issued, numbers typed outside their range on Settings, the first-run setup and the editor, and
+// issued, and what it or a header link does when the issue ends badly; a fresh form after one that
+// could not be printed; numbers typed outside their range on Settings, the first-run setup and the editor, and
 // settings typed while ERPNext answers a connection test late. Against tovrin-host on one data
 // folder of a registered business (and a stand-in ERPNext site on 127.0.0.1).
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
@@ -69,6 +70,104 @@ describe('Ctrl+N while "Issue & export" runs', { skip: SKIP_BROWSER }, () => {
       assert.deepEqual(await app.command('list_drafts'), [], 'no draft comes back after the new form');
     });
   }
+});
+
+describe('what was pressed during an issue never hides how it ended', { skip: SKIP_BROWSER }, () => {
+  const UNPRINTABLE = 'Paid with thanks 😀 مرحبا';
+  const archive = () => join(app.home, '.local', 'share', 'com.kelmarcis.tovrin', 'archive');
+  const editorShown = () => page.locator('[data-screen="new"]');
+  /** Answers `command` a second late (and as `answer` says, else as the core does), so that the issue still runs when the key comes. */
+  const late = async (command, answer = (route) => route.continue()) => {
+    await page.route(`**/ipc/${command}`, async (route) => {
+      await new Promise((r) => setTimeout(r, 1000));
+      await answer(route).catch(() => {});
+    });
+    return () => page.unroute(`**/ipc/${command}`);
+  };
+  // [how the issue ends, notes typed, set-up before Ctrl+Enter (answers its undoing), what the editor shows after]
+  const ENDINGS = [
+    [
+      'refused by the core',
+      '',
+      () => late('issue_invoice', (route) => route.fulfill({ status: 500, contentType: 'text/plain', body: 'database is locked' })),
+      ['Could not issue the invoice', 'database is locked'],
+    ],
+    // Notes long enough that the check of what is issued takes a while (a third of a second here).
+    ['refused by the font check', `${UNPRINTABLE} `.repeat(300), async () => () => {}, ['Fix this before issuing']],
+    [
+      'issued with its archive failing',
+      '',
+      async () => {
+        // A file where the archive folder should be: nothing can be written into it, not even by root.
+        rmSync(archive(), { recursive: true, force: true });
+        writeFileSync(archive(), '');
+        const undo = await late('archive_pdf');
+        return async () => {
+          await undo();
+          rmSync(archive(), { force: true });
+          mkdirSync(archive());
+        };
+      },
+      ['Issued — PDF not archived yet', 'Render & archive'],
+    ],
+  ];
+  // Each comes at once, while the form is still being checked or issued.
+  const HELD = [
+    ['Ctrl+N', async () => () => page.keyboard.press('Control+N')],
+    [
+      'the header link "Invoices"',
+      async () => {
+        const box = await nav('Invoices').boundingBox();
+        return () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      },
+    ],
+  ];
+
+  for (const [ending, notes, setUp, shown] of ENDINGS) {
+    for (const [held, aim] of HELD) {
+      it(`${ending}, ${held} right after Ctrl+Enter: the editor keeps the form and says so`, async () => {
+        await freshEditor();
+        // A client of its own: a form rendered before would be answered at once from the renders kept.
+        const client = `Held ${ending.split(' ').at(-1)} ${held.split(' ')[0]} Traders`;
+        await page.getByLabel('Client name').fill(client);
+        await line().getByLabel('Particulars / description').fill('Design work');
+        await line().getByLabel('Amount (₹)').fill('1000');
+        if (notes) await page.getByLabel('Notes (optional)').fill(notes);
+        // The export of an invoice issued all the same is cancelled at its save dialog.
+        await app.queueDialogs([null], { clear: true });
+        const press = await aim();
+        const undo = await setUp();
+        try {
+          await page.keyboard.press('Control+Enter');
+          await press();
+          for (const text of shown) await page.getByText(text, { exact: true }).first().waitFor({ timeout: 30_000 });
+          await page.getByRole('button', { name: 'Issuing…' }).waitFor({ state: 'detached' });
+          // What was held would act now.
+          await page.waitForTimeout(1000);
+          assert.ok(await editorShown().isVisible(), 'the editor still shown');
+          for (const text of shown) assert.ok(await page.getByText(text, { exact: true }).first().isVisible(), `${text} on screen`);
+          assert.equal(await page.getByLabel('Client name').inputValue(), client, 'the form kept');
+        } finally {
+          await undo();
+        }
+        await dismissToasts(page);
+      });
+    }
+  }
+
+  it('a fresh form after one that cannot be printed shows none of its findings', async () => {
+    await freshEditor();
+    await page.getByLabel('Client name').fill('Unprintable Traders');
+    await line().getByLabel('Amount (₹)').fill('1000');
+    await page.getByLabel('Notes (optional)').fill(UNPRINTABLE);
+    const found = page.getByText(/^No font can print: /);
+    await found.first().waitFor({ timeout: 30_000 });
+    assert.ok(await page.getByRole('button', { name: 'Issue & export', exact: true }).isDisabled());
+    await page.keyboard.press('Control+N');
+    await until(async () => (await page.getByLabel('Client name').inputValue()) === '', 'a fresh form');
+    assert.equal(await found.count(), 0, 'nothing found on the last form is shown');
+    assert.ok(await page.getByRole('button', { name: 'Issue & export', exact: true }).isEnabled(), 'Issue & export free');
+  });
 });
 
 describe('number fields keep to their range', { skip: SKIP_BROWSER }, () => {

@@ -9,22 +9,30 @@ describe('the hold of a running issue', () => {
   });
 
   it.each([
-    ['succeeds', true],
-    ['fails', false],
-  ])('queues moves until the issue %s, then runs them in order', async (_name, ok) => {
+    ['ends cleanly', (end: (clean: boolean) => void) => end(true), ['new', 'invoices']],
+    ['ends without a clean issue (refused, or not archived)', (end: (clean: boolean) => void) => end(false), []],
+    ['fails', (_end: (clean: boolean) => void, fail: () => void) => fail(), []],
+  ])('queues moves until the issue %s, then runs them in order or drops them', async (_name, finish, expected) => {
     const seen: string[] = [];
-    let end!: () => void;
-    const work = new Promise<void>((resolve, reject) => (end = ok ? resolve : () => reject(new Error('refused'))));
+    let end!: (clean: boolean) => void;
+    let fail!: () => void;
+    const work = new Promise<boolean>((resolve, reject) => {
+      end = resolve;
+      fail = () => reject(new Error('refused'));
+    });
     const held = holdWhileIssuing(work).catch(() => undefined);
     afterIssue(() => seen.push('new'));
     afterIssue(() => seen.push('invoices'));
     expect(issueRunning()).toBe(true);
     await Promise.resolve();
     expect(seen).toEqual([]);
-    end();
+    finish(end, fail);
     await held;
     await new Promise((r) => setTimeout(r, 0));
-    expect(seen).toEqual(['new', 'invoices']);
+    expect(seen).toEqual(expected);
     expect(issueRunning()).toBe(false);
+    // Nothing of a dropped queue comes back with the next issue.
+    afterIssue(() => seen.push('after'));
+    expect(seen).toEqual([...expected, 'after']);
   });
 });

@@ -1,4 +1,5 @@
-// What jsdom lacks and the toolkit asks for: a ResizeObserver (text areas) and matchMedia.
+// What jsdom lacks and the toolkit asks for: a ResizeObserver (text areas), matchMedia and
+// scrollIntoView (a combo box's highlighted entry).
 export function fillJsdomGaps(): void {
   globalThis.ResizeObserver ??= class {
     observe() {}
@@ -15,4 +16,5 @@ export function fillJsdomGaps(): void {
     onchange: null,
     dispatchEvent: () => false,
   })) as unknown as typeof window.matchMedia;
+  Element.prototype.scrollIntoView ??= function scrollIntoView() {};
 }

@@ -57,6 +57,9 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const toast = useToast();
   const [initial] = useState(() => freshForm(settings));
   const [form, setForm] = useState<InvoiceForm>(initial);
+  // Counts the forms shown: a new form or an opened draft replaces the form, and what the preview
+  // found on the form before no longer holds.
+  const [formNumber, setFormNumber] = useState(0);
   const [baseline, setBaseline] = useState(() => snapshotOf(initial));
   const nextKey = useRef(2);
   const [keys, setKeys] = useState<number[]>([1]);
@@ -176,7 +179,8 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const formPrefs = useMemo(() => templateFontPrefs(prefs, userFonts), [prefs, userFonts]);
   const effectivePrefs = useMemo(() => (issued ? effectiveRenderPrefs(issued, settings) : formPrefs), [issued, settings, formPrefs]);
   // The document model follows the form at a lower priority, so that typing never waits for it.
-  const previewForm = useDeferredValue(form);
+  const previewSource = useDeferredValue(useMemo(() => ({ form, number: formNumber }), [form, formNumber]));
+  const previewForm = previewSource.form;
   // The document of a form as it would be issued (or of the issued invoice).
   const docModelOf = useCallback(
     (f: InvoiceForm, shown: Invoice | null) =>
@@ -194,7 +198,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     if (!issued && !(numberSettled && logoSettled && signatureSettled)) return null;
     return docModelOf(previewForm, issued);
   }, [active, busy, issued, previewForm, docModelOf, numberSettled, logoSettled, signatureSettled]);
-  const preview = useLivePreview(model, effectivePrefs);
+  const preview = useLivePreview(model, effectivePrefs, { modelOf: previewSource.number, shown: formNumber });
   const renderBlock = issued ? null : preview.error !== null ? `The PDF cannot be rendered: ${preview.error}` : printBlocker(preview.issues);
 
   // Form edits.
@@ -235,6 +239,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
 
   function loadForm(next: InvoiceForm, base: InvoiceForm) {
     setForm(next);
+    setFormNumber((n) => n + 1);
     setKeys(freshKeys(next.items.length));
     setBadQuantities(new Set());
     numbers.reset();
@@ -350,17 +355,20 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       setFormError(blocker);
       return;
     }
-    // Until the issue has ended, a new form or another screen waits: the form and its draft stay as issued.
-    let ended!: () => void;
-    void holdWhileIssuing(new Promise<void>((resolve) => (ended = resolve)));
+    // Until the issue has ended, a new form or another screen waits: the form and its draft stay as
+    // issued. It comes only after a clean issue; otherwise the notice or the warning stays on screen.
+    let ended!: (clean: boolean) => void;
+    void holdWhileIssuing(new Promise<boolean>((resolve) => (ended = resolve)));
+    let clean = false;
     try {
-      await issueHeld();
+      clean = await issueHeld();
     } finally {
-      ended();
+      ended(clean);
     }
   }
 
-  async function issueHeld() {
+  /** Issues the form; answers whether it was issued and archived. */
+  async function issueHeld(): Promise<boolean> {
     setIssuing(true);
     setFormError(null);
     setIssueError(null);
@@ -371,7 +379,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     if (refusal) {
       setFormError(refusal);
       setIssuing(false);
-      return;
+      return false;
     }
     try {
       const outcome = await autosave.issue((draftId) => issueAndArchive(invoiceInputOf(form, settings, draftId), formPrefs, { settings, bank }));
@@ -381,8 +389,10 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       reloadDrafts();
       startPushAfterIssue(outcome.invoice, settings, toast);
       exportCtl.start({ invoice: outcome.invoice, mode, source: 'original' });
+      return outcome.archived;
     } catch (e) {
       setIssueError(errorMessage(e));
+      return false;
     } finally {
       setIssuing(false);
     }

@@ -1,6 +1,8 @@
-// The editor's live preview: a render at once when the preferences change, 800 ms after the last
-// change otherwise; renders are superseded rather than cancelled, and only the newest job's
-// result or failure reaches the screen.
+// The editor's live preview: a render at once when the preferences change or the form is replaced,
+// 800 ms after the last change otherwise; renders are superseded rather than cancelled, and only the newest job's
+// result or failure reaches the screen. What a render found belongs to the form it was made of:
+// once the form is replaced (a new form, a draft opened), the last form's PDF, findings and
+// failure are no longer shown, and a late answer for it is dropped.
 
 import { useEffect, useRef, useState } from 'react';
 import type { Finding } from '../../pdf/audit/audit';
@@ -26,10 +28,18 @@ export interface LivePreview {
 
 const initial: LivePreview = { bytes: null, pages: 0, issues: [], rendering: false, error: null, mode: 'worker', ms: null, model: null };
 
-export function useLivePreview(model: InvoiceDocModel | null, prefs: RenderPrefs): LivePreview {
-  const [state, setState] = useState<LivePreview>(initial);
+/** Which form a model is made of, and which form is on screen; each form replaced takes a new number. */
+export interface PreviewForms {
+  modelOf: number;
+  shown: number;
+}
+
+export function useLivePreview(model: InvoiceDocModel | null, prefs: RenderPrefs, forms: PreviewForms): LivePreview {
+  const [state, setState] = useState<LivePreview & { form: number }>({ ...initial, form: forms.modelOf });
+  const form = forms.modelOf;
   const gate = useRef(createNewestGate());
   const lastPrefs = useRef<string | null>(null);
+  const lastForm = useRef<number | null>(null);
   const prefsText = renderPrefsText(prefs);
 
   useEffect(() => {
@@ -38,27 +48,30 @@ export function useLivePreview(model: InvoiceDocModel | null, prefs: RenderPrefs
       const client = getRenderClient();
       const id = gate.current.begin(nextRenderJobId());
       lastPrefs.current = prefsText;
-      setState((s) => ({ ...s, rendering: true, mode: client.mode }));
+      lastForm.current = form;
+      setState((s) => (s.form === form ? { ...s, rendering: true, mode: client.mode } : { ...initial, form, rendering: true, mode: client.mode }));
       client.render({ id, model, prefs }).then(
         (out) => {
           if (!gate.current.isNewest(id)) return;
-          setState({ bytes: out.bytes, pages: out.pages, issues: out.issues, rendering: false, error: null, mode: client.mode, ms: out.ms, model });
+          setState({ bytes: out.bytes, pages: out.pages, issues: out.issues, rendering: false, error: null, mode: client.mode, ms: out.ms, model, form });
         },
         (e: unknown) => {
           if (!gate.current.isNewest(id)) return;
           if (isSuperseded(e)) setState((s) => ({ ...s, rendering: false }));
-          else setState((s) => ({ ...s, rendering: false, error: errorText(e), model }));
+          else setState((s) => ({ ...(s.form === form ? s : { ...initial, form }), rendering: false, error: errorText(e), model }));
         },
       );
     };
-    if (prefsText !== lastPrefs.current) {
+    if (prefsText !== lastPrefs.current || form !== lastForm.current) {
       run();
       return undefined;
     }
     const timer = setTimeout(run, PREVIEW_DELAY_MS);
     return () => clearTimeout(timer);
     // prefs is read through its text
-  }, [model, prefsText]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [model, prefsText, form]); // eslint-disable-line react-hooks/exhaustive-deps
 
+  // A render of a form that was replaced shows nothing, whenever it answers.
+  if (state.form !== forms.shown) return { ...initial, mode: state.mode };
   return state;
 }

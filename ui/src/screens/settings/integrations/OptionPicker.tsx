@@ -1,7 +1,7 @@
 import { ComboBox, TextInput } from '@carbon/react';
 import { useLayoutEffect, useRef } from 'react';
 import type { ErpnextOption } from '../../../app/records';
-import { entryListed, entryText, pickerEntries } from './erpnextForm';
+import { entryListed, entryText, pickerEntries, sameEntry } from './erpnextForm';
 
 export interface OptionPickerProps {
   id: string;
@@ -30,6 +30,10 @@ export function OptionPicker({ id, label, value, onChange, items, error, disable
   const listed = !disabledReason && items.length > 0;
   // The text of the plain field while it holds the focus.
   const typing = useRef<string | null>(null);
+  // The chosen entry, kept as the same object while a list loaded again holds it unchanged: the
+  // search puts the chosen entry's text back into the field whenever it is handed another object,
+  // which would wipe what the user is typing when a list answers meanwhile.
+  const chosen = useRef<ErpnextOption | null>(null);
   useLayoutEffect(() => {
     const text = typing.current;
     typing.current = null;
@@ -74,8 +78,9 @@ export function OptionPicker({ id, label, value, onChange, items, error, disable
       />
     );
   }
-  const entries = pickerEntries(items, value);
+  const entries = pickerEntries(items, value).map((e) => (sameEntry(e, chosen.current) ? chosen.current! : e));
   const selected = entries.find((e) => e.name === value) ?? null;
+  chosen.current = selected;
   return (
     <ComboBox<ErpnextOption>
       id={id}

@@ -1,0 +1,35 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { fillJsdomGaps } from '../../../app/testing/jsdomGaps';
+import type { ErpnextOption } from '../../../app/records';
+import { OptionPicker } from './OptionPicker';
+
+fillJsdomGaps();
+afterEach(cleanup);
+
+const taxAccounts = (): ErpnextOption[] =>
+  ['CGST', 'SGST', 'IGST'].map((t) => ({ name: `Output Tax ${t} - AC`, label: `Output Tax ${t}`, detail: 'Tax' }));
+
+describe('a picker whose list is loaded again while the user types', () => {
+  // [case, the value chosen before]
+  const CASES: [string, string][] = [
+    ['an entry of the list chosen', 'Output Tax CGST - AC'],
+    ['a saved value not in the list', 'Old Tax - AC'],
+    ['nothing chosen', ''],
+  ];
+  it.each(CASES)('%s: the typed text stays and still narrows the list', (_name, value) => {
+    const picker = (items: ErpnextOption[]) => (
+      <OptionPicker id="erp-cgst" label="CGST account" value={value} onChange={() => {}} items={items} />
+    );
+    const { rerender } = render(picker(taxAccounts()));
+    const input = screen.getByRole('combobox', { name: 'CGST account' }) as HTMLInputElement;
+    fireEvent.click(input);
+    fireEvent.change(input, { target: { value: 'sgst' } });
+    expect(input.value).toBe('sgst');
+    // The same lists, answered again by the site.
+    rerender(picker(taxAccounts()));
+    expect(input.value).toBe('sgst');
+    expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(['Output Tax SGST (Tax)']);
+  });
+});
