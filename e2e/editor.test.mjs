@@ -136,7 +136,8 @@ describe('clients, presets and the invoice editor', { skip: SKIP_BROWSER }, () =
     await page.reload();
     await page.getByText('You have 1 unfinished draft').waitFor();
     await page.getByRole('button', { name: 'Resume latest' }).click();
-    assert.equal(await page.getByLabel('Client name').inputValue(), 'Half Done Pvt Ltd');
+    // The draft is read from the core before the form shows it.
+    await until(async () => (await page.getByLabel('Client name').inputValue()) === 'Half Done Pvt Ltd', 'the reopened draft');
     const reopened = page.getByRole('group', { name: 'Line 1' });
     assert.equal(await reopened.getByLabel('Quantity').inputValue(), '4.5');
     assert.equal(await reopened.getByLabel('Unit').inputValue(), 'hour');
