@@ -69,7 +69,7 @@ describe('clients, presets and the invoice editor', { skip: SKIP_BROWSER }, () =
     await nav('New invoice');
     await page.getByRole('heading', { name: 'New invoice' }).waitFor();
     await pick('Saved client (optional)', 'bharat', 'Bharat Traders');
-    assert.equal(await page.getByLabel('Client name').inputValue(), 'Bharat Traders');
+    await until(async () => (await page.getByLabel('Client name').inputValue()) === 'Bharat Traders', 'the picked client in the form');
     await pick('Add from preset', 'logo', 'Logo design');
     await page.getByRole('button', { name: 'Add line' }).click();
     const second = page.getByRole('group', { name: 'Line 2' });
