@@ -233,11 +233,14 @@ const STEPS = [
     async open(page) {
       await openInvoice(page, 'INV/2026-002');
       const archive = page.getByRole('button', { name: 'Render & archive' });
+      const preview = page.locator('.tovrin-detail__preview canvas').first();
+      // The page shows one or the other once it has read the invoice's archive.
+      await archive.or(preview).first().waitFor({ timeout: 60_000 });
       if (await archive.count()) {
         await archive.click();
         await page.getByText('Invoice INV/2026-002 is archived').first().waitFor({ timeout: 60_000 });
       }
-      await page.locator('.tovrin-detail__preview canvas').first().waitFor({ timeout: 60_000 });
+      await preview.waitFor({ timeout: 60_000 });
     },
   },
   {
