@@ -85,16 +85,20 @@ export function useInvoiceDetailErpnext({
       setLastPush(result);
       show(pushResultNotice(result));
       await load();
+      return result.ok;
     }, { event, payload: submit });
 
   const sendPayment = (p: Payment, event: React.MouseEvent) =>
     paying.run(async () => {
       setSendingPayment(p.id);
       try {
-        show(paymentPushNotice(await api.erpnextPushPayment(p.id)));
+        const result = await api.erpnextPushPayment(p.id);
+        show(paymentPushNotice(result));
         reload();
+        return result.ok;
       } catch (e) {
         toast.error('Could not send the payment', errorMessage(e));
+        return false;
       } finally {
         setSendingPayment(null);
       }

@@ -56,22 +56,26 @@ export function SeriesPanel({ active }: SeriesPanelProps) {
   }, [active]);
 
   const first = firstSeriesNumber(prefix, digits);
-  const start = async () => {
+  /** Answers whether a new series was started. */
+  const start = async (): Promise<boolean> => {
     const ok = await confirm(
       `Start a new series from ${first}? The current series will be retired and the counter resets to 1.`,
       { title: 'Start new series', kind: 'warning' },
     );
-    if (!ok) return;
+    if (!ok) return false;
     setStarting(true);
+    let started = false;
     try {
-      const started = await api.startNewSeries(prefix, digits);
-      toast.success('New series started', `Next invoice: ${started.nextInvoiceNumber}`);
+      const next = await api.startNewSeries(prefix, digits);
+      started = true;
+      toast.success('New series started', `Next invoice: ${next.nextInvoiceNumber}`);
       await load();
     } catch (e) {
       toast.error('Could not start a new series', errorMessage(e));
     } finally {
       setStarting(false);
     }
+    return started;
   };
 
   if (!loaded) return <InlineLoading description="Loading series" />;

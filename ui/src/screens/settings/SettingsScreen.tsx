@@ -61,23 +61,26 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
     rememberSettingsTab(next, localStore());
   };
 
-  const save = async () => {
+  /** Answers whether the settings were stored. */
+  const save = async (): Promise<boolean> => {
     const problem = saveBlocker(form);
     if (problem) {
       select('business');
       toast.error('Settings not saved', problem);
-      return;
+      return false;
     }
     // The defaults are checked as stored, and as shown while their tab is open.
     const outside = defaultsProblem(form) ?? numbers.problem;
     if (outside) {
       select('defaults');
       toast.error('Settings not saved', outside);
-      return;
+      return false;
     }
     setSaving(true);
+    let stored = false;
     try {
       await api.saveSettings(settingsToSave(settings, form));
+      stored = true;
       toast.success('Settings saved');
       await reloadSettings();
     } catch (e) {
@@ -85,6 +88,7 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
     } finally {
       setSaving(false);
     }
+    return stored;
   };
 
   const set = <K extends keyof Settings>(key: K, v: Settings[K]) => setForm((f) => ({ ...f, [key]: v }));

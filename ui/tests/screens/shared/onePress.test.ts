@@ -1,10 +1,13 @@
 // When a press acts: never while an earlier press's action runs; on a screen's button never as a
 // later click of a double click nor as a repeat of the same payload within a double click's time,
-// also when the action was quicker than the double click; a press that stores something new acts.
+// also when the action was quicker than the double click; a press that stores something new acts,
+// and so does the same press again after one that stored nothing (it failed, or was refused).
 import { describe, expect, it } from 'vitest';
 import { DOUBLE_PRESS_MS, pressActs, type Press } from '../../../src/screens/shared/press/useOnePress';
 
-const press = (at: number, clicks: number, payload = 'FIRST'): Press => ({ at, clicks, payload });
+const press = (at: number, clicks: number, payload = 'FIRST'): Press => ({ at, clicks, payload, stored: true });
+/** A press whose action stored nothing: its command failed, or it was refused before it. */
+const failed = (at: number, clicks: number, payload = 'FIRST'): Press => ({ at, clicks, payload, stored: false });
 /** A press of an action that asks a question first (no payload). */
 const asking = (at: number, clicks: number): Press => ({ at, clicks });
 
@@ -22,6 +25,10 @@ describe('pressActs', () => {
     ['a changed field saved again 305 ms later', false, press(0, 1), press(305, 1, 'SECOND'), true],
     ['a changed field saved by Enter 50 ms later', false, press(0, 0), press(50, 0, 'SECOND'), true],
     ['the same payload after the double-click time', false, press(0, 1), press(DOUBLE_PRESS_MS, 1), true],
+    ['the same payload 24 ms after a press that failed', false, failed(0, 1), press(24, 1), true],
+    ['Enter again 20 ms after a press that failed', false, failed(0, 0), press(20, 0), true],
+    ['the second click of a double click whose first action failed', false, failed(0, 1), press(150, 2), false],
+    ['a press while a press that will fail still runs', true, { at: 0, clicks: 1, payload: 'FIRST' }, press(24, 1), false],
     ['an action that asks first, pressed again once the question was answered', false, asking(0, 1), asking(120, 1), true],
     ['an action that asks first, the second click of a double click', false, asking(0, 1), asking(120, 2), false],
   ];

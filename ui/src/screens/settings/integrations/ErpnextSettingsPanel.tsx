@@ -178,10 +178,11 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
     }
   };
 
-  const save = async () => {
+  /** Answers whether the settings were stored. */
+  const save = async (): Promise<boolean> => {
     setShowErrors(true);
     setSaveError(null);
-    if (hasErrors(saveErrors(form, secretStored, shown))) return;
+    if (hasErrors(saveErrors(form, secretStored, shown))) return false;
     setSaving(true);
     const sent = form;
     try {
@@ -197,10 +198,12 @@ export function ErpnextSettingsPanel({ active }: ErpnextSettingsPanelProps) {
       setShowErrors(false);
       setTestStopped(false);
       toast.success('ERPNext settings saved');
+      return true;
     } catch (e) {
       const message = errorMessage(e);
       setSaveError(message);
       toast.error('Could not save the ERPNext settings', message);
+      return false;
     } finally {
       setSaving(false);
     }

@@ -9,6 +9,8 @@
 // store the same as the last one within a double click's time (Enter pressed twice). A press with
 // something new to store acts however soon it follows. An action that asks a question first gives
 // no payload: the lock holds through the question, and a press after it was answered is meant.
+// Only a press whose action stored what it was pressed for counts as stored: after a failure (or
+// a refusal, or a question answered no) the same press is a retry and acts at once.
 // (A dialog's primary button needs no such rule: the dialog refuses presses while it closes, and a
 // step it moves on to offers a new action.)
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
@@ -24,24 +26,34 @@ export interface Press {
   clicks: number;
   /** What the press would store, as text (the same text is the same payload); none for an action that asks first. */
   payload?: string;
+  /** Whether its action stored that payload: set once the action has ended, false when it failed or stored nothing. */
+  stored?: boolean;
 }
 
 /**
  * Whether `press` acts: no earlier press holds the lock, it is not a later click of a double
- * click, and it is not a repeat of `last` (the same payload within `doublePressMs`).
+ * click, and it is not a repeat of `last` (the same payload within `doublePressMs`, `last` having
+ * stored it).
  */
 export function pressActs(held: boolean, last: Press | null, press: Press, doublePressMs: number): boolean {
   if (held) return false;
   if (doublePressMs > 0 && press.clicks >= 2) return false;
-  if (press.payload === undefined || last === null || last.payload !== press.payload) return true;
+  if (press.payload === undefined || last === null || last.stored !== true || last.payload !== press.payload) return true;
   return press.at - last.at >= doublePressMs;
 }
 
-/** What a control's handler knows of its press: the event (for its click count) and what it stores. */
-export interface PressOf {
+/** What a control's handler knows of its press: the event (for its click count). */
+export interface PressEvent {
   event?: { detail?: number } | null;
-  payload?: unknown;
 }
+
+/** A press of a storing action: also what it stores. */
+export interface StoringPress extends PressEvent {
+  payload: unknown;
+}
+
+/** What a storing action answers: whether it stored its payload (false when it failed, was refused, or the user said no). */
+export type Stored = boolean | Promise<boolean>;
 
 export interface OnePress {
   /** Whether an action runs, for drawing its control busy. */
@@ -49,7 +61,11 @@ export interface OnePress {
   /** Whether an action runs at this moment (for handlers, which may come before the next render). */
   running: () => boolean;
   /** Runs `action` if the press acts (see pressActs); its promise, if it answers one, is waited for. */
-  run: (action: () => unknown, press?: PressOf) => void;
+  run: {
+    /** A storing action answers whether it stored: only then is the same press within the double-click time its repeat. */
+    (action: () => Stored, press: StoringPress): void;
+    (action: () => unknown, press?: PressEvent & { payload?: undefined }): void;
+  };
   /** Forgets the last press (its control is offered afresh); a running action's end then changes nothing. */
   reset: () => void;
 }
@@ -68,7 +84,7 @@ export function useOnePress(doublePressMs: number = DOUBLE_PRESS_MS): OnePress {
     if (ended !== 0 && held.current === ended) held.current = 0;
   }, [ended]);
 
-  const run = useCallback((action: () => unknown, of: PressOf = {}) => {
+  const run = useCallback((action: () => unknown, of: PressEvent & { payload?: unknown } = {}) => {
     const press: Press = {
       at: performance.now(),
       clicks: of.event?.detail ?? 0,
@@ -80,7 +96,9 @@ export function useOnePress(doublePressMs: number = DOUBLE_PRESS_MS): OnePress {
     const id = count.current;
     held.current = id;
     setBusy(true);
-    const end = () => {
+    // What the press stored is known before its lock goes, so that the press after it is judged by it.
+    const end = (stored: boolean) => {
+      if (last.current === press) last.current = { ...press, stored };
       if (held.current !== id) return;
       setBusy(false);
       setEnded(id);
@@ -89,11 +107,17 @@ export function useOnePress(doublePressMs: number = DOUBLE_PRESS_MS): OnePress {
     try {
       result = action();
     } catch (e) {
-      end();
+      end(false);
       throw e;
     }
     // A failure stays the action's own to report: it is not swallowed here.
-    void Promise.resolve(result).finally(end);
+    void Promise.resolve(result).then(
+      (stored) => end(stored === true),
+      (e: unknown) => {
+        end(false);
+        throw e;
+      },
+    );
   }, [doublePressMs]);
 
   const running = useCallback(() => held.current !== 0, []);

@@ -61,8 +61,10 @@ export function PageSetupPanel({ prefs, onChange, settings, onSaved, disabled = 
         const next = await saveSettings({ ...settings, renderPrefs: renderPrefsText(prefs) });
         setStored(next);
         onSaved(next, prefs);
+        return true;
       } catch (e) {
         setError(errorMessage(e));
+        return false;
       }
     }, { event, payload: renderPrefsText(prefs) });
 
