@@ -399,6 +399,39 @@ describe('a press that stores something new acts, however soon', { skip: SKIP_BR
   });
 });
 
+describe('a press that failed can be pressed again at once', { skip: SKIP_BROWSER }, () => {
+  it('Settings: "Save settings" answered "database is locked", pressed again as soon as it is offered with the same form: the name is stored', async (t) => {
+    await openSettingsTab('Business');
+    const name = page.getByLabel('Name on invoice', { exact: true });
+    const save = page.getByRole('button', { name: 'Save settings' });
+    const offered = save.and(page.locator(':enabled'));
+    await name.fill('Retried Traders');
+    // The first save is refused by the core at once; the next goes through.
+    let calls = 0;
+    await page.route('**/ipc/save_settings', async (route) => {
+      calls += 1;
+      if (calls > 1) return route.fallback();
+      await route.fulfill({ status: 500, contentType: 'text/plain', body: 'database is locked' });
+    });
+    try {
+      const spot = await centre(save);
+      const firstAt = Date.now();
+      await page.mouse.click(...spot);
+      await page.getByText('Could not save settings', { exact: true }).waitFor();
+      await offered.waitFor();
+      const apart = Date.now() - firstAt;
+      await page.mouse.click(...spot);
+      // A machine slower than the double-click time shows nothing of the old rule; the test still holds.
+      if (apart >= 400) t.diagnostic(`the refusal took ${apart} ms: the second press came after the double-click time`);
+      await until(() => calls === 2, `the second save (${apart} ms after the first press)`, 5000);
+      await until(async () => (await app.command('get_settings')).vendorName === 'Retried Traders', 'the name stored', 5000);
+    } finally {
+      await page.unroute('**/ipc/save_settings');
+    }
+    await dismissToasts(page);
+  });
+});
+
 describe('a press that stores acts once: the siblings', { skip: SKIP_BROWSER }, () => {
   const asked = () => count('plugin:dialog|message');
 
