@@ -155,6 +155,41 @@ describe('what was pressed during an issue never hides how it ended', { skip: SK
     }
   }
 
+  // [how the export ends, the save dialog's answer, whether Ctrl+N acts after it]
+  const EXPORTS = [
+    // A file where the chosen folder should be: the core cannot write there, not even as root.
+    ['the file not written', () => join(app.home, 'not-a-folder', 'invoice.pdf'), false],
+    ['the save dialog cancelled', () => null, true],
+  ];
+  for (const [ending, chosen, acts] of EXPORTS) {
+    it(`issued and archived, ${ending}, Ctrl+N 150 ms after Ctrl+Enter: ${acts ? 'the new form comes' : 'the issued invoice stays with the failed export'}`, async () => {
+      await freshEditor();
+      const client = `Export ${acts ? 'cancelled' : 'refused'} Traders`;
+      await page.getByLabel('Client name').fill(client);
+      await line().getByLabel('Particulars / description').fill('Design work');
+      await line().getByLabel('Amount (₹)').fill('1000');
+      writeFileSync(join(app.home, 'not-a-folder'), '');
+      await app.queueDialogs([chosen()], { clear: true });
+
+      await page.keyboard.press('Control+Enter');
+      await page.waitForTimeout(150);
+      await page.keyboard.press('Control+N');
+
+      await until(async () => (await app.command('list_invoices')).some((r) => r.clientName === client), 'the invoice issued', 60_000);
+      if (acts) {
+        await until(async () => (await page.getByLabel('Client name').inputValue()) === '', 'the new form', 60_000);
+        await page.getByRole('heading', { name: /^New invoice/ }).waitFor();
+        return;
+      }
+      await page.getByText('The PDF was not exported', { exact: true }).waitFor({ timeout: 60_000 });
+      // What was held would act now.
+      await page.waitForTimeout(1000);
+      assert.ok(await page.getByText('The PDF was not exported', { exact: true }).isVisible(), 'the failed export told');
+      await page.getByRole('heading', { name: /^Invoice / }).waitFor();
+      assert.equal(await page.getByLabel('Client name').inputValue(), client, 'the issued invoice still shown');
+    });
+  }
+
   it('a fresh form after one that cannot be printed shows none of its findings', async () => {
     await freshEditor();
     await page.getByLabel('Client name').fill('Unprintable Traders');

@@ -1,9 +1,10 @@
 // An invoice being issued holds the screens: a move to another screen or a new form asked for
-// meanwhile (Ctrl+N, a header link, a draft to open) waits until the issue has ended, so that
-// nothing replaces the form, or forgets its draft, while it is being issued. What was held runs
-// only after an issue that ended cleanly (issued and archived); after a refused issue, or an
-// archive that failed, it is dropped, so that the form with its notice, or the issued invoice
-// with its warning, stays on screen.
+// meanwhile (Ctrl+N, a header link, a draft to open) waits until the issue, with the export it
+// starts, has ended, so that nothing replaces the form, or forgets its draft, while it is being
+// issued, and nothing hides how it ended. What was held runs only after an issue that ended
+// cleanly (issued and archived, the export saved or its save dialog cancelled); after a refused
+// issue, an archive that failed or an export that failed, it is dropped, so that the form with
+// its notice, or the issued invoice with its warning, stays on screen.
 
 let running: Promise<boolean> | null = null;
 let waiting: Array<() => void> = [];

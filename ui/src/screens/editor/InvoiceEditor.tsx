@@ -355,8 +355,9 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       setFormError(blocker);
       return;
     }
-    // Until the issue has ended, a new form or another screen waits: the form and its draft stay as
-    // issued. It comes only after a clean issue; otherwise the notice or the warning stays on screen.
+    // Until the issue and the export it starts have ended, a new form or another screen waits: the
+    // form and its draft stay as issued. It comes only after a clean run; otherwise the notice or
+    // the warning stays on screen with the issued invoice.
     let ended!: (clean: boolean) => void;
     void holdWhileIssuing(new Promise<boolean>((resolve) => (ended = resolve)));
     let clean = false;
@@ -367,7 +368,10 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     }
   }
 
-  /** Issues the form; answers whether it was issued and archived. */
+  /**
+   * Issues the form and exports it; answers, once the export has ended, whether the invoice was
+   * issued and archived and the export left nothing to warn of (saved, or its save dialog cancelled).
+   */
   async function issueHeld(): Promise<boolean> {
     setIssuing(true);
     setFormError(null);
@@ -381,21 +385,24 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       setIssuing(false);
       return false;
     }
+    let exported: Promise<boolean>;
     try {
       const outcome = await autosave.issue((draftId) => issueAndArchive(invoiceInputOf(form, settings, draftId), formPrefs, { settings, bank }));
       setIssued(outcome.invoice);
       setArchive(outcome.archived ? null : { error: outcome.error ?? 'The PDF could not be archived.' });
       reloadClients();
       reloadDrafts();
+      // Its notice is the frame's: it stays whatever the screen shows next.
       startPushAfterIssue(outcome.invoice, settings, toast);
-      exportCtl.start({ invoice: outcome.invoice, mode, source: 'original' });
-      return outcome.archived;
+      exported = exportCtl.start({ invoice: outcome.invoice, mode, source: 'original' });
+      if (!outcome.archived) return false;
     } catch (e) {
       setIssueError(errorMessage(e));
       return false;
     } finally {
       setIssuing(false);
     }
+    return exported;
   }
 
   async function archiveAgain() {

@@ -63,7 +63,7 @@ export function IssuedInvoiceActions({
       <div className="tovrin-actions">
         <ExportPdfMenu disabled={busy} onExport={(m) => {
             onExportModeChange(m);
-            exportCtl.start({ invoice: issued, mode: m, source: 'original' });
+            void exportCtl.start({ invoice: issued, mode: m, source: 'original' });
           }} />
         <Button kind="secondary" disabled={busy} onClick={onDuplicate}>
           Duplicate as new

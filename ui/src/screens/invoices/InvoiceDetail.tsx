@@ -142,7 +142,7 @@ export function InvoiceDetail({ invoiceId, settings, onBack, onOpenSettings, onO
 
   const startExport = (mode: 'searchable' | 'flattened', source: 'original' | 'rerender') => {
     try {
-      pdfExport.start({ invoice, mode, source });
+      void pdfExport.start({ invoice, mode, source });
     } catch (e) {
       toast.error('Export failed', errorMessage(e));
     }

@@ -169,7 +169,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
     setPreparingId(id);
     try {
       const invoice = await api.getInvoice(id);
-      pdfExport.start({ invoice, mode, source: 'original' });
+      void pdfExport.start({ invoice, mode, source: 'original' });
     } catch (e) {
       toast.error('Export failed', errorMessage(e));
     } finally {

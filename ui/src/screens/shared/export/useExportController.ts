@@ -19,7 +19,12 @@ export interface ExportController {
   request: ExportRequest | null;
   error: ExportControllerError | null;
   result: ExportResult | null;
-  start(request: ExportRequest): void;
+  /**
+   * Starts an export (ignored while one runs). Answers, once it has ended, whether it left nothing
+   * to warn of: saved with its archive, cancelled, or not started; false when it failed, or saved
+   * without the archive it tried.
+   */
+  start(request: ExportRequest): Promise<boolean>;
   cancel(): void;
   retry(): void;
   exportSearchableInstead(): void;
@@ -53,10 +58,10 @@ export function useExportController(options: ExportControllerOptions): ExportCon
 
   useEffect(() => () => abortRef.current?.abort(), []);
 
-  const start = useCallback((req: ExportRequest) => {
-    if (busyRef.current) return;
+  const start = useCallback((req: ExportRequest): Promise<boolean> => {
+    if (busyRef.current) return Promise.resolve(true);
     const o = optionsRef.current;
-    if (!o.settings) return;
+    if (!o.settings) return Promise.resolve(true);
     busyRef.current = true;
     const abort = new AbortController();
     abortRef.current = abort;
@@ -66,16 +71,20 @@ export function useExportController(options: ExportControllerOptions): ExportCon
     setResult(null);
     setProgress({ phase: 'rendering' });
     const run = o.run ?? runExport;
-    run(req, { settings: o.settings, bank: o.bank, signal: abort.signal, onProgress: (p) => !abort.signal.aborted && setProgress(p), io: o.io })
-      .then((r) => {
-        if (abort.signal.aborted) return;
-        setResult(r);
-        if (r && r.invoice !== req.invoice) optionsRef.current.onInvoice?.(r.invoice);
-      })
-      .catch((e) => {
-        if (abort.signal.aborted || isExportCancelled(e)) return;
-        setError(describeExportError(e));
-      })
+    return run(req, { settings: o.settings, bank: o.bank, signal: abort.signal, onProgress: (p) => !abort.signal.aborted && setProgress(p), io: o.io })
+      .then(
+        (r) => {
+          if (abort.signal.aborted) return true;
+          setResult(r);
+          if (r && r.invoice !== req.invoice) optionsRef.current.onInvoice?.(r.invoice);
+          return !r?.archiveError;
+        },
+        (e: unknown) => {
+          if (abort.signal.aborted || isExportCancelled(e)) return true;
+          setError(describeExportError(e));
+          return false;
+        },
+      )
       .finally(() => {
         if (abortRef.current !== abort) return;
         abortRef.current = null;
@@ -97,11 +106,11 @@ export function useExportController(options: ExportControllerOptions): ExportCon
   }, []);
 
   const retry = useCallback(() => {
-    if (request) start(request);
+    if (request) void start(request);
   }, [request, start]);
 
   const exportSearchableInstead = useCallback(() => {
-    if (request) start({ ...request, mode: 'searchable' });
+    if (request) void start({ ...request, mode: 'searchable' });
   }, [request, start]);
 
   const dismiss = useCallback(() => {
