@@ -2,7 +2,8 @@
 // double clicks (two mouse clicks 15, 40 and 150 ms apart at the same spot) and Enter pressed
 // twice on every storing dialog and button send its command once; a shortcut pressed right after
 // a dialog was closed acts; a dialog that is checking a backup stays on screen through Escape,
-// also on a slow machine. Commands are counted as the page sends them.
+// also on a slow machine; a press whose save failed is sent again when pressed at once. Commands
+// are counted as the page sends them.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';

@@ -1,5 +1,5 @@
 // Browser tests of what is stored being what the screen shows: Ctrl+N pressed while an invoice is
-// issued, and what it or a header link does when the issue ends badly; a fresh form after one that
+// issued, and what it or a header link does when the issue or its export ends badly; a fresh form after one that
 // could not be printed; numbers typed outside their range on Settings, the first-run setup and the editor, and
 // settings typed while ERPNext answers a connection test late. Against tovrin-host on one data
 // folder of a registered business (and a stand-in ERPNext site on 127.0.0.1).
