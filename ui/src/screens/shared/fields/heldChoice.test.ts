@@ -20,6 +20,7 @@ describe('the chosen entry a list picker shows when its list is read again', () 
     ['the entry changed in a field not shown, field showing it', kaveri, reread({ address: 'Hosur Road' }), 'Kaveri', 'next'],
     ['the entry renamed while a search is typed: the search stays', kaveri, reread({ name: 'Kaveri Pvt Ltd' }), 'sah', 'shown'],
     ['the entry renamed while the field is emptied', kaveri, reread({ name: 'Kaveri Pvt Ltd' }), '', 'shown'],
+    ['the entry renamed, field showing the new name (picked from the new read)', kaveri, reread({ name: 'Kaveri Pvt Ltd' }), 'Kaveri Pvt Ltd', 'next'],
     ['another entry chosen', kaveri, sahyadri, 'sah', 'next'],
     ['the choice cleared', kaveri, null, 'sah', 'next'],
     ['a first choice', null, kaveri, '', 'next'],

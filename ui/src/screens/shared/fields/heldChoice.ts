@@ -3,8 +3,9 @@
 // The toolkit's combo box writes the chosen entry's text into its field whenever it is handed
 // another object as the chosen one, and reports that as a change. A list read again hands it new
 // objects for the same entries, so the picker keeps the one it showed while that is the same entry
-// with the same values, or while the user is typing a search into the field: what is typed stays.
-// Otherwise the fresh read is shown, and a renamed entry's text refreshes.
+// with the same values, or while the user is typing a search into the field (the field holds
+// neither entry's text): what is typed stays. Otherwise the fresh read is shown, and a renamed
+// entry's text refreshes.
 
 export interface ChoiceRead<T> {
   /** The entry the combo box was handed last (null: none). */
@@ -21,7 +22,7 @@ export interface ChoiceRead<T> {
 
 export function heldChoice<T>({ shown, next, typed, keyOf, textOf }: ChoiceRead<T>): T | null {
   if (shown === null || next === null || keyOf(shown) !== keyOf(next)) return next;
-  const searching = typed !== textOf(shown);
+  const searching = typed !== textOf(shown) && typed !== textOf(next);
   return searching || sameValues(shown, next) ? shown : next;
 }
 
