@@ -1,8 +1,11 @@
-// The Clients screen and its item presets: deleting a row, in Chromium against tovrin-host,
-// clicking as a user would. One host and browser for the whole file.
+// The Clients screen and its item presets: deleting a row, and editing a client an invoice being
+// written took its details from, in Chromium against tovrin-host, clicking as a user would. One
+// host and browser for the whole file.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { SKIP_BROWSER, startApp } from './support/harness.mjs';
+import { holdCommand } from './support/heldCommand.mjs';
+import { until } from './support/until.mjs';
 
 let app;
 let page;
@@ -58,5 +61,54 @@ describe('clients screen', { skip: SKIP_BROWSER }, () => {
       (await app.command('list_item_presets')).map((p) => p.description),
       ['Retainer'],
     );
+  });
+
+  it("renames a client an invoice took its details from: the invoice's own fields and a search typed stay", async () => {
+    await app.command('save_client', { client: { name: 'Asha Traders', addressLine1: 'MG Road', city: 'Bengaluru', stateCode: '29' } });
+    await nav().getByText('New invoice', { exact: true }).click();
+    const picker = page.getByRole('combobox', { name: 'Saved client (optional)' });
+    const address = page.getByLabel('Client address');
+    const po = page.getByLabel('PO number (optional)');
+    await picker.click();
+    await page.keyboard.type('asha', { delay: 20 });
+    await page.getByRole('option', { name: 'Asha Traders' }).click();
+    await until(async () => (await address.inputValue()).startsWith('MG Road'), 'the picked client in the form');
+    await address.fill('Branch office, Pune');
+    await po.fill('PO-9');
+
+    await nav().getByText('Clients', { exact: true }).click();
+    await page.getByRole('tab', { name: 'Clients' }).click();
+    const table = page.getByRole('table', { name: 'Clients' });
+    await table.locator('tbody tr', { hasText: 'Asha Traders' }).getByRole('button', { name: 'Edit' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Edit client' });
+    await dialog.getByLabel('Client name').fill('Asha Traders Pvt Ltd');
+    await dialog.getByRole('button', { name: 'Save client' }).click();
+    await table.getByText('Asha Traders Pvt Ltd').waitFor();
+
+    // Back on the invoice, a search is typed while the clients are read again.
+    const clients = await holdCommand(page, 'list_clients');
+    try {
+      await nav().getByText('New invoice', { exact: true }).click();
+      await picker.click();
+      await page.keyboard.press('Control+A');
+      await page.keyboard.type('Pv', { delay: 20 });
+      await clients.answer();
+      await page.getByRole('option', { name: 'Asha Traders Pvt Ltd' }).waitFor();
+      await page.keyboard.type('t');
+    } finally {
+      await clients.stop();
+    }
+    const fields = async () => [await page.getByLabel('Client name').inputValue(), await address.inputValue(), await po.inputValue()];
+    assert.deepEqual(await fields(), ['Asha Traders', 'Branch office, Pune', 'PO-9']);
+    assert.equal(await picker.inputValue(), 'Pvt');
+
+    // Leaving the search shows the client's new name; the invoice keeps what was typed, and so does its draft.
+    await page.keyboard.press('Escape');
+    await until(async () => (await picker.inputValue()) === 'Asha Traders Pvt Ltd', 'the renamed client in the picker');
+    assert.deepEqual(await fields(), ['Asha Traders', 'Branch office, Pune', 'PO-9']);
+    await page.getByText(/^Draft saved /).waitFor();
+    const [draft] = await app.command('list_drafts');
+    const payload = await app.command('get_draft', { id: draft.id });
+    assert.deepEqual([payload.clientName, payload.clientAddress, payload.poNumber], ['Asha Traders', 'Branch office, Pune', 'PO-9']);
   });
 });

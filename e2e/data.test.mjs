@@ -10,6 +10,7 @@ import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { KEY, SECRET, invoiceInput, registeredBusiness, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { holdCommand } from './support/heldCommand.mjs';
+import { until } from './support/until.mjs';
 
 
 let app;
@@ -190,6 +191,39 @@ describe('Integrations tab and sending', { skip: SKIP_BROWSER }, () => {
       await lists.stop();
     }
     await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+  });
+
+  it('keeps "IGST" typed while the lists load again without the chosen account', async () => {
+    await page.reload();
+    await openSettingsTab('Integrations');
+    await page.getByRole('button', { name: 'Test connection' }).click();
+    const picker = page.getByRole('combobox', { name: 'CGST account' });
+    await until(async () => (await picker.inputValue()) === 'Output Tax CGST (Tax)', 'the saved account chosen');
+    // The account is renamed on the site; the lists of the next test answer after the first key.
+    const accounts = await site.docs('Account');
+    const renamed = accounts.map((a) => (a.name === 'Output Tax CGST - AC' ? { ...a, name: 'Output Tax Central GST - AC', account_name: 'Output Tax Central GST' } : a));
+    await site.control('POST', '/docs', { doctype: 'Account', replace: true, docs: renamed });
+    const lists = await holdCommand(page, 'erpnext_load_options');
+    try {
+      const asked = page.waitForRequest('**/ipc/erpnext_load_options');
+      await page.getByRole('button', { name: 'Test connection' }).click();
+      await asked;
+      await picker.click();
+      await page.keyboard.press('Control+A');
+      await page.keyboard.type('I');
+      await lists.answer();
+      await page.keyboard.type('GST', { delay: 30 });
+      await page.getByText('Loading lists').waitFor({ state: 'hidden' });
+      assert.equal(await picker.inputValue(), 'IGST');
+      await page.getByRole('option', { name: /^Output Tax IGST/ }).waitFor();
+    } finally {
+      await lists.stop();
+      await site.control('POST', '/docs', { doctype: 'Account', replace: true, docs: accounts });
+    }
+    // Leaving the search shows the saved account, kept though the site no longer lists it.
+    await page.keyboard.press('Escape');
+    await until(async () => (await picker.inputValue()) === 'Output Tax CGST - AC (saved value, not in the loaded list)', 'the saved account shown');
     await page.keyboard.press('Escape');
   });
 });

@@ -11,6 +11,7 @@ import { STATES } from '../../invoice/states';
 import type { FormLine, InvoiceForm } from '../../invoice/types';
 import { gstinError } from '../../invoice/validators';
 import { AssetPicker } from '../settings/branding/AssetPicker';
+import { ListPicker } from '../shared/fields/ListPicker';
 import { NumberField } from '../shared/fields/NumberField';
 import { MONEY_RANGE, TAX_RATE_RANGE } from '../shared/fields/numberRange';
 import { withClient, withInvoiceDate } from './editorForm';
@@ -83,18 +84,19 @@ export function InvoiceFields({
           <TextInput id="invoice-number" labelText="Invoice number" readOnly value={invoiceNumber} />
         </div>
         <div className="tovrin-field tovrin-field--8">
-          <ComboBox
+          <ListPicker<Client>
             id="saved-client"
             titleText="Saved client (optional)"
             placeholder="Type to search saved clients"
             disabled={disabled}
             items={shownClients}
-            itemToString={(c: Client | null) => c?.name ?? ''}
+            itemKey={(c) => c.id}
+            itemToString={(c) => c?.name ?? ''}
             selectedItem={pickedClient}
             shouldFilterItem={() => true}
-            onInputChange={(text: string) => setClientQuery(text)}
-            onChange={({ selectedItem }: { selectedItem?: Client | null }) => {
-              if (selectedItem) setForm((f) => withClient(f, selectedItem));
+            onInputChange={setClientQuery}
+            onPick={(client) => {
+              if (client) setForm((f) => withClient(f, client));
             }}
           />
         </div>

@@ -1,7 +1,7 @@
 // The lists of the form's two pickers, the saved clients and the item presets, narrowed by what is
 // typed in each. The editor holds them, so that they outlive the form while another view shows.
 
-import { useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import type { Client, ItemPreset } from '../../app/records';
 import { matchingClients } from './editorForm';
 
@@ -30,19 +30,7 @@ export function usePickerLists(clients: Client[], presets: ItemPreset[], clientI
     const q = presetQuery.trim().toLowerCase();
     return presets.filter((p) => p.description.toLowerCase().includes(q)).slice(0, PICKER_LIMIT);
   }, [presets, presetQuery]);
-  // The picked client stays the same object while the list read again holds it unchanged: the
-  // combo box puts the picked client's name back into its field whenever it is handed another
-  // object, which would wipe a search being typed when the clients are read again meanwhile.
-  const picked = useRef<Client | null>(null);
-  const pickedClient = useMemo(() => {
-    const found = clients.find((c) => c.id === clientId) ?? null;
-    const kept = picked.current !== null && found !== null && sameRecord(picked.current, found) ? picked.current : found;
-    picked.current = kept;
-    return kept;
-  }, [clients, clientId]);
+  const pickedClient = useMemo(() => clients.find((c) => c.id === clientId) ?? null, [clients, clientId]);
 
   return { shownClients, pickedClient, setClientQuery, shownPresets, setPresetQuery, presetPickKey, setPresetPickKey };
 }
-
-/** Whether two reads of a record hold the same values. */
-const sameRecord = (a: object, b: object): boolean => JSON.stringify(a) === JSON.stringify(b);

@@ -12,13 +12,15 @@ const taxAccounts = (): ErpnextOption[] =>
   ['CGST', 'SGST', 'IGST'].map((t) => ({ name: `Output Tax ${t} - AC`, label: `Output Tax ${t}`, detail: 'Tax' }));
 
 describe('a picker whose list is loaded again while the user types', () => {
-  // [case, the value chosen before]
-  const CASES: [string, string][] = [
-    ['an entry of the list chosen', 'Output Tax CGST - AC'],
-    ['a saved value not in the list', 'Old Tax - AC'],
-    ['nothing chosen', ''],
+  const renamed = (): ErpnextOption[] => taxAccounts().filter((e) => !e.name.includes('CGST'));
+  // [case, the value chosen before, the list read again]
+  const CASES: [string, string, ErpnextOption[]][] = [
+    ['an entry of the list chosen', 'Output Tax CGST - AC', taxAccounts()],
+    ['a saved value not in the list', 'Old Tax - AC', taxAccounts()],
+    ['nothing chosen', '', taxAccounts()],
+    ['the chosen entry gone from the list read again', 'Output Tax CGST - AC', renamed()],
   ];
-  it.each(CASES)('%s: the typed text stays and still narrows the list', (_name, value) => {
+  it.each(CASES)('%s: the typed text stays and still narrows the list', (_name, value, again) => {
     const picker = (items: ErpnextOption[]) => (
       <OptionPicker id="erp-cgst" label="CGST account" value={value} onChange={() => {}} items={items} />
     );
@@ -27,8 +29,8 @@ describe('a picker whose list is loaded again while the user types', () => {
     fireEvent.click(input);
     fireEvent.change(input, { target: { value: 'sgst' } });
     expect(input.value).toBe('sgst');
-    // The same lists, answered again by the site.
-    rerender(picker(taxAccounts()));
+    // The lists, answered again by the site.
+    rerender(picker(again));
     expect(input.value).toBe('sgst');
     expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(['Output Tax SGST (Tax)']);
   });

@@ -1,7 +1,8 @@
-import { ComboBox, TextInput } from '@carbon/react';
+import { TextInput } from '@carbon/react';
 import { useLayoutEffect, useRef } from 'react';
 import type { ErpnextOption } from '../../../app/records';
-import { entryListed, entryText, pickerEntries, sameEntry } from './erpnextForm';
+import { ListPicker } from '../../shared/fields/ListPicker';
+import { entryListed, entryText, pickerEntries } from './erpnextForm';
 
 export interface OptionPickerProps {
   id: string;
@@ -30,10 +31,6 @@ export function OptionPicker({ id, label, value, onChange, items, error, disable
   const listed = !disabledReason && items.length > 0;
   // The text of the plain field while it holds the focus.
   const typing = useRef<string | null>(null);
-  // The chosen entry, kept as the same object while a list loaded again holds it unchanged: the
-  // search puts the chosen entry's text back into the field whenever it is handed another object,
-  // which would wipe what the user is typing when a list answers meanwhile.
-  const chosen = useRef<ErpnextOption | null>(null);
   useLayoutEffect(() => {
     const text = typing.current;
     typing.current = null;
@@ -78,22 +75,22 @@ export function OptionPicker({ id, label, value, onChange, items, error, disable
       />
     );
   }
-  const entries = pickerEntries(items, value).map((e) => (sameEntry(e, chosen.current) ? chosen.current! : e));
+  const entries = pickerEntries(items, value);
   const selected = entries.find((e) => e.name === value) ?? null;
-  chosen.current = selected;
   return (
-    <ComboBox<ErpnextOption>
+    <ListPicker<ErpnextOption>
       id={id}
       titleText={label}
       placeholder="Search or choose"
       items={entries}
+      itemKey={(e) => e.name}
       itemToString={(e) => (e ? entryText(e) : '')}
       selectedItem={selected}
       shouldFilterItem={({ item, inputValue }) => entryListed(item, inputValue ?? '', selected)}
       helperText={hint}
       invalid={Boolean(error)}
       invalidText={error}
-      onChange={({ selectedItem }) => onChange(selectedItem ? selectedItem.name : '')}
+      onPick={(entry) => onChange(entry ? entry.name : '')}
     />
   );
 }

@@ -227,10 +227,6 @@ export function pickerEntries(items: readonly ErpnextOption[], value: string): E
 
 export const entryText = (e: ErpnextOption): string => (e.detail ? `${e.label} (${e.detail})` : e.label);
 
-/** Whether two entries are one and the same entry of a list, whichever answer each came with. */
-export const sameEntry = (a: ErpnextOption | null, b: ErpnextOption | null): boolean =>
-  a !== null && b !== null && a.name === b.name && a.label === b.label && a.detail === b.detail;
-
 export const entryMatches = (e: ErpnextOption, typed: string): boolean =>
   entryText(e).toLowerCase().includes(typed.toLowerCase());
 
