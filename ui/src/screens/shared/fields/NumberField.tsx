@@ -13,7 +13,7 @@
 // do in a number input.
 import { TextInput, type TextInputProps } from '@carbon/react';
 import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import { numberText, readNumber } from '../../../invoice/numberText';
+import { readNumber } from '../../../invoice/numberText';
 import { numberRangeError, steppedNumberText, type NumberRange } from './numberRange';
 
 export interface NumberFieldProps
@@ -23,7 +23,7 @@ export interface NumberFieldProps
   value: number;
   /** Told the number of every entry, with the text typed. */
   onChange: (value: number, text: string) => void;
-  /** The number of an entry (its text with digits 0–9); by default an empty or non-numeric one is 0. */
+  /** The number of an entry's text; by default an empty or non-numeric one is 0. */
   parse?: (text: string) => number;
   /** The numbers the field accepts. */
   range?: NumberRange;
@@ -87,7 +87,7 @@ export function NumberField({ id, label, value, onChange, parse = numberEntry, r
     if (!typing.current || reloaded) setText(String(value));
   }
 
-  const error = unreadable(text) ? 'Enter a number' : range ? numberRangeError(parse(numberText(text)), range) : null;
+  const error = unreadable(text) ? 'Enter a number' : range ? numberRangeError(parse(text), range) : null;
   const name = typeof label === 'string' ? label : id;
   const report = scope?.report;
   useEffect(() => {
@@ -98,7 +98,7 @@ export function NumberField({ id, label, value, onChange, parse = numberEntry, r
   const enter = (next: string) => {
     typing.current = true;
     setText(next);
-    onChange(parse(numberText(next)), next);
+    onChange(parse(next), next);
   };
 
   return (
