@@ -1,7 +1,8 @@
 // axe-core (WCAG 2.1 A and AA) over every screen and dialog, in both themes: Debian's Chromium
 // against the host on a throwaway data folder and the project's fake ERPNext site. One host and
 // one page per theme walk from the first-run setup through the application, as a user would;
-// each step is one test, and a step allows no violation at all.
+// each step is one test, and a step allows no violation at all. A step with number fields also
+// finds each of them a spin button in Chromium's accessibility tree, with its name, value and range.
 import { mkdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -80,6 +81,40 @@ async function violations(page) {
   }, TAGS);
 }
 
+/**
+ * The spin buttons of Chromium's accessibility tree, by name: the text spoken as the value, the
+ * number and the range (Chromium keeps bounds as 32-bit floats and reports a missing one as 0).
+ */
+async function spinButtons(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const found = nodes.filter((n) => !n.ignored && n.role?.value === 'spinbutton');
+    return new Map(found.map((n) => {
+      const prop = (name) => n.properties?.find((p) => p.name === name)?.value.value;
+      return [n.name?.value, { text: prop('valuetext'), now: n.value?.value, min: prop('valuemin'), max: prop('valuemax') }];
+    }));
+  } finally {
+    await cdp.detach();
+  }
+}
+
+/** Checks that each named number field is a spin button of its range whose value is the number its text shows. */
+async function assertSpinButtons(page, numbers) {
+  const found = await spinButtons(page);
+  for (const [name, [min, max = 0]] of Object.entries(numbers)) {
+    const field = found.get(name);
+    assert.ok(field, `"${name}" is a spin button (found ${[...found.keys()].join(', ')})`);
+    assert.deepEqual(
+      { min: field.min, max: field.max, now: field.now },
+      { min, max: Math.fround(max), now: field.text === '' ? 0 : Number(field.text) },
+      `"${name}" showing ${JSON.stringify(field.text)}`,
+    );
+  }
+}
+
+const LINE_LIMIT = 100_000_000_000;
+
 const dialog = (page) => page.locator('.cds--modal.is-visible');
 
 /**
@@ -131,6 +166,7 @@ const STEPS = [
   {
     name: 'setup, numbering',
     open: (page) => page.getByLabel('Series prefix').waitFor(),
+    numbers: { 'Serial digits': [1, 8], 'Default tax rate (%)': [0, 100], 'Payment terms (days)': [0, 365] },
     leave: async (page) => {
       await page.getByRole('button', { name: 'Finish setup' }).click();
       await page.getByRole('navigation', { name: 'Tovrin navigation' }).waitFor();
@@ -156,6 +192,7 @@ const STEPS = [
       await page.getByRole('group', { name: 'Line 2' }).waitFor();
       await waitForPreview(page);
     },
+    numbers: { 'Amount (₹)': [0, LINE_LIMIT], 'Rate (₹)': [0, LINE_LIMIT], 'Discount (₹)': [0], 'Tax rate (%)': [0, 100] },
   },
   {
     name: 'keyboard shortcuts',
@@ -221,6 +258,8 @@ const STEPS = [
   {
     name: 'record payment',
     open: (page) => page.getByRole('toolbar', { name: 'Invoice actions' }).getByRole('button', { name: 'Record payment' }).click(),
+    // The balance of 74,340 less the 20,000 and 1,000 of TDS paid.
+    numbers: { 'Amount received (₹)': [0, 53340], 'TDS deducted by client (₹)': [0, 53340] },
     leave: closeDialog,
   },
   {
@@ -290,6 +329,7 @@ const STEPS = [
   {
     name: 'new item preset',
     open: (page) => page.getByRole('button', { name: 'Add preset' }).click(),
+    numbers: { 'Amount (₹)': [0, 1_000_000_000] },
     leave: closeDialog,
   },
   {
@@ -300,6 +340,10 @@ const STEPS = [
   ...['Business', 'Branding', 'Bank & payments', 'Invoice defaults', 'Numbering', 'Templates & export', 'Fonts', 'Data'].map((tab) => ({
     name: `settings, ${tab}`,
     open: (page) => settingsTab(page, tab),
+    numbers: {
+      'Invoice defaults': { 'Default tax rate (%)': [0, 100], 'Payment terms (days)': [0, 365] },
+      Numbering: { 'Serial digits': [1, 8] },
+    }[tab],
   })),
   {
     name: 'edit bank account',
@@ -396,11 +440,12 @@ for (const theme of ['g10', 'g100']) {
     });
 
     for (const step of STEPS) {
-      it(`${step.name}: no violation`, async () => {
+      it(`${step.name}: no violation${step.numbers ? ', its number fields spin buttons' : ''}`, async () => {
         try {
           await step.open(page, app);
           const found = await violations(page);
           assert.deepEqual(found, [], `${found.length} violation(s):\n${found.join('\n')}`);
+          if (step.numbers) await assertSpinButtons(page, step.numbers);
         } finally {
           // A step that could not close what it opened starts the next one on a fresh page.
           if (step.leave) await step.leave(page, app).catch(() => page.goto(app.pageUrl()));

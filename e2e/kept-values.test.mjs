@@ -1,6 +1,7 @@
 // Browser tests of what is stored being what the screen shows: Ctrl+N pressed while an invoice is
 // issued, and what it or a header link does when the issue or its export ends badly; a fresh form after one that
-// could not be printed; numbers typed outside their range on Settings, the first-run setup and the editor, and
+// could not be printed; numbers typed outside their range on Settings, the first-run setup and the editor,
+// numbers typed in India's scripts or with a stray comma, and
 // settings typed while ERPNext answers a connection test late. Against tovrin-host on one data
 // folder of a registered business (and a stand-in ERPNext site on 127.0.0.1).
 import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -9,6 +10,7 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { prepareBusiness } from './support/editorData.mjs';
+import { issueInvoices } from './support/invoiceBook.mjs';
 import { connectSite, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { until } from './support/until.mjs';
@@ -215,6 +217,8 @@ describe('number fields keep to their range', { skip: SKIP_BROWSER }, () => {
     ['Payment terms (days)', settingsTab, '-3', 'Enter a whole number from 0 to 365'],
     ['Payment terms (days)', settingsTab, '400', 'Enter a whole number from 0 to 365'],
     ['Default tax rate (%)', settingsTab, '150', 'Enter a number from 0 to 100'],
+    // A comma that groups nothing is no number, not 125 days.
+    ['Payment terms (days)', settingsTab, '12,5', 'Enter a number'],
   ];
   for (const [label, reach, typed, sentence] of SETTINGS) {
     it(`Settings: "${label}" ${typed} is marked and not saved`, async () => {
@@ -238,8 +242,9 @@ describe('number fields keep to their range', { skip: SKIP_BROWSER }, () => {
     ['Amount (₹)', () => line().getByLabel('Amount (₹)'), '-5', 'Enter a number from 0 to 1,00,00,00,00,000', 'Amount (₹)'],
     ['Tax rate (%)', () => page.getByLabel('Tax rate (%)'), '150', 'Enter a number from 0 to 100', 'Tax rate (%)'],
     // Past the largest amount a line may hold, which the core refuses with a sentence of its own.
-    ['Amount (₹)', () => line().getByLabel('Amount (₹)'), '1e21', 'Enter a number from 0 to 1,00,00,00,00,000', 'Amount (₹)'],
     ['Amount (₹)', () => line().getByLabel('Amount (₹)'), '10000000000000000', 'Enter a number from 0 to 1,00,00,00,00,000', 'Amount (₹)'],
+    // An exponent is no amount a user types: no number at all.
+    ['Amount (₹)', () => line().getByLabel('Amount (₹)'), '1e21', 'Enter a number', 'Amount (₹)'],
   ];
   for (const [label, field, typed, sentence, named] of EDITOR) {
     it(`editor: "${label}" ${typed} is marked and blocks issuing`, async () => {
@@ -298,7 +303,7 @@ describe('number fields keep to their range', { skip: SKIP_BROWSER }, () => {
   });
 });
 
-describe("numbers in India's scripts", { skip: SKIP_BROWSER }, () => {
+describe('numbers as people type them', { skip: SKIP_BROWSER }, () => {
   it('editor: amount १२०० (Devanagari), discount ௧௦௦ (Tamil), tax rate ১২ (Bengali) issue ₹1,200 less ₹100 at 12 %', async () => {
     await freshEditor();
     const client = 'Lipi Traders';
@@ -328,6 +333,40 @@ describe("numbers in India's scripts", { skip: SKIP_BROWSER }, () => {
       { amount: 1200, subtotal: 1200, discount: 100, taxRate: 12, total: 1232 },
     );
     await page.getByText(/^Saved to /).waitFor({ timeout: 60_000 });
+  });
+
+  it('"12,5" typed into a line amount or a payment amount is no number: nothing is issued or recorded', async () => {
+    await freshEditor();
+    const client = 'Komma Traders';
+    await page.getByLabel('Client name').fill(client);
+    await line().getByLabel('Particulars / description').fill('Design work');
+    const amount = line().getByLabel('Amount (₹)');
+    await amount.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('12,5');
+    await line().getByText('Enter a number', { exact: true }).waitFor();
+    assert.equal(await amount.inputValue(), '12,5');
+    assert.equal(await amount.getAttribute('aria-valuenow'), null, 'a screen reader hears no number');
+    assert.equal(await line().getByLabel('Line 1 amount').textContent(), '₹0.00');
+    await page.keyboard.press('Control+Enter');
+    await page.getByText(/: Enter a number$/).first().waitFor();
+    assert.equal((await app.command('list_invoices')).some((r) => r.clientName === client), false);
+
+    await issueInvoices(app, [{ date: '2026-04-02', client, lines: [['Design work', 1000]] }]);
+    const { id, number } = (await app.command('list_invoices')).find((r) => r.clientName === client);
+    await nav('Invoices').click();
+    await page.getByRole('link', { name: number, exact: true }).click();
+    await page.getByRole('toolbar', { name: 'Invoice actions' }).getByRole('button', { name: 'Record payment' }).click();
+    const dialog = page.getByRole('dialog', { name: `Record payment for ${number}` });
+    await dialog.getByLabel('Amount received (₹)').click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('12,5');
+    await dialog.getByText('Enter an amount like 1250.50').waitFor();
+    assert.equal(await dialog.getByRole('button', { name: 'Record payment' }).isDisabled(), true);
+    await page.keyboard.press('Enter');
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    assert.deepEqual(await app.command('list_payments', { invoiceId: id }), []);
   });
 });
 

@@ -2,7 +2,7 @@
 // tag, today's date in India, financial years, save-dialog paths and CSV cells.
 
 import { formatAmount } from './money';
-import { latinDigits } from './numberText';
+import { plainNumberText } from './numberText';
 
 export function paiseText(paise: number): string {
   if (!Number.isSafeInteger(paise)) throw new Error(`Not an amount in paise: ${paise}`);
@@ -17,14 +17,19 @@ export function paiseEditText(paise: number): string {
   return `${Math.floor(p / 100)}.${String(p % 100).padStart(2, '0')}`;
 }
 
+/**
+ * Rupees typed as an amount → paise, or null when the text is no amount: the rupee sign and white
+ * space go, the rest is read by the app's number reader (grouping commas only) and may hold at
+ * most two decimals and no minus sign. An empty text is 0.
+ */
 export function parseAmountPaise(text: string): number | null {
-  const t = latinDigits(text).replace(/[₹,\s]/g, '');
+  const t = plainNumberText(String(text ?? '').replace(/[₹\s]/g, ''));
   if (t === '') return 0;
-  const m = /^(\d+)(?:\.(\d{0,2}))?$/.exec(t);
+  const m = t === null ? null : /^\+?(\d*)(?:\.(\d{0,2}))?$/.exec(t);
   if (!m) return null;
-  const frac = (m[2] ?? '').padEnd(2, '0');
-  const paise = Number(m[1]) * 100 + Number(frac);
-  return Number.isSafeInteger(paise) && Number.isSafeInteger(Number(m[1])) ? paise : null;
+  const whole = Number(m[1] || '0');
+  const paise = whole * 100 + Number((m[2] ?? '').padEnd(2, '0'));
+  return Number.isSafeInteger(paise) && Number.isSafeInteger(whole) ? paise : null;
 }
 
 export const PAYMENT_MODES: ReadonlyArray<{ id: string; label: string }> = [

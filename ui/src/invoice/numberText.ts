@@ -1,7 +1,7 @@
 // Numbers as people type them: the digits of India's scripts are digits, and grouping commas
-// ("1,20,000") only group. Every number field reads its text through here, so a number typed in
-// any script means the same number everywhere, and text that is no number is told apart from an
-// empty field instead of counting as 0.
+// ("1,20,000") only group. Every field that takes a typed number reads its text through here, so
+// a number typed in any script or grouping means the same number everywhere, and text that is no
+// number is told apart from an empty field instead of counting as 0.
 
 /** The zero of each of India's scripts with digits of its own; the nine digits after it follow in order. */
 const ZEROS = [
@@ -27,17 +27,27 @@ export function latinDigits(text: string): string {
   });
 }
 
+// A comma only groups: the integer part is plain digits, or a first group of 1–3 digits (not
+// starting with 0) followed by 3-digit groups ("1,234,567") or by 2-digit groups that end in one
+// of 3 digits ("1,23,456", as written in India). Any other comma ("12,5", "1,2,3", ",5") may be a
+// decimal comma or a slip, so the text is no number rather than a guess. A point may lead
+// (".5") or close ("12.", half typed); exponents ("1e3") are no number.
+const GROUPED_WHOLE = String.raw`\d+|[1-9]\d{0,2}(?:,\d{3})+|[1-9]\d{0,2}(?:,\d{2})+,\d{3}`;
+const DECIMAL = new RegExp(String.raw`^[+-]?(?:(?:${GROUPED_WHOLE})(?:\.\d*)?|\.\d+)$`);
+
 /**
- * The text as it is to be read as a number: trimmed, India's digits written as 0–9, commas
- * between digits dropped.
+ * The decimal a typed text means, written plainly ("-1234.5", ".5", "12."): trimmed, India's
+ * digits as 0–9, grouping commas dropped. "" for an empty text, null for text that is no number.
  */
-export const numberText = (text: string): string => latinDigits(text).trim().replace(/(\d),(?=\d)/g, '$1');
+export function plainNumberText(text: string): string | null {
+  const t = latinDigits(text).trim();
+  if (t === '') return '';
+  return DECIMAL.test(t) ? t.replace(/,/g, '') : null;
+}
 
-const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/i;
-
-/** The number a typed text means: null for an empty text, NaN for text that is no decimal number. */
+/** The number a typed text means: null for an empty text, NaN for text that is no number. */
 export function readNumber(text: string): number | null {
-  const t = numberText(text);
+  const t = plainNumberText(text);
   if (t === '') return null;
-  return DECIMAL.test(t) ? Number(t) : NaN;
+  return t === null ? NaN : Number(t);
 }

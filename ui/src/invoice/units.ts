@@ -1,6 +1,6 @@
 // Units of measure and quantity parsing/formatting for invoice lines.
 
-import { latinDigits } from './numberText';
+import { latinDigits, plainNumberText } from './numberText';
 
 export type UnitGroup = 'Count' | 'Time' | 'Distance' | 'Area' | 'Weight' | 'Volume';
 export type ClockKind = 'hours' | 'minutes';
@@ -80,11 +80,13 @@ export function parseQuantity(text: string, unit: string): QuantityParse {
     const value = clock === 'hours' ? whole + second / 60 + (third ?? 0) / 3600 : whole + second / 60;
     return tooLarge(value) ?? { ok: true, value };
   }
-  if (!/^\d{0,8}(\.\d{0,3})?$/.test(t) || !/\d/.test(t)) {
-    if (/^\d*\.\d{4,}$/.test(t)) return { ok: false, error: 'Use at most 3 decimal places' };
+  // Read as every number is (grouping commas only); a quantity has no sign and at most 8 + 3 digits.
+  const plain = plainNumberText(t);
+  if (plain === null || !/^\d{0,8}(\.\d{0,3})?$/.test(plain)) {
+    if (plain !== null && /^\d*\.\d{4,}$/.test(plain)) return { ok: false, error: 'Use at most 3 decimal places' };
     return { ok: false, error: 'Enter a number' };
   }
-  const value = Number(t);
+  const value = Number(plain);
   return tooLarge(value) ?? { ok: true, value };
 }
 

@@ -2,7 +2,7 @@
 // (the core's rule, so that what the dialog shows is what gets stored), the checks and the
 // record sent to save_client.
 
-import { latinDigits } from '../../invoice/numberText';
+import { plainNumberText } from '../../invoice/numberText';
 import { clientGstinError } from '../../invoice/validators';
 import { GST_CATEGORY_LABELS, stateName } from '../../invoice/states';
 import type { ClientInput as Client } from '../../app/records';
@@ -62,9 +62,9 @@ export type TermsParse = { ok: true; days: number | null } | { ok: false };
 
 /** The payment-terms field: blank is the default terms (null), a number its whole days. */
 export function parsePaymentTerms(text: string): TermsParse {
-  const t = trim(latinDigits(text));
+  const t = plainNumberText(text);
   if (t === '') return { ok: true, days: null };
-  if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(t)) return { ok: false };
+  if (t === null) return { ok: false };
   return { ok: true, days: Math.trunc(Number(t)) || 0 };
 }
 

@@ -18,7 +18,7 @@ describe('rupeesTextToPaise works on the decimal text', () => {
     ['-5', 0],
     ['', 0],
     ['abc', 0],
-    ['1e3', 100000],
+    ['1e3', 0], // no number: the field says so and the dialog saves nothing
     [' 7.10 ', 710],
     ['99999999.995', 10000000000],
   ])('%j → %i paise', (text, paise) => expect(rupeesTextToPaise(text)).toBe(paise));

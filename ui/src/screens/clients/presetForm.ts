@@ -1,22 +1,17 @@
 // The item preset dialog's money, checks and record, and the list's type column.
 
-import { numberText } from '../../invoice/numberText';
+import { plainNumberText } from '../../invoice/numberText';
 import { isValidUnit, unitPer } from '../../invoice/units';
 import type { ItemPresetInput as ItemPreset } from '../../app/records';
 
 /**
  * Rupees typed as decimal text → paise, rounded to the nearest whole paise with halves upwards,
- * never below 0. Worked out on the digits, not through binary floating point, so that "1.005"
- * is 101 paise (1.005 × 100 is 100.49999… as a double).
+ * never below 0; 0 for text that is no number (the field says so). Worked out on the digits, not
+ * through binary floating point, so that "1.005" is 101 paise (1.005 × 100 is 100.49999… as a double).
  */
 export function rupeesTextToPaise(text: string): number {
-  const t = numberText(text);
-  const m = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(t);
-  if (!m || (m[2] === '' && (m[3] ?? '') === '')) {
-    const x = Number(t); // exponent forms and the like
-    return t !== '' && Number.isFinite(x) && x > 0 ? Math.round(x * 100) : 0;
-  }
-  if (m[1] === '-') return 0;
+  const m = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(plainNumberText(text) ?? '');
+  if (!m || m[1] === '-') return 0;
   const frac = m[3] ?? '';
   const paise = Number(m[2] || '0') * 100 + Number(frac.slice(0, 2).padEnd(2, '0'));
   const roundUp = frac.length > 2 && frac.charCodeAt(2) >= 53; // third decimal 5 or more

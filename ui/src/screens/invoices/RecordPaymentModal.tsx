@@ -1,10 +1,11 @@
 import { InlineNotification, Select, SelectItem, TextInput } from '@carbon/react';
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import type { Payment } from '../../app/records';
 import { formatRupeePaise, PAYMENT_MODES } from '../../invoice/helpers';
-import { checkPayment, initialPaymentFields, type PaymentCheck, type PaymentFields } from './paymentForm';
+import { checkPayment, initialPaymentFields, paymentRange, type PaymentCheck, type PaymentFields } from './paymentForm';
+import { arrowKeyText, spinButtonProps } from '../shared/fields/spinButton';
 import { AppDialog } from '../shared/dialog/AppDialog';
 
 export interface RecordPaymentModalProps {
@@ -38,6 +39,20 @@ export function RecordPaymentModal({ open, invoiceId, invoiceNumber, balancePais
     invalid: check.errors[key] !== undefined,
     invalidText: check.errors[key],
   });
+  /** A money field: a spin button of rupees within the balance, stepped by the arrow keys. */
+  const money = (key: 'amount' | 'tds') => {
+    const range = paymentRange(balancePaise);
+    return {
+      ...checked(key),
+      ...spinButtonProps(fields[key], range),
+      onKeyDown: (e: KeyboardEvent<HTMLInputElement>) => {
+        const next = arrowKeyText(e, fields[key], 1, range);
+        if (next === null) return;
+        e.preventDefault();
+        setFields((f) => ({ ...f, [key]: next }));
+      },
+    };
+  };
 
   const submit = async () => {
     if (!check.ok || saving || check.amountPaise === null || check.tdsPaise === null) return;
@@ -86,14 +101,16 @@ export function RecordPaymentModal({ open, invoiceId, invoiceNumber, balancePais
           labelText="Amount received (₹)"
           helperText="Cash that reached your account"
           inputMode="decimal"
-          {...checked('amount')}
+          autoComplete="off"
+          {...money('amount')}
         />
         <TextInput
           id="payment-tds"
           labelText="TDS deducted by client (₹)"
           helperText="Counts towards settling the invoice; leave empty if none"
           inputMode="decimal"
-          {...checked('tds')}
+          autoComplete="off"
+          {...money('tds')}
         />
         <Select id="payment-mode" labelText="Mode" value={fields.mode} onChange={set('mode')}>
           {PAYMENT_MODES.map((m) => (

@@ -1,5 +1,6 @@
 // The payment dialog's fields, their starting values and their checks.
 import { formatRupeePaise, paiseEditText, parseAmountPaise, todayIst } from '../../invoice/helpers';
+import type { NumberRange } from '../shared/fields/numberRange';
 
 export interface PaymentFields {
   paidOn: string;
@@ -18,6 +19,9 @@ export const initialPaymentFields = (balancePaise: number, now: Date = new Date(
   reference: '',
   notes: '',
 });
+
+/** The rupees the amount and the TDS field each take: none below 0, none above the balance. */
+export const paymentRange = (balancePaise: number): NumberRange => ({ min: 0, max: Math.max(0, balancePaise) / 100 });
 
 export interface PaymentCheck {
   amountPaise: number | null;

@@ -60,7 +60,7 @@ describe('number field', () => {
     expect(field().value).toBe('5e');
   });
 
-  it.each([['5e'], ['१२ab'], ['-']])('marks %j as no number', (typed) => {
+  it.each([['5e'], ['१२ab'], ['-'], ['12,5']])('marks %j as no number', (typed) => {
     render(<ScopedHolder />);
     type(typed);
     expect(screen.getByTestId('problem').textContent).toBe('Amount: Enter a number');

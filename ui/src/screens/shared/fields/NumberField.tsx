@@ -9,12 +9,13 @@
 //
 // It is a text field (with the decimal keypad): a browser's number input drops digits of India's
 // scripts and reports them as an empty field. The text is read through the app's one number
-// reader, so "१२००" is 1200 here as everywhere. The arrow keys still step the number, as they
-// do in a number input.
+// reader, so "१२००" is 1200 here as everywhere. To a screen reader it is a spin button with its
+// number, range and text, and the arrow keys step the number, as in a number input.
 import { TextInput, type TextInputProps } from '@carbon/react';
 import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import { numberText, readNumber } from '../../../invoice/numberText';
-import { numberRangeError, steppedNumberText, type NumberRange } from './numberRange';
+import { readNumber } from '../../../invoice/numberText';
+import { numberRangeError, type NumberRange } from './numberRange';
+import { arrowKeyText, spinButtonProps } from './spinButton';
 
 export interface NumberFieldProps
   extends Omit<TextInputProps, 'type' | 'value' | 'defaultValue' | 'onChange' | 'labelText' | 'min' | 'max'> {
@@ -23,7 +24,7 @@ export interface NumberFieldProps
   value: number;
   /** Told the number of every entry, with the text typed. */
   onChange: (value: number, text: string) => void;
-  /** The number of an entry (its text with digits 0–9); by default an empty or non-numeric one is 0. */
+  /** The number of an entry's text; by default an empty or non-numeric one is 0. */
   parse?: (text: string) => number;
   /** The numbers the field accepts. */
   range?: NumberRange;
@@ -87,7 +88,7 @@ export function NumberField({ id, label, value, onChange, parse = numberEntry, r
     if (!typing.current || reloaded) setText(String(value));
   }
 
-  const error = unreadable(text) ? 'Enter a number' : range ? numberRangeError(parse(numberText(text)), range) : null;
+  const error = unreadable(text) ? 'Enter a number' : range ? numberRangeError(parse(text), range) : null;
   const name = typeof label === 'string' ? label : id;
   const report = scope?.report;
   useEffect(() => {
@@ -98,7 +99,7 @@ export function NumberField({ id, label, value, onChange, parse = numberEntry, r
   const enter = (next: string) => {
     typing.current = true;
     setText(next);
-    onChange(parse(numberText(next)), next);
+    onChange(parse(next), next);
   };
 
   return (
@@ -106,6 +107,7 @@ export function NumberField({ id, label, value, onChange, parse = numberEntry, r
       invalid={error !== null}
       invalidText={error ?? undefined}
       {...rest}
+      {...spinButtonProps(text, range)}
       id={id}
       type="text"
       inputMode="decimal"
@@ -115,9 +117,7 @@ export function NumberField({ id, label, value, onChange, parse = numberEntry, r
       onChange={(e: { target: { value: string } }) => enter(e.target.value)}
       onKeyDown={(e: KeyboardEvent<HTMLInputElement>) => {
         rest.onKeyDown?.(e);
-        if (e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey || (e.key !== 'ArrowUp' && e.key !== 'ArrowDown')) return;
-        const step = Number(rest.step);
-        const next = steppedNumberText(readNumber(text), step > 0 ? step : 1, e.key === 'ArrowUp' ? 1 : -1, range);
+        const next = arrowKeyText(e, text, Number(rest.step), range);
         if (next === null) return;
         e.preventDefault();
         enter(next);
