@@ -518,8 +518,9 @@ function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
     items.push({
       x, y: H - STRIP.textFromBottom, width: w, height: Math.max(2, lines) * leading + 2,
       content: (
-        <View style={{ flexDirection: 'row', alignItems: 'center' }}>
-          <ContactIcon kind={c.kind} size={STRIP.icon} color={SLATE.accent} ring={1} />
+        // Beside a text of more than two lines the icon stands where it stands beside two.
+        <View style={{ flexDirection: 'row', alignItems: lines > 2 ? 'flex-start' : 'center' }}>
+          <ContactIcon kind={c.kind} size={STRIP.icon} color={SLATE.accent} ring={1} style={lines > 2 ? { marginTop: (2 * leading - STRIP.icon) / 2 } : undefined} />
           <View style={{ width: textW, marginLeft: STRIP.gap }}>
             {!address
               ? <ChunkedText role="contact" color={SLATE.text} width={textW} maxLines={most} cut text={c.text} />
