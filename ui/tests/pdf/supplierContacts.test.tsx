@@ -50,7 +50,8 @@ describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map
 // contacts in a band, a strip or a footer, and in the side columns that break them: nothing under
 // 6 pt, a phone broken only at a space or after punctuation (never "+91 9" / "4470" or "(Sal" /
 // "es)"), no text reaching into the page footer (slate-band's strip keeps to its room above it), no
-// e-mail over two lines, and the supplier's phone and e-mail whole in the drawn text.
+// e-mail over two lines, the supplier's phone and e-mail whole in the drawn text, and the closing
+// block and the pages as planned.
 describe('long contacts in the contact bands', () => {
   const BANDS = ['slate-band', 'crimson-grid', 'cobalt-stripe', 'marble', 'highlighter', 'monolith', 'purple-pop'];
   /** Seed 2's invoice has four lines: purple-pop draws it in its design form, whose contacts column is the narrowest. */
@@ -69,6 +70,8 @@ describe('long contacts in the contact bands', () => {
         const label = `${templateId}, ${c.label}`;
         const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId } });
         expect(r.issues.filter((i) => i.severity === 'error'), label).toEqual([]);
+        expect(Math.abs(drawnHeights(r.layout).closing - plannedHeights(r.plan).closing), label).toBeLessThanOrEqual(1);
+        expect(r.pages, label).toBe(plannedPageCount(r.plan, frameForPrefs({ ...c.prefs, templateId }).contentHeight));
         expect(Math.min(...pdfFontSizes(r.bytes)), label).toBeGreaterThanOrEqual(FLOOR);
         expect(breaksInside(r.layout, phone), label).toEqual([]);
         expect(linesOverFooter(r.layout), label).toEqual([]);
