@@ -168,7 +168,7 @@ const isDigit = (ch: string | undefined): boolean => ch !== undefined && ch >= '
  * digits, so that a phone number's groups ("+91 94470 00001", "1800-425-1234") stay together
  * while there is room for them. Spaces after a piece belong to it.
  */
-export function chunkPieces(text: string): string[] {
+function chunkPieces(text: string): string[] {
   const pieces: string[] = [];
   let from = 0;
   let before: string | undefined; // the last character other than a space before the current one
@@ -256,7 +256,7 @@ const JOINING_END = /[\s@./\-_,;:|(]+$/;
  * The chunks of a text cut to `lines`: the first lines as they were, the last the rest of the
  * text up to the last break (a space or punctuation) that leaves room for "…", then "…".
  */
-export function cutChunks(text: string, chunks: readonly string[], lines: number, fits: (chunk: string) => boolean): string[] {
+function cutChunks(text: string, chunks: readonly string[], lines: number, fits: (chunk: string) => boolean): string[] {
   const kept = chunks.slice(0, Math.max(0, lines - 1));
   let at = 0;
   for (const c of kept) at = text.indexOf(c, at) + c.length;
@@ -269,7 +269,7 @@ export function cutChunks(text: string, chunks: readonly string[], lines: number
  * A text without spaces in lines that each take all the width can hold, broken anywhere: for an
  * e-mail whose breaks after punctuation would take more lines than it may at the legible floor.
  */
-export function filledChunks(text: string, fits: (chunk: string) => boolean): string[] {
+function filledChunks(text: string, fits: (chunk: string) => boolean): string[] {
   const chunks: string[] = [];
   let cps = Array.from(text);
   while (cps.length > 0) {
