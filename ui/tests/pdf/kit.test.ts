@@ -3,7 +3,7 @@ import { planColumns, shareNumberColumns } from '../../src/pdf/kit/columns';
 import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
-import { chunkByWidth, chunkedFit, ellipsize, fitTextSize, fittedLine, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, wrappedFit } from '../../src/pdf/kit/measure';
+import { chunkByWidth, chunkedFit, chunkRole, ellipsize, fitTextSize, fittedLine, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, wrappedFit } from '../../src/pdf/kit/measure';
 import { classicGaps, classicSignatureHeight, planClassic } from '../../src/pdf/templates/classic';
 import { classicTemplate } from '../../src/pdf/templates/classic';
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
@@ -181,6 +181,25 @@ describe('fitting text', () => {
   });
 
   it.each([
+    ['an e-mail keeps to two lines at the legible floor broken inside a word, where its punctuation cannot', 'accountsreceivable.mumbaiwarehouse.wholesalemerchants', 2],
+    ['a text with spaces is never broken inside a word: it takes the lines it needs', 'accountsreceivable mumbaiwarehouse wholesalemerchants', 3],
+  ])('%s', (_name, text, lines) => {
+    const width = measureRole('body', text, { size: LEGIBLE_FLOOR }) * 0.55;
+    expect(chunkRole(text, 'body', width, { size: LEGIBLE_FLOOR })).toHaveLength(3);
+    const fit = chunkedFit(text, 'body', width);
+    expect([fit.size, fit.chunks.length, fit.cut]).toEqual([LEGIBLE_FLOOR, lines, false]);
+    expect(fit.chunks.join(text.includes(' ') ? ' ' : '')).toBe(text);
+    for (const c of fit.chunks) expect(measureRole('body', c, { size: fit.size })).toBeLessThanOrEqual(width + 0.000001);
+  });
+
+  it('cuts a text that another block prints whole after its lines, at a space or after punctuation', () => {
+    const phone = '+91 94470 00001 / +91 94470 00002 / Mobile +91 94470 00003 (Sales)';
+    const width = measureRole('body', '+91 94470 00002…', { size: LEGIBLE_FLOOR }) + 0.5;
+    expect(chunkedFit(phone, 'body', width, undefined, {}, 2, true)).toEqual({ size: LEGIBLE_FLOOR, chunks: ['+91 94470 00001 /', '+91 94470 00002…'], cut: true });
+    expect(chunkedFit(phone, 'body', width, undefined, {}, 2).chunks).toEqual(['+91 94470 00001 /', '+91 94470 00002 /', 'Mobile', '+91 94470 00003', '(Sales)']);
+  });
+
+  it.each([
     ['keeps its size when it takes no more lines', 0.6, 9.5, 2],
     ['shrinks to keep to its lines', 0.45, undefined, 2],
     ['takes more lines rather than shrink under 6 pt', 0.2, 6, 4],
@@ -264,6 +283,9 @@ describe('chunkByWidth', () => {
     ['an over-wide piece cut at its longest fitting prefix', 'abcdefghij', 4, ['abcd', 'efgh', 'ij']],
     ['a piece that does not fit closes the chunk', 'a.bcdefg.h', 4, ['a.', 'bcde', 'fg.h']],
     ['one character wider than the width stands alone', 'abc', 0.5, ['a', 'b', 'c']],
+    ['a space ends a piece too, and a number keeps its groups together', '+91 94470 00001 / +91 94470 00002', 18, ['+91 94470 00001 /', '+91 94470 00002']],
+    ['a number wider than the width breaks between its groups', '+91 94470 00001 ext 21', 10, ['+91 94470', '00001 ext', '21']],
+    ['a hyphen between digits holds the number together like a space', '1800-425-1234 (toll free)', 14, ['1800-425-1234', '(toll free)']],
   ])('%s', (_label, text, width, expected) => {
     expect(chunkByWidth(text, (c) => widthOf(c) <= width)).toEqual(expected);
   });

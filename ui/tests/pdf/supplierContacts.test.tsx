@@ -10,12 +10,12 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { frameForPrefs, renderInvoiceLaidOut } from '../../src/pdf/assembly/renderInvoicePdf';
-import type { NNode } from '../../src/pdf/audit/normalize';
 import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { pdfDrawnText } from '../../scripts/popplerFacts.mjs';
 import { businessCase } from './businessCases';
 import { pdfFontSizes } from './pdfFontSizes';
-import { drawnHeights, plannedHeights, plannedPageCount } from './sweepCases';
+import { breaksInside, linesOverFooter, linesSpent } from './contactFacts';
+import { CONTACT_EMAILS, CONTACT_PHONES, contactsCase, drawnHeights, plannedHeights, plannedPageCount } from './sweepCases';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -26,30 +26,6 @@ const SEEDS = [1, 2, 3, 4];
 const FLOOR = 6;
 
 const squeeze = (s: string) => s.replace(/\s+/g, '');
-
-/** The most lines any text node spends on the e-mail (from the line where it starts to the line where it ends). */
-function emailLines(layout: ReadonlyArray<{ nodes: NNode[] }>, email: string): number {
-  const want = squeeze(email);
-  let most = 0;
-  const visit = (n: NNode) => {
-    if (n.type === 'text' && n.lines?.length) {
-      const lines = n.lines.map((l) => squeeze(l.text));
-      const at = lines.join('').indexOf(want);
-      if (at >= 0) {
-        let pos = 0;
-        const spanned = lines.filter((l) => {
-          const from = pos;
-          pos += l.length;
-          return pos > at && from < at + want.length;
-        });
-        most = Math.max(most, spanned.length);
-      }
-    }
-    n.children.forEach(visit);
-  };
-  layout.forEach((p) => p.nodes.forEach(visit));
-  return most;
-}
 
 describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map((paper) => [id, paper] as const)))('%s on %s', (templateId, paper) => {
   it('prints the supplier\'s address, phone and GSTIN whole, nothing under 6 pt, no e-mail over two lines', async () => {
@@ -64,8 +40,46 @@ describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map
       const s = c.model.supplier;
       for (const t of [...s.addressLines, s.phone, s.showGstin ? s.gstin ?? '' : '']) expect(drawn.includes(squeeze(t)), `${c.label}: "${t}"`).toBe(true);
       expect(Math.min(...pdfFontSizes(r.bytes)), c.label).toBeGreaterThanOrEqual(FLOOR);
-      expect(emailLines(r.layout, s.email), `${c.label}: ${s.email}`).toBeGreaterThanOrEqual(1);
-      expect(emailLines(r.layout, s.email), `${c.label}: ${s.email}`).toBeLessThanOrEqual(2);
+      expect(linesSpent(r.layout, s.email), `${c.label}: ${s.email}`).toBeGreaterThanOrEqual(1);
+      expect(linesSpent(r.layout, s.email), `${c.label}: ${s.email}`).toBeLessThanOrEqual(2);
+    }
+  });
+});
+
+// Long phones (several numbers, extensions) and e-mails in the templates that print the supplier's
+// contacts in a band, a strip or a footer, and in the side columns that break them: nothing under
+// 6 pt, a phone broken only at a space or after punctuation (never "+91 9" / "4470" or "(Sal" /
+// "es)"), no text reaching into the page footer (slate-band's strip keeps to its room above it), no
+// e-mail over two lines, the supplier's phone and e-mail whole in the drawn text, and the closing
+// block and the pages as planned.
+describe('long contacts in the contact bands', () => {
+  const BANDS = ['slate-band', 'crimson-grid', 'cobalt-stripe', 'marble', 'highlighter', 'monolith', 'purple-pop'];
+  /** Seed 2's invoice has four lines: purple-pop draws it in its design form, whose contacts column is the narrowest. */
+  const SEED = 2;
+  it.each([
+    [90, 30, ['A4', 'LETTER']],
+    [158, 90, ['A4', 'LETTER']],
+    [126, 90, ['LETTER']],
+    [15, 90, ['A4']],
+  ] as const)('a %i-character phone and a %i-character e-mail', async (phoneLength, emailLength, papers) => {
+    const phone = CONTACT_PHONES[phoneLength];
+    const email = CONTACT_EMAILS[emailLength];
+    for (const templateId of BANDS) {
+      for (const paper of papers) {
+        const c = contactsCase(SEED, image, phone, email, paper);
+        const label = `${templateId}, ${c.label}`;
+        const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId } });
+        expect(r.issues.filter((i) => i.severity === 'error'), label).toEqual([]);
+        expect(Math.abs(drawnHeights(r.layout).closing - plannedHeights(r.plan).closing), label).toBeLessThanOrEqual(1);
+        expect(r.pages, label).toBe(plannedPageCount(r.plan, frameForPrefs({ ...c.prefs, templateId }).contentHeight));
+        expect(Math.min(...pdfFontSizes(r.bytes)), label).toBeGreaterThanOrEqual(FLOOR);
+        expect(breaksInside(r.layout, phone), label).toEqual([]);
+        expect(linesOverFooter(r.layout), label).toEqual([]);
+        expect(linesSpent(r.layout, email), label).toBeGreaterThanOrEqual(1);
+        expect(linesSpent(r.layout, email), label).toBeLessThanOrEqual(2);
+        const drawn = squeeze(pdfDrawnText(r.bytes));
+        for (const t of [phone, email]) expect(drawn.includes(squeeze(t)), `${label}: "${t}"`).toBe(true);
+      }
     }
   });
 });

@@ -73,6 +73,27 @@ export function sweepCase(seed: number, imageUri: string, lineCount?: number): S
   return { label, model, prefs: { ...defaultRenderPrefs(), pageSize, logo: { show: true } } };
 }
 
+/** Supplier phones as businesses list them, with extensions and several numbers, by their length in characters. */
+export const CONTACT_PHONES = {
+  15: '+91 98450 12345',
+  90: '+91 94470 00001 / +91 94470 00002 / Mobile +91 94470 00003 (Sales), Fax: +91 080 2345 6789',
+  126: '+91 80 2783 4410 ext. 2215 / +91 98450 12345 (Accounts), +91 98860 54321 (Sales), 1800-425-1234 (toll free), Fax 080-2783 4499',
+  158: '+91 80 2783 4410 ext 2215 / +91 80 2783 4411 ext 216, Mobile +91 98450 12345 (Accounts), +91 98860 54321 (Sales), 1800-425-1234 (toll free), Fax 080-2783 4499',
+} as const;
+/** Supplier e-mails by their length in characters. */
+export const CONTACT_EMAILS = {
+  30: 'billing@sahyadri-agro-foods.in',
+  90: 'accounts.receivables.department.mumbai.warehouse@mahalakshmi-wholesale-merchandisers.co.in',
+} as const;
+
+/** The invoice of a seed with the supplier's phone and e-mail given, on the paper given. */
+export function contactsCase(seed: number, imageUri: string, phone: string, email: string, pageSize: RenderPrefs['pageSize']): SweepCase {
+  const c = sweepCase(seed, imageUri);
+  const model = { ...c.model, supplier: { ...c.model.supplier, phone, email } };
+  const label = `${c.label.replace(/^seed (\d+): [A-Z0-9]+/, `seed $1: ${pageSize}`)}, phone ${phone.length}, e-mail ${email.length}`;
+  return { label, model, prefs: { ...c.prefs, pageSize } };
+}
+
 /** Planned block heights a plan names: the closing block and the table rows. */
 export function plannedHeights(plan: unknown): Record<string, number> {
   const out: Record<string, number> = {};

@@ -11,7 +11,7 @@ import { AvailableWidthProvider, bid, FitText, RenderTxt, Txt, type DecorItem } 
 import { PlanError } from '../kit/errors';
 import { RenderGuard } from '../kit/renderGuard';
 import { SegmentProvider, type TableSegment } from '../kit/segments';
-import type { PageFrame } from '../kit/frame';
+import { footerLineHeight, type PageFrame } from '../kit/frame';
 import { measureRole } from '../kit/measure';
 import type { LayoutLogo, TemplateRecord } from '../templates/types';
 import type { RenderPrefs } from '../model/renderPrefs';
@@ -71,7 +71,7 @@ export function PageChrome({ model, frame, template }: { model: InvoiceDocModel;
   const pageW = Math.ceil(measureRole(role, PAGE_LABEL_SAMPLE) + 2);
   const bottom = chrome.bottom ?? frame.pad.bottom - frame.footerReserve;
   const bandText = `${model.docTitle} ${model.meta.number} \u00b7 ${model.meta.date}`;
-  const nameRole = { ...r, leading: Math.round(r.size * 1.4 * 10) / 10 };
+  const nameRole = { ...r, leading: footerLineHeight(r.size) };
   const leftWidth = chrome.leftWidth ?? 0;
   const nameW = measureRole(nameRole, model.supplier.name) + FOOTER_NAME_GAP <= leftWidth ? leftWidth : Math.max(0, leftWidth - FOOTER_NAME_GAP);
   return (

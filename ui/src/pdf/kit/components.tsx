@@ -141,25 +141,28 @@ export interface ChunkedTextProps extends Omit<TxtProps, 'children' | 'maxLines'
   minSize?: number;
   /** The most lines the chunks take (two unless told): the text shrinks further, down to the legible floor, rather than take more. */
   maxLines?: number;
+  /** Another block prints the text whole: at the legible floor it keeps to `maxLines`, its last line ending in "…". */
+  cut?: boolean;
 }
 
 /**
- * Texts without spaces: fitted on one line, else, at the least size, broken
- * only after punctuation into chunks that each fill a line of the width;
- * smaller still, down to the legible floor, when the chunks would take more
- * than `maxLines` lines (two unless told). Never cut.
+ * Texts without spaces, and contacts (phones, e-mails): fitted on one line,
+ * else, at the least size, broken only after a space or punctuation into
+ * chunks that each fill a line of the width; smaller still, down to the
+ * legible floor, when the chunks would take more than `maxLines` lines (two
+ * unless told). Never cut, unless told that another block prints it whole.
  */
 export function ChunkedText(p: ChunkedTextProps) {
   const avail = useContext(WidthContext);
   const width = p.width ?? avail ?? 0;
-  const { maxLines, ...txt } = p;
-  const fit = chunkedFit(p.text, p.role, width, p.minSize, p, maxLines);
+  const { maxLines, cut, ...txt } = p;
+  const fit = chunkedFit(p.text, p.role, width, p.minSize, p, maxLines, cut);
   if (fit.chunks.length === 1 && fit.chunks[0] === p.text) {
     return <Txt {...txt} size={fit.size} width={p.fill || p.align ? width : p.width}>{p.text}</Txt>;
   }
   // One text node whose lines are the chunks (each fits the width, so the renderer breaks only at the line feeds).
   return (
-    <Txt {...txt} width={width} size={fit.size}>
+    <Txt {...txt} width={width} size={fit.size} {...(fit.cut ? { maxLines: fit.chunks.length, cutFrom: p.text } : {})}>
       {fit.chunks.join('\n')}
     </Txt>
   );

@@ -26,6 +26,9 @@ export const MARGIN_FLOOR = 18;
 export const CONTINUATION_RESERVE = 18;
 export const DEFAULT_FOOTER_RESERVE = 24;
 
+/** The line height of the footer's supplier name and text: 1.4 times the footer's size, in tenths of a point. */
+export const footerLineHeight = (size: number): number => Math.round(size * 1.4 * 10) / 10;
+
 export const MARGIN_PRESETS: Readonly<Record<Exclude<MarginsId, 'template'>, number>> = { narrow: 36, normal: 54 };
 
 export interface PageFrame {

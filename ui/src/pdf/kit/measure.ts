@@ -159,30 +159,75 @@ export function inkBelowLine(text: string, role: RoleRef, o: TextOverrides = {})
   return Math.max(0, Math.round((((font.ascent - lowest) * s.size) / font.unitsPerEm - r.leading) * 100) / 100);
 }
 
-/** Pieces of a long unspaced text: each ends just after "@", ".", "/", "-" or "_". */
-const CHUNK_PIECE = /[^@./\-_]*[@./\-_]|[^@./\-_]+$/g;
+const SEPARATORS = '@./-_';
+const isDigit = (ch: string | undefined): boolean => ch !== undefined && ch >= '0' && ch <= '9';
+
+/**
+ * The pieces a text breaks into chunks at: each ends just after one of "@", ".", "/", "-" and
+ * "_" or after a space (with the spaces that follow), but not at a space or a hyphen between two
+ * digits, so that a phone number's groups ("+91 94470 00001", "1800-425-1234") stay together
+ * while there is room for them. Spaces after a piece belong to it.
+ */
+function chunkPieces(text: string): string[] {
+  const pieces: string[] = [];
+  let from = 0;
+  let before: string | undefined; // the last character other than a space before the current one
+  for (let i = 0; i < text.length; i += 1) {
+    const ch = text[i];
+    const next = text[i + 1];
+    const breakAfter = (ch === ' ' || SEPARATORS.includes(ch)) && next !== undefined && next !== ' '
+      && !((ch === ' ' || ch === '-') && isDigit(before) && isDigit(next));
+    if (breakAfter) {
+      pieces.push(text.slice(from, i + 1));
+      from = i + 1;
+    }
+    if (ch !== ' ') before = ch;
+  }
+  if (from < text.length) pieces.push(text.slice(from));
+  return pieces;
+}
+
+/** A piece split after each of its spaces and hyphens: the groups of a number, when the number is wider than a line. */
+const numberGroups = (piece: string): string[] | null => {
+  const parts = piece.match(/[^ -]*(?:- *| +)|[^ -]+$/g) ?? [];
+  return parts.length > 1 ? parts : null;
+};
+
+const withoutTrailingSpaces = (s: string): string => s.replace(/ +$/, '');
 
 /**
  * Breaks a text into chunks that each pass `fits`, by a greedy fill over the
- * measured width: pieces that end after punctuation join the current chunk
- * while it fits; a piece that does not fit closes the chunk, and a piece that
- * does not fit on its own is cut at its longest fitting prefix (found by
+ * measured width: the text's pieces (chunkPieces) join the current chunk while
+ * it fits (spaces at a chunk's end are left out); a piece that does not fit
+ * closes the chunk; one that does not fit on its own is split at its spaces,
+ * and a part still too wide is cut at its longest fitting prefix (found by
  * doubling, then binary search), the remainder starting the next chunk. The
  * number of measurements grows with the number of chunks, not with the square
  * of the text's length.
  */
 export function chunkByWidth(text: string, fits: (chunk: string) => boolean): string[] {
   const chunks: string[] = [];
+  const close = (chunk: string) => {
+    const kept = withoutTrailingSpaces(chunk);
+    if (kept) chunks.push(kept);
+  };
   let current = '';
-  for (const piece of text.match(CHUNK_PIECE) ?? []) {
-    if (fits(current + piece)) {
+  const add = (piece: string, finer: (piece: string) => string[] | null) => {
+    if (fits(withoutTrailingSpaces(current + piece))) {
       current += piece;
-      continue;
+      return;
     }
-    if (current) chunks.push(current);
+    close(current);
     current = '';
     let cps = Array.from(piece);
-    const prefixFits = (n: number) => fits(cps.slice(0, n).join(''));
+    const prefixFits = (n: number) => fits(withoutTrailingSpaces(cps.slice(0, n).join('')));
+    if (!prefixFits(cps.length)) {
+      const parts = finer(piece);
+      if (parts) {
+        for (const part of parts) add(part, () => null);
+        return;
+      }
+    }
     while (cps.length > 0 && !prefixFits(cps.length)) {
       let hi = 1;
       while (hi < cps.length && prefixFits(hi)) hi *= 2;
@@ -194,12 +239,50 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean): st
         if (prefixFits(mid)) lo = mid;
         else hi = mid - 1;
       }
-      chunks.push(cps.slice(0, lo).join(''));
+      close(cps.slice(0, lo).join(''));
       cps = cps.slice(lo);
     }
     current = cps.join('');
+  };
+  for (const piece of chunkPieces(text)) add(piece, numberGroups);
+  close(current);
+  return chunks;
+}
+
+/** Characters that join a text to what follows them: a cut leaves them out before its "…". */
+const JOINING_END = /[\s@./\-_,;:|(]+$/;
+
+/**
+ * The chunks of a text cut to `lines`: the first lines as they were, the last the rest of the
+ * text up to the last break (a space or punctuation) that leaves room for "…", then "…".
+ */
+function cutChunks(text: string, chunks: readonly string[], lines: number, fits: (chunk: string) => boolean): string[] {
+  const kept = chunks.slice(0, Math.max(0, lines - 1));
+  let at = 0;
+  for (const c of kept) at = text.indexOf(c, at) + c.length;
+  const withEllipsis = (c: string) => `${c.replace(JOINING_END, '')}…`;
+  const [head = ''] = chunkByWidth(text.slice(at).trimStart(), (c) => fits(withEllipsis(c)));
+  return [...kept, withEllipsis(head)];
+}
+
+/**
+ * A text without spaces in lines that each take all the width can hold, broken anywhere: for an
+ * e-mail whose breaks after punctuation would take more lines than it may at the legible floor.
+ */
+function filledChunks(text: string, fits: (chunk: string) => boolean): string[] {
+  const chunks: string[] = [];
+  let cps = Array.from(text);
+  while (cps.length > 0) {
+    let lo = 1;
+    let hi = cps.length;
+    while (lo < hi) {
+      const mid = Math.ceil((lo + hi) / 2);
+      if (fits(cps.slice(0, mid).join(''))) lo = mid;
+      else hi = mid - 1;
+    }
+    chunks.push(cps.slice(0, lo).join(''));
+    cps = cps.slice(lo);
   }
-  if (current) chunks.push(current);
   return chunks;
 }
 
@@ -215,14 +298,16 @@ export const LEGIBLE_FLOOR = 6;
 export const CHUNKED_LINES = 2;
 
 /**
- * A text without spaces in at most `maxLines` lines of the width (two unless told), never cut: on
- * one line at the fitted size when it fits there; else in chunks at the least size, or, when those
+ * A text broken into chunks in at most `maxLines` lines of the width (two unless told): on one
+ * line at the fitted size when it fits there; else in chunks at the least size, or, when those
  * take more than `maxLines` lines, at the largest size below it (in 0.25 pt steps, never under
- * LEGIBLE_FLOOR) at which they do not; at the floor it takes the lines it needs.
+ * LEGIBLE_FLOOR) at which they do not; at the floor a text without spaces fills its lines,
+ * broken anywhere, when that keeps it to `maxLines`; else it takes the lines it needs, or, when
+ * it may be `cut` (another block prints it whole), keeps to `maxLines` and ends in "…".
  */
-export function chunkedFit(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}, maxLines = CHUNKED_LINES): { size: number; chunks: string[] } {
+export function chunkedFit(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}, maxLines = CHUNKED_LINES, cut = false): { size: number; chunks: string[]; cut: boolean } {
   const fit = fitTextSize(text, role, width, minSize, o);
-  if (fit.fits) return { size: fit.size, chunks: [text] };
+  if (fit.fits) return { size: fit.size, chunks: [text], cut: false };
   let size = fit.size;
   let chunks = chunkRole(text, role, width, { ...o, size });
   const floor = Math.min(size, LEGIBLE_FLOOR);
@@ -230,7 +315,12 @@ export function chunkedFit(text: string, role: RoleRef, width: number, minSize?:
     size = Math.max(floor, hundredths(size - 0.25));
     chunks = chunkRole(text, role, width, { ...o, size });
   }
-  return { size, chunks };
+  if (chunks.length <= maxLines) return { size, chunks, cut: false };
+  const fits = (c: string) => measureRole(role, c, { ...o, size }) <= width + 0.000001;
+  if (cut) return { size, chunks: cutChunks(text, chunks, maxLines, fits), cut: true };
+  // A text without spaces keeps to its lines broken inside a piece, where that is enough.
+  const filled = text.includes(' ') ? chunks : filledChunks(text, fits);
+  return { size, chunks: filled.length <= maxLines ? filled : chunks, cut: false };
 }
 
 /**

@@ -8,12 +8,12 @@
 
 import { Defs, LinearGradient, Path, Stop, Svg, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
-import type { Scale } from '../model/typography';
-import type { PageFrame, Sides } from '../kit/frame';
+import { roleStyle, type Scale } from '../model/typography';
+import { footerLineHeight, type PageFrame, type Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
 import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, WrappedText, type DecorItem } from '../kit/components';
-import { measureRole, wrappedFit } from '../kit/measure';
+import { chunkedFit, measureRole, wrappedFit } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
   checkTail, chunkedLines, fitOnePage, plannedPages, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
@@ -484,9 +484,14 @@ function makeLayout(v: BandVariant) {
 }
 
 // The slate contact strip: a rule and the phone, e-mail and address with ring icons, on every page.
-// The phone and the e-mail are never cut (they break after their punctuation); the address keeps to
-// its lines, shrinking to the legible floor, and is cut beyond them (the From block prints it whole).
-const STRIP = { ruleFromBottom: 86.7, rule: 2.25, textFromBottom: 71.05, icon: 19.2, gap: 6, shares: { phone: 0.24, email: 0.37, location: 0.39 }, addressLines: 2 };
+// Between its text top and the footer the strip has room for a few lines: the phone takes those it
+// needs, the e-mail and the address two each, shrinking to the legible floor and broken only at a
+// space or after punctuation; beyond them each is cut with "…", as the From block prints it whole.
+const STRIP = { ruleFromBottom: 86.7, rule: 2.25, textFromBottom: 71.05, icon: 19.2, gap: 6, shares: { phone: 0.24, email: 0.37, location: 0.39 }, addressLines: 2, emailLines: 2 };
+const SLATE_FOOTER_BOTTOM = 22;
+
+/** The lines the strip's texts have room for above the footer. */
+const stripRoomLines = (): number => Math.floor((STRIP.textFromBottom - SLATE_FOOTER_BOTTOM - footerLineHeight(roleStyle('footer').size)) / lead('contact'));
 
 /** The strip's address at a width: its lines and size, and whether it is cut after the strip's lines. */
 function stripAddress(text: string, width: number): { lines: string[]; size: number; cut: boolean } {
@@ -502,20 +507,23 @@ function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
   const total = contacts.reduce((s, c) => s + STRIP.shares[c.kind], 0);
   const room = W - 2 * INSET;
   const leading = lead('contact');
+  const roomLines = stripRoomLines();
   let x = frame.pad.left + INSET;
   for (const c of contacts) {
     const w = (room * STRIP.shares[c.kind]) / total;
     const textW = Math.max(0, w - STRIP.icon - STRIP.gap - 8);
     const address = c.kind === 'location' ? stripAddress(c.text, textW) : null;
-    const lines = address ? Math.min(address.lines.length, STRIP.addressLines) : chunkedLines(c.text, 'contact', textW);
+    const most = Math.min(roomLines, c.kind === 'email' ? STRIP.emailLines : roomLines);
+    const lines = address ? Math.min(address.lines.length, STRIP.addressLines) : chunkedFit(c.text, 'contact', textW, undefined, {}, most, true).chunks.length;
     items.push({
       x, y: H - STRIP.textFromBottom, width: w, height: Math.max(2, lines) * leading + 2,
       content: (
-        <View style={{ flexDirection: 'row', alignItems: 'center' }}>
-          <ContactIcon kind={c.kind} size={STRIP.icon} color={SLATE.accent} ring={1} />
+        // Beside a text of more than two lines the icon stands where it stands beside two.
+        <View style={{ flexDirection: 'row', alignItems: lines > 2 ? 'flex-start' : 'center' }}>
+          <ContactIcon kind={c.kind} size={STRIP.icon} color={SLATE.accent} ring={1} style={lines > 2 ? { marginTop: (2 * leading - STRIP.icon) / 2 } : undefined} />
           <View style={{ width: textW, marginLeft: STRIP.gap }}>
             {!address
-              ? <ChunkedText role="contact" color={SLATE.text} width={textW} text={c.text} />
+              ? <ChunkedText role="contact" color={SLATE.text} width={textW} maxLines={most} cut text={c.text} />
               : address.cut
                 ? <Txt role="contact" color={SLATE.text} width={textW} size={address.size} maxLines={STRIP.addressLines} cutFrom={c.text}>{c.text}</Txt>
                 : <WrappedText role="contact" color={SLATE.text} width={textW} maxLines={STRIP.addressLines} text={c.text} />}
@@ -623,7 +631,7 @@ export const slateBandTemplate: TemplateRecord = {
   margins: sides(55.75, 59.55, 20, 59.55),
   marginFloor: sides(36, 36, 20, 36),
   decor: { ink: SLATE.ink, everyPage: slateStrip },
-  chrome: { reserve: 79, bottom: 22, color: '#6f6f6f', leftWidth: 140, rule: null },
+  chrome: { reserve: 79, bottom: SLATE_FOOTER_BOTTOM, color: '#6f6f6f', leftWidth: 140, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('slate-band') },
   plan: (model, frame, logo, prefs) => planBand(SLATE, model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as BandPlan).rowHeights,

@@ -12,7 +12,7 @@ import { logoSlotFor } from '../kit/logo';
 import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { breakRole, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
+import { checkTail, chunkedLinesHeight, fitOnePage, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { showsSupplierName } from './northline';
 import { HeadedLines, headedLinesHeight, Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
@@ -171,7 +171,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const ruledLeast = inTightest() ? 1 : RULED.least;
   const ruledLines = notesFlow ? Array(ruledLeast).fill('') : [...notesWrapped, ...Array(Math.max(0, ruledLeast - notesWrapped.length)).fill('')];
   const notesFullH = notesFlow ? notesListHeight(NOTES_HEADING, model.notesLines, 'notes', W) : 0;
-  const contactsH = contactsOf(model).reduce((s, c) => s + Math.max(ICON, c.lines.reduce((a, l) => a + flowLines(l, 'contact', SIDE_W) * lead('contact'), 0)) + 6, 0);
+  const contactsH = contactsOf(model).reduce((s, c) => s + Math.max(ICON, (c.kind === 'location' ? linesHeight(c.lines, 'contact', SIDE_W) : chunkedLinesHeight(c.lines, 'contact', SIDE_W))) + 6, 0);
   const leftH = lead('thanks') + 10 + contactsH;
   const rightH = ruledLines.length * RULED.h + 10 + gstMeasures.signatureHeight(model, RULED.w, { ruleWidth: 0 });
   const closingBody = closingBlockHeight(Math.max(leftH, rightH), model.cancelled, W);

@@ -5,12 +5,12 @@
 
 import { View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
-import type { Scale } from '../model/typography';
-import type { PageFrame, Sides } from '../kit/frame';
+import { roleStyle, type Scale } from '../model/typography';
+import { footerLineHeight, type PageFrame, type Sides } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
-import { bid, FitText, FlowText, Row } from '../kit/components';
-import { fittedLine, LEGIBLE_FLOOR, measureRole, type Cell } from '../kit/measure';
+import { bid, ChunkedText, FitText, FlowText, Row } from '../kit/components';
+import { chunkedFit, fittedLine, LEGIBLE_FLOOR, measureRole, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
   amountCell, checkTail, fitOnePage, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
@@ -375,15 +375,28 @@ const TANGERINE: LedgerVariant = {
 };
 
 const CRIMSON_BAND = { height: 63, textTop: 13, color: '#EFEDDF', width: 420 };
+const CRIMSON_FOOTER_BOTTOM = 14;
 
 /** The supplier's e-mail and phone, joined by a bar with two spaces on each side (empty without both). */
 export const crimsonBandText = (model: InvoiceDocModel): string => [model.supplier.email, model.supplier.phone].filter(Boolean).join('  |  ');
 
-/** The band's lines: the e-mail and phone on one line, or each on its own when together they would shrink under the legible floor. */
-function crimsonBandLines(model: InvoiceDocModel, width: number): string[] {
+/** The lines of text the band has room for above the footer. */
+const bandRoomLines = (): number =>
+  Math.floor((CRIMSON_BAND.height - CRIMSON_BAND.textTop - CRIMSON_FOOTER_BOTTOM - footerLineHeight(roleStyle('footer').size)) / lead('small'));
+
+/**
+ * The band's texts: the e-mail and phone on one line, or, when together they would shrink under
+ * the legible floor, each on its own: the e-mail on one line and the phone on those left, each
+ * broken at a space or after punctuation and cut with "…" beyond its lines (the supplier block
+ * prints both whole). Each with the lines it keeps to.
+ */
+function crimsonBandLines(model: InvoiceDocModel, width: number): Array<{ text: string; lines: number }> {
   const text = crimsonBandText(model);
-  if (!text || fittedLine(text, 'small', width, undefined, {}, true).size >= LEGIBLE_FLOOR) return text ? [text] : [];
-  return [model.supplier.email, model.supplier.phone].filter(Boolean);
+  if (!text) return [];
+  if (fittedLine(text, 'small', width, undefined, {}, true).size >= LEGIBLE_FLOOR) return [{ text, lines: 1 }];
+  const texts = [model.supplier.email, model.supplier.phone].filter(Boolean);
+  const room = bandRoomLines();
+  return texts.map((t, i) => ({ text: t, lines: i < texts.length - 1 ? 1 : Math.max(1, room - i) }));
 }
 
 const sides = (top: number, right: number, bottom: number, left: number): Sides => ({ top, right, bottom, left });
@@ -401,21 +414,21 @@ export const crimsonGridTemplate: TemplateRecord = {
       const top = frame.page.height - CRIMSON_BAND.height;
       const w = Math.min(CRIMSON_BAND.width, pw - 2 * frame.pad.left);
       const lines = crimsonBandLines(model, w);
+      const drawn = lines.reduce((n, l) => n + (l.lines === 1 ? 1 : chunkedFit(l.text, 'small', w, undefined, {}, l.lines, true).chunks.length), 0);
       return [
         { x: 0, y: top, width: pw, height: CRIMSON_BAND.height, style: { backgroundColor: CRIMSON.accent } },
         ...(lines.length
           ? [{
-              x: (pw - w) / 2, y: top + CRIMSON_BAND.textTop, width: w, height: 14 * lines.length,
-              // The e-mail is never cut: each line shrinks until it fits whole.
-              content: lines.length === 1
-                ? <FitText role="small" color={CRIMSON_BAND.color} align="center" width={w} whole text={lines[0]} />
-                : <View>{lines.map((t, i) => <FitText key={i} role="small" color={CRIMSON_BAND.color} align="center" width={w} whole text={t} />)}</View>,
+              x: (pw - w) / 2, y: top + CRIMSON_BAND.textTop, width: w, height: 14 * drawn,
+              content: lines.length === 1 && lines[0].lines === 1
+                ? <FitText role="small" color={CRIMSON_BAND.color} align="center" width={w} whole text={lines[0].text} />
+                : <View>{lines.map((l, i) => <ChunkedText key={i} role="small" color={CRIMSON_BAND.color} align="center" width={w} maxLines={l.lines} cut text={l.text} />)}</View>,
             }]
           : []),
       ];
     },
   },
-  chrome: { reserve: 53, bottom: 14, color: CRIMSON_BAND.color, bandColor: '#6f6f6f', leftWidth: 140, rule: null },
+  chrome: { reserve: 53, bottom: CRIMSON_FOOTER_BOTTOM, color: CRIMSON_BAND.color, bandColor: '#6f6f6f', leftWidth: 140, rule: null },
   logo: { optIn: false, defaultOn: true, slot: logoSlotFor('crimson-grid') },
   plan: (model, frame, logo, prefs) => planLedger(CRIMSON, model, frame, logo, Boolean(logo) && logoShowsName(model, prefs)),
   tableRows: (plan) => (plan as LedgerPlan).rowHeights,

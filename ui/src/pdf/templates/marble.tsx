@@ -9,7 +9,7 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
-import { bid, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
+import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '../kit/components';
 import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
@@ -332,7 +332,8 @@ function marbleBands(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
       x: contactX, y: top + BAND_TEXT_TOP + 2, width: contactW, height: 2 * 11,
       content: (
         <View>
-          {contacts.map((c, i) => <FitText key={i} role="band" width={contactW} text={c} />)}
+          {/* Each on one line, shrunk, else cut with "…" at a space or after punctuation: the supplier block prints both whole. */}
+          {contacts.map((c, i) => <ChunkedText key={i} role="band" width={contactW} maxLines={1} cut text={c} />)}
         </View>
       ),
     });

@@ -11,7 +11,7 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, Signatory } from '../gst/blocks';
-import { checkTail, fitOnePage, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
+import { checkTail, chunkedLinesHeight, fitOnePage, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
 import { notesBesideRuledTotals, RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
@@ -98,10 +98,6 @@ function metaLines(model: InvoiceDocModel): MonolithPlan['metaLines'] {
   return out;
 }
 
-const supplierLines = (model: InvoiceDocModel): string[] => {
-  const s = model.supplier;
-  return [...s.addressLines, s.phone, s.email].filter(Boolean);
-};
 
 const CLIENT_LOOK: PartyLook = { heading: { text: 'Billed to:', role: 'label' }, name: { role: 'bodyStrong' }, color: GREY };
 const SUPPLIER_HEADING: BlockHeadingSpec = { text: 'Supplier:', role: 'label' };
@@ -120,7 +116,8 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const mainW = W - SIDE_W - SIDE_GAP;
   const meta = metaLines(model);
   const mainH = meta.length * lead('meta') + 14 + clientPartyHeight(model, CLIENT_LOOK, mainW, clientLines(model));
-  const sideH = blockHeadingHeight(SUPPLIER_HEADING) + linesHeight([model.supplier.name], 'bodyStrong', SIDE_W) + linesHeight(supplierLines(model), 'body', SIDE_W)
+  const sideH = blockHeadingHeight(SUPPLIER_HEADING) + linesHeight([model.supplier.name], 'bodyStrong', SIDE_W) + linesHeight(model.supplier.addressLines, 'body', SIDE_W)
+    + chunkedLinesHeight([model.supplier.phone, model.supplier.email], 'body', SIDE_W)
     + (gstMeasures.gstinLines(model) + (model.supplier.pan ? 1 : 0)) * lead('body');
   const headerH = Math.max(lead('title'), logo ? logo.h : 0) + Math.max(mainH, sideH);
 

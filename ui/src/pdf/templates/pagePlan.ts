@@ -250,6 +250,13 @@ export function flowLines(text: string, role: RoleRef, width: number): number {
 /** The lines a text takes as ChunkedText draws it: one when it fits shrunk, else its chunks (at most two while it can shrink to the legible floor). */
 export const chunkedLines = (text: string, role: RoleRef, width: number): number => Math.max(1, chunkedFit(text, role, width).chunks.length);
 
+/** The height of texts drawn one under the other as ChunkedText (`Lines` with `chunked`: phones, e-mails), each at the width. */
+export function chunkedLinesHeight(texts: readonly string[], role: RoleRef, width: number): number {
+  let h = 0;
+  for (const t of texts) if (t) h += chunkedLines(t, role, width) * lead(role);
+  return h;
+}
+
 /** The height of texts drawn one under the other (FlowText or ChunkedText), each at the width. */
 export function linesHeight(texts: readonly string[], role: RoleRef, width: number): number {
   let h = 0;

@@ -9,7 +9,7 @@ import type { RoleRef } from '../model/typography';
 import { FlowText } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply } from '../gst/blocks';
-import { lead, linesHeight } from './pagePlan';
+import { chunkedLinesHeight, lead, linesHeight } from './pagePlan';
 import { Lines } from './parts';
 import { BlockHeading, blockHeadingHeight, type BlockHeadingSpec } from './blockHeading';
 
@@ -77,6 +77,6 @@ export function SupplierParty({ model, look, pairWidth }: { model: InvoiceDocMod
 /** The height of SupplierParty at a width. */
 export function supplierPartyHeight(model: InvoiceDocModel, look: PartyLook, width: number, pairWidth?: number): number {
   const s = model.supplier;
-  return headingHeight(look) + linesHeight([s.name], look.name.role, width) + linesHeight([...s.addressLines, ...contactTexts(s, pairWidth)].filter(Boolean), 'body', width)
-    + gstMeasures.gstinLines(model) * lead('body');
+  return headingHeight(look) + linesHeight([s.name], look.name.role, width) + linesHeight(s.addressLines, 'body', width)
+    + chunkedLinesHeight(contactTexts(s, pairWidth), 'body', width) + gstMeasures.gstinLines(model) * lead('body');
 }

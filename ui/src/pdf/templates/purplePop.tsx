@@ -12,7 +12,7 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { fitTextSize, inkBelowLine, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
+import { chunkRole, fitTextSize, inkBelowLine, LEGIBLE_FLOOR, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, tableStartsOnFirstPage, taxAt, type PlannedFlow } from './pagePlan';
@@ -169,10 +169,41 @@ interface FooterColumns {
   addressW: number;
 }
 
-function footerColumns(W: number, dense: boolean): FooterColumns {
+/** The least text width the address column keeps when the contacts widen into it. */
+const ADDRESS_LEAST_W = 100;
+
+/**
+ * The least width, from `from` up to `to`, over which an e-mail takes two lines at the legible
+ * floor, broken only after its punctuation (`to` when it needs more).
+ */
+function emailTwoLineWidth(email: string, from: number, to: number): number {
+  const twoLines = (w: number) => chunkRole(email, 'contact', w, { size: LEGIBLE_FLOOR }).length <= 2;
+  if (!email || to <= from || twoLines(from)) return from;
+  let lo = from;
+  let hi = to;
+  if (!twoLines(hi)) return hi;
+  while (hi - lo > 0.5) {
+    const mid = (lo + hi) / 2;
+    if (twoLines(mid)) hi = mid;
+    else lo = mid;
+  }
+  return Math.ceil(hi);
+}
+
+/**
+ * The footer's columns. After the bank's column, the contacts keep their width unless the e-mail
+ * would take more than two lines there: then they widen into the address column, which keeps at
+ * least ADDRESS_LEAST_W.
+ */
+function footerColumns(W: number, dense: boolean, email: string): FooterColumns {
   const F = P.footer;
   const icon = F.icon + F.iconGap;
-  if (!dense) return { contactsLeft: F.contactsLeft, contactW: F.contactsW - icon, addressLeft: F.addressLeft, addressW: W - F.addressLeft - icon };
+  if (!dense) {
+    const contactW = F.contactsW - icon;
+    const addressW = W - F.addressLeft - icon;
+    const grow = emailTwoLineWidth(email, contactW, contactW + Math.max(0, addressW - ADDRESS_LEAST_W)) - contactW;
+    return { contactsLeft: F.contactsLeft, contactW: contactW + grow, addressLeft: F.addressLeft + grow, addressW: hundredths(addressW - grow) };
+  }
   const half = hundredths((W - F.ruleLeft - DENSE.gap) / 2);
   return { contactsLeft: F.ruleLeft, contactW: half - icon, addressLeft: F.ruleLeft + half + DENSE.gap, addressW: hundredths(W - F.ruleLeft - half - DENSE.gap - icon) };
 }
@@ -398,7 +429,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const termsH = termsBeside ? Math.max(notes.length ? lead('termsLabel') : 0, besideH, sigH) : sigH;
   const flowTermsH = termsBeside ? 0 : P.termsAbove + 14 + lead('termsLabel') + 4 + bulletsHeight(notes, 'bullet', W - P.terms.textOffset);
   const bankH = bankInGutter ? 0 : bankBlockH(P.footer.bankW);
-  const footer = footerColumns(W, dense);
+  const footer = footerColumns(W, dense, s.email);
   const contactsH = [s.phone, s.email].filter(Boolean).reduce((h, t2) => h + contactLines(t2, 'contact', footer.contactW) * lead('contact') + 1.5, 0);
   const addressH = linesHeight(s.addressLines, 'contact', footer.addressW);
   const footerH = Math.max(bankH, contactsH, addressH);

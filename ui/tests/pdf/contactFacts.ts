@@ -1,0 +1,105 @@
+// What a laid-out invoice shows about a contact text (a phone, an e-mail): how
+// many lines a block spends on it, where its lines break, and whether any text
+// reaches into the page footer.
+import type { NNode, NPage } from '../../src/pdf/audit/normalize';
+
+const squeeze = (s: string) => s.replace(/\s+/g, '');
+/** Characters after which a line may break inside a run without spaces. */
+const BREAKS_AFTER = new Set(['@', '.', '/', '-', '_', ',', ';', ':', ')']);
+
+function eachText(layout: readonly NPage[], visit: (n: NNode) => void): void {
+  const walk = (n: NNode) => {
+    if (n.type === 'text' && n.lines?.length) visit(n);
+    n.children.forEach(walk);
+  };
+  layout.forEach((p) => p.nodes.forEach(walk));
+}
+
+/**
+ * Where a node draws a text: the squeezed lines and the offset in them at which the text starts.
+ * A node cut with "…" draws the start of the text only.
+ */
+function drawnSpan(n: NNode, text: string): { lines: string[]; at: number; length: number } | null {
+  const want = squeeze(text);
+  const lines = n.lines!.map((l) => squeeze(l.text));
+  const joined = lines.join('');
+  const at = joined.indexOf(want);
+  if (at >= 0) return { lines, at, length: want.length };
+  if (n.cutFrom === undefined || !joined.endsWith('…')) return null;
+  const shown = joined.slice(0, -1);
+  const from = shown.length === 0 ? -1 : [...Array(shown.length).keys()].find((k) => want.startsWith(shown.slice(k)) && shown.length - k >= 8) ?? -1;
+  return from >= 0 ? { lines: [...lines.slice(0, -1), lines[lines.length - 1].slice(0, -1)], at: from, length: shown.length - from } : null;
+}
+
+/** The most lines any text node spends on a text (from the line where it starts to the line where it ends). */
+export function linesSpent(layout: readonly NPage[], text: string): number {
+  let most = 0;
+  eachText(layout, (n) => {
+    const span = drawnSpan(n, text);
+    if (!span) return;
+    let pos = 0;
+    const spanned = span.lines.filter((l) => {
+      const from = pos;
+      pos += l.length;
+      return pos > span.at && from < span.at + span.length;
+    });
+    most = Math.max(most, spanned.length);
+  });
+  return most;
+}
+
+/**
+ * The line breaks that fall inside a word or a group of digits of a text ("+91 9" / "4470",
+ * "(Sal" / "es)"), each written as the characters on both sides: a break is fine at a space
+ * and after punctuation.
+ */
+export function breaksInside(layout: readonly NPage[], text: string): string[] {
+  const inked: number[] = []; // the offset in the text of each character that is not a space
+  Array.from(text).forEach((ch, i) => {
+    if (!/\s/.test(ch)) inked.push(i);
+  });
+  const chars = Array.from(text);
+  const found: string[] = [];
+  eachText(layout, (n) => {
+    const span = drawnSpan(n, text);
+    if (!span) return;
+    let pos = 0;
+    for (const line of span.lines.slice(0, -1)) {
+      pos += line.length;
+      const k = pos - span.at; // characters of the text before the break
+      if (k <= 0 || k >= span.length) continue;
+      const [before, after] = [inked[k - 1], inked[k]];
+      if (after - before > 1 || BREAKS_AFTER.has(chars[before])) continue;
+      found.push(`"${chars.slice(Math.max(0, before - 5), before + 1).join('')}" / "${chars.slice(after, after + 6).join('')}"`);
+    }
+  });
+  return found;
+}
+
+/** Lines of text that reach into the footer row (the row of the page number) of their page, with the page. */
+export function linesOverFooter(layout: readonly NPage[]): string[] {
+  const over: string[] = [];
+  layout.forEach((page, p) => {
+    let row: NNode | null = null;
+    const findRow = (n: NNode) => {
+      if (n.children.some((c) => c.id === 'chrome-page')) row = n;
+      n.children.forEach(findRow);
+    };
+    page.nodes.forEach(findRow);
+    if (!row) return;
+    const box = (row as NNode).box;
+    const walk = (n: NNode) => {
+      if (n === row) return;
+      if (n.type === 'text') {
+        for (const l of n.lines ?? []) {
+          const x = Math.min(l.x + l.w, box.x + box.w) - Math.max(l.x, box.x);
+          const y = Math.min(l.y + l.h, box.y + box.h) - Math.max(l.y, box.y);
+          if (l.w > 0 && x > 0.5 && y > 0.5) over.push(`page ${p + 1}: "${l.text}" ${l.y.toFixed(1)}..${(l.y + l.h).toFixed(1)} over the footer from ${box.y.toFixed(1)}`);
+        }
+      }
+      n.children.forEach(walk);
+    };
+    page.nodes.forEach(walk);
+  });
+  return over;
+}
