@@ -171,7 +171,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const ruledLeast = inTightest() ? 1 : RULED.least;
   const ruledLines = notesFlow ? Array(ruledLeast).fill('') : [...notesWrapped, ...Array(Math.max(0, ruledLeast - notesWrapped.length)).fill('')];
   const notesFullH = notesFlow ? notesListHeight(NOTES_HEADING, model.notesLines, 'notes', W) : 0;
-  const contactsH = contactsOf(model).reduce((s, c) => s + Math.max(ICON, c.lines.reduce((a, l) => a + flowLines(l, 'contact', SIDE_W) * lead('contact'), 0)) + 6, 0);
+  const contactsH = contactsOf(model).reduce((s, c) => s + Math.max(ICON, c.lines.reduce((a, l) => a + flowLines(l, 'contact', SIDE_W) * lead('contact', l), 0)) + 6, 0);
   const leftH = lead('thanks') + 10 + contactsH;
   const rightH = ruledLines.length * RULED.h + 10 + gstMeasures.signatureHeight(model, RULED.w, { ruleWidth: 0 });
   const closingBody = closingBlockHeight(Math.max(leftH, rightH), model.cancelled, W);
