@@ -3,7 +3,8 @@ import { planColumns, shareNumberColumns } from '../../src/pdf/kit/columns';
 import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
-import { chunkByWidth, chunkedFit, chunkRole, ellipsize, fitTextSize, fittedLine, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, wrappedFit } from '../../src/pdf/kit/measure';
+import { chunkByWidth, chunkedFit, chunkRole, ellipsize, fitTextSize, fittedLine, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, textLeading, wrappedFit } from '../../src/pdf/kit/measure';
+import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
 import { classicGaps, classicSignatureHeight, planClassic } from '../../src/pdf/templates/classic';
 import { classicTemplate } from '../../src/pdf/templates/classic';
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
@@ -212,6 +213,25 @@ describe('fitting text', () => {
     if (size !== undefined) expect(fit.size).toBe(size);
     else expect(fit.size).toBeGreaterThan(LEGIBLE_FLOOR);
     for (const l of fit.lines) expect(measureRole('body', l, { size: fit.size })).toBeLessThanOrEqual(width + 0.02);
+  });
+});
+
+// A line is as high as its role's leading unless it is in a script of India whose marks reach lower
+// (Kannada's conjuncts half an em under the baseline; Telugu's, Tamil's and Malayalam's a third): at a
+// leading of 1.4 em only Kannada and Telugu need more, at a tight one every script does. Latin text
+// keeps its leading even where its descenders reach under a tight one.
+describe('line height by script', () => {
+  const ROLE = { face: 'IBM Plex Sans', weight: 400, size: 10, leading: 14 };
+  const TIGHT = { ...ROLE, leading: 10 };
+  it.each(SCRIPT_SAMPLES.map((s) => [s.script, s.text] as const))('%s', (script, text) => {
+    const raised = ['Kannada', 'Telugu'].includes(script);
+    expect(textLeading(ROLE, text) > 14, script).toBe(raised);
+    expect(textLeading(TIGHT, text)).toBeGreaterThan(10);
+    expect(textLeading(ROLE, text, { size: 20 })).toBeGreaterThan(textLeading(ROLE, text));
+  });
+  it('Latin text keeps its leading', () => {
+    expect(textLeading(TIGHT, 'Typography, jQuery & Pvt. Ltd.')).toBe(10);
+    expect(textLeading(ROLE, 'Kaveri Agro')).toBe(14);
   });
 });
 

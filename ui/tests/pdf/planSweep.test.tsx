@@ -134,8 +134,12 @@ const nodesOf = (page: NPage): NNode[] => {
 // Purple-pop's dense form (a short invoice whose long names and addresses keep it off one page even
 // compact), without and with a logo: no text on text (the wordmark's ink reaches below its line, over
 // the amount due under it), the dates read as typed; with one short line and the bank beside the
-// totals, the asterisk beside the narrow table stands over no text; and it stands only on the page
-// where the table starts (with more notes the invoice takes two pages and the table starts page 2).
+// totals, the asterisk beside the narrow table stands over no text and keeps as clear of the rule
+// above the table as of the dome under it; and it stands only on the page where the table starts
+// (with more notes the invoice takes two pages and the table starts page 2).
+/** The least space the asterisk keeps from the rule above it and the dome under it. */
+const ASTERISK_CLEAR = 6;
+
 describe('purple-pop dense form', () => {
   it.each([
     ['short', 1, 'A4', {}, true],
@@ -143,6 +147,7 @@ describe('purple-pop dense form', () => {
     ['short', 1, 'LETTER', { oneShortLine: true, moreNotes: 4 }, true],
     ['short-dressed', 1, 'LETTER', { oneShortLine: true, moreNotes: 2 }, true],
     ['short', 1, 'LETTER', { oneShortLine: true, moreNotes: 5 }, false],
+    ['short', 8, 'A4', { oneShortLine: true, moreNotes: 4 }, true],
   ] as const)('%s seed %i on %s %o', async (shape, seed, paper, edit, dense) => {
     const c = businessCase(seed, shape, paper, image, edit);
     const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId: 'purple-pop' } });
@@ -156,7 +161,14 @@ describe('purple-pop dense form', () => {
     const star = nodes.find((n) => n.type === 'svg' && n.decor && n.box.w <= 71.5 && n.box.w === n.box.h)?.box;
     expect(Boolean(star), c.label).toBe(plan.asterisk !== null);
     if (!star) return;
-    expect(nodes.some((n) => n.id === 'tbl-head'), `${c.label}: the asterisk beside no table`).toBe(true);
+    const head = nodes.find((n) => n.id === 'tbl-head')?.box;
+    expect(Boolean(head), `${c.label}: the asterisk beside no table`).toBe(true);
+    // The rule above the table (or the amount band under it), and the dome beside the totals.
+    const above = Math.max(...nodes.filter((n) => (n.id === 'meta' || (n.type === 'view' && Math.abs(n.box.h - 1.5) < 0.01 && n.box.w > 200)) && n.box.y + n.box.h <= head!.y)
+      .map((n) => n.box.y + n.box.h));
+    const dome = nodes.find((n) => n.type === 'view' && Math.abs(n.box.w - plan.look.domeW) < 0.01 && Math.abs(n.box.h - plan.look.domeH) < 0.01)?.box;
+    expect(star.y - above, `${c.label}: the asterisk under the rule`).toBeGreaterThanOrEqual(ASTERISK_CLEAR - 0.01);
+    expect(dome!.y - (star.y + star.h), `${c.label}: the asterisk over the dome`).toBeGreaterThanOrEqual(ASTERISK_CLEAR - 0.01);
     for (const n of texts) {
       for (const l of n.lines ?? []) {
         const top = l.y + (l.ink?.top ?? 0);

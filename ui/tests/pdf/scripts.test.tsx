@@ -3,7 +3,7 @@
 // error finding that names them; and no PDF selects a font it does not embed, in any template,
 // also when a long unbroken word is broken into chunks. Checked with pdffonts, as a viewer sees it.
 import { beforeAll, describe, expect, it } from 'vitest';
-import { renderInvoicePdf } from '../../src/pdf/assembly/renderInvoicePdf';
+import { renderInvoiceLaidOut, renderInvoicePdf } from '../../src/pdf/assembly/renderInvoicePdf';
 import { fixtureInvoice } from '../../src/pdf/fixtures/selftestFixtures';
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
 import { defaultRenderPrefs } from '../../src/pdf/model/renderPrefs';
@@ -11,6 +11,7 @@ import type { Invoice } from '../../src/invoice/types';
 import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { pdfFonts, pdfText } from '../../scripts/popplerFacts.mjs';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
+import type { NLine, NNode } from '../../src/pdf/audit/normalize';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -109,5 +110,34 @@ describe('text in the scripts of India, as a viewer extracts it', () => {
     expect(extracted).toContain(text);
     const words = extracted.split(/\s+/);
     for (const word of text.split(' ')) expect(words.filter((w) => w === word).length, word).toBeGreaterThanOrEqual(7);
+  });
+});
+
+// Kannada's marks reach furthest below the letters, then Telugu's: a name in either keeps its ink clear of
+// the line under it (the supplier's name over its GSTIN, the client's over its address), with no overlap
+// finding, and the lines of a name that wraps keep clear of one another.
+describe('names whose marks reach low', () => {
+  const NAMES = [['Kannada', 'ಕನ್ನಡ ಸಂಸ್ಥೆ ಪ್ರೈವೇಟ್ ಲಿಮಿಟೆಡ್'], ['Telugu', 'తెలుగు సంస్థ ప్రైవేట్ లిమిటెడ్']] as const;
+  const cases = ['cobalt-stripe', 'purple-pop'].flatMap((templateId) =>
+    NAMES.flatMap(([script, name]) => (['client', 'supplier'] as const).map((party) => [templateId, script, party, name] as const)));
+  it.each(cases)('%s: a %s name of the %s keeps clear of the line under it', async (templateId, _script, party, name) => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', 3, true), appVersion: 'test' });
+    model[party].name = name;
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId } });
+    expect(r.issues.filter((i) => i.code === 'overlap')).toEqual([]);
+    const lines: Array<{ line: NLine; node: NNode }> = [];
+    const visit = (node: NNode) => {
+      if (node.type === 'text' && !node.decor) for (const line of node.lines ?? []) if (line.text.trim()) lines.push({ line, node });
+      node.children.forEach(visit);
+    };
+    r.layout[0].nodes.forEach(visit);
+    const inkTop = (l: NLine) => l.y + (l.ink?.top ?? 0);
+    const inkBottom = (l: NLine) => l.y + (l.ink?.bottom ?? l.h);
+    const named = lines.filter((l) => l.node.text === name);
+    expect(named.length).toBeGreaterThan(0);
+    for (const a of named) {
+      const under = lines.filter((b) => b.line.y > a.line.y + 0.5 && Math.min(a.line.x + a.line.w, b.line.x + b.line.w) - Math.max(a.line.x, b.line.x) > 0.5);
+      for (const b of under) expect(inkTop(b.line) - inkBottom(a.line), `"${a.line.text}" over "${b.line.text}"`).toBeGreaterThanOrEqual(0);
+    }
   });
 });

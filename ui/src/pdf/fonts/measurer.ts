@@ -25,6 +25,17 @@ export interface Measurer {
   missing(text: string, face?: string, weight?: number, italic?: boolean): number[];
   /** The font that draws a family at a weight and style, or none. */
   fontFor(family: string, weight: number, italic: boolean): ParsedFont | undefined;
+  /**
+   * How a one-line text stands on its line, in ems: `ascent`, where the renderer puts the
+   * baseline under the line's top (the largest ascent of the fonts drawing it), and `depth`,
+   * how far its lowest glyph's outline reaches under the baseline.
+   */
+  lineExtent(text: string, face: string, weight: number, italic?: boolean): LineExtent;
+}
+
+export interface LineExtent {
+  ascent: number;
+  depth: number;
 }
 
 /** Loads a catalogue face at once, where the platform can (Node reads the file). */
@@ -316,6 +327,34 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     return lines;
   }
 
+  const extents = new Map<string, LineExtent>();
+  let extentsGeneration = -1;
+
+  function lineExtent(text: string, face: string, weight: number, italic = false): LineExtent {
+    const generation = loadedGeneration();
+    if (generation !== extentsGeneration || extents.size >= RUNS_KEPT) {
+      extents.clear();
+      extentsGeneration = generation;
+    }
+    const key = `${face}\u0000${weight}\u0000${italic ? 1 : 0}\u0000${text}`;
+    const kept = extents.get(key);
+    if (kept) return kept;
+    let ascent = 0;
+    let depth = 0;
+    let standIn = false;
+    for (const [font, run] of runs(text, face, weight, italic)) {
+      if (standIns.has(font)) standIn = true;
+      if (!font.unitsPerEm) continue;
+      ascent = Math.max(ascent, font.ascent / font.unitsPerEm);
+      for (const g of font.layout(run, undefined, undefined, undefined, 'ltr').glyphs ?? []) {
+        if (Number.isFinite(g.cbox.minY)) depth = Math.max(depth, -g.cbox.minY / font.unitsPerEm);
+      }
+    }
+    const out = { ascent, depth };
+    if (!standIn) extents.set(key, out);
+    return out;
+  }
+
   /** Whether a family of a chain has a glyph: a user family by its font, a catalogue family by its coverage. */
   function familyHas(family: string, weight: number, italic: boolean, cp: number): boolean {
     const user = userFamilyFont(family, weight, italic);
@@ -334,7 +373,7 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     return out;
   }
 
-  return { measureWidth, wrapLines, missing, fontFor };
+  return { measureWidth, wrapLines, missing, fontFor, lineExtent };
 }
 
 let installed: Measurer | null = null;

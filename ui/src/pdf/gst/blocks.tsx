@@ -5,7 +5,7 @@ import { Image, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel, TaxLine } from '../model/docModel';
 import { roleStyle, type RoleRef } from '../model/typography';
 import { bid, FitText, FlowText, Row, Txt, useAvailableWidth } from '../kit/components';
-import { lineCount } from '../kit/measure';
+import { lineCount, textLeading } from '../kit/measure';
 import { signatureImageHeight } from '../kit/tighterForm';
 
 export const GST_COLORS = { designation: '#393939', noSignature: '#6f6f6f', rule: '#8d8d8d' } as const;
@@ -179,10 +179,10 @@ export const gstMeasures = {
     let h = sig.dataUri ? signatureImageHeight(o.imageHeight ?? SIGNATURE_HEIGHT) : 0;
     h += 4 + (o.ruleWidth ?? 0.8) + 3;
     const nameRole = o.nameRole ?? 'bodyStrong';
-    h += lineCount(sig.name, nameRole, width) * leadingOf(nameRole);
+    h += lineCount(sig.name, nameRole, width) * textLeading(nameRole, sig.name);
     if (sig.designation) {
       const r = o.designationRole ?? 'body';
-      h += lineCount(sig.designation, r, width) * leadingOf(r);
+      h += lineCount(sig.designation, r, width) * textLeading(r, sig.designation);
     }
     if (!sig.dataUri) {
       const r = o.fineRole ?? 'fine';

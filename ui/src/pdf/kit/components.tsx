@@ -10,7 +10,7 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
 import { useTableSegment } from './segments';
-import { cellLineLayout, chunkedFit, fittedLine, wrappedFit, measureRole, cellLines, gridBorderWidths, innerRuleWidths, withoutSoftHyphens, type Cell, type CellLine } from './measure';
+import { cellLineLayout, chunkedFit, fittedLine, wrappedFit, measureRole, cellLines, gridBorderWidths, innerRuleWidths, textLeading, withoutSoftHyphens, type Cell, type CellLine } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -76,7 +76,7 @@ export function Txt(p: TxtProps) {
   const role = roleStyle(p.role);
   if (role.leading === undefined) throw new Error('Txt needs a role with a leading; use RenderTxt for render-prop text');
   noteRoleText(role, p, p.children ?? '');
-  const style: Style = { ...roleFontStyle(role, p), lineHeight: `${role.leading}pt` };
+  const style: Style = { ...roleFontStyle(role, p), lineHeight: `${textLeading(role, p.children ?? '', p)}pt` };
   if (p.color) style.color = p.color;
   if (p.align) style.textAlign = p.align;
   if (p.width !== undefined) style.width = p.width;

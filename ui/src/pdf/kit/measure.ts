@@ -139,8 +139,32 @@ export const lineCount = (text: string, role: RoleRef, width: number, o: TextOve
 export function textHeight(text: string, role: RoleRef, width: number, o: TextOverrides = {}): number {
   const r = roleStyle(role);
   if (r.leading === undefined) throw new Error('textHeight needs a role with a leading');
-  return lineCount(text, role, width, o) * r.leading;
+  return lineCount(text, role, width, o) * textLeading(role, text, o);
 }
+
+/** Devanagari to Sinhala: the scripts of India, whose vowel signs and conjuncts may reach below the letters. */
+export const INDIC_SCRIPT = /[\u0900-\u0DFF]/u;
+
+/**
+ * The line height a text is drawn with: its role's leading, or, for a text in
+ * a script of India whose marks reach lower, the room they need. The renderer
+ * sets the baseline at the largest ascent of the line's fonts under the line's
+ * top, whatever the leading, so the lines are as high as that ascent and the
+ * depth of the lowest glyph, and a little more, and the marks stay clear of
+ * the line below.
+ * Other texts keep the role's leading to the point.
+ */
+export function textLeading(role: RoleRef, text: string, o: TextOverrides = {}): number {
+  const r = roleStyle(role);
+  const leading = r.leading ?? 0;
+  if (!INDIC_SCRIPT.test(text)) return leading;
+  const s = roleTextStyle(role, o);
+  const e = getMeasurer().lineExtent(drawnText(role, text).replace(/\n/g, ' '), s.face, s.weight, Boolean(s.italic));
+  return Math.max(leading, Math.ceil((e.ascent + e.depth + INK_CLEARANCE) * s.size * 10) / 10);
+}
+
+/** Room, in ems, between the lowest marks of a line and the highest of the line under it, which may reach its top. */
+const INK_CLEARANCE = 0.05;
 
 /**
  * How far the ink of a one-line text reaches below its line box. The renderer
@@ -411,9 +435,10 @@ export function cellHeight(cell: Cell, role: RoleRef, width: number, head = fals
     const r: Role = roleStyle(line.role ?? role);
     if (r.leading === undefined) throw new PlanError('table roles need a leading', 'invalid-plan');
     if (/[\n\t]/.test(line.text)) throw new PlanError('table cells must not contain \\n or \\t', 'invalid-plan');
-    const n = Math.max(1, cellLineLayout(line, line.role ?? role, width, head).lines.length);
+    const laid = cellLineLayout(line, line.role ?? role, width, head);
+    const n = Math.max(1, laid.lines.length);
     lines += n;
-    height += n * r.leading;
+    height += n * textLeading(line.role ?? role, line.text, { size: laid.size });
   }
   return { height, lines };
 }

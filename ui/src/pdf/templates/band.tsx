@@ -193,7 +193,7 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   const numberW = slate ? Math.min(Math.ceil(measureRole('number', num)) + 2, Math.floor(W * 0.4)) : 0;
   const brandRoom = slate ? W - numberW - 16 : Math.min(W, BRAND_LIMIT_X - frame.pad.left);
   const nameW = name ? Math.max(40, brandRoom - (logo ? logoW + 10 : 0)) : 0;
-  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand') : 0;
+  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand', name) : 0;
   const rowH = Math.max(logoH, nameH, slate ? lead('number') : 0);
   const bandPads = roomier ? SLATE_PADS_LEAST : SLATE_PADS;
   const headerH = slate ? rowH + bandPads.belowRow + bandPads.titleAbove + lead('title') + bandPads.titleBelow : rowH + lead('title');

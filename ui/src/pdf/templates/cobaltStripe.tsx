@@ -211,7 +211,7 @@ export function planContacts(model: InvoiceDocModel, W: number): { contacts: Con
   const icon = ICON_TWO_ROWS;
   const above = contactRow(list.filter((_, i) => i !== at), W, icon);
   const addressBelow = { ...list[at], textW: W - icon - ICON_GAP };
-  const belowH = Math.max(icon, contactTextLines(addressBelow, addressBelow.textW) * lead('contact'));
+  const belowH = Math.max(icon, contactTextLines(addressBelow, addressBelow.textW) * lead('contact', addressBelow.text));
   const twoRows = above.height + ADDRESS_BELOW_GAP + belowH;
   // When room is short, the address stays beside the others, in more lines, if that is lower.
   if (inTightest() && row.height <= twoRows) return { ...row, addressBelow: null, icon: ICON };
@@ -229,7 +229,7 @@ function contactRow(list: ReadonlyArray<{ kind: ContactKind; text: string }>, W:
   const widths = at < 0 || allOnOneLine(list, even) ? even : shareWithAddress(list, natural, room, at);
   const used = fixed + widths.reduce((s, w) => s + w, 0);
   const gap = gaps ? Math.min(CONTACT_GAP.most, Math.max(CONTACT_GAP.least, (W - used) / gaps)) : 0;
-  const height = Math.max(icon, ...list.map((c, i) => contactTextLines(c, widths[i]) * lead('contact')));
+  const height = Math.max(icon, ...list.map((c, i) => contactTextLines(c, widths[i]) * lead('contact', c.text)));
   return { contacts: list.map((c, i) => ({ ...c, textW: widths[i] })), gap, height };
 }
 
@@ -242,7 +242,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const nameW = Math.max(40, supplierW - (logo && name ? logo.w + 10 : 0));
   const textW = name ? nameW : Math.max(40, supplierW);
   const taglineH = model.slots.gstin && model.supplier.gstin ? flowLines(TAGLINE_SAMPLE, 'tagline', textW) * lead('tagline') : 0;
-  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand') : 0;
+  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand', name) : 0;
   const headerH = Math.max(lead('title'), logo && name ? Math.max(logo.h, nameH + taglineH) : (logo ? logo.h : 0) + nameH + taglineH);
   const ruleTop = Math.max(RULE_AT, headerH + RULE_MIN_BELOW);
   const headerBlock = ruleTop - (ACCENT.h - RULE_W) / 2 + Math.max(ACCENT.h, model.supplier.pan ? lead('body') : 0);

@@ -145,7 +145,7 @@ function planBrand(model: InvoiceDocModel, logo: LayoutLogo | null, showsName: b
   const logoPart = logo ? logo.w + (name ? BRAND_GAP : 0) : 0;
   let nameW = 0;
   if (name) nameW = Math.max(40, Math.min(Math.ceil(measureRole('brand', name)) + 1, maxW - logoPart));
-  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand') : 0;
+  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand', name) : 0;
   return { logo, name, nameW, width: logoPart + nameW, height: Math.max(logo ? logo.h : 0, nameH) };
 }
 

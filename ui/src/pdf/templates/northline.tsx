@@ -71,7 +71,7 @@ export const BULLET_DOT = 3.8;
 
 /** The height of the notes as bullets: each line wrapped at the text width. */
 export function bulletsHeight(lines: readonly string[], role: RoleRef, textWidth: number, gap = 0): number {
-  return lines.reduce((h, l, i) => h + lineCount(l, role, textWidth) * lead(role) + (i > 0 ? gap : 0), 0);
+  return lines.reduce((h, l, i) => h + lineCount(l, role, textWidth) * lead(role, l) + (i > 0 ? gap : 0), 0);
 }
 
 /** The notes as bullets: a round dot centred on the first line, the text at `textOffset` from the dot's left edge. */

@@ -11,7 +11,7 @@ import { DESCRIPTION_SHARE, shareNumberColumns, type ColumnSpec, type NumberColu
 import type { LayoutLogo } from './types';
 import { PlanError } from '../kit/errors';
 import { inTightest } from '../kit/tighterForm';
-import { chunkedFit, fitTextSize, lineCount, measureRole, widestWordTexts, type Cell } from '../kit/measure';
+import { chunkedFit, fitTextSize, INDIC_SCRIPT, lineCount, measureRole, textLeading, widestWordTexts, type Cell } from '../kit/measure';
 import { gstMeasures, HsnSac } from '../gst/blocks';
 
 /**
@@ -220,10 +220,9 @@ export function checkTail(tailH: number, headH: number, lastRowH: number, frame:
   }
 }
 
-export const lead = (role: RoleRef): number => roleStyle(role).leading ?? 0;
+/** A role's leading; with the text drawn, the line height it is drawn with (textLeading). */
+export const lead = (role: RoleRef, text?: string): number => (text === undefined ? roleStyle(role).leading ?? 0 : textLeading(role, text));
 
-/** Devanagari to Sinhala: Indian scripts, whose vowel signs reach above and below the letters. */
-const INDIC_SCRIPT = /[\u0900-\u0DFF]/u;
 /** The line height, in ems, that keeps the lines of an Indian script from touching. */
 export const INDIC_LEADING = 1.6;
 
@@ -253,14 +252,14 @@ export const chunkedLines = (text: string, role: RoleRef, width: number): number
 /** The height of texts drawn one under the other as ChunkedText (`Lines` with `chunked`: phones, e-mails), each at the width. */
 export function chunkedLinesHeight(texts: readonly string[], role: RoleRef, width: number): number {
   let h = 0;
-  for (const t of texts) if (t) h += chunkedLines(t, role, width) * lead(role);
+  for (const t of texts) if (t) h += chunkedLines(t, role, width) * lead(role, t);
   return h;
 }
 
 /** The height of texts drawn one under the other (FlowText or ChunkedText), each at the width. */
 export function linesHeight(texts: readonly string[], role: RoleRef, width: number): number {
   let h = 0;
-  for (const t of texts) h += flowLines(t, role, width) * lead(role);
+  for (const t of texts) h += flowLines(t, role, width) * lead(role, t);
   return h;
 }
 

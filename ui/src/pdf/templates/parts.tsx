@@ -81,7 +81,7 @@ export function NotesList({ heading, lines, role, color, width, gap = 0 }: { hea
 
 /** The height of NotesList without its gap: the heading and the lines, none without lines. */
 export const notesListHeight = (heading: BlockHeadingSpec, lines: readonly string[], role: RoleRef, width: number): number =>
-  lines.length ? blockHeadingHeight(heading) + noteLines(lines, role, width).length * lead(role) : 0;
+  lines.length ? blockHeadingHeight(heading) + noteLines(lines, role, width).reduce((h, line) => h + lead(role, line), 0) : 0;
 
 /** "Cancelled" in a thin red box, as wide as the word needs + 2. */
 export function CancelledStamp({ role, align = 'right', style }: { role: RoleRef; align?: 'left' | 'right'; style?: Style }) {

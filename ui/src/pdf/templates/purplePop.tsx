@@ -267,7 +267,7 @@ const DENSE = { pillSize: 11, right: 214, gap: 10, totalsBox: 296, datesGap: 6, 
 /** The compact table's least vertical padding of the rows and of the header. */
 const COMPACT_PAD = { row: 2, head: 4 } as const;
 const PAYMENT_METHOD = 'Payment method';
-/** The least space between the asterisk beside a narrow table and the dome under it. */
+/** The least space between the asterisk beside a narrow table and the rule or band above it, or the dome under it. */
 const ASTERISK_CLEAR = 6;
 /** Space between the compact dome and the bank block under it, and the bank block's right margin. */
 const GUTTER_BANK = { left: P.table.fullLeft, gap: 6, right: 6 } as const;
@@ -461,14 +461,16 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
     rowHeights: t.table.rowHeights, tailH, trail: flowTermsH ? [flowTermsH] : [], closingH,
   };
 
-  // 9. asterisk beside a narrow table that starts on page 1, clear of the dome and the bank beside the
-  // totals: where the compact table leaves it too little room, raised toward the table's top, then
-  // smaller, down to half its size; else not drawn
+  // 9. asterisk beside a narrow table that starts on page 1, clear of what stands above the table (the
+  // rule, or the amount band) and of the dome and the bank beside the totals: where the compact table
+  // leaves it too little room, raised toward the table's top, then smaller, down to half its size; else
+  // not drawn. Measured down from the table's top: the highest it may start, and the lowest it may reach.
   let asterisk: { x: number; y: number; size: number } | null = null;
   if (narrow && tableStartsOnFirstPage(flow, frame.contentHeight)) {
-    const room = t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + gaps.tail + look.domeTop - ASTERISK_CLEAR;
-    const size = hundredths(Math.min(P.asterisk.size, room));
-    const offset = Math.max(0, Math.min(P.asterisk.y, room - size));
+    const top = Math.max(0, ASTERISK_CLEAR - gaps.table);
+    const bottom = t.table.headH + t.table.rowHeights.reduce((a, b) => a + b, 0) + gaps.tail + look.domeTop - ASTERISK_CLEAR;
+    const size = hundredths(Math.min(P.asterisk.size, bottom - top));
+    const offset = Math.max(top, Math.min(P.asterisk.y, bottom - size));
     const y = hundredths(frame.pad.top + headerH + gaps.client + clientRowH + gaps.rule + P.rule.width + gaps.band + bandH + gaps.table + offset);
     if (size >= P.asterisk.size / 2 && y + size <= frame.page.height - frame.pad.bottom) asterisk = { x: hundredths(frame.pad.left + P.asterisk.x), y, size };
   }
