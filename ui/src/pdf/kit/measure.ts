@@ -163,15 +163,27 @@ export function inkBelowLine(text: string, role: RoleRef, o: TextOverrides = {})
 const CHUNK_PIECE = /[^@./\-_]*[@./\-_]|[^@./\-_]+$/g;
 
 /**
+ * The widths behind a chunker's `fits` (a chunk fits when `of(chunk) <= limit`), and how much
+ * wider two texts may measure joined than apart (kerning or shaping across the join).
+ */
+export interface ChunkWidths {
+  of: (text: string) => number;
+  limit: number;
+  join: number;
+}
+
+/**
  * Breaks a text into chunks that each pass `fits`, by a greedy fill over the
  * measured width: pieces that end after punctuation join the current chunk
  * while it fits; a piece that does not fit closes the chunk, and a piece that
  * does not fit on its own is cut at its longest fitting prefix (found by
  * doubling, then binary search), the remainder starting the next chunk. The
  * number of measurements grows with the number of chunks, not with the square
- * of the text's length.
+ * of the text's length; with `widths`, a remainder is measured whole only once
+ * it may fit (it is at least as wide as its piece less the chunks cut from it
+ * and a join each), so the length measured grows no faster either.
  */
-export function chunkByWidth(text: string, fits: (chunk: string) => boolean): string[] {
+export function chunkByWidth(text: string, fits: (chunk: string) => boolean, widths?: ChunkWidths): string[] {
   const chunks: string[] = [];
   let current = '';
   for (const piece of text.match(CHUNK_PIECE) ?? []) {
@@ -183,7 +195,8 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean): st
     current = '';
     let cps = Array.from(piece);
     const prefixFits = (n: number) => fits(cps.slice(0, n).join(''));
-    while (cps.length > 0 && !prefixFits(cps.length)) {
+    let restAtLeast = widths ? widths.of(piece) : -Infinity;
+    while (cps.length > 0 && (restAtLeast > (widths?.limit ?? Infinity) || !prefixFits(cps.length))) {
       let hi = 1;
       while (hi < cps.length && prefixFits(hi)) hi *= 2;
       let lo = Math.max(0, Math.floor(hi / 2));
@@ -194,7 +207,9 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean): st
         if (prefixFits(mid)) lo = mid;
         else hi = mid - 1;
       }
-      chunks.push(cps.slice(0, lo).join(''));
+      const chunk = cps.slice(0, lo).join('');
+      chunks.push(chunk);
+      if (widths) restAtLeast -= widths.of(chunk) + widths.join;
       cps = cps.slice(lo);
     }
     current = cps.join('');
@@ -203,9 +218,31 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean): st
   return chunks;
 }
 
+/** The widths of a role's texts at a width, for chunkByWidth: a join may add up to an em. */
+function roleChunkWidths(role: RoleRef, width: number, o: TextOverrides): ChunkWidths {
+  return { of: (c) => measureRole(role, c, o), limit: width, join: roleTextStyle(role, o).size };
+}
+
 /** The chunks of a text in a role that each fit the width (ChunkedText at its size). */
 export function chunkRole(text: string, role: RoleRef, width: number, o: TextOverrides = {}): string[] {
-  return chunkByWidth(text, (c) => measureRole(role, c, o) <= width + 0.000001);
+  const widths = roleChunkWidths(role, width + 0.000001, o);
+  return chunkByWidth(text, (c) => widths.of(c) <= widths.limit, widths);
+}
+
+/**
+ * `chunkRole`, with the width up to which its chunks stay the same: every measure that fitted
+ * still fits a wider width, so the chunks change only once the narrowest text that did not fit
+ * fits (a width searched upwards may pass every width below that without chunking again).
+ */
+export function chunkRoleUpTo(text: string, role: RoleRef, width: number, o: TextOverrides = {}): { chunks: string[]; sameBelow: number } {
+  let sameBelow = Infinity;
+  const chunks = chunkByWidth(text, (c) => {
+    const w = measureRole(role, c, o);
+    if (w <= width + 0.000001) return true;
+    sameBelow = Math.min(sameBelow, w);
+    return false;
+  });
+  return { chunks, sameBelow };
 }
 
 /** No text is fitted smaller than this (points): a fit that would go lower breaks onto more lines instead. */
@@ -213,6 +250,20 @@ export const LEGIBLE_FLOOR = 6;
 
 /** The most lines a text without spaces (an e-mail, a phone, a GSTIN line) takes while it can shrink to keep to them. */
 export const CHUNKED_LINES = 2;
+
+/**
+ * Whether a text is wider than `lines` lines of the width could hold at the size, however it were
+ * broken into chunks: its chunks each fit the width (or are one character wider than it) and,
+ * joined, measure at most an em more per join (kerning or shaping across it), so a text wider
+ * than that takes more lines.
+ */
+function widerThanLines(text: string, role: RoleRef, width: number, lines: number, o: TextOverrides): boolean {
+  if (!Number.isFinite(lines)) return false;
+  const widths = roleChunkWidths(role, width + 0.000001, o);
+  let widestChunk = widths.limit;
+  for (const ch of new Set(text)) widestChunk = Math.max(widestChunk, widths.of(ch));
+  return widths.of(text) > lines * widestChunk + (lines - 1) * widths.join;
+}
 
 /**
  * A text without spaces in at most `maxLines` lines of the width (two unless told), never cut: on
@@ -224,8 +275,10 @@ export function chunkedFit(text: string, role: RoleRef, width: number, minSize?:
   const fit = fitTextSize(text, role, width, minSize, o);
   if (fit.fits) return { size: fit.size, chunks: [text] };
   let size = fit.size;
-  let chunks = chunkRole(text, role, width, { ...o, size });
   const floor = Math.min(size, LEGIBLE_FLOOR);
+  // The sizes at which the text could not keep to the lines however it were broken are passed without chunking it.
+  while (size > floor && widerThanLines(text, role, width, maxLines, { ...o, size })) size = Math.max(floor, hundredths(size - 0.25));
+  let chunks = chunkRole(text, role, width, { ...o, size });
   while (chunks.length > maxLines && size > floor) {
     size = Math.max(floor, hundredths(size - 0.25));
     chunks = chunkRole(text, role, width, { ...o, size });
@@ -269,7 +322,10 @@ export function breakRoleLines(text: string, role: RoleRef, width: number, o: Te
   const out: string[] = [];
   for (const line of lines) {
     if (!over(line)) out.push(line);
-    else out.push(...chunkByWidth(line, (c) => measureRole(role, c, o) <= limit));
+    else {
+      const widths = roleChunkWidths(role, limit, o);
+      out.push(...chunkByWidth(line, (c) => widths.of(c) <= widths.limit, widths));
+    }
   }
   return { lines: out, chunked: true };
 }
