@@ -295,12 +295,10 @@ export function chunkedFit(text: string, role: RoleRef, width: number, minSize?:
 export function wrappedFit(text: string, role: RoleRef, width: number, maxLines: number, o: TextOverrides = {}): { size: number; lines: string[] } {
   let size = o.size ?? roleStyle(role).size;
   const floor = Math.min(size, LEGIBLE_FLOOR);
-  let lines = breakRole(text, role, width, { ...o, size });
-  while (lines.length > maxLines && size > floor) {
-    size = Math.max(floor, hundredths(size - 0.25));
-    lines = breakRole(text, role, width, { ...o, size });
-  }
-  return { size, lines };
+  // Above the floor only whether the text takes more than `maxLines` lines matters: it is broken no further than that.
+  const overLines = (at: number) => breakRoleLines(text, role, width, { ...o, size: at }, maxLines + 1).lines.length > maxLines;
+  while (size > floor && overLines(size)) size = Math.max(floor, hundredths(size - 0.25));
+  return { size, lines: breakRole(text, role, width, { ...o, size }) };
 }
 
 /**
@@ -313,14 +311,18 @@ export function breakRole(text: string, role: RoleRef, width: number, o: TextOve
   return breakRoleLines(text, role, width, o).lines;
 }
 
-/** `breakRole`, telling whether any word was chunked (else the lines are the renderer's own). */
-export function breakRoleLines(text: string, role: RoleRef, width: number, o: TextOverrides = {}): { lines: string[]; chunked: boolean } {
+/**
+ * `breakRole`, telling whether any word was chunked (else the lines are the renderer's own); with
+ * `most`, the words are chunked only until that many lines are known (the lines after are left out).
+ */
+export function breakRoleLines(text: string, role: RoleRef, width: number, o: TextOverrides = {}, most = Infinity): { lines: string[]; chunked: boolean } {
   const lines = wrapRole(text, role, width, o);
   const limit = Math.max(1, width) + 0.000001;
   const over = (l: string) => measureRole(role, l, o) > limit + RENDERER_LINE_SLACK;
   if (!lines.some(over)) return { lines, chunked: false };
   const out: string[] = [];
   for (const line of lines) {
+    if (out.length >= most) break;
     if (!over(line)) out.push(line);
     else {
       const widths = roleChunkWidths(role, limit, o);
