@@ -4,12 +4,14 @@
 // with the same text and no kit, run in turn with it so that both see the same load.
 //   - a one-line invoice and the two sample invoices in every drawn template;
 //   - classic invoices of 10 to 500 lines (the cost per line must stay flat);
-//   - a 3,000-character note without spaces.
-// Usage: node scripts/bench-render.mjs [--runs N] [--only sizes|templates|note]
+//   - a 3,000-character note without spaces;
+//   - cobalt-stripe's short invoices with long supplier contacts.
+// Usage: node scripts/bench-render.mjs [--runs N] [--only sizes|templates|note|contacts]
 import { performance } from 'node:perf_hooks';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createServer } from 'vite';
+import { LONG_CONTACTS, SPACED_NOTE, UNBROKEN_NOTE } from './benchTrees.mjs';
 
 const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..');
 const arg = (name) => {
@@ -31,6 +33,7 @@ try {
   const { defaultRenderPrefs } = await server.ssrLoadModule('/src/pdf/model/renderPrefs.ts');
   const { DRAWN_TEMPLATE_IDS } = await server.ssrLoadModule('/scripts/templateIds.ts');
   const { renderPlain } = await server.ssrLoadModule('/scripts/plainDocument.tsx');
+  const { sampleSupplier } = await server.ssrLoadModule('/src/pdf/fixtures/selftestFixtures.ts');
   await initNodeRendering();
 
   const median = (xs) => {
@@ -98,14 +101,28 @@ try {
   }
 
   if (!only || only === 'note') {
-    const token = Array.from({ length: 3000 }, (_, i) => 'abcdefghijklmnopqrstuvwxyz0123456789'[i % 36]).join('');
-    const spaced = token.replace(/(.{9})./g, '$1 ');
-    for (const [label, note] of [['3,000-character note without spaces', token], ['3,000-character note with spaces', spaced]]) {
+    for (const [label, note] of [['3,000-character note without spaces', UNBROKEN_NOTE], ['3,000-character note with spaces', SPACED_NOTE]]) {
       const model = modelOf(3, true, (inv) => ({ ...inv, notes: note }));
       const prefs = defaultRenderPrefs();
       const r = await renderInvoicePdf({ model, prefs });
       const t = await time(() => renderInvoicePdf({ model, prefs }));
       console.log(`\n${label}: ${ms(t)} (${r.pages} p, ${r.issues.filter((i) => i.severity === 'error').length} error finding(s))`);
+    }
+  }
+
+  if (!only || only === 'contacts') {
+    console.log('\ncobalt-stripe, short invoices with long supplier contacts, renderer vs plain document:');
+    for (const contacts of LONG_CONTACTS) {
+      const vendor = { ...sampleSupplier(true), vendorAddress: contacts.address, vendorPhone: contacts.phone, vendorEmail: contacts.email };
+      for (const paper of ['A4', 'LETTER']) {
+        for (const n of [1, 3]) {
+          const model = modelOf(n, true, (inv) => ({ ...inv, vendorSnapshot: JSON.stringify(vendor) }));
+          const prefs = { ...defaultRenderPrefs(), templateId: 'cobalt-stripe', pageSize: paper };
+          const r = await renderInvoicePdf({ model, prefs });
+          const [t, p] = await pair(() => renderInvoicePdf({ model, prefs }), () => renderPlain(model, paper));
+          console.log(`  ${n} line${n > 1 ? 's' : ' '} ${paper.padEnd(6)} ${contacts.label.padEnd(38)} ${String(r.pages).padStart(2)} p  ${ms(t).padStart(10)}  plain ${ms(p).padStart(9)}  ${(t.median / p.median).toFixed(2)}x`);
+        }
+      }
     }
   }
 } finally {

@@ -10,7 +10,33 @@ const png = `data:image/png;base64,${readFileSync(join(uiDir, 'public/brand/favi
 const MARK = { dataUri: png, width: 32, height: 32, aspect: 1, density: 0.5, kind: 'mark', includesName: false, hasKnockout: false };
 export const NOTES = 'Payment within 30 days of the invoice date.\nThank you for your business.';
 
-/** The tree whose ui folder is `root`: `model(lines, { logo, signature, notes })`, `prefs(templateId, pageSize, logo)`, its templates. */
+/** A 3,000-character note without a space (the hardest text to break), and the same with a space every tenth character. */
+export const UNBROKEN_NOTE = Array.from({ length: 3000 }, (_, i) => 'abcdefghijklmnopqrstuvwxyz0123456789'[i % 36]).join('');
+export const SPACED_NOTE = UNBROKEN_NOTE.replace(/(.{9})./g, '$1 ');
+
+/** Long supplier contacts as businesses list them: addresses of long lines, phones of up to 161 characters, e-mails of 75 to 92. */
+export const LONG_CONTACTS = [
+  {
+    label: 'address 3 lines, phone 58, e-mail 75',
+    address: 'Plot No. 47-B & 48, KIADB Industrial Area, 2nd Phase, Bommasandra Jigani Link Road\nAnekal Taluk, Bengaluru Urban District, Karnataka 560105\nLandmark: Opposite SBI ATM',
+    phone: '+91 98450 12345, +91 98860 54321, 080-2783 4410 (Accounts)',
+    email: 'accounts.receivables.department@sri-venkateswara-precision-components.co.in',
+  },
+  {
+    label: 'address 1 line, phone 34, e-mail 75',
+    address: 'Survey No. 112/3 & 114/1A, Opp. Government Higher Primary School, Hosur Main Road',
+    phone: '+91 80 2783 4410 / +91 98450 12345',
+    email: 'gst.invoices-and-payments_accounts@coromandel-logistics-warehousing-pvt.com',
+  },
+  {
+    label: 'address 2 lines, phone 161, e-mail 92',
+    address: 'Unit 1204-1207, 12th Floor, Tower B, Prestige Tech Park Phase II, Outer Ring Road\nMarathahalli Post, Bengaluru, Karnataka 560103, India',
+    phone: '+91 94470 00001 / +91 94470 00002 / Mobile +91 94470 00003 (Sales), Fax +91 80 2345 6789, Toll free 1800-425-1234 (Accounts), +91 80 4000 1234 ext. 2215 (Stores)',
+    email: 'accounts.receivables.and.gst.payments-department@sri-venkateswara-precision-components.co.in',
+  },
+];
+
+/** The tree whose ui folder is `root`: `model(lines, { logo, signature, notes, contacts })`, `prefs(templateId, pageSize, logo)`, its templates. */
 export async function loadTree(root, { render = false } = {}) {
   process.env.NODE_ENV = 'production';
   const server = await createServer({
@@ -29,12 +55,17 @@ export async function loadTree(root, { render = false } = {}) {
     ({ renderInvoicePdf } = await load('/src/pdf/assembly/renderInvoicePdf.tsx'));
     await initNodeRendering();
   }
-  const model = (lines, { logo = false, signature = false, notes = '' } = {}) => {
+  const model = (lines, { logo = false, signature = false, notes = '', contacts = null } = {}) => {
     const inv = fixtureInvoice('INV/2026-27/0001', lines, true);
     const t = computeTotals(inv.items, inv.discount, inv.taxType, inv.taxRate);
-    const invoice = { ...inv, notes, subtotal: t.subtotal, cgstAmount: t.cgst, sgstAmount: t.sgst, igstAmount: t.igst, total: t.total, amountInWords: amountInWords(t.total) };
+    // The supplier as the invoice keeps it (its snapshot) and as the settings hold it.
+    const vendor = contacts ? { ...sampleSupplier(true), vendorAddress: contacts.address, vendorPhone: contacts.phone, vendorEmail: contacts.email } : sampleSupplier(true);
+    const invoice = {
+      ...inv, notes, subtotal: t.subtotal, cgstAmount: t.cgst, sgstAmount: t.sgst, igstAmount: t.igst, total: t.total, amountInWords: amountInWords(t.total),
+      ...(contacts ? { vendorSnapshot: JSON.stringify(vendor) } : {}),
+    };
     return buildInvoiceDocModel({
-      invoice, vendor: sampleSupplier(true), logo: logo ? MARK : null, signatureDataUri: signature ? png : null, appVersion: '0.0.0-bench',
+      invoice, vendor, logo: logo ? MARK : null, signatureDataUri: signature ? png : null, appVersion: '0.0.0-bench',
     });
   };
   const prefs = (templateId, pageSize, logo) => ({ ...defaultRenderPrefs(), templateId, pageSize, ...(logo ? { logo: { show: true } } : {}) });

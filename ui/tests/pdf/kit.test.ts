@@ -3,7 +3,7 @@ import { planColumns, shareNumberColumns } from '../../src/pdf/kit/columns';
 import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
-import { chunkByWidth, chunkedFit, chunkRole, ellipsize, fitTextSize, fittedLine, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, textLeading, wrappedFit } from '../../src/pdf/kit/measure';
+import { chunkByWidth, chunkedFit, chunkRole, chunkRoleUpTo, ellipsize, fitTextSize, fittedLine, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, textLeading, wrappedFit } from '../../src/pdf/kit/measure';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
 import { classicGaps, classicSignatureHeight, planClassic } from '../../src/pdf/templates/classic';
 import { classicTemplate } from '../../src/pdf/templates/classic';
@@ -181,6 +181,51 @@ describe('fitting text', () => {
     expect(fit.size).toBeGreaterThanOrEqual(LEGIBLE_FLOOR);
   });
 
+  /** chunkedFit as it reads: chunked at its fitted size, then a quarter point smaller at a time down to the floor while it takes too many lines. */
+  function chunkedFitSizeBySize(text: string, width: number, maxLines: number): { size: number; chunks: string[] } {
+    const fit = fitTextSize(text, 'body', width);
+    if (fit.fits) return { size: fit.size, chunks: [text] };
+    let size = fit.size;
+    let chunks = chunkRole(text, 'body', width, { size });
+    const floor = Math.min(size, LEGIBLE_FLOOR);
+    while (chunks.length > maxLines && size > floor) {
+      size = Math.max(floor, Math.round((size - 0.25) * 100) / 100);
+      chunks = chunkRole(text, 'body', width, { size });
+    }
+    return { size, chunks };
+  }
+
+  const unbroken = Array.from({ length: 3000 }, (_, i) => 'abcdefghijklmnopqrstuvwxyz0123456789'[i % 36]).join('');
+  it.each([
+    ['an e-mail', 'accounts.receivable@kaveri-industrial-solutions.co.in', [40, 90, 120, 160, 200]],
+    ['a phone list', '+91-98450-12345/+91-98860-54321/080-2783-4410', [30, 70, 110, 150]],
+    ['a spaced phone list', '+91 94470 00001 / +91 94470 00002 / Mobile +91 94470 00003 (Sales), Fax +91 80 2345 6789', [60, 90, 150, 250]],
+    ['a 3,000-character text', unbroken, [120, 515]],
+    ['a Devanagari text', 'श्रीगणेशट्रेडर्स'.repeat(12), [60, 150, 300]],
+  ])('%s is fitted as size by size, the sizes that cannot keep to its lines passed over', (_name, text, widths) => {
+    for (const width of widths) {
+      for (const maxLines of [1, 2, 3]) {
+        const fit = chunkedFit(text, 'body', width, undefined, {}, maxLines);
+        const bySize = chunkedFitSizeBySize(text, width, maxLines);
+        // Past its lines at the floor the text is filled or left to the lines it needs: only its size is compared.
+        if (bySize.chunks.length <= maxLines) expect(fit, `${width} pt, ${maxLines} lines`).toEqual({ ...bySize, cut: false });
+        else expect(fit.size, `${width} pt, ${maxLines} lines`).toBe(bySize.size);
+      }
+    }
+  });
+
+  it.each([
+    ['an e-mail', 'accounts.receivable@kaveri-industrial-solutions.co.in', 60],
+    ['a phone list', '+91 94470 00001 / +91 94470 00002 / Mobile +91 94470 00003 (Sales), Fax +91 80 2345 6789', 90],
+    ['a Kannada text', 'ಕನ್ನಡಸಂಸ್ಥೆಪ್ರೈವೇಟ್ಲಿಮಿಟೆಡ್', 40],
+  ])('%s keeps its chunks at every width below the one chunkRoleUpTo names', (_name, text, width) => {
+    const { chunks, sameBelow } = chunkRoleUpTo(text, 'body', width, { size: 6.5 });
+    expect(chunks).toEqual(chunkRole(text, 'body', width, { size: 6.5 }));
+    expect(sameBelow).toBeGreaterThan(width);
+    for (let w = width; w < Math.min(sameBelow, width + 200); w += 0.5) expect(chunkRole(text, 'body', w, { size: 6.5 }), `${w} pt`).toEqual(chunks);
+    if (Number.isFinite(sameBelow)) expect(chunkRole(text, 'body', sameBelow, { size: 6.5 })).not.toEqual(chunks);
+  });
+
   it.each([
     ['an e-mail keeps to two lines at the legible floor broken inside a word, where its punctuation cannot', 'accountsreceivable.mumbaiwarehouse.wholesalemerchants', 2],
     ['a text with spaces is never broken inside a word: it takes the lines it needs', 'accountsreceivable mumbaiwarehouse wholesalemerchants', 3],
@@ -308,6 +353,23 @@ describe('chunkByWidth', () => {
     ['a hyphen between digits holds the number together like a space', '1800-425-1234 (toll free)', 14, ['1800-425-1234', '(toll free)']],
   ])('%s', (_label, text, width, expected) => {
     expect(chunkByWidth(text, (c) => widthOf(c) <= width)).toEqual(expected);
+  });
+
+  it('with the widths behind its measure, gives the same chunks and measures a length that grows linearly with the text', () => {
+    // One point per character, and a point more for two texts joined than apart.
+    const text = 'x'.repeat(12000) + '.' + 'y'.repeat(50) + '@' + 'z'.repeat(500);
+    let measured = 0;
+    const of = (c: string) => {
+      measured += c.length;
+      return c.length + (c.length > 1 ? 0.5 : 0);
+    };
+    const fits = (c: string) => of(c) <= 60;
+    const plain = chunkByWidth(text, fits);
+    const plainMeasured = measured;
+    measured = 0;
+    expect(chunkByWidth(text, fits, { of, limit: 60, join: 1 })).toEqual(plain);
+    expect(measured).toBeLessThan(30 * text.length);
+    expect(plainMeasured).toBeGreaterThan(30 * text.length);
   });
 
   it('needs a number of measurements that grows linearly with the text', () => {

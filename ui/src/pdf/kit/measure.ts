@@ -220,6 +220,16 @@ const numberGroups = (piece: string): string[] | null => {
 const withoutTrailingSpaces = (s: string): string => s.replace(/ +$/, '');
 
 /**
+ * The widths behind a chunker's `fits` (a chunk fits when `of(chunk) <= limit`), and how much
+ * wider two texts may measure joined than apart (kerning or shaping across the join).
+ */
+export interface ChunkWidths {
+  of: (text: string) => number;
+  limit: number;
+  join: number;
+}
+
+/**
  * Breaks a text into chunks that each pass `fits`, by a greedy fill over the
  * measured width: the text's pieces (chunkPieces) join the current chunk while
  * it fits (spaces at a chunk's end are left out); a piece that does not fit
@@ -227,9 +237,11 @@ const withoutTrailingSpaces = (s: string): string => s.replace(/ +$/, '');
  * and a part still too wide is cut at its longest fitting prefix (found by
  * doubling, then binary search), the remainder starting the next chunk. The
  * number of measurements grows with the number of chunks, not with the square
- * of the text's length.
+ * of the text's length; with `widths`, a remainder is measured whole only once
+ * it may fit (it is at least as wide as its piece less the chunks cut from it
+ * and a join each), so the length measured grows no faster either.
  */
-export function chunkByWidth(text: string, fits: (chunk: string) => boolean): string[] {
+export function chunkByWidth(text: string, fits: (chunk: string) => boolean, widths?: ChunkWidths): string[] {
   const chunks: string[] = [];
   const close = (chunk: string) => {
     const kept = withoutTrailingSpaces(chunk);
@@ -245,14 +257,17 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean): st
     current = '';
     let cps = Array.from(piece);
     const prefixFits = (n: number) => fits(withoutTrailingSpaces(cps.slice(0, n).join('')));
-    if (!prefixFits(cps.length)) {
+    // With `widths`, the least the rest of the piece can measure: it is measured whole only once that fits.
+    let restAtLeast = widths ? widths.of(withoutTrailingSpaces(piece)) : -Infinity;
+    const restTooWide = () => restAtLeast > (widths?.limit ?? Infinity) || !prefixFits(cps.length);
+    if (restTooWide()) {
       const parts = finer(piece);
       if (parts) {
         for (const part of parts) add(part, () => null);
         return;
       }
     }
-    while (cps.length > 0 && !prefixFits(cps.length)) {
+    while (cps.length > 0 && restTooWide()) {
       let hi = 1;
       while (hi < cps.length && prefixFits(hi)) hi *= 2;
       let lo = Math.max(0, Math.floor(hi / 2));
@@ -263,7 +278,9 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean): st
         if (prefixFits(mid)) lo = mid;
         else hi = mid - 1;
       }
-      close(cps.slice(0, lo).join(''));
+      const chunk = cps.slice(0, lo).join('');
+      close(chunk);
+      if (widths) restAtLeast -= widths.of(chunk) + widths.join;
       cps = cps.slice(lo);
     }
     current = cps.join('');
@@ -310,9 +327,31 @@ function filledChunks(text: string, fits: (chunk: string) => boolean): string[] 
   return chunks;
 }
 
+/** The widths of a role's texts at a width, for chunkByWidth: a join may add up to an em. */
+function roleChunkWidths(role: RoleRef, width: number, o: TextOverrides): ChunkWidths {
+  return { of: (c) => measureRole(role, c, o), limit: width, join: roleTextStyle(role, o).size };
+}
+
 /** The chunks of a text in a role that each fit the width (ChunkedText at its size). */
 export function chunkRole(text: string, role: RoleRef, width: number, o: TextOverrides = {}): string[] {
-  return chunkByWidth(text, (c) => measureRole(role, c, o) <= width + 0.000001);
+  const widths = roleChunkWidths(role, width + 0.000001, o);
+  return chunkByWidth(text, (c) => widths.of(c) <= widths.limit, widths);
+}
+
+/**
+ * `chunkRole`, with the width up to which its chunks stay the same: every measure that fitted
+ * still fits a wider width, so the chunks change only once the narrowest text that did not fit
+ * fits (a width searched upwards may pass every width below that without chunking again).
+ */
+export function chunkRoleUpTo(text: string, role: RoleRef, width: number, o: TextOverrides = {}): { chunks: string[]; sameBelow: number } {
+  let sameBelow = Infinity;
+  const chunks = chunkByWidth(text, (c) => {
+    const w = measureRole(role, c, o);
+    if (w <= width + 0.000001) return true;
+    sameBelow = Math.min(sameBelow, w);
+    return false;
+  });
+  return { chunks, sameBelow };
 }
 
 /** No text is fitted smaller than this (points): a fit that would go lower breaks onto more lines instead. */
@@ -320,6 +359,22 @@ export const LEGIBLE_FLOOR = 6;
 
 /** The most lines a text without spaces (an e-mail, a phone, a GSTIN line) takes while it can shrink to keep to them. */
 export const CHUNKED_LINES = 2;
+
+/**
+ * Whether a text is wider than `lines` lines of the width could hold at the size, however it were
+ * broken into chunks: its chunks each fit the width (or are one character wider than it) and,
+ * joined, measure at most an em more per join (kerning or shaping across it) and the run of spaces
+ * left out at the end of a line, so a text wider than that takes more lines.
+ */
+function widerThanLines(text: string, role: RoleRef, width: number, lines: number, o: TextOverrides): boolean {
+  if (!Number.isFinite(lines)) return false;
+  const widths = roleChunkWidths(role, width + 0.000001, o);
+  let widestChunk = widths.limit;
+  for (const ch of new Set(text)) widestChunk = Math.max(widestChunk, widths.of(ch));
+  const spaces = (text.match(/ +/g) ?? []).reduce((most, run) => (run.length > most.length ? run : most), '');
+  const perJoin = widths.join + (spaces ? widths.of(spaces) : 0);
+  return widths.of(text) > lines * widestChunk + (lines - 1) * perJoin;
+}
 
 /**
  * A text broken into chunks in at most `maxLines` lines of the width (two unless told): on one
@@ -333,8 +388,10 @@ export function chunkedFit(text: string, role: RoleRef, width: number, minSize?:
   const fit = fitTextSize(text, role, width, minSize, o);
   if (fit.fits) return { size: fit.size, chunks: [text], cut: false };
   let size = fit.size;
-  let chunks = chunkRole(text, role, width, { ...o, size });
   const floor = Math.min(size, LEGIBLE_FLOOR);
+  // The sizes at which the text could not keep to the lines however it were broken are passed without chunking it.
+  while (size > floor && widerThanLines(text, role, width, maxLines, { ...o, size })) size = Math.max(floor, hundredths(size - 0.25));
+  let chunks = chunkRole(text, role, width, { ...o, size });
   while (chunks.length > maxLines && size > floor) {
     size = Math.max(floor, hundredths(size - 0.25));
     chunks = chunkRole(text, role, width, { ...o, size });
@@ -356,12 +413,10 @@ export function chunkedFit(text: string, role: RoleRef, width: number, minSize?:
 export function wrappedFit(text: string, role: RoleRef, width: number, maxLines: number, o: TextOverrides = {}): { size: number; lines: string[] } {
   let size = o.size ?? roleStyle(role).size;
   const floor = Math.min(size, LEGIBLE_FLOOR);
-  let lines = breakRole(text, role, width, { ...o, size });
-  while (lines.length > maxLines && size > floor) {
-    size = Math.max(floor, hundredths(size - 0.25));
-    lines = breakRole(text, role, width, { ...o, size });
-  }
-  return { size, lines };
+  // Above the floor only whether the text takes more than `maxLines` lines matters: it is broken no further than that.
+  const overLines = (at: number) => breakRoleLines(text, role, width, { ...o, size: at }, maxLines + 1).lines.length > maxLines;
+  while (size > floor && overLines(size)) size = Math.max(floor, hundredths(size - 0.25));
+  return { size, lines: breakRole(text, role, width, { ...o, size }) };
 }
 
 /**
@@ -374,16 +429,23 @@ export function breakRole(text: string, role: RoleRef, width: number, o: TextOve
   return breakRoleLines(text, role, width, o).lines;
 }
 
-/** `breakRole`, telling whether any word was chunked (else the lines are the renderer's own). */
-export function breakRoleLines(text: string, role: RoleRef, width: number, o: TextOverrides = {}): { lines: string[]; chunked: boolean } {
+/**
+ * `breakRole`, telling whether any word was chunked (else the lines are the renderer's own); with
+ * `most`, the words are chunked only until that many lines are known (the lines after are left out).
+ */
+export function breakRoleLines(text: string, role: RoleRef, width: number, o: TextOverrides = {}, most = Infinity): { lines: string[]; chunked: boolean } {
   const lines = wrapRole(text, role, width, o);
   const limit = Math.max(1, width) + 0.000001;
   const over = (l: string) => measureRole(role, l, o) > limit + RENDERER_LINE_SLACK;
   if (!lines.some(over)) return { lines, chunked: false };
   const out: string[] = [];
   for (const line of lines) {
+    if (out.length >= most) break;
     if (!over(line)) out.push(line);
-    else out.push(...chunkByWidth(line, (c) => measureRole(role, c, o) <= limit));
+    else {
+      const widths = roleChunkWidths(role, limit, o);
+      out.push(...chunkByWidth(line, (c) => widths.of(c) <= widths.limit, widths));
+    }
   }
   return { lines: out, chunked: true };
 }

@@ -179,7 +179,7 @@ const NOTES_BESIDE_GAP = 16;
 /** The notes' height as drawn at `width`: the label, then each line. */
 function notesHeight(model: InvoiceDocModel, width: number): number {
   if (!model.notesLines.length) return 0;
-  return (DEFAULT_SCALE.label.leading as number) + 3 + model.notesLines.reduce((s, line) => s + textHeight(line, 'body', width), 0);
+  return (DEFAULT_SCALE.label.leading as number) + 3 + linesHeight(model.notesLines, 'body', width);
 }
 
 /** The blocks above the table as drawn: the supplier and the invoice data, the divider, the client, down to the table. */

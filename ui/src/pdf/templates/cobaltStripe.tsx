@@ -10,7 +10,7 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt, WrappedText } from '../kit/components';
-import { chunkRole, fitTextSize, measureRole, wrappedFit, type Cell } from '../kit/measure';
+import { chunkRoleUpTo, fitTextSize, measureRole, wrappedFit, type Cell } from '../kit/measure';
 import { roleMinSize } from '../model/typography';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
@@ -155,7 +155,12 @@ function metaLines(model: InvoiceDocModel): CobaltPlan['metaLines'] {
 function twoLineWidth(text: string, natural: number): number {
   const least = roleMinSize('contact');
   let w = Math.ceil(natural / 2);
-  while (w < natural && chunkRole(text, 'contact', w, { size: least }).length > 2) w += 2;
+  while (w < natural) {
+    const { chunks, sameBelow } = chunkRoleUpTo(text, 'contact', w, { size: least });
+    if (chunks.length <= 2) break;
+    // The widths stepped over give the same chunks.
+    do w += 2; while (w < natural && w + 0.000001 < sameBelow);
+  }
   return Math.min(w, natural);
 }
 
