@@ -309,11 +309,13 @@ function cutChunks(text: string, chunks: readonly string[], lines: number, fits:
 /**
  * A text without spaces in lines that each take all the width can hold, broken anywhere: for an
  * e-mail whose breaks after punctuation would take more lines than it may at the legible floor.
+ * Null once it takes more than `most` lines (it is then not used, so it is broken no further).
  */
-function filledChunks(text: string, fits: (chunk: string) => boolean): string[] {
+function filledChunks(text: string, fits: (chunk: string) => boolean, most: number): string[] | null {
   const chunks: string[] = [];
   let cps = Array.from(text);
   while (cps.length > 0) {
+    if (chunks.length >= most) return null;
     let lo = 1;
     let hi = cps.length;
     while (lo < hi) {
@@ -400,8 +402,8 @@ export function chunkedFit(text: string, role: RoleRef, width: number, minSize?:
   const fits = (c: string) => measureRole(role, c, { ...o, size }) <= width + 0.000001;
   if (cut) return { size, chunks: cutChunks(text, chunks, maxLines, fits), cut: true };
   // A text without spaces keeps to its lines broken inside a piece, where that is enough.
-  const filled = text.includes(' ') ? chunks : filledChunks(text, fits);
-  return { size, chunks: filled.length <= maxLines ? filled : chunks, cut: false };
+  const filled = text.includes(' ') ? null : filledChunks(text, fits, maxLines);
+  return { size, chunks: filled ?? chunks, cut: false };
 }
 
 /**
