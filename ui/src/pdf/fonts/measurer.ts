@@ -131,6 +131,28 @@ export function hyphenateWord(word: string): string[] {
 /** Texts whose runs a measurer keeps at most, before it starts over. */
 const RUNS_KEPT = 20_000;
 
+/** A text's key in the measurer's caches: the text with its face, weight and style. */
+const textKey = (text: string, face: string, weight: number, italic: boolean): string => `${face}\u0000${weight}\u0000${italic ? 1 : 0}\u0000${text}`;
+
+/**
+ * Values kept for texts while the loaded faces stay the same (their generation), at most RUNS_KEPT:
+ * a read with another generation, or a full cache, starts it afresh.
+ */
+function keptWhileFacesStay<T>(): { get: (key: string, generation: number) => T | undefined; set: (key: string, value: T) => void } {
+  const kept = new Map<string, T>();
+  let keptGeneration = -1;
+  return {
+    get(key, generation) {
+      if (generation !== keptGeneration || kept.size >= RUNS_KEPT) {
+        kept.clear();
+        keptGeneration = generation;
+      }
+      return kept.get(key);
+    },
+    set: (key, value) => void kept.set(key, value),
+  };
+}
+
 export function createMeasurer(loadNow?: FaceLoader): Measurer {
   const widthCache = new Map<ParsedFont, Map<string, { units: number; glyphs: number }>>();
   const placeholders = new Map<string, ParsedFont>();
@@ -166,17 +188,12 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
 
   // The runs of the texts measured with the faces loaded now (a plan measures the same texts many
   // times); runs that took a stand-in face are not kept, so every render that meets them notes the face.
-  const runsCache = new Map<string, Array<[ParsedFont, string]>>();
-  let runsGeneration = -1;
+  const runsCache = keptWhileFacesStay<Array<[ParsedFont, string]>>();
 
   function runs(text: string, face: string, weight: number, italic: boolean): Array<[ParsedFont, string]> {
     const generation = loadedGeneration();
-    if (generation !== runsGeneration || runsCache.size >= RUNS_KEPT) {
-      runsCache.clear();
-      runsGeneration = generation;
-    }
-    const key = `${face}\u0000${weight}\u0000${italic ? 1 : 0}\u0000${text}`;
-    const kept = runsCache.get(key);
+    const key = textKey(text, face, weight, italic);
+    const kept = runsCache.get(key, generation);
     if (kept) return kept;
     const out = textRuns(text, face, weight, italic);
     if (loadedGeneration() === generation && !out.some(([font]) => standIns.has(font))) runsCache.set(key, out);
@@ -327,17 +344,11 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     return lines;
   }
 
-  const extents = new Map<string, LineExtent>();
-  let extentsGeneration = -1;
+  const extents = keptWhileFacesStay<LineExtent>();
 
   function lineExtent(text: string, face: string, weight: number, italic = false): LineExtent {
-    const generation = loadedGeneration();
-    if (generation !== extentsGeneration || extents.size >= RUNS_KEPT) {
-      extents.clear();
-      extentsGeneration = generation;
-    }
-    const key = `${face}\u0000${weight}\u0000${italic ? 1 : 0}\u0000${text}`;
-    const kept = extents.get(key);
+    const key = textKey(text, face, weight, italic);
+    const kept = extents.get(key, loadedGeneration());
     if (kept) return kept;
     let ascent = 0;
     let depth = 0;
