@@ -13,6 +13,7 @@ import { prepareBusiness } from './support/editorData.mjs';
 import { issueInvoices } from './support/invoiceBook.mjs';
 import { connectSite, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
+import { holdCommand } from './support/heldCommand.mjs';
 import { until } from './support/until.mjs';
 
 let app;
@@ -189,6 +190,65 @@ describe('what was pressed during an issue never hides how it ended', { skip: SK
       assert.ok(await page.getByText('The PDF was not exported', { exact: true }).isVisible(), 'the failed export told');
       await page.getByRole('heading', { name: /^Invoice / }).waitFor();
       assert.equal(await page.getByLabel('Client name').inputValue(), client, 'the issued invoice still shown');
+    });
+  }
+
+  // The user moves on with Ctrl+N: the issued view goes, and a failed export is told all the same.
+  // [the export and when Ctrl+N comes]
+  const MOVED_ON = [
+    ['issued and archived, the file not written, Ctrl+N once its failure shows', false],
+    ['"Export PDF" from the issued view, Ctrl+N before its save dialog opens', true],
+  ];
+  for (const [name, later] of MOVED_ON) {
+    it(`${name}: the new form tells the failed export until it is dismissed`, async () => {
+      await freshEditor();
+      await dismissToasts(page);
+      const client = `Moved on ${later ? 'later' : 'at once'} Traders`;
+      await page.getByLabel('Client name').fill(client);
+      await line().getByLabel('Particulars / description').fill('Design work');
+      await line().getByLabel('Amount (₹)').fill('1000');
+      writeFileSync(join(app.home, 'not-a-folder'), '');
+      const refused = join(app.home, 'not-a-folder', 'invoice.pdf');
+      // Issue & export's own export: refused, or cancelled at its save dialog.
+      await app.queueDialogs([later ? null : refused], { clear: true });
+      await page.keyboard.press('Control+Enter');
+      const inline = page.locator('.tovrin-editor__issued').getByText('The PDF was not exported', { exact: true });
+      if (later) {
+        await page.getByRole('heading', { name: /^Invoice / }).waitFor({ timeout: 60_000 });
+        // Issue & export's own export has ended (its save dialog answered) once the menu is free.
+        const menu = page.getByRole('button', { name: 'Export PDF' });
+        await until(() => menu.isEnabled(), 'the first export ended', 60_000);
+        await app.queueDialogs([refused], { clear: true });
+        // The folder last exported to is read right before the save dialog: held, Ctrl+N comes first.
+        const folder = await holdCommand(page, 'get_last_export_dir');
+        try {
+          const asked = page.waitForRequest('**/ipc/get_last_export_dir');
+          await menu.click();
+          await page.getByRole('menuitem', { name: /^Searchable PDF/ }).click();
+          await asked;
+          await page.keyboard.press('Control+N');
+          await page.getByRole('heading', { name: /^New invoice/ }).waitFor();
+          await folder.answer();
+        } finally {
+          await folder.stop();
+        }
+      } else {
+        await inline.waitFor({ timeout: 60_000 });
+        await page.keyboard.press('Control+N');
+      }
+      await page.getByRole('heading', { name: /^New invoice/ }).waitFor();
+      await until(async () => (await page.getByLabel('Client name').inputValue()) === '', 'the new form');
+      const [invoice] = (await app.command('list_invoices')).filter((r) => r.clientName === client);
+      await notice('The PDF was not exported').waitFor({ timeout: 60_000 });
+      const told = page.getByRole('region', { name: 'Notifications' }).getByText(`Invoice ${invoice.number}: The file could not be saved: `);
+      await told.waitFor();
+      assert.equal(await inline.count(), 0, 'the issued view is gone');
+      assert.ok(!existsSync(refused), 'no file written');
+      // It stays while the user goes on typing, until closed.
+      await page.getByLabel('Client name').fill('Next Traders');
+      assert.ok(await told.isVisible(), 'still told');
+      await page.locator('.cds--toast-notification').filter({ hasText: `Invoice ${invoice.number}: ` }).getByRole('button').click();
+      await told.waitFor({ state: 'detached' });
     });
   }
 

@@ -159,6 +159,52 @@ export const scenes = [
     },
   },
   {
+    // The issue's archive refused once; the export archives on its way to the file: no warning stays.
+    name: 'editor-issued-archived-by-export',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await saveDraft(app, draftPayload({ lines: [['Brand identity', 45000]] }));
+      await app.queueDialogs([`${app.home}/invoice.pdf`]);
+    },
+    async open(page) {
+      let refused = false;
+      await page.route('**/ipc/archive_pdf', (route) => {
+        if (refused) return route.continue();
+        refused = true;
+        return route.fulfill({ status: 500, contentType: 'text/plain', body: 'No space left on device' });
+      });
+      await resumeDraft(page);
+      await waitForPreview(page);
+      await page.getByRole('button', { name: 'Issue & export' }).click();
+      await page.getByText(/^Saved to /).waitFor({ timeout: 60000 });
+      await waitForPreview(page);
+    },
+  },
+  {
+    // The export's write refused, Ctrl+N: the new form tells it; a line with a refused amount shows no figure of it.
+    name: 'editor-export-failed-moved-on',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await saveDraft(app, draftPayload({ lines: [['Brand identity', 45000]] }));
+      await app.queueDialogs([`${app.home}/not-a-folder/invoice.pdf`]);
+      const { writeFileSync } = await import('node:fs');
+      writeFileSync(`${app.home}/not-a-folder`, '');
+    },
+    async open(page) {
+      await resumeDraft(page);
+      await waitForPreview(page);
+      await page.getByRole('button', { name: 'Issue & export' }).click();
+      await page.getByText('The PDF was not exported', { exact: true }).first().waitFor({ timeout: 60000 });
+      await page.keyboard.press('Control+N');
+      await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+      const line = page.getByRole('group', { name: 'Line 1' });
+      await line.getByLabel('Particulars / description').fill('Site visit');
+      await line.getByLabel('Amount (₹)').fill('-5');
+      await waitForPreview(page);
+      await line.evaluate((e) => e.scrollIntoView({ block: 'center' }));
+    },
+  },
+  {
     name: 'editor-issue-failed',
     async prepare(app) {
       await prepareBusiness(app);

@@ -37,12 +37,15 @@ const DECIMAL = new RegExp(String.raw`^[+-]?(?:(?:${GROUPED_WHOLE})(?:\.\d*)?|\.
 
 /**
  * The decimal a typed text means, written plainly ("-1234.5", ".5", "12."): trimmed, India's
- * digits as 0–9, grouping commas dropped. "" for an empty text, null for text that is no number.
+ * digits as 0–9, grouping commas dropped, and a zero without a sign ("-0" is 0, never a negative
+ * figure). "" for an empty text, null for text that is no number.
  */
 export function plainNumberText(text: string): string | null {
   const t = latinDigits(text).trim();
   if (t === '') return '';
-  return DECIMAL.test(t) ? t.replace(/,/g, '') : null;
+  if (!DECIMAL.test(t)) return null;
+  const plain = t.replace(/,/g, '');
+  return /[1-9]/.test(plain) ? plain : plain.replace(/^[+-]/, '');
 }
 
 /** The number a typed text means: null for an empty text, NaN for text that is no number. */

@@ -34,6 +34,10 @@ describe('readNumber', () => {
     ['12.', 12],
     ['.5', 0.5],
     ['-2.5', -2.5],
+    // A zero has no sign: "-0" is 0, never a figure "-0.00".
+    ['-0', 0],
+    ['-0.00', 0],
+    ['-.0', 0],
     ['10000000000000000', 1e16],
     ['', null],
     ['  ', null],
@@ -70,11 +74,11 @@ describe('every parser of a typed number reads it alike', () => {
   // Each reads through the one rule: grouping commas are dropped, any other comma, an exponent
   // or a second point is no number, and a leading point is a fraction.
   it.each<[string, (text: string) => unknown, [string, unknown][]]>([
-    ['a number field', numberEntry, [['1,23,456', 123456], ['12,5', 0], ['1e3', 0], ['.5', 0.5]]],
+    ['a number field', numberEntry, [['1,23,456', 123456], ['12,5', 0], ['1e3', 0], ['.5', 0.5], ['-0', 0]]],
     ['serial digits', serialDigits, [['1,2', 3], ['.5e1', 3]]],
-    ['the payment amount', parseAmountPaise, [['₹ 1,23,456.50', 12345650], ['12,5', null], ['1,2,3', null], ['1e3', null], ['.5', 50], ['5.', 500], ['.', null]]],
+    ['the payment amount', parseAmountPaise, [['₹ 1,23,456.50', 12345650], ['12,5', null], ['1,2,3', null], ['1e3', null], ['.5', 50], ['5.', 500], ['.', null], ['-0', 0]]],
     ['an item preset amount', rupeesTextToPaise, [['1,234.50', 123450], ['12,5', 0], ['1e3', 0], ['.5', 50]]],
-    ['a quantity', (t) => parseQuantity(t, 'unit'), [['1,000', { ok: true, value: 1000 }], ['12,5', { ok: false, error: 'Enter a number' }], ['.5', { ok: true, value: 0.5 }]]],
+    ['a quantity', (t) => parseQuantity(t, 'unit'), [['1,000', { ok: true, value: 1000 }], ['12,5', { ok: false, error: 'Enter a number' }], ['.5', { ok: true, value: 0.5 }], ['-0', { ok: true, value: 0 }]]],
     ['payment terms', parsePaymentTerms, [['1,2', { ok: false }], ['12,5', { ok: false }], ['1e1', { ok: false }], ['30', { ok: true, days: 30 }]]],
   ])('%s', (_what, read, cases) => {
     for (const [typed, expected] of cases) expect([typed, read(typed)]).toEqual([typed, expected]);

@@ -29,11 +29,13 @@ import { useExportController } from '../shared/export/useExportController';
 import { effectiveRenderPrefs, renderWithRetry } from '../shared/render/renderClient';
 import { NumberFieldScopeContext, useNumberFieldScope } from '../shared/fields/NumberField';
 import { DraftsModal } from './DraftsModal';
+import { countedForm } from './countedForm';
 import { blankLine, draftsHintText, freshForm, invoiceInputOf, issueBlocker, printBlocker, snapshotOf, withClient, withPreset } from './editorForm';
 import { EditorPreview } from './EditorPreview';
 import { EditorToolbar } from './EditorToolbar';
 import { InvoiceFields } from './InvoiceFields';
-import { IssuedInvoiceActions, type ArchiveState } from './IssuedInvoiceActions';
+import { IssuedInvoiceActions } from './IssuedInvoiceActions';
+import { withArchivedInvoice } from './issuedArchive';
 import { ShortcutsModal } from './ShortcutsModal';
 import { useEditorDrafts } from './useEditorDrafts';
 import { useEditorShortcuts } from './useEditorShortcuts';
@@ -75,7 +77,8 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
 
   const [issuing, setIssuing] = useState(false);
   const [issued, setIssued] = useState<Invoice | null>(null);
-  const [archive, setArchive] = useState<ArchiveState | null>(null);
+  // The last archive attempt's error; whether the invoice is archived is the invoice's own.
+  const [archiveError, setArchiveError] = useState<string | null>(null);
   const [archiving, setArchiving] = useState(false);
   // A draft being opened: the form on screen is about to be replaced, so nothing may act on it.
   const [openingDraft, setOpeningDraft] = useState(false);
@@ -116,7 +119,10 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   });
 
   const bank = banks.find((b) => b.id === form.bankId) ?? null;
-  const exportCtl = useExportController({ settings, bank, onInvoice: setIssued });
+  const takeArchived = useCallback((invoice: Invoice) => setIssued((shown) => withArchivedInvoice(shown, invoice)), []);
+  // The issued view shows the export's notices; once it is gone (a new form, another screen) a
+  // failure is told in the frame's notices instead.
+  const exportCtl = useExportController({ settings, bank, onInvoice: takeArchived, shown: active && issued !== null, lasting: toast });
   const busy = issuing || exportCtl.busy || archiving || openingDraft;
 
   // Loading: once, then clients and presets each time the screen becomes active.
@@ -179,7 +185,10 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const formPrefs = useMemo(() => templateFontPrefs(prefs, userFonts), [prefs, userFonts]);
   const effectivePrefs = useMemo(() => (issued ? effectiveRenderPrefs(issued, settings) : formPrefs), [issued, settings, formPrefs]);
   // The document model follows the form at a lower priority, so that typing never waits for it.
-  const previewSource = useDeferredValue(useMemo(() => ({ form, number: formNumber }), [form, formNumber]));
+  // It shows the form as it counts: an entry refused at its field puts no figure of its own on it.
+  const previewSource = useDeferredValue(
+    useMemo(() => ({ form: countedForm(form, (i) => badQuantities.has(keys[i])), number: formNumber }), [form, formNumber, badQuantities, keys]),
+  );
   const previewForm = previewSource.form;
   // The document of a form as it would be issued (or of the issued invoice).
   const docModelOf = useCallback(
@@ -221,6 +230,12 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   }
   function changeLine(i: number, patch: Partial<FormLine>) {
     setForm((f) => ({ ...f, items: f.items.map((l, j) => (j === i ? { ...l, ...patch } : l)) }));
+    // Another type of line drops its quantity field, or draws it afresh from the stored quantity:
+    // what that field refused is gone with it.
+    if (patch.mode !== undefined) {
+      const key = keys[i];
+      setBadQuantities((s) => (s.has(key) ? new Set([...s].filter((k) => k !== key)) : s));
+    }
   }
   function addPreset(preset: ItemPreset) {
     const next = withPreset(form, preset, settings);
@@ -251,10 +266,10 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     loadForm(f, f);
     autosave.reset();
     setIssued(null);
-    setArchive(null);
+    setArchiveError(null);
     setFormError(null);
     setIssueError(null);
-    exportCtl.dismiss();
+    // The export's notices go with the issued view; a failure among them is handed to the frame.
     peek();
     reloadClients();
     reloadDrafts();
@@ -284,7 +299,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
       loadForm(f, fresh);
       autosave.opened(id, snapshotOf(f));
       setIssued(null);
-      setArchive(null);
+      setArchiveError(null);
       setFormError(null);
       setIssueError(null);
       setDraftsOpen(false);
@@ -389,7 +404,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     try {
       const outcome = await autosave.issue((draftId) => issueAndArchive(invoiceInputOf(form, settings, draftId), formPrefs, { settings, bank }));
       setIssued(outcome.invoice);
-      setArchive(outcome.archived ? null : { error: outcome.error ?? 'The PDF could not be archived.' });
+      setArchiveError(outcome.archived ? null : (outcome.error ?? 'The PDF could not be archived.'));
       reloadClients();
       reloadDrafts();
       // Its notice is the frame's: it stays whatever the screen shows next.
@@ -409,8 +424,8 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     if (!issued) return;
     setArchiving(true);
     const outcome = await archiveInvoicePdf(issued, { settings, bank });
-    setIssued(outcome.invoice);
-    setArchive(outcome.archived ? null : { error: outcome.error ?? 'The PDF could not be archived.' });
+    if (outcome.archived) takeArchived(outcome.invoice);
+    else setArchiveError(outcome.error ?? 'The PDF could not be archived.');
     setArchiving(false);
   }
 
@@ -419,8 +434,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     setForm((f) => ({ ...f, invoiceDate: today, dueDate: addDays(today, settings.paymentTermsDays), saveClient: false }));
     autosave.reset();
     setIssued(null);
-    setArchive(null);
-    exportCtl.dismiss();
+    setArchiveError(null);
     peek();
   }
 
@@ -507,7 +521,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
           {issued ? (
             <IssuedInvoiceActions
               issued={issued}
-              archive={archive}
+              archiveError={archiveError}
               archiving={archiving}
               exportCtl={exportCtl}
               busy={busy}
@@ -534,6 +548,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
               onAddLine={addLine}
               onAddPreset={addPreset}
               onQuantityValidity={onQuantityValidity}
+              refusedQuantities={badQuantities}
               onCreateClient={() => setClientModalOpen(true)}
               onAddBank={() => setBankModalOpen(true)}
               bankButton={bankButton}

@@ -15,6 +15,7 @@ import { ListPicker } from '../shared/fields/ListPicker';
 import { NumberField } from '../shared/fields/NumberField';
 import { MONEY_RANGE, TAX_RATE_RANGE } from '../shared/fields/numberRange';
 import { withClient, withInvoiceDate } from './editorForm';
+import { countedForm } from './countedForm';
 import { LineItems } from './LineItems';
 import type { PickerLists } from './usePickerLists';
 
@@ -38,6 +39,8 @@ export interface InvoiceFieldsProps {
   onAddLine: () => void;
   onAddPreset: (preset: ItemPreset) => void;
   onQuantityValidity: (key: number, valid: boolean) => void;
+  /** The keys of the lines whose quantity field refuses its entry. */
+  refusedQuantities: ReadonlySet<number>;
   onCreateClient: () => void;
   onAddBank: () => void;
   bankButton: RefObject<HTMLButtonElement | null>;
@@ -45,7 +48,7 @@ export interface InvoiceFieldsProps {
 
 export function InvoiceFields({
   form, setForm, update, settings, disabled, invoiceNumber, banks, presets, pickers, keys,
-  onChangeLine, onRemoveLine, onAddLine, onAddPreset, onQuantityValidity, onCreateClient, onAddBank, bankButton,
+  onChangeLine, onRemoveLine, onAddLine, onAddPreset, onQuantityValidity, refusedQuantities, onCreateClient, onAddBank, bankButton,
 }: InvoiceFieldsProps) {
   const registered = settings.gstRegistration !== 'unregistered';
   const { shownClients, pickedClient, setClientQuery, shownPresets, setPresetQuery, presetPickKey, setPresetPickKey } = pickers;
@@ -57,7 +60,8 @@ export function InvoiceFields({
   });
   const clientGstinMessage = gstinError(form.clientGstin);
   const taxType = expectedTaxType(settings, form.placeOfSupply);
-  const totals = computeTotals(form.items, form.discount, taxType, form.taxRate);
+  const shown = countedForm(form, (i) => refusedQuantities.has(keys[i]));
+  const totals = computeTotals(shown.items, shown.discount, taxType, shown.taxRate);
 
   return (
     <form className="tovrin-editor__form" onSubmit={(e) => e.preventDefault()} aria-label="Invoice">
@@ -187,6 +191,7 @@ export function InvoiceFields({
         onRemove={onRemoveLine}
         onAdd={onAddLine}
         onQuantityValidity={onQuantityValidity}
+        refusedQuantities={refusedQuantities}
       />
 
       <div className="tovrin-fields tovrin-editor__tax">

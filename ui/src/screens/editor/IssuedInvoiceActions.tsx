@@ -10,16 +10,13 @@ import { ExportNoticeBoundary, requestKey } from '../invoices/ExportNoticeBounda
 import { ExportFeedback } from '../shared/export/ExportFeedback';
 import { ExportPdfMenu } from '../shared/export/ExportPdfMenu';
 import type { ExportController } from '../shared/export/useExportController';
-
-/** The archiving of an issued invoice's PDF that failed. */
-export interface ArchiveState {
-  error: string | null;
-}
+import { archiveWarningText } from './issuedArchive';
 
 export interface IssuedInvoiceActionsProps {
+  /** The invoice as issued, with its archive fields once its PDF is archived. */
   issued: Invoice;
-  /** Set while the PDF is not archived. */
-  archive: ArchiveState | null;
+  /** The last archive attempt's error. */
+  archiveError: string | null;
   archiving: boolean;
   exportCtl: ExportController;
   busy: boolean;
@@ -31,7 +28,7 @@ export interface IssuedInvoiceActionsProps {
 }
 
 export function IssuedInvoiceActions({
-  issued, archive, archiving, exportCtl, busy, onArchiveAgain, onExportModeChange, onDuplicate, onNewInvoice,
+  issued, archiveError, archiving, exportCtl, busy, onArchiveAgain, onExportModeChange, onDuplicate, onNewInvoice,
 }: IssuedInvoiceActionsProps) {
   // Drawn when the invoice has just been issued: the form the focus was in is read-only now, so
   // the focus goes to the first action (once the export that issuing started lets it work).
@@ -40,9 +37,10 @@ export function IssuedInvoiceActions({
     const first = section.current?.querySelector<HTMLElement>('button');
     if (first) placeFocusWhenReady(first);
   }, []);
+  const archiveWarning = archiveWarningText(issued, archiveError);
   return (
     <section ref={section} className="tovrin-editor__issued" aria-label="Issued invoice actions">
-      {archive ? (
+      {archiveWarning !== null ? (
         <ActionableNotification
           kind="warning"
           role="alert"
@@ -50,7 +48,7 @@ export function IssuedInvoiceActions({
           lowContrast
           hideCloseButton
           title="Issued — PDF not archived yet"
-          subtitle={`${archive.error || 'The PDF was not archived.'} The invoice is safe; it is not issued again. You can still export.`}
+          subtitle={archiveWarning}
           actionButtonLabel={archiving ? 'Archiving…' : 'Render & archive'}
           onActionButtonClick={() => {
             if (!archiving) onArchiveAgain();

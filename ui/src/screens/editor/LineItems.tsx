@@ -5,10 +5,10 @@ import { Button, IconButton, Select, SelectItem, TextArea, TextInput } from '@ca
 import { Add, TrashCan } from '@carbon/icons-react';
 import { QuantityInput } from '../../invoice/components/QuantityInput';
 import { UnitSelect } from '../../invoice/components/UnitSelect';
-import { formatAmount, lineRupees } from '../../invoice/money';
 import type { FormLine } from '../../invoice/types';
 import { NumberField } from '../shared/fields/NumberField';
 import { LINE_MONEY_RANGE } from '../shared/fields/numberRange';
+import { lineFigureText } from './countedForm';
 
 export interface LineItemsProps {
   lines: FormLine[];
@@ -20,9 +20,11 @@ export interface LineItemsProps {
   onRemove: (index: number) => void;
   onAdd: () => void;
   onQuantityValidity: (key: number, valid: boolean) => void;
+  /** The keys of the lines whose quantity field refuses its entry. */
+  refusedQuantities: ReadonlySet<number>;
 }
 
-export function LineItems({ lines, keys, registered, disabled, onChange, onRemove, onAdd, onQuantityValidity }: LineItemsProps) {
+export function LineItems({ lines, keys, registered, disabled, onChange, onRemove, onAdd, onQuantityValidity, refusedQuantities }: LineItemsProps) {
   return (
     // A removed line hands the focus to the next line's first field, or to "Add line".
     <div className="tovrin-lines" data-focus-rows="first">
@@ -105,7 +107,7 @@ export function LineItems({ lines, keys, registered, disabled, onChange, onRemov
                 />
               )}
               <p className="tovrin-line__amount" aria-label={`Line ${i + 1} amount`}>
-                {`₹${formatAmount(lineRupees(line))}`}
+                {lineFigureText(line, refusedQuantities.has(key))}
               </p>
             </div>
           </fieldset>

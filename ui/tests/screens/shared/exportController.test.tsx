@@ -33,3 +33,86 @@ describe('an export answers whether it left nothing to warn of', () => {
     expect(result.current.busy).toBe(false);
   });
 });
+
+describe('the invoice an export archived is told to the screen', () => {
+  // The issue's archive had failed; the export archives on its way to the file.
+  const archived = { ...invoice, archivedPdfSha256: 'ab12' };
+  it.each<[string, () => Promise<ExportResult | null>]>([
+    ['saved', async () => saved({ invoice: archived })],
+    ['its write then refused', () => Promise.reject(new ExportError('WRITE_FAILED', 'No space left on device'))],
+    ['its save dialog then cancelled', async () => null],
+  ])('%s', async (_how, ending) => {
+    const run = (async (_req, options) => {
+      options.onArchived?.(archived);
+      return ending();
+    }) as typeof runExport;
+    const told: unknown[] = [];
+    const { result } = renderHook(() => useExportController({ settings: {} as Settings, run, onInvoice: (i) => told.push(i) }));
+    await act(async () => {
+      await result.current.start({ invoice: { ...invoice, archivedPdfSha256: null }, mode: 'searchable', source: 'original' });
+    });
+    expect(told).toEqual([archived]);
+  });
+});
+
+describe('a failed export is told after the screen has moved on, until dismissed', () => {
+  const refused = () => Promise.reject(new ExportError('WRITE_FAILED', 'Permission denied'));
+  const told = { title: 'The PDF was not exported', subtitle: `Invoice ${invoice.number}: The file could not be saved: Permission denied` };
+
+  function controller(run: () => Promise<ExportResult | null>) {
+    const notices: Array<{ title: string; subtitle?: string }> = [];
+    const lasting = { error: (title: string, subtitle?: string) => notices.push({ title, subtitle }) };
+    const hook = renderHook(({ shown }) => useExportController({ settings: {} as Settings, run: run as unknown as typeof runExport, shown, lasting }), {
+      initialProps: { shown: true },
+    });
+    return { ...hook, notices };
+  }
+  const start = (c: ReturnType<typeof controller>) => c.result.current.start({ invoice, mode: 'searchable', source: 'original' });
+
+  it('shown on the screen while it stays; told in a lasting notice once the screen is left', async () => {
+    const c = controller(refused);
+    await act(async () => void (await start(c)));
+    expect(c.result.current.error?.message).toBe('The file could not be saved: Permission denied');
+    expect(c.notices).toEqual([]);
+    c.rerender({ shown: false });
+    expect(c.notices).toEqual([told]);
+    expect(c.result.current.error).toBeNull();
+    c.rerender({ shown: true });
+    expect(c.notices).toHaveLength(1);
+  });
+
+  it('ending after the screen was left (new form before the save dialog opened): told in a lasting notice', async () => {
+    let fail!: (e: unknown) => void;
+    const c = controller(() => new Promise((_resolve, reject) => (fail = reject)));
+    let ended!: Promise<boolean>;
+    act(() => void (ended = start(c)));
+    c.rerender({ shown: false });
+    await act(async () => {
+      fail(new ExportError('WRITE_FAILED', 'Permission denied'));
+      await ended;
+    });
+    expect(c.notices).toEqual([told]);
+  });
+
+  it('a flatten failure is told with its own sentence', async () => {
+    const c = controller(() => Promise.reject(new ExportError('FLATTEN_FAILED', 'out of memory')));
+    await act(async () => void (await c.result.current.start({ invoice, mode: 'flattened', source: 'original' })));
+    c.rerender({ shown: false });
+    expect(c.notices).toEqual([{
+      title: 'The flattened PDF could not be made',
+      subtitle: `Invoice ${invoice.number}: The flattened PDF could not be built: out of memory Nothing was saved, and the resolution was not lowered.`,
+    }]);
+  });
+
+  it.each<[string, () => Promise<ExportResult | null>, boolean]>([
+    ['a failure the user dismissed', refused, true],
+    ['a save dialog cancelled', async () => null, false],
+    ['a saved export', async () => saved(), false],
+  ])('%s: nothing more is told', async (_how, run, dismiss) => {
+    const c = controller(run);
+    await act(async () => void (await start(c)));
+    if (dismiss) act(() => c.result.current.dismiss());
+    c.rerender({ shown: false });
+    expect(c.notices).toEqual([]);
+  });
+});

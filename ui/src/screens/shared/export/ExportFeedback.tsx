@@ -6,7 +6,7 @@ import { ActionableNotification, Button, InlineLoading, InlineNotification, Prog
 import { useState } from 'react';
 import { api } from '../../../app/api';
 import { errorMessage } from '../../../app/bridge';
-import { busyText, flattenProgressText, FLATTEN_FAILED_SUFFIX } from './exportText';
+import { busyText, EXPORT_FAILED_TITLE, flattenProgressText, FLATTEN_FAILED_SUFFIX, FLATTEN_FAILED_TITLE } from './exportText';
 import type { ExportController } from './useExportController';
 import { AppDialog } from '../dialog/AppDialog';
 
@@ -51,7 +51,7 @@ export function ExportFeedback({ controller: c, openFile = api.openFile, revealI
             kind="error"
             lowContrast
             hideCloseButton
-            title="The flattened PDF could not be made"
+            title={FLATTEN_FAILED_TITLE}
             subtitle={`${c.error?.message ?? ''}${FLATTEN_FAILED_SUFFIX}`}
           />
         ) : (
@@ -79,7 +79,7 @@ export function ExportFeedback({ controller: c, openFile = api.openFile, revealI
           role="alert"
           inline
           lowContrast
-          title="The PDF was not exported"
+          title={EXPORT_FAILED_TITLE}
           subtitle={c.error.message}
           actionButtonLabel="Retry"
           onActionButtonClick={() => c.retry()}

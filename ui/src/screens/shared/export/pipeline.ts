@@ -146,6 +146,11 @@ export interface ExportOptions extends PipelineContext {
   signal?: AbortSignal;
   onProgress?: (p: ExportProgress) => void;
   io?: ExportIo;
+  /**
+   * Told the invoice with its archive fields as soon as this export has archived it: the archive
+   * holds it even when the export then fails or its save dialog is cancelled.
+   */
+  onArchived?: (invoice: Invoice) => void;
   /** Flatten hooks (tests pass their own canvas factory and encoder); with them the flatten runs on the page. */
   flatten?: Pick<FlattenOptions, 'createCanvas' | 'encodeJpeg' | 'yieldToUi'>;
 }
@@ -186,8 +191,12 @@ export async function runExport(request: ExportRequest, options: ExportOptions):
     const out = await render();
     bytes = out.bytes;
     const archived = await archiveRendered(invoice, out);
-    if (archived.archived) invoice = archived.invoice;
-    else archiveError = archived.error;
+    if (archived.archived) {
+      invoice = archived.invoice;
+      options.onArchived?.(invoice);
+    } else {
+      archiveError = archived.error;
+    }
   }
 
   stopIfAborted(signal);

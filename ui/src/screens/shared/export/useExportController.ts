@@ -1,10 +1,13 @@
 // One export at a time for a screen: its progress, error and result, with cancel, retry and
-// "export searchable instead".
+// "export searchable instead". A failure the screen no longer shows (the user has moved on, or
+// moves on while it is on screen) is told in the frame's notices, which stay until dismissed.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorMessage } from '../../../app/bridge';
 import type { BankAccount, Invoice, Settings } from '../../../app/records';
+import type { ToastApi } from '../../../app/ToastProvider';
 import { FlattenError } from '../../../pdf/export/flattenPdf';
+import { exportFailureNotice } from './exportText';
 import { ExportError, isExportCancelled, runExport, type ExportIo, type ExportProgress, type ExportRequest, type ExportResult } from './pipeline';
 
 export interface ExportControllerError {
@@ -34,8 +37,18 @@ export interface ExportController {
 export interface ExportControllerOptions {
   settings: Settings | null;
   bank?: BankAccount | null;
-  /** Told the invoice when an export archived it. */
+  /**
+   * Told the invoice as soon as an export has archived it (also when that export then fails or is
+   * cancelled): the screen's invoice is archived from then on.
+   */
   onInvoice?: (invoice: Invoice) => void;
+  /** Whether the screen shows this controller's notices now (by default it does). */
+  shown?: boolean;
+  /**
+   * Where a failure goes that the screen does not show: an error notice that stays until the user
+   * dismisses it. Without it, a failure waits in `error` until the screen shows it.
+   */
+  lasting?: Pick<ToastApi, 'error'>;
   io?: ExportIo;
   run?: typeof runExport;
 }
@@ -55,8 +68,19 @@ export function useExportController(options: ExportControllerOptions): ExportCon
   const busyRef = useRef(false);
   const optionsRef = useRef(options);
   optionsRef.current = options;
+  const shown = options.shown ?? true;
 
   useEffect(() => () => abortRef.current?.abort(), []);
+
+  // A failure on a screen that is not shown, whether it came while the user was elsewhere or the
+  // user moved on from it, is told where it stays: a failed export is never left untold.
+  useEffect(() => {
+    const lasting = optionsRef.current.lasting;
+    if (shown || !error || !lasting) return;
+    const notice = exportFailureNotice(error, request?.invoice.number);
+    lasting.error(notice.title, notice.subtitle);
+    setError(null);
+  }, [shown, error, request]);
 
   const start = useCallback((req: ExportRequest): Promise<boolean> => {
     if (busyRef.current) return Promise.resolve(true);
@@ -71,12 +95,13 @@ export function useExportController(options: ExportControllerOptions): ExportCon
     setResult(null);
     setProgress({ phase: 'rendering' });
     const run = o.run ?? runExport;
-    return run(req, { settings: o.settings, bank: o.bank, signal: abort.signal, onProgress: (p) => !abort.signal.aborted && setProgress(p), io: o.io })
+    // An archive is told even when the export is then abandoned: the invoice is archived all the same.
+    const onArchived = (invoice: Invoice) => optionsRef.current.onInvoice?.(invoice);
+    return run(req, { settings: o.settings, bank: o.bank, signal: abort.signal, onProgress: (p) => !abort.signal.aborted && setProgress(p), io: o.io, onArchived })
       .then(
         (r) => {
           if (abort.signal.aborted) return true;
           setResult(r);
-          if (r && r.invoice !== req.invoice) optionsRef.current.onInvoice?.(r.invoice);
           return !r?.archiveError;
         },
         (e: unknown) => {
