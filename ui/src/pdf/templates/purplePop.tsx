@@ -373,7 +373,10 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const wordmarkRole = dense ? 'wordmarkDense' : 'wordmark';
   const wmRole = PURPLE_POP_ROLES[wordmarkRole];
   const wordmarkFit = fitTextSize('Invoice', wordmarkRole, (dense ? DENSE.right : W - P.client.column - P.client.wordmarkInset) - Math.abs((wmRole.tracking ?? 0) * wmRole.size));
-  const wordmarkDrop = dense ? inkBelowLine('Invoice', wordmarkRole, { size: wordmarkFit.size }) : 0;
+  // The wordmark's ink reaches below its line (its leading is under its size): the dense form raises
+  // it by as much; the others keep the room under it, so that the rule and the dates stay clear of it.
+  const wordmarkBelow = inkBelowLine('Invoice', wordmarkRole, { size: wordmarkFit.size });
+  const wordmarkDrop = dense ? wordmarkBelow : 0;
   const wordmarkH = lead(wordmarkRole) + (model.docType === 'tax_invoice' ? lead('taxCaption') + 2 : 0);
 
   // 4. amount band
@@ -387,9 +390,11 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const amountW = dense ? DENSE.right : bandW - P.band.gap - datesW;
   const amountFit = fitTextSize(model.totals.totalText, look.amountRole, amountW);
   const amountH = lead('label') + lead(look.amountRole) + 2;
-  const rightH = dense ? wordmarkH + DENSE.datesGap + amountH + DENSE.datesGap + dateLines.length * lead(dateRole) : wordmarkH;
+  // The lines the dates and the PO number take as drawn: a PO number wider than the block takes more than one.
+  const datesH = dateLines.reduce((h, l) => h + textHeight(l, dateRole, datesW, { size: dateFit.size }), 0);
+  const rightH = dense ? wordmarkH + DENSE.datesGap + amountH + DENSE.datesGap + datesH : wordmarkH + wordmarkBelow;
   const clientRowH = Math.max(clientH, rightH);
-  const bandH = dense ? 0 : Math.max(amountH, dateLines.length * lead('date'));
+  const bandH = dense ? 0 : Math.max(amountH, datesH);
 
   // 5. table: narrow beside the asterisk for at most three short lines, else full width
   let t = planTable(model, W, true);
