@@ -158,10 +158,9 @@ function keptWhileFacesStay<T>(): { get: (key: string, generation: number) => T 
 }
 
 export function createMeasurer(loadNow?: FaceLoader): Measurer {
-  // The advances of the runs measured, by font and run; a font replaced by a newer load is let go with them.
-  const widthCache = keptWhileFacesStay<{ units: number; glyphs: number }>();
-  const fontIds = new WeakMap<ParsedFont, number>();
-  let fontsSeen = 0;
+  // The advances of the runs measured: for each run's text, by the font that drew it (keyed by the text
+  // itself, whose hash the engine keeps, as a long note is measured again and again while it is broken).
+  const widthCache = keptWhileFacesStay<Map<ParsedFont, { units: number; glyphs: number }>>();
   const placeholders = new Map<string, ParsedFont>();
   const standIns = new Set<ParsedFont>();
 
@@ -265,19 +264,18 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
   }
 
   function runUnits(font: ParsedFont, text: string): { units: number; glyphs: number } {
-    let id = fontIds.get(font);
-    if (id === undefined) {
-      id = fontsSeen++;
-      fontIds.set(font, id);
+    let byFont = widthCache.get(text, loadedGeneration());
+    if (!byFont) {
+      byFont = new Map();
+      widthCache.set(text, byFont);
     }
-    const key = `${id}\u0000${text}`;
-    let hit = widthCache.get(key, loadedGeneration());
+    let hit = byFont.get(font);
     if (!hit) {
       const layout = font.layout(text, undefined, undefined, undefined, 'ltr');
       let units = 0;
       for (const p of layout.positions) units += p.xAdvance;
       hit = { units, glyphs: layout.positions.length };
-      widthCache.set(key, hit);
+      byFont.set(font, hit);
     }
     return hit;
   }
