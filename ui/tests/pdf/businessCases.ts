@@ -49,10 +49,11 @@ const LONG_EMAILS = ['accounts.receivables.department@sri-venkateswara-precision
 
 export type BusinessShape = 'short' | 'short-dressed' | 'any' | 'contacts';
 
-/** Changes to a drawn invoice: its lines become one short service without an HSN/SAC code; more note lines. */
+/** Changes to a drawn invoice: its lines become one short service without an HSN/SAC code; more note lines; its PO number. */
 export interface BusinessEdit {
   oneShortLine?: boolean;
   moreNotes?: number;
+  poNumber?: string;
 }
 
 export interface BusinessCase {
@@ -123,7 +124,8 @@ export function businessCase(seed: number, shape: BusinessShape, pageSize: 'A4' 
   const signature = dressed && (shape === 'short-dressed' || rnd() < 0.5);
   const cancelled = shape === 'any' && rnd() < 0.1;
   const reverseCharge = shape === 'any' && rnd() < 0.15;
-  const poNumber = rnd() < 0.5 ? `PO/${4500000000 + Math.floor(rnd() * 99999)}` : '';
+  const drawnPo = rnd() < 0.5 ? `PO/${4500000000 + Math.floor(rnd() * 99999)}` : '';
+  const poNumber = edit.poNumber ?? drawnPo;
   const supplierName = legalName(rnd);
   const clientName = legalName(rnd);
   const drawn = Array.from({ length: lineCount }, (_, i) => item(rnd, i, rnd() < 0.85, short));

@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { fallbackChain, familyCovers, familyFaces, catalogueFamily, fontCatalogue, pickFace } from '../../src/pdf/fonts/catalogue';
-import { breakPieces, hyphenateWord, type Measurer } from '../../src/pdf/fonts/measurer';
+import { breakPieces, hyphenateWord, TEXTS_KEPT, type Measurer } from '../../src/pdf/fonts/measurer';
 import { fontProblemsMessage, preflightFonts, registerUserFont } from '../../src/pdf/fonts/fontSetup';
 import { NODE_FONTS_DIR } from '../../src/pdf/fonts/nodeFonts';
 import { widestWordTexts } from '../../src/pdf/kit/measure';
@@ -124,6 +124,21 @@ describe('text measuring', () => {
     expect(hyphenateWord('co-op-run')).toEqual(['co-', 'op-', 'run']);
     expect(hyphenateWord('end-')).toEqual(['end-']);
     expect(hyphenateWord('plain')).toEqual(['plain']);
+  });
+
+  // A new note at every render (typing) measures texts never seen before: the caches start over when
+  // full instead of growing with every text, and a text measured again measures the same.
+  it('keeps at most TEXTS_KEPT texts in each cache while new texts are measured', () => {
+    const samples: Array<[string, string, number]> = [['Fee ₹1,250.00', 'Jost', 400], ['श्री गणेश ट्रेडर्स', 'IBM Plex Sans', 700], ['ஸ்ரீ லக்ஷ்மி', 'Open Sans', 700]];
+    const before = samples.map(([t, face, weight]) => m.measureWidth(t, face, weight, false, 10));
+    let most = 0;
+    for (let i = 0; i < TEXTS_KEPT + 2_000; i += 1) {
+      m.measureWidth(`N${i}`, 'IBM Plex Sans', 400, false, 10);
+      const kept = m.kept();
+      most = Math.max(most, kept.widths, kept.runs, kept.extents);
+    }
+    expect(most).toBeLessThanOrEqual(TEXTS_KEPT);
+    expect(samples.map(([t, face, weight]) => m.measureWidth(t, face, weight, false, 10))).toEqual(before);
   });
 
   it('counts a too-wide quantity text by its widest word', () => {

@@ -5,7 +5,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { renderInvoicePdf, frameForPrefs } from '../../src/pdf/assembly/renderInvoicePdf';
+import { renderInvoiceLaidOut, renderInvoicePdf, frameForPrefs } from '../../src/pdf/assembly/renderInvoicePdf';
 import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestFixtures';
 import { computeTotals } from '../../src/invoice/money';
 import { buildInvoiceDocModel, type InvoiceDocModel } from '../../src/pdf/model/docModel';
@@ -16,6 +16,7 @@ import { inTightestForm } from '../../src/pdf/kit/tighterForm';
 import { planPurplePop, PURPLE_POP_ROLES, type PurplePopPlan } from '../../src/pdf/templates/purplePop';
 import { CITRUS, CITRUS_ROLES, citrusNumberColumns, planCitrus, type CitrusPlan } from '../../src/pdf/templates/citrusSplit';
 import type { Invoice, InvoiceItem } from '../../src/invoice/types';
+import type { NNode } from '../../src/pdf/audit/normalize';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -64,6 +65,31 @@ describe('purple-pop table mode', () => {
   it('draws the narrow table and the asterisk with no error finding', async () => {
     const r = await renderInvoicePdf({ model: model(short(2)), prefs: prefs('purple-pop') });
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+});
+
+// The wordmark's ink reaches below its line; a client with no address line or one leaves the client
+// column shorter than that: the rule and the dates under it keep clear of the ink on both papers.
+describe('purple-pop wordmark', () => {
+  it.each([
+    ['LETTER', 14, ''],
+    ['LETTER', 3, '4th Floor, Lakeview Towers'],
+    ['A4', 3, ''],
+  ] as const)('on %s, %i lines, client address "%s": nothing drawn over it', async (pageSize, lines, clientAddress) => {
+    const base = fixtureInvoice('INV/2026-27/0014', lines, true);
+    const m = buildInvoiceDocModel({ invoice: { ...base, invoiceDate: '2026-09-02', clientAddress }, vendor: sampleSupplier(true), appVersion: '0.0.0-test' });
+    const r = await renderInvoiceLaidOut({ model: m, prefs: prefs('purple-pop', pageSize) });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    const nodes: NNode[] = [];
+    const visit = (n: NNode) => {
+      nodes.push(n);
+      n.children.forEach(visit);
+    };
+    r.layout[0].nodes.forEach(visit);
+    const line = nodes.find((n) => n.type === 'text' && n.text === 'Invoice')!.lines![0];
+    const inkBottom = line.y + (line.ink?.bottom ?? line.h);
+    const rule = nodes.find((n) => n.type === 'view' && Math.abs(n.box.h - 1.5) < 0.01 && n.box.w > 200 && n.box.y > line.y)!;
+    expect(rule.box.y).toBeGreaterThanOrEqual(inkBottom);
   });
 });
 

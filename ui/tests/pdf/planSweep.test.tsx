@@ -17,7 +17,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { frameForPrefs, renderInvoiceLaidOut } from '../../src/pdf/assembly/renderInvoicePdf';
 import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { drawnHeights, plannedHeights, plannedPageCount, sweepCase, type SweepCase } from './sweepCases';
-import { businessCase, type BusinessShape } from './businessCases';
+import { businessCase, type BusinessEdit, type BusinessShape } from './businessCases';
 import { layoutFacts } from './layoutFacts';
 import { fonts, importedFaces } from './setup';
 import type { NNode, NPage } from '../../src/pdf/audit/normalize';
@@ -139,6 +139,7 @@ const nodesOf = (page: NPage): NNode[] => {
 // (with more notes the invoice takes two pages and the table starts page 2).
 /** The least space the asterisk keeps from the rule above it and the dome under it. */
 const ASTERISK_CLEAR = 6;
+const TWO_LINE_PO = 'PO/DKACG/2026-27/000123456/AMENDMENT-2';
 
 describe('purple-pop dense form', () => {
   it.each([
@@ -148,7 +149,10 @@ describe('purple-pop dense form', () => {
     ['short-dressed', 1, 'LETTER', { oneShortLine: true, moreNotes: 2 }, true],
     ['short', 1, 'LETTER', { oneShortLine: true, moreNotes: 5 }, false],
     ['short', 8, 'A4', { oneShortLine: true, moreNotes: 4 }, true],
-  ] as const)('%s seed %i on %s %o', async (shape, seed, paper, edit, dense) => {
+    // A PO number that takes two lines beside the wordmark.
+    ['short', 8, 'A4', { oneShortLine: true, poNumber: TWO_LINE_PO }, true],
+    ['short', 1, 'LETTER', { oneShortLine: true, poNumber: TWO_LINE_PO }, true],
+  ] as const)('%s seed %i on %s %o', async (shape, seed, paper, edit: BusinessEdit, dense) => {
     const c = businessCase(seed, shape, paper, image, edit);
     const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId: 'purple-pop' } });
     const plan = r.plan as PurplePopPlan;
@@ -157,6 +161,7 @@ describe('purple-pop dense form', () => {
     const nodes = nodesOf(r.layout[0]);
     const texts = nodes.filter((n) => n.type === 'text' && !n.decor);
     if (dense) for (const date of [c.model.meta.date, c.model.meta.dueDate ?? c.model.meta.date]) expect(texts.some((n) => n.text?.includes(date)), `${c.label}: ${date}`).toBe(true);
+    if (edit.poNumber) expect(texts.find((n) => n.text?.includes(edit.poNumber!))?.lines?.length, `${c.label}: the PO's lines`).toBe(2);
     // The asterisk beside the table (the watermark asterisks, cut by the page, are larger).
     const star = nodes.find((n) => n.type === 'svg' && n.decor && n.box.w <= 71.5 && n.box.w === n.box.h)?.box;
     expect(Boolean(star), c.label).toBe(plan.asterisk !== null);

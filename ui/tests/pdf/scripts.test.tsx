@@ -11,6 +11,7 @@ import type { Invoice } from '../../src/invoice/types';
 import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { pdfFonts, pdfText } from '../../scripts/popplerFacts.mjs';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
+import { supplierInitials } from '../../src/pdf/templates/neutral';
 import type { NLine, NNode } from '../../src/pdf/audit/normalize';
 import { fonts } from './setup';
 
@@ -139,5 +140,27 @@ describe('names whose marks reach low', () => {
       const under = lines.filter((b) => b.line.y > a.line.y + 0.5 && Math.min(a.line.x + a.line.w, b.line.x + b.line.w) - Math.max(a.line.x, b.line.x) > 0.5);
       for (const b of under) expect(inkTop(b.line) - inkBottom(a.line), `"${a.line.text}" over "${b.line.text}"`).toBeGreaterThanOrEqual(0);
     }
+  });
+});
+
+// Monogram draws the supplier's initials in a box at the right margin: the first letters of Tamil,
+// Malayalam and Odia names, with their conjuncts and vowel signs, are wider than that box at the
+// initials' size and are drawn smaller, inside it.
+describe("monogram's initials", () => {
+  const cases = SCRIPT_SAMPLES.filter((s) => ['Tamil', 'Malayalam', 'Odia'].includes(s.script))
+    .flatMap((s) => (['A4', 'LETTER'] as const).map((paper) => [s.script, paper, s.text] as const));
+  it.each(cases)('of a supplier named in %s keep inside the margin on %s', async (_script, pageSize, name) => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', 2, true), appVersion: 'test' });
+    model.supplier.name = name;
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId: 'monogram', pageSize } });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    const initials = supplierInitials(name);
+    const found: NNode[] = [];
+    const visit = (node: NNode) => {
+      if (node.type === 'text' && node.text === initials) found.push(node);
+      node.children.forEach(visit);
+    };
+    r.layout[0].nodes.forEach(visit);
+    expect(found.length).toBe(1);
   });
 });

@@ -31,6 +31,8 @@ export interface Measurer {
    * how far its lowest glyph's outline reaches under the baseline.
    */
   lineExtent(text: string, face: string, weight: number, italic?: boolean): LineExtent;
+  /** How many texts each of its caches keeps now (for watching its memory). */
+  kept(): { runs: number; widths: number; extents: number };
 }
 
 export interface LineExtent {
@@ -128,33 +130,37 @@ export function hyphenateWord(word: string): string[] {
   return parts.length > 0 ? parts : [word];
 }
 
-/** Texts whose runs a measurer keeps at most, before it starts over. */
-const RUNS_KEPT = 20_000;
+/** Texts each cache of a measurer keeps at most, before it starts over. */
+export const TEXTS_KEPT = 20_000;
 
 /** A text's key in the measurer's caches: the text with its face, weight and style. */
 const textKey = (text: string, face: string, weight: number, italic: boolean): string => `${face}\u0000${weight}\u0000${italic ? 1 : 0}\u0000${text}`;
 
 /**
- * Values kept for texts while the loaded faces stay the same (their generation), at most RUNS_KEPT:
- * a read with another generation, or a full cache, starts it afresh.
+ * Values kept for texts while the loaded faces stay the same (their generation), at most TEXTS_KEPT:
+ * a read with another generation, or a full cache, starts it afresh, so that typing new texts
+ * does not grow it without end.
  */
-function keptWhileFacesStay<T>(): { get: (key: string, generation: number) => T | undefined; set: (key: string, value: T) => void } {
+function keptWhileFacesStay<T>(): { get: (key: string, generation: number) => T | undefined; set: (key: string, value: T) => void; size: () => number } {
   const kept = new Map<string, T>();
   let keptGeneration = -1;
   return {
     get(key, generation) {
-      if (generation !== keptGeneration || kept.size >= RUNS_KEPT) {
+      if (generation !== keptGeneration || kept.size >= TEXTS_KEPT) {
         kept.clear();
         keptGeneration = generation;
       }
       return kept.get(key);
     },
     set: (key, value) => void kept.set(key, value),
+    size: () => kept.size,
   };
 }
 
 export function createMeasurer(loadNow?: FaceLoader): Measurer {
-  const widthCache = new Map<ParsedFont, Map<string, { units: number; glyphs: number }>>();
+  // The advances of the runs measured: for each run's text, by the font that drew it (keyed by the text
+  // itself, whose hash the engine keeps, as a long note is measured again and again while it is broken).
+  const widthCache = keptWhileFacesStay<Map<ParsedFont, { units: number; glyphs: number }>>();
   const placeholders = new Map<string, ParsedFont>();
   const standIns = new Set<ParsedFont>();
 
@@ -258,18 +264,18 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
   }
 
   function runUnits(font: ParsedFont, text: string): { units: number; glyphs: number } {
-    let cache = widthCache.get(font);
-    if (!cache) {
-      cache = new Map();
-      widthCache.set(font, cache);
+    let byFont = widthCache.get(text, loadedGeneration());
+    if (!byFont) {
+      byFont = new Map();
+      widthCache.set(text, byFont);
     }
-    let hit = cache.get(text);
+    let hit = byFont.get(font);
     if (!hit) {
       const layout = font.layout(text, undefined, undefined, undefined, 'ltr');
       let units = 0;
       for (const p of layout.positions) units += p.xAdvance;
       hit = { units, glyphs: layout.positions.length };
-      cache.set(text, hit);
+      byFont.set(font, hit);
     }
     return hit;
   }
@@ -384,7 +390,9 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     return out;
   }
 
-  return { measureWidth, wrapLines, missing, fontFor, lineExtent };
+  const kept = () => ({ runs: runsCache.size(), widths: widthCache.size(), extents: extents.size() });
+
+  return { measureWidth, wrapLines, missing, fontFor, lineExtent, kept };
 }
 
 let installed: Measurer | null = null;

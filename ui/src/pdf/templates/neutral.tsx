@@ -14,7 +14,7 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { measureRole, planItemsTable, tableGuardHeight, textHeight, type Cell, type TablePlan } from '../kit/measure';
+import { fitWholeSize, measureRole, planItemsTable, tableGuardHeight, textHeight, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
@@ -257,6 +257,11 @@ export interface NeutralPlan {
   markTop: number;
   markW: number;
   initials: string;
+  /**
+   * The initials' size: the role's, or as much smaller as keeps them to the mark's width (the first
+   * letters of some scripts, with their conjuncts and vowel signs, are far wider than two capitals).
+   */
+  initialsSize: number;
   supplierW: number;
   supplierH: number;
   metaRows: MetaRow[];
@@ -663,8 +668,9 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
     closingH,
   };
 
+  const initials = supplierInitials(s.name);
   return {
-    v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, titleRule, markTop, markW, initials: supplierInitials(s.name), supplierW, supplierH,
+    v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, titleRule, markTop, markW, initials, initialsSize: fitWholeSize(initials, initialsRole, markW), supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
     guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, notesBeside, notesW, estimate, overflow, room, amount, gaps, flow,
   };
@@ -719,7 +725,7 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: NeutralPl
             <FitText role={plan.titleRole} width={titleW} text={model.docTitle} />
           </View>
           <View style={{ width: plan.markW, paddingTop: plan.markTop, alignItems: 'flex-end' }}>
-            {logo ? <LogoImage logo={logo} /> : <Txt role="initials" align="right" width={plan.markW}>{plan.initials}</Txt>}
+            {logo ? <LogoImage logo={logo} /> : <Txt role="initials" size={plan.initialsSize} align="right" width={plan.markW}>{plan.initials}</Txt>}
           </View>
         </TextColumn>
       </View>

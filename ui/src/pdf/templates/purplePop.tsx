@@ -112,9 +112,11 @@ export interface PurplePopPlan {
   clientRowH: number;
   wordmarkSize: number;
   /**
-   * How far the wordmark's ink reaches below its line (its leading is under
-   * its size); the dense form raises the wordmark by as much, so that the
-   * amount due under it clears the glyphs.
+   * How far the wordmark is raised: its ink reaches below its line (its
+   * leading is under its size). The dense form raises it by as much, so that
+   * the amount due under it clears the glyphs; the others by what the client's
+   * column beside it leaves of that, so that the rule under the row clears them
+   * by WORDMARK_CLEAR.
    */
   wordmarkDrop: number;
   wordmarkH: number;
@@ -267,6 +269,8 @@ const DENSE = { pillSize: 11, right: 214, gap: 10, totalsBox: 296, datesGap: 6, 
 /** The compact table's least vertical padding of the rows and of the header. */
 const COMPACT_PAD = { row: 2, head: 4 } as const;
 const PAYMENT_METHOD = 'Payment method';
+/** The least space between the wordmark's ink and the rule under its row. */
+const WORDMARK_CLEAR = 2;
 /** The least space between the asterisk beside a narrow table and the rule or band above it, or the dome under it. */
 const ASTERISK_CLEAR = 6;
 /** Space between the compact dome and the bank block under it, and the bank block's right margin. */
@@ -373,7 +377,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const wordmarkRole = dense ? 'wordmarkDense' : 'wordmark';
   const wmRole = PURPLE_POP_ROLES[wordmarkRole];
   const wordmarkFit = fitTextSize('Invoice', wordmarkRole, (dense ? DENSE.right : W - P.client.column - P.client.wordmarkInset) - Math.abs((wmRole.tracking ?? 0) * wmRole.size));
-  const wordmarkDrop = dense ? inkBelowLine('Invoice', wordmarkRole, { size: wordmarkFit.size }) : 0;
+  const wordmarkBelow = inkBelowLine('Invoice', wordmarkRole, { size: wordmarkFit.size });
   const wordmarkH = lead(wordmarkRole) + (model.docType === 'tax_invoice' ? lead('taxCaption') + 2 : 0);
 
   // 4. amount band
@@ -387,9 +391,11 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const amountW = dense ? DENSE.right : bandW - P.band.gap - datesW;
   const amountFit = fitTextSize(model.totals.totalText, look.amountRole, amountW);
   const amountH = lead('label') + lead(look.amountRole) + 2;
-  const rightH = dense ? wordmarkH + DENSE.datesGap + amountH + DENSE.datesGap + dateLines.length * lead(dateRole) : wordmarkH;
+  // The lines the dates and the PO number take as drawn: a PO number wider than the block takes more than one.
+  const datesH = dateLines.reduce((h, l) => h + textHeight(l, dateRole, datesW, { size: dateFit.size }), 0);
+  const rightH = dense ? wordmarkH + DENSE.datesGap + amountH + DENSE.datesGap + datesH : wordmarkH;
   const clientRowH = Math.max(clientH, rightH);
-  const bandH = dense ? 0 : Math.max(amountH, dateLines.length * lead('date'));
+  const bandH = dense ? 0 : Math.max(amountH, datesH);
 
   // 5. table: narrow beside the asterisk for at most three short lines, else full width
   let t = planTable(model, W, true);
@@ -449,6 +455,10 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   });
   const fit = fitOnePage(specs, fixed, closingH, frame, start);
   const gaps = fit.gaps;
+  // The wordmark's ink reaches below its line (its leading is under its size): the dense form raises it
+  // by as much, over the amount due; the others by as much as keeps it WORDMARK_CLEAR above the rule
+  // under its row, where the client's column beside it leaves the row short of that.
+  const wordmarkDrop = dense ? wordmarkBelow : hundredths(Math.max(0, Math.min(wordmarkBelow, wordmarkH + wordmarkBelow + WORDMARK_CLEAR - clientRowH - gaps.rule)));
   const rowPadY = compact ? Math.min(t.padY, hundredths(gaps.pad / (2 * n))) : t.padY;
   const headPadY = compact ? Math.min(t.headPadY, hundredths(gaps.headPad / 2)) : t.headPadY;
   if (compact) {
