@@ -355,6 +355,21 @@ describe('chunkByWidth', () => {
     expect(chunkByWidth(text, (c) => widthOf(c) <= width)).toEqual(expected);
   });
 
+  // The same numbers written in the digits of each of India's scripts break where the Latin ones do.
+  const inDigits = (text: string, zero: number) => text.replace(/[0-9]/g, (d) => String.fromCharCode(zero + Number(d)));
+  it.each([
+    ['Devanagari', 0x966], ['Bengali', 0x9e6], ['Gurmukhi', 0xa66], ['Gujarati', 0xae6], ['Odia', 0xb66],
+    ['Tamil', 0xbe6], ['Telugu', 0xc66], ['Kannada', 0xce6], ['Malayalam', 0xd66],
+  ])('a number in %s digits keeps its groups together', (_script, zero) => {
+    for (const [text, width, expected] of [
+      ['+91 94470 00001 / +91 94470 00002', 18, ['+91 94470 00001 /', '+91 94470 00002']],
+      ['+91 94470 00001 ext 21', 10, ['+91 94470', '00001 ext', '21']],
+      ['Fax 1800-425-1234 (toll free)', 14, ['Fax', '1800-425-1234', '(toll free)']],
+    ] as const) {
+      expect(chunkByWidth(inDigits(text, zero), (c) => widthOf(c) <= width)).toEqual(expected.map((c) => inDigits(c, zero)));
+    }
+  });
+
   it('with the widths behind its measure, gives the same chunks and measures a length that grows linearly with the text', () => {
     // One point per character, and a point more for two texts joined than apart.
     const text = 'x'.repeat(12000) + '.' + 'y'.repeat(50) + '@' + 'z'.repeat(500);

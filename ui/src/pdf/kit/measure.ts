@@ -7,6 +7,7 @@ import { resolveFace } from '../model/userFonts';
 import { isMoneyText } from '../model/format';
 import { planColumns, type ColumnSpec } from './columns';
 import { PlanError } from './errors';
+import { DIGIT_CLASS, isDigit } from '../../invoice/numberText';
 
 export interface TextOverrides {
   family?: string;
@@ -184,13 +185,13 @@ export function inkBelowLine(text: string, role: RoleRef, o: TextOverrides = {})
 }
 
 const SEPARATORS = '@./-_';
-const isDigit = (ch: string | undefined): boolean => ch !== undefined && ch >= '0' && ch <= '9';
 
 /**
  * The pieces a text breaks into chunks at: each ends just after one of "@", ".", "/", "-" and
  * "_" or after a space (with the spaces that follow), but not at a space or a hyphen between two
- * digits, so that a phone number's groups ("+91 94470 00001", "1800-425-1234") stay together
- * while there is room for them. Spaces after a piece belong to it.
+ * digits (of any script: "+९१ ९८४५० १२३४५" is one number as "+91 98450 12345" is), so that a
+ * phone number's groups ("+91 94470 00001", "1800-425-1234") stay together while there is room
+ * for them. Spaces after a piece belong to it.
  */
 function chunkPieces(text: string): string[] {
   const pieces: string[] = [];
@@ -463,8 +464,9 @@ export type Cell = string | CellLine | Array<string | CellLine>;
 export const cellLines = (cell: Cell): CellLine[] =>
   (Array.isArray(cell) ? cell : [cell]).map((c) => (typeof c === 'string' ? { text: c } : c));
 
-/** A word that is a number, an amount or a code: it is never broken inside. */
-const NUMBER_WORD = /^[-+(]?[₹$]?\d[\d,.:/%)-]*$/;
+/** A text that begins with a number (in any script's digits), and a word that is a number, an amount or a code: it is never broken inside. */
+const STARTS_WITH_NUMBER = new RegExp(`^[-+(]?[₹$]?${DIGIT_CLASS}`);
+const NUMBER_WORD = new RegExp(`^[-+(]?[₹$]?${DIGIT_CLASS}(?:${DIGIT_CLASS}|[,.:/%)-])*$`);
 
 /**
  * How the kit lays out one line of a table cell at its column's text width:
@@ -484,7 +486,7 @@ export function cellLineLayout(line: CellLine, role: RoleRef, width: number, hea
   if (!broken.chunked) return { ...broken, cut: false };
   const words = line.text.split(/\s+/).filter(Boolean);
   const limit = Math.max(1, width) + RENDERER_LINE_SLACK;
-  const keepWhole = head || /^[-+(]?[₹$]?\d/.test(line.text.trim())
+  const keepWhole = head || STARTS_WITH_NUMBER.test(line.text.trim())
     || words.some((w) => NUMBER_WORD.test(w) && measureRole(role, w) > limit);
   if (!keepWhole) return { ...broken, cut: false };
   const widest = words.reduce((a, w) => (measureRole(role, w) > measureRole(role, a) ? w : a), words[0] ?? '');
