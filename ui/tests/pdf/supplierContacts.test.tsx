@@ -5,7 +5,7 @@
 // GSTIN stand whole in the drawn text (a block may cut them only when another
 // prints them whole), no text is drawn under 6 pt, no e-mail takes more
 // than two lines and no number of a phone is split between its groups, in 0–9
-// or in Devanagari digits. The closing block, which carries the contacts in several
+// or in the digits of India's scripts. The closing block, which carries the contacts in several
 // templates, is drawn at its planned height, on the pages planned.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -27,8 +27,10 @@ const SEEDS = [1, 2, 3, 4];
 const FLOOR = 6;
 
 const squeeze = (s: string) => s.replace(/\s+/g, '');
-/** The 126-character phone written in Devanagari digits. */
-const DEVANAGARI_PHONE = CONTACT_PHONES[126].replace(/[0-9]/g, (d) => String.fromCharCode(0x966 + Number(d)));
+const inDigits = (text: string, zero: number) => text.replace(/[0-9]/g, (d) => String.fromCharCode(zero + Number(d)));
+/** The 126-character phone in Devanagari digits; one mobile number in Tamil's, whose wide digits fill slate-band's strip at 6 pt. */
+const DEVANAGARI_PHONE = inDigits(CONTACT_PHONES[126], 0x966);
+const TAMIL_PHONE = inDigits(CONTACT_PHONES[15], 0xbe6);
 
 describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map((paper) => [id, paper] as const)))('%s on %s', (templateId, paper) => {
   it('prints the supplier\'s address, phone and GSTIN whole, nothing under 6 pt, no e-mail over two lines', async () => {
@@ -49,12 +51,14 @@ describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map
     }
   });
 
-  it('keeps each number of a phone in Devanagari digits whole on a line', async () => {
-    const c = contactsCase(2, image, DEVANAGARI_PHONE, CONTACT_EMAILS[30], paper);
-    const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId } });
-    expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
-    expect(breaksInside(r.layout, DEVANAGARI_PHONE), c.label).toEqual([]);
-    expect(squeeze(pdfDrawnText(r.bytes)).includes(squeeze(DEVANAGARI_PHONE)), c.label).toBe(true);
+  it('keeps each number of a phone in Devanagari or Tamil digits whole on a line', async () => {
+    for (const phone of [DEVANAGARI_PHONE, TAMIL_PHONE]) {
+      const c = contactsCase(2, image, phone, CONTACT_EMAILS[30], paper);
+      const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId } });
+      expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+      expect(breaksInside(r.layout, phone), c.label).toEqual([]);
+      expect(squeeze(pdfDrawnText(r.bytes)).includes(squeeze(phone)), c.label).toBe(true);
+    }
   });
 });
 
