@@ -16,7 +16,18 @@ const ZEROS = [
   0x0d66, // Malayalam
 ];
 
-const SCRIPT_DIGIT = new RegExp(`[${ZEROS.map((z) => `\\u${z.toString(16).padStart(4, '0')}-\\u${(z + 9).toString(16).padStart(4, '0')}`).join('')}]`, 'g');
+const range = (zero: number) => `\\u${zero.toString(16).padStart(4, '0')}-\\u${(zero + 9).toString(16).padStart(4, '0')}`;
+const SCRIPT_DIGIT = new RegExp(`[${ZEROS.map(range).join('')}]`, 'g');
+
+/** A regular-expression class of one digit: 0–9 or a digit of India's scripts. */
+export const DIGIT_CLASS = `[0-9${ZEROS.map(range).join('')}]`;
+
+/** Whether a character is a digit: 0–9 or a digit of one of India's scripts. */
+export function isDigit(ch: string | undefined): boolean {
+  if (ch === undefined || ch.length !== 1) return false;
+  const code = ch.charCodeAt(0);
+  return (code >= 0x30 && code <= 0x39) || ZEROS.some((z) => code >= z && code <= z + 9);
+}
 
 /** The text with every digit of India's scripts written as 0–9. */
 export function latinDigits(text: string): string {

@@ -2,6 +2,7 @@
 // many lines a block spends on it, where its lines break, and whether any text
 // reaches into the page footer.
 import type { NNode, NPage } from '../../src/pdf/audit/normalize';
+import { isDigit } from '../../src/invoice/numberText';
 
 const squeeze = (s: string) => s.replace(/\s+/g, '');
 /** Characters after which a line may break inside a run without spaces. */
@@ -49,9 +50,10 @@ export function linesSpent(layout: readonly NPage[], text: string): number {
 }
 
 /**
- * The line breaks that fall inside a word or a group of digits of a text ("+91 9" / "4470",
- * "(Sal" / "es)"), each written as the characters on both sides: a break is fine at a space
- * and after punctuation.
+ * The line breaks that fall inside a word or a number of a text ("+91 9" / "4470", "(Sal" / "es)",
+ * "+91 98450" / "12345", "1800-" / "425-1234", in any script's digits), each written as the
+ * characters on both sides: a break is fine at a space and after punctuation, but not at a space
+ * or a hyphen between two digits.
  */
 export function breaksInside(layout: readonly NPage[], text: string): string[] {
   const inked: number[] = []; // the offset in the text of each character that is not a space
@@ -69,7 +71,8 @@ export function breaksInside(layout: readonly NPage[], text: string): string[] {
       const k = pos - span.at; // characters of the text before the break
       if (k <= 0 || k >= span.length) continue;
       const [before, after] = [inked[k - 1], inked[k]];
-      if (after - before > 1 || BREAKS_AFTER.has(chars[before])) continue;
+      const inNumber = isDigit(chars[after]) && (isDigit(chars[before]) || (chars[before] === '-' && isDigit(chars[before - 1])));
+      if (!inNumber && (after - before > 1 || BREAKS_AFTER.has(chars[before]))) continue;
       found.push(`"${chars.slice(Math.max(0, before - 5), before + 1).join('')}" / "${chars.slice(after, after + 6).join('')}"`);
     }
   });

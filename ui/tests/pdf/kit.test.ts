@@ -229,6 +229,7 @@ describe('fitting text', () => {
   it.each([
     ['an e-mail keeps to two lines at the legible floor broken inside a word, where its punctuation cannot', 'accountsreceivable.mumbaiwarehouse.wholesalemerchants', 2],
     ['a text with spaces is never broken inside a word: it takes the lines it needs', 'accountsreceivable mumbaiwarehouse wholesalemerchants', 3],
+    ['a phone list without spaces is never filled through a number: it takes the lines it needs', '9845012345/9886054321/08027834410', 3],
   ])('%s', (_name, text, lines) => {
     const width = measureRole('body', text, { size: LEGIBLE_FLOOR }) * 0.55;
     expect(chunkRole(text, 'body', width, { size: LEGIBLE_FLOOR })).toHaveLength(3);
@@ -236,6 +237,21 @@ describe('fitting text', () => {
     expect([fit.size, fit.chunks.length, fit.cut]).toEqual([LEGIBLE_FLOOR, lines, false]);
     expect(fit.chunks.join(text.includes(' ') ? ' ' : '')).toBe(text);
     for (const c of fit.chunks) expect(measureRole('body', c, { size: fit.size })).toBeLessThanOrEqual(width + 0.000001);
+  });
+
+  // The lists may take four lines: at the least size they would, each number split in two.
+  it.each([
+    ['one number', '+91 98450 12345', 2, ['+91 98450 12345']],
+    ['a list of numbers', '+91 98450 12345 / +91 98860 54321', 4, ['+91 98450 12345', '+91 98860 54321']],
+    ['a list in Devanagari digits', '+९१ ९८४५० १२३४५ / +९१ ९८८६० ५४३२१', 4, ['+९१ ९८४५० १२३४५', '+९१ ९८८६० ५४३२१']],
+  ])('%s split between its groups at the least size is drawn smaller, down to 6 pt, to keep each number whole', (_name, phone, maxLines, numbers) => {
+    const width = measureRole('body', '+91 98450 12345', { size: 6.5 });
+    expect(chunkRole(phone, 'body', width, { size: 8.55 })).toHaveLength(2 * numbers.length);
+    const fit = chunkedFit(phone, 'body', width, undefined, {}, maxLines);
+    for (const n of numbers) expect(fit.chunks.some((c) => c.includes(n)), n).toBe(true);
+    expect(fit.chunks.length).toBeLessThanOrEqual(maxLines);
+    expect(fit.size).toBeLessThan(8.55);
+    expect(fit.size).toBeGreaterThanOrEqual(LEGIBLE_FLOOR);
   });
 
   it('cuts a text that another block prints whole after its lines, at a space or after punctuation', () => {
@@ -353,6 +369,21 @@ describe('chunkByWidth', () => {
     ['a hyphen between digits holds the number together like a space', '1800-425-1234 (toll free)', 14, ['1800-425-1234', '(toll free)']],
   ])('%s', (_label, text, width, expected) => {
     expect(chunkByWidth(text, (c) => widthOf(c) <= width)).toEqual(expected);
+  });
+
+  // The same numbers written in the digits of each of India's scripts break where the Latin ones do.
+  const inDigits = (text: string, zero: number) => text.replace(/[0-9]/g, (d) => String.fromCharCode(zero + Number(d)));
+  it.each([
+    ['Devanagari', 0x966], ['Bengali', 0x9e6], ['Gurmukhi', 0xa66], ['Gujarati', 0xae6], ['Odia', 0xb66],
+    ['Tamil', 0xbe6], ['Telugu', 0xc66], ['Kannada', 0xce6], ['Malayalam', 0xd66],
+  ])('a number in %s digits keeps its groups together', (_script, zero) => {
+    for (const [text, width, expected] of [
+      ['+91 94470 00001 / +91 94470 00002', 18, ['+91 94470 00001 /', '+91 94470 00002']],
+      ['+91 94470 00001 ext 21', 10, ['+91 94470', '00001 ext', '21']],
+      ['Fax 1800-425-1234 (toll free)', 14, ['Fax', '1800-425-1234', '(toll free)']],
+    ] as const) {
+      expect(chunkByWidth(inDigits(text, zero), (c) => widthOf(c) <= width)).toEqual(expected.map((c) => inDigits(c, zero)));
+    }
   });
 
   it('with the widths behind its measure, gives the same chunks and measures a length that grows linearly with the text', () => {

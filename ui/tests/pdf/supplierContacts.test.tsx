@@ -3,8 +3,9 @@
 // list them and e-mails of up to 75 characters (tests/pdf/businessCases.ts,
 // shape "contacts"), on A4 and Letter, the supplier's address lines, phone and
 // GSTIN stand whole in the drawn text (a block may cut them only when another
-// prints them whole), no text is drawn under 6 pt, and no e-mail takes more
-// than two lines. The closing block, which carries the contacts in several
+// prints them whole), no text is drawn under 6 pt, no e-mail takes more
+// than two lines and no number of a phone is split between its groups, in 0–9
+// or in the digits of India's scripts. The closing block, which carries the contacts in several
 // templates, is drawn at its planned height, on the pages planned.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -26,6 +27,10 @@ const SEEDS = [1, 2, 3, 4];
 const FLOOR = 6;
 
 const squeeze = (s: string) => s.replace(/\s+/g, '');
+const inDigits = (text: string, zero: number) => text.replace(/[0-9]/g, (d) => String.fromCharCode(zero + Number(d)));
+/** The 126-character phone in Devanagari digits; one mobile number in Tamil's, whose wide digits fill slate-band's strip at 6 pt. */
+const DEVANAGARI_PHONE = inDigits(CONTACT_PHONES[126], 0x966);
+const TAMIL_PHONE = inDigits(CONTACT_PHONES[15], 0xbe6);
 
 describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map((paper) => [id, paper] as const)))('%s on %s', (templateId, paper) => {
   it('prints the supplier\'s address, phone and GSTIN whole, nothing under 6 pt, no e-mail over two lines', async () => {
@@ -42,14 +47,25 @@ describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map
       expect(Math.min(...pdfFontSizes(r.bytes)), c.label).toBeGreaterThanOrEqual(FLOOR);
       expect(linesSpent(r.layout, s.email), `${c.label}: ${s.email}`).toBeGreaterThanOrEqual(1);
       expect(linesSpent(r.layout, s.email), `${c.label}: ${s.email}`).toBeLessThanOrEqual(2);
+      expect(breaksInside(r.layout, s.phone), c.label).toEqual([]);
+    }
+  });
+
+  it('keeps each number of a phone in Devanagari or Tamil digits whole on a line', async () => {
+    for (const phone of [DEVANAGARI_PHONE, TAMIL_PHONE]) {
+      const c = contactsCase(2, image, phone, CONTACT_EMAILS[30], paper);
+      const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId } });
+      expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+      expect(breaksInside(r.layout, phone), c.label).toEqual([]);
+      expect(squeeze(pdfDrawnText(r.bytes)).includes(squeeze(phone)), c.label).toBe(true);
     }
   });
 });
 
 // Long phones (several numbers, extensions) and e-mails in the templates that print the supplier's
 // contacts in a band, a strip or a footer, and in the side columns that break them: nothing under
-// 6 pt, a phone broken only at a space or after punctuation (never "+91 9" / "4470" or "(Sal" /
-// "es)"), no text reaching into the page footer (slate-band's strip keeps to its room above it), no
+// 6 pt, a phone broken only at a space or after punctuation, never inside a word or a number (not
+// "+91 9" / "4470", "(Sal" / "es)" or "+91 98450" / "12345"), no text reaching into the page footer (slate-band's strip keeps to its room above it), no
 // e-mail over two lines, the supplier's phone and e-mail whole in the drawn text, and the closing
 // block and the pages as planned.
 describe('long contacts in the contact bands', () => {

@@ -7,6 +7,7 @@ import { resolveFace } from '../model/userFonts';
 import { isMoneyText } from '../model/format';
 import { planColumns, type ColumnSpec } from './columns';
 import { PlanError } from './errors';
+import { DIGIT_CLASS, isDigit } from '../../invoice/numberText';
 
 export interface TextOverrides {
   family?: string;
@@ -184,13 +185,21 @@ export function inkBelowLine(text: string, role: RoleRef, o: TextOverrides = {})
 }
 
 const SEPARATORS = '@./-_';
-const isDigit = (ch: string | undefined): boolean => ch !== undefined && ch >= '0' && ch <= '9';
+
+/** A space or a hyphen between two digits joins the groups of one number ("98450 12345", "1800-425-1234"). */
+const joinsNumber = (before: string | undefined, ch: string, next: string | undefined): boolean =>
+  (ch === ' ' || ch === '-') && isDigit(before) && isDigit(next);
+
+/** Whether a line break before `cps[at]` falls inside a number: between two digits, or after a hyphen that joins two. */
+const breaksNumber = (cps: readonly string[], at: number): boolean =>
+  isDigit(cps[at]) && (isDigit(cps[at - 1]) || joinsNumber(cps[at - 2], cps[at - 1], cps[at]));
 
 /**
  * The pieces a text breaks into chunks at: each ends just after one of "@", ".", "/", "-" and
  * "_" or after a space (with the spaces that follow), but not at a space or a hyphen between two
- * digits, so that a phone number's groups ("+91 94470 00001", "1800-425-1234") stay together
- * while there is room for them. Spaces after a piece belong to it.
+ * digits (of any script: "+९१ ९८४५० १२३४५" is one number as "+91 98450 12345" is), so that a
+ * phone number's groups ("+91 94470 00001", "1800-425-1234") stay together while there is room
+ * for them. Spaces after a piece belong to it.
  */
 function chunkPieces(text: string): string[] {
   const pieces: string[] = [];
@@ -200,7 +209,7 @@ function chunkPieces(text: string): string[] {
     const ch = text[i];
     const next = text[i + 1];
     const breakAfter = (ch === ' ' || SEPARATORS.includes(ch)) && next !== undefined && next !== ' '
-      && !((ch === ' ' || ch === '-') && isDigit(before) && isDigit(next));
+      && !joinsNumber(before, ch, next);
     if (breakAfter) {
       pieces.push(text.slice(from, i + 1));
       from = i + 1;
@@ -209,6 +218,26 @@ function chunkPieces(text: string): string[] {
   }
   if (from < text.length) pieces.push(text.slice(from));
   return pieces;
+}
+
+/**
+ * The width of a contact text's widest piece (a number with all its groups, a word with the
+ * punctuation after it): at that width or wider, its chunks split none of them.
+ */
+export function widestPiece(text: string, role: RoleRef, o: TextOverrides = {}): number {
+  let widest = 0;
+  for (const piece of chunkPieces(text)) widest = Math.max(widest, measureRole(role, withoutTrailingSpaces(piece), o));
+  return widest;
+}
+
+/** The width of a text's widest number whose groups are joined by spaces or hyphens ("+91 98450 12345"), 0 without one. */
+function widestNumber(text: string, role: RoleRef, o: TextOverrides): number {
+  let widest = 0;
+  for (const piece of chunkPieces(text)) {
+    const kept = withoutTrailingSpaces(piece);
+    if (/[ -](?!$)/.test(kept)) widest = Math.max(widest, measureRole(role, kept, o));
+  }
+  return widest;
 }
 
 /** A piece split after each of its spaces and hyphens: the groups of a number, when the number is wider than a line. */
@@ -323,6 +352,10 @@ function filledChunks(text: string, fits: (chunk: string) => boolean, most: numb
       if (fits(cps.slice(0, mid).join(''))) lo = mid;
       else hi = mid - 1;
     }
+    // Not inside a number, while the line holds something before it.
+    let at = lo;
+    while (at > 0 && breaksNumber(cps, at)) at -= 1;
+    if (at > 0) lo = at;
     chunks.push(cps.slice(0, lo).join(''));
     cps = cps.slice(lo);
   }
@@ -398,12 +431,28 @@ export function chunkedFit(text: string, role: RoleRef, width: number, minSize?:
     size = Math.max(floor, hundredths(size - 0.25));
     chunks = chunkRole(text, role, width, { ...o, size });
   }
-  if (chunks.length <= maxLines) return { size, chunks, cut: false };
+  if (chunks.length <= maxLines) {
+    // A number wider than the line is split between its groups only where the legible floor cannot keep it whole.
+    const whole = sizeKeepingNumbersWhole(text, role, width, size, floor, o);
+    return whole === size ? { size, chunks, cut: false } : { size: whole, chunks: chunkRole(text, role, width, { ...o, size: whole }), cut: false };
+  }
   const fits = (c: string) => measureRole(role, c, { ...o, size }) <= width + 0.000001;
   if (cut) return { size, chunks: cutChunks(text, chunks, maxLines, fits), cut: true };
   // A text without spaces keeps to its lines broken inside a piece, where that is enough.
   const filled = text.includes(' ') ? null : filledChunks(text, fits, maxLines);
   return { size, chunks: filled ?? chunks, cut: false };
+}
+
+/**
+ * The size at which every number of a text fits a line of the width: `size` when it does there,
+ * else the largest smaller size (in 0.25 pt steps, not under `floor`) at which it does; `size`
+ * when none does (the number is then split between its groups at the size the text has).
+ */
+function sizeKeepingNumbersWhole(text: string, role: RoleRef, width: number, size: number, floor: number, o: TextOverrides): number {
+  const fitsAt = (at: number) => widestNumber(text, role, { ...o, size: at }) <= width + 0.000001;
+  if (fitsAt(size)) return size;
+  for (let at = hundredths(size - 0.25); at >= floor; at = hundredths(at - 0.25)) if (fitsAt(at)) return at;
+  return floor < size && fitsAt(floor) ? floor : size;
 }
 
 /**
@@ -463,8 +512,9 @@ export type Cell = string | CellLine | Array<string | CellLine>;
 export const cellLines = (cell: Cell): CellLine[] =>
   (Array.isArray(cell) ? cell : [cell]).map((c) => (typeof c === 'string' ? { text: c } : c));
 
-/** A word that is a number, an amount or a code: it is never broken inside. */
-const NUMBER_WORD = /^[-+(]?[₹$]?\d[\d,.:/%)-]*$/;
+/** A text that begins with a number (in any script's digits), and a word that is a number, an amount or a code: it is never broken inside. */
+const STARTS_WITH_NUMBER = new RegExp(`^[-+(]?[₹$]?${DIGIT_CLASS}`);
+const NUMBER_WORD = new RegExp(`^[-+(]?[₹$]?${DIGIT_CLASS}(?:${DIGIT_CLASS}|[,.:/%)-])*$`);
 
 /**
  * How the kit lays out one line of a table cell at its column's text width:
@@ -484,7 +534,7 @@ export function cellLineLayout(line: CellLine, role: RoleRef, width: number, hea
   if (!broken.chunked) return { ...broken, cut: false };
   const words = line.text.split(/\s+/).filter(Boolean);
   const limit = Math.max(1, width) + RENDERER_LINE_SLACK;
-  const keepWhole = head || /^[-+(]?[₹$]?\d/.test(line.text.trim())
+  const keepWhole = head || STARTS_WITH_NUMBER.test(line.text.trim())
     || words.some((w) => NUMBER_WORD.test(w) && measureRole(role, w) > limit);
   if (!keepWhole) return { ...broken, cut: false };
   const widest = words.reduce((a, w) => (measureRole(role, w) > measureRole(role, a) ? w : a), words[0] ?? '');

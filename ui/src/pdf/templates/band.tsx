@@ -13,14 +13,14 @@ import { footerLineHeight, type PageFrame, type Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
 import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, WrappedText, type DecorItem } from '../kit/components';
-import { chunkedFit, measureRole, wrappedFit } from '../kit/measure';
+import { chunkedFit, LEGIBLE_FLOOR, measureRole, widestPiece, wrappedFit } from '../kit/measure';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
   checkTail, chunkedLines, fitOnePage, plannedPages, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
-import { ContactIcon, supplierContacts } from './contactIcon';
+import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { BlockHeadingSpec } from './blockHeading';
@@ -499,19 +499,37 @@ function stripAddress(text: string, width: number): { lines: string[]; size: num
   return { ...fit, cut: fit.lines.length > STRIP.addressLines };
 }
 
+/** A strip column's width less its icon, the gap after it and the room kept before the next column. */
+const STRIP_TEXT_INSET = STRIP.icon + STRIP.gap + 8;
+
+/**
+ * The strip's columns by their shares of the room; a phone whose widest number would not fit its
+ * column at the legible floor (wide digits, as Tamil's) takes the width it needs from the others,
+ * by their shares, up to a quarter of theirs, so that each number stays whole on a line.
+ */
+function stripWidths(contacts: ReadonlyArray<{ kind: ContactKind; text: string }>, room: number): number[] {
+  const total = contacts.reduce((s, c) => s + STRIP.shares[c.kind], 0);
+  const widths = contacts.map((c) => (room * STRIP.shares[c.kind]) / total);
+  const p = contacts.findIndex((c) => c.kind === 'phone');
+  if (p < 0 || contacts.length < 2) return widths;
+  const others = room - widths[p];
+  const extra = Math.min(others / 4, widestPiece(contacts[p].text, 'contact', { size: LEGIBLE_FLOOR }) + 0.01 - (widths[p] - STRIP_TEXT_INSET));
+  if (extra <= 0) return widths;
+  return widths.map((w, i) => (i === p ? w + extra : w - (extra * w) / others));
+}
+
 function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
   const H = frame.page.height;
   const W = frame.contentWidth;
   const items: DecorItem[] = [{ x: frame.pad.left, y: H - STRIP.ruleFromBottom, width: W, height: STRIP.rule, style: { backgroundColor: SLATE.rule } }];
   const contacts = supplierContacts(model.supplier);
-  const total = contacts.reduce((s, c) => s + STRIP.shares[c.kind], 0);
-  const room = W - 2 * INSET;
+  const widths = stripWidths(contacts, W - 2 * INSET);
   const leading = lead('contact');
   const roomLines = stripRoomLines();
   let x = frame.pad.left + INSET;
-  for (const c of contacts) {
-    const w = (room * STRIP.shares[c.kind]) / total;
-    const textW = Math.max(0, w - STRIP.icon - STRIP.gap - 8);
+  for (const [i, c] of contacts.entries()) {
+    const w = widths[i];
+    const textW = Math.max(0, w - STRIP_TEXT_INSET);
     const address = c.kind === 'location' ? stripAddress(c.text, textW) : null;
     const most = Math.min(roomLines, c.kind === 'email' ? STRIP.emailLines : roomLines);
     const lines = address ? Math.min(address.lines.length, STRIP.addressLines) : chunkedFit(c.text, 'contact', textW, undefined, {}, most, true).chunks.length;

@@ -10,7 +10,7 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt, WrappedText } from '../kit/components';
-import { chunkRoleUpTo, fitTextSize, measureRole, wrappedFit, type Cell } from '../kit/measure';
+import { chunkRoleUpTo, fitTextSize, measureRole, widestPiece, wrappedFit, type Cell } from '../kit/measure';
 import { roleMinSize } from '../model/typography';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
@@ -151,10 +151,10 @@ function metaLines(model: InvoiceDocModel): CobaltPlan['metaLines'] {
   return out;
 }
 
-/** The least width over which a phone or an e-mail takes at most two lines at the contact role's least size. */
-function twoLineWidth(text: string, natural: number): number {
+/** The least width, not under `from`, over which a phone or an e-mail takes at most two lines at the contact role's least size. */
+function twoLineWidth(text: string, natural: number, from = 0): number {
   const least = roleMinSize('contact');
-  let w = Math.ceil(natural / 2);
+  let w = Math.max(Math.ceil(natural / 2), Math.ceil(from));
   while (w < natural) {
     const { chunks, sameBelow } = chunkRoleUpTo(text, 'contact', w, { size: least });
     if (chunks.length <= 2) break;
@@ -188,14 +188,26 @@ function shareEvenly(natural: readonly number[], total: number): number[] {
   return widths;
 }
 
-/** The phone and the e-mail take what they need for two lines, the address the rest; what the address leaves goes back to them. */
+/**
+ * The phone and the e-mail take what they need for two lines, the address the rest; what the
+ * address leaves goes back to them. The phone keeps each of its numbers whole on a line while the
+ * address beside it still keeps to its lines; only when it would not are its numbers split between
+ * their groups to leave the address its room.
+ */
 function shareWithAddress(list: ReadonlyArray<{ kind: ContactKind; text: string }>, natural: readonly number[], room: number, at: number): number[] {
-  const widths = list.map((c, i) => (i === at ? 0 : twoLineWidth(c.text, natural[i])));
-  widths[at] = Math.max(0, Math.min(natural[at], room - widths.reduce((s, w) => s + w, 0)));
-  const others = list.map((_, i) => i).filter((i) => i !== at);
-  const back = shareEvenly(others.map((i) => natural[i] - widths[i]), room - widths.reduce((s, w) => s + w, 0));
-  others.forEach((i, k) => { widths[i] += back[k]; });
-  return widths;
+  const share = (wholeNumbers: boolean) => {
+    const widths = list.map((c, i) => (i === at ? 0
+      : twoLineWidth(c.text, natural[i], wholeNumbers && c.kind === 'phone' ? widestPiece(c.text, 'contact', { size: roleMinSize('contact') }) : 0)));
+    widths[at] = Math.max(0, Math.min(natural[at], room - widths.reduce((s, w) => s + w, 0)));
+    const others = list.map((_, i) => i).filter((i) => i !== at);
+    const back = shareEvenly(others.map((i) => natural[i] - widths[i]), room - widths.reduce((s, w) => s + w, 0));
+    others.forEach((i, k) => { widths[i] += back[k]; });
+    return widths;
+  };
+  const whole = share(true);
+  if (contactTextLines(list[at], whole[at]) <= ADDRESS_LINES) return whole;
+  const split = share(false);
+  return contactTextLines(list[at], split[at]) <= ADDRESS_LINES ? split : whole;
 }
 
 /**

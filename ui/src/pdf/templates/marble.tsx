@@ -13,10 +13,10 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '.
 import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
-  checkTail, fitOnePage, tableStart, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
+  checkTail, chunkedLinesHeight, fitOnePage, tableStart, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
-import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
+import { LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
 import { notesBesideRuledTotals, RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
@@ -92,7 +92,8 @@ export interface MarblePlan {
   tailH: number;
   guardH: number;
   closingH: number;
-  parties: Array<{ heading: string; lines: string[]; strong?: string; gst?: boolean }>;
+  /** Each party's lines; the supplier's phone and e-mail (`contacts`) broken as contacts are, then its PAN (`after`). */
+  parties: Array<{ heading: string; lines: string[]; strong?: string; gst?: boolean; contacts?: string[]; after?: string[] }>;
   metaLines: Array<{ label: string; value: string }>;
   valueW: number;
   /** The tightest form's notes, in the room left of the totals when they are no taller: their width, or 0 when they stand under the totals. */
@@ -116,7 +117,7 @@ function parties(model: InvoiceDocModel): MarblePlan['parties'] {
     { heading: 'Bill to:', strong: model.client.name, lines: [...model.client.addressLines, model.client.poNumber ? `PO: ${model.client.poNumber}` : ''].filter(Boolean), gst: true },
   ];
   if (model.bank) out.push({ heading: 'Payable to:', lines: payToLines(model) });
-  out.push({ heading: 'Supplier:', strong: s.name, lines: [...s.addressLines, s.phone, s.email, s.pan ? `PAN: ${s.pan}` : ''].filter(Boolean) });
+  out.push({ heading: 'Supplier:', strong: s.name, lines: s.addressLines.filter(Boolean), contacts: [s.phone, s.email].filter(Boolean), after: s.pan ? [`PAN: ${s.pan}`] : [] });
   return out;
 }
 
@@ -141,6 +142,7 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
   const ps = parties(model);
   const colW = (W - PARTY_GAP * (ps.length - 1)) / ps.length;
   const partiesH = Math.max(...ps.map((p, i) => lead('heading') + 4 + (p.strong ? linesHeight([p.strong], 'bodyStrong', colW) : 0) + linesHeight(p.lines, 'body', colW)
+    + chunkedLinesHeight(p.contacts ?? [], 'body', colW) + linesHeight(p.after ?? [], 'body', colW)
     + (p.gst ? (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', colW)) * lead('body')
       : i === ps.length - 1 ? gstMeasures.gstinLines(model) * lead('body') : 0)));
 
@@ -184,6 +186,19 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
     rowHeights, gaps, table, tailH, guardH, closingH,
     parties: ps, metaLines: meta, valueW, logo, logoBeside, notesByTotalsW, fits: fit.fits, flow,
   };
+}
+
+/** A party's lines one under the other, its phone and e-mail broken as contacts are. */
+function PartyLines({ party }: { party: MarblePlan['parties'][number] }) {
+  const texts = [...party.lines.map((text) => ({ text, contact: false })), ...(party.contacts ?? []).map((text) => ({ text, contact: true })), ...(party.after ?? []).map((text) => ({ text, contact: false }))];
+  if (texts.length === 0) return null;
+  return (
+    <View>
+      {texts.map((t, i) => (t.contact
+        ? <ChunkedText key={i} role="body" color={C.grey} text={t.text} />
+        : <FlowText key={i} role="body" color={C.grey} text={t.text} />))}
+    </View>
+  );
 }
 
 function MarbleNotes({ model, width, gap }: { model: InvoiceDocModel; width: number; gap?: number }) {
@@ -232,7 +247,7 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
             <View key={i} {...(i === last ? bid('supplier') : {})}>
               <Txt role="heading" style={{ marginBottom: 4 }}>{p.heading}</Txt>
               {p.strong ? <FlowText role="bodyStrong" text={p.strong} /> : null}
-              <Lines texts={p.lines} role="body" color={C.grey} />
+              <PartyLines party={p} />
               {p.gst ? (
                 <>
                   <Gstin model={model} party="client" color={C.grey} />
