@@ -40,14 +40,12 @@ const STEPS = new Map<unknown, ComboStep>([
   [FunctionSelectItem, 'select'],
 ]);
 
-/** What the user did last in the field: read by the step of the combo box it causes. */
+/** What the user did last in the field (Enter, or Tab out of it): read by the step it causes. */
 interface Gesture {
-  /** An entry was highlighted when Enter was pressed, or when Tab left the field. */
+  /** The field showed an entry highlighted. */
   highlighted: boolean;
-  /** Text was typed into the field since it took the focus. */
-  searched: boolean;
-  /** The last text typed was none: the user emptied the field. */
-  emptied: boolean;
+  /** The text typed since the field took the focus (null: none). */
+  search: string | null;
 }
 
 export function ListPicker<T>({ selectedItem, itemKey, itemToString, onPick, onInputChange, items, ...rest }: ListPickerProps<T>) {
@@ -63,7 +61,9 @@ export function ListPicker<T>({ selectedItem, itemKey, itemToString, onPick, onI
   // The text last typed since the field took the focus (null: nothing typed), and the last key.
   const typing = useRef<string | null>(null);
   const pressed = useRef<string | null>(null);
-  const gesture = useRef<Gesture>({ highlighted: false, searched: false, emptied: false });
+  const gesture = useRef<Gesture>({ highlighted: false, search: null });
+  // Whether the user emptied the field before the focus left it.
+  const emptied = useRef(false);
   // The change the combo box reports right after a step read below: told with the step already.
   const echo = useRef<{ item: T | null } | null>(null);
   // Whether a pick was told since the focus last left the picker, and how often it left.
@@ -77,8 +77,9 @@ export function ListPicker<T>({ selectedItem, itemKey, itemToString, onPick, onI
   };
   const readGesture = (keyed: boolean) => {
     const el = input.current;
-    const highlighted = keyed && el?.getAttribute('aria-expanded') === 'true' && Boolean(el.getAttribute('aria-activedescendant'));
-    gesture.current = { highlighted, searched: typing.current !== null, emptied: typing.current === '' };
+    gesture.current = keyed
+      ? { highlighted: el?.getAttribute('aria-expanded') === 'true' && Boolean(el.getAttribute('aria-activedescendant')), search: typing.current }
+      : { highlighted: false, search: null };
   };
 
   // The focus has left the picker and the combo box chose nothing: its field shows the chosen entry
@@ -88,7 +89,7 @@ export function ListPicker<T>({ selectedItem, itemKey, itemToString, onPick, onI
     if (left === 0 || told.current || !el || document.activeElement === el) return;
     const chosen = itemToString(shownRef.current);
     if (el.value === chosen) return;
-    if (el.value === '' && gesture.current.emptied) pick(null);
+    if (el.value === '' && emptied.current) pick(null);
     else actions.current?.setInputValue(chosen);
     // Only a leave asks for this; the values it reads are the latest.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -110,6 +111,7 @@ export function ListPicker<T>({ selectedItem, itemKey, itemToString, onPick, onI
         if (e.target === input.current) readGesture(pressed.current === 'Tab');
         pressed.current = null;
         if (e.relatedTarget instanceof Node && e.currentTarget.contains(e.relatedTarget)) return;
+        emptied.current = typing.current === '';
         typing.current = null;
         told.current = false;
         setLeft((n) => n + 1);
@@ -126,7 +128,9 @@ export function ListPicker<T>({ selectedItem, itemKey, itemToString, onPick, onI
           onStateChange: ({ type, selectedItem: next }: UseComboboxStateChange<T>) => {
             const step = STEPS.get(type) ?? 'other';
             if (step !== 'other' && next !== undefined) echo.current = { item: next };
-            const choice = comboPick({ step, next, shown: shownRef.current, listed: itemsRef.current, keyOf: itemKey, ...gesture.current });
+            const choice = comboPick({
+              step, next, shown: shownRef.current, listed: itemsRef.current, keyOf: itemKey, textOf: itemToString, ...gesture.current,
+            });
             if (choice) pick(choice.picked);
           },
         }}
