@@ -111,4 +111,52 @@ describe('clients screen', { skip: SKIP_BROWSER }, () => {
     const payload = await app.command('get_draft', { id: draft.id });
     assert.deepEqual([payload.clientName, payload.clientAddress, payload.poNumber], ['Asha Traders', 'Branch office, Pune', 'PO-9']);
   });
+
+  it('applies a saved client picked again, by mouse, by typing and Enter, and after the clear button', async () => {
+    const kaveri = await app.command('save_client', { client: { name: 'Kaveri Foods', addressLine1: 'Residency Road', city: 'Bengaluru', poNumber: 'PO-77' } });
+    // The editor reads the clients when it is shown.
+    await nav().getByText('Clients', { exact: true }).click();
+    await nav().getByText('New invoice', { exact: true }).click();
+    const picker = page.getByRole('combobox', { name: 'Saved client (optional)' });
+    const address = page.getByLabel('Client address');
+    const po = page.getByLabel('PO number (optional)');
+    const fields = async () => [await page.getByLabel('Client name').inputValue(), await address.inputValue(), await po.inputValue()];
+    const saved = ['Kaveri Foods', kaveri.address, 'PO-77'];
+    const retype = async () => {
+      await address.click();
+      await page.keyboard.press('Control+A');
+      await page.keyboard.type('Branch office, Pune', { delay: 5 });
+      await until(async () => (await address.inputValue()) === 'Branch office, Pune', 'the address retyped');
+    };
+    const applied = (how) => until(async () => JSON.stringify(await fields()) === JSON.stringify(saved), `the client applied ${how}`);
+
+    await picker.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('kav', { delay: 20 });
+    await page.getByRole('option', { name: 'Kaveri Foods' }).click();
+    await applied('by the first pick');
+
+    await retype();
+    await picker.click();
+    await page.getByRole('option', { name: 'Kaveri Foods' }).click();
+    await applied('picked again by mouse');
+
+    await retype();
+    await picker.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('Kav', { delay: 20 });
+    await page.keyboard.press('Enter');
+    await applied('picked again by typing and Enter');
+
+    // The clear button ends the link to the client and leaves the typed fields; a pick applies again.
+    await retype();
+    await picker.hover();
+    await page.getByRole('button', { name: 'Clear selected item' }).click();
+    assert.equal(await picker.inputValue(), '');
+    assert.deepEqual(await fields(), ['Kaveri Foods', 'Branch office, Pune', 'PO-77']);
+    await page.keyboard.type('Kav', { delay: 20 });
+    await page.keyboard.press('Enter');
+    await applied('picked after the clear button');
+    assert.equal(await picker.inputValue(), 'Kaveri Foods');
+  });
 });

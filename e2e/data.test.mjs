@@ -226,6 +226,27 @@ describe('Integrations tab and sending', { skip: SKIP_BROWSER }, () => {
     await until(async () => (await picker.inputValue()) === 'Output Tax CGST - AC (saved value, not in the loaded list)', 'the saved account shown');
     await page.keyboard.press('Escape');
   });
+
+  it('keeps the chosen account when a search that matched nothing is entered, and saves it', async () => {
+    await page.reload();
+    await openSettingsTab('Integrations');
+    await page.getByRole('button', { name: 'Test connection' }).click();
+    const picker = page.getByRole('combobox', { name: 'Income account' });
+    await until(async () => (await picker.inputValue()) === 'Sales (Income Account)', 'the saved account chosen');
+    await picker.click();
+    await page.getByRole('option', { name: 'Sales (Income Account)' }).click();
+
+    await picker.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('zzz', { delay: 20 });
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    await until(async () => (await picker.inputValue()) === 'Sales (Income Account)', 'the chosen account shown again');
+    await page.getByRole('button', { name: 'Save ERPNext settings' }).click();
+    await toast('ERPNext settings saved');
+    assert.equal((await app.command('erpnext_get_config')).incomeAccount, 'Sales - AC');
+    await closeToasts();
+  });
 });
 
 describe('Sending to ERPNext', { skip: SKIP_BROWSER }, () => {

@@ -148,6 +148,30 @@ export const scenes = [
     },
   },
   {
+    // A search that matched nothing, Enter, Tab: the chosen account shows again.
+    name: 'integrations-picker-nothing-matched',
+    settings: registered,
+    prepare: (app) => connectedSettings(app),
+    async open(page) {
+      await settingsTab(page, 'Integrations');
+      await page.getByRole('button', { name: 'Test connection' }).click();
+      await page.getByText('Choose from what your ERPNext site has.').waitFor();
+      const picker = page.getByRole('combobox', { name: 'Income account' });
+      await picker.evaluate((e) => e.scrollIntoView({ block: 'center' }));
+      await picker.click();
+      await page.getByRole('option', { name: 'Sales (Income Account)' }).click();
+      await picker.click();
+      await page.keyboard.press('Control+A');
+      await page.keyboard.type('zzz');
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Tab');
+      await picker.evaluate((e) => new Promise((done) => {
+        const check = () => (e.value !== 'zzz' ? done() : setTimeout(check, 50));
+        check();
+      }));
+    },
+  },
+  {
     name: 'erpnext-bulk-send',
     settings: registered,
     async prepare(app) {

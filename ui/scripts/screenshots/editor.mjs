@@ -245,5 +245,49 @@ export const scenes = [
       await page.waitForTimeout(800);
     },
   },
+  {
+    // A saved client picked, its address retyped, then picked again by typing and Enter: the saved address is back.
+    name: 'editor-client-picked-again',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await someClients(app);
+    },
+    async open(page) {
+      const picker = page.getByRole('combobox', { name: 'Saved client (optional)' });
+      const address = page.getByLabel('Client address');
+      await picker.click();
+      await page.getByRole('option', { name: 'Bharat Traders' }).click();
+      await address.fill('Branch office, Pune');
+      await picker.click();
+      await page.keyboard.press('Control+A');
+      await page.keyboard.type('bha');
+      await page.keyboard.press('Enter');
+      await address.and(page.locator('textarea')).evaluate((e) => new Promise((done) => {
+        const check = () => (e.value.startsWith('12 MG Road') ? done() : setTimeout(check, 50));
+        check();
+      }));
+      // The preview follows once the form rests (800 ms).
+      await page.waitForTimeout(1000);
+      await page.getByText('Rendering…', { exact: true }).waitFor({ state: 'detached', timeout: 30000 });
+      await waitForPreview(page);
+    },
+  },
+  {
+    // The picker's clear button: the fields stay as typed, the link to the saved client ends.
+    name: 'editor-client-cleared',
+    async prepare(app) {
+      await prepareBusiness(app);
+      await someClients(app);
+    },
+    async open(page) {
+      const picker = page.getByRole('combobox', { name: 'Saved client (optional)' });
+      await picker.click();
+      await page.getByRole('option', { name: 'Bharat Traders' }).click();
+      await page.getByLabel('Client address').fill('Branch office, Pune');
+      await picker.hover();
+      await page.getByRole('button', { name: 'Clear selected item' }).click();
+      await page.getByLabel('Client name').focus();
+      await waitForPreview(page);
+    },
+  },
 ];
-

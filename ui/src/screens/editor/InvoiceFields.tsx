@@ -99,9 +99,9 @@ export function InvoiceFields({
             selectedItem={pickedClient}
             shouldFilterItem={() => true}
             onInputChange={setClientQuery}
-            onPick={(client) => {
-              if (client) setForm((f) => withClient(f, client));
-            }}
+            // Clearing the picker ends the link to the saved client, as typing another name does;
+            // what the fields hold stays the user's.
+            onPick={(client) => (client ? setForm((f) => withClient(f, client)) : update({ clientId: null }))}
           />
         </div>
         <div className="tovrin-field tovrin-field--4 tovrin-editor__inline-button">

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fillJsdomGaps } from '../../../app/testing/jsdomGaps';
 import { ListPicker } from './ListPicker';
@@ -59,5 +60,76 @@ describe('a list picker whose list is read again', () => {
     fireEvent.change(input, { target: { value: 'sah' } });
     fireEvent.click(screen.getByRole('option', { name: 'Sahyadri' }));
     expect(onPick).toHaveBeenCalledExactlyOnceWith(entries('Kaveri')[1]);
+  });
+});
+
+describe('a list picker tells every pick of the user, and only those', () => {
+  const list = entries('Kaveri');
+  function Form({ onPick }: { onPick: (e: Entry | null) => void }) {
+    const [chosen, setChosen] = useState<Entry | null>(list[0]);
+    const pick = (e: Entry | null) => {
+      onPick(e);
+      setChosen(e);
+    };
+    return (
+      <>
+        <ListPicker<Entry>
+          id="client"
+          titleText="Client"
+          items={list}
+          itemKey={(e) => e.id}
+          itemToString={(e) => e?.name ?? ''}
+          selectedItem={chosen}
+          onPick={pick}
+        />
+        <input aria-label="Next field" />
+      </>
+    );
+  }
+
+  const field = () => screen.getByRole('combobox', { name: 'Client' }) as HTMLInputElement;
+  type Step = () => void;
+  const open: Step = () => fireEvent.click(field());
+  const type = (text: string): Step => () => fireEvent.input(field(), { target: { value: text } });
+  const key = (k: string): Step => () => fireEvent.keyDown(field(), { key: k });
+  const choose = (name: string): Step => () => fireEvent.click(screen.getByRole('option', { name }));
+  const tab: Step = () => {
+    key('Tab')();
+    act(() => screen.getByRole('textbox', { name: 'Next field' }).focus());
+  };
+  const clickAway: Step = () => {
+    fireEvent.mouseDown(document.body);
+    act(() => field().blur());
+    fireEvent.mouseUp(document.body);
+  };
+  const clear: Step = () => fireEvent.click(screen.getByRole('button', { name: 'Clear selected item' }));
+
+  // [case, steps, the picks told (null: cleared), the field after]
+  const CASES: [string, Step[], (string | null)[], string][] = [
+    ['the chosen entry clicked again', [open, choose('Kaveri')], ['Kaveri'], 'Kaveri'],
+    ['the chosen entry clicked again, twice', [open, choose('Kaveri'), open, choose('Kaveri')], ['Kaveri', 'Kaveri'], 'Kaveri'],
+    ['the chosen entry searched, Enter', [type('kav'), key('Enter')], ['Kaveri'], 'Kaveri'],
+    ['the chosen entry searched, Enter, twice', [type('kav'), key('Enter'), type('kav'), key('Enter')], ['Kaveri', 'Kaveri'], 'Kaveri'],
+    ['the chosen entry searched, Tab', [type('kav'), tab], ['Kaveri'], 'Kaveri'],
+    ['another entry searched, Tab', [type('sah'), tab], ['Sahyadri'], 'Sahyadri'],
+    ['another entry clicked', [open, choose('Sahyadri')], ['Sahyadri'], 'Sahyadri'],
+    ['the field opened on its entry and passed through by Tab', [open, choose('Kaveri'), open, tab], ['Kaveri'], 'Kaveri'],
+    ['a search left by a click elsewhere', [type('sah'), clickAway], [], 'Kaveri'],
+    ['a search that matched nothing, Enter, Tab', [type('zzz'), key('Enter'), tab], [], 'Kaveri'],
+    ['an entry picked, a search that matched nothing, Enter, Tab', [open, choose('Sahyadri'), type('zzz'), key('Enter'), tab], ['Sahyadri'], 'Sahyadri'],
+    ['an entry picked, a search that matched nothing, Enter twice, Tab', [open, choose('Sahyadri'), type('zzz'), key('Enter'), type('zzzz'), key('Enter'), tab], ['Sahyadri'], 'Sahyadri'],
+    ['an entry picked, a search that matched nothing, Tab', [open, choose('Sahyadri'), type('zzz'), tab], ['Sahyadri'], 'Sahyadri'],
+    ['a search, Escape twice, Tab', [type('sah'), key('Escape'), key('Escape'), tab], [], 'Kaveri'],
+    ['the clear button', [clear], [null], ''],
+    ['the clear button, then the same entry picked', [clear, open, choose('Kaveri')], [null, 'Kaveri'], 'Kaveri'],
+    ['the field emptied and left', [type('k'), type(''), tab], [null], ''],
+  ];
+  it.each(CASES)('%s', (_name, steps, picks, after) => {
+    const onPick = vi.fn();
+    render(<Form onPick={onPick} />);
+    act(() => field().focus());
+    for (const step of steps) step();
+    expect(onPick.mock.calls.map(([e]) => (e === null ? null : e.name))).toEqual(picks);
+    expect(field().value).toBe(after);
   });
 });
