@@ -141,3 +141,26 @@ describe('names whose marks reach low', () => {
     }
   });
 });
+
+// The ledger templates give the supplier's name in their header a box as high as its lines. The layout
+// engine holds that height in single precision (17.3 pt is 17.2999992 pt), a hair under the lines it was
+// planned from: the name must still be drawn whole, on one line or on three.
+describe('supplier names in the ledger headers', () => {
+  const cases = ['crimson-grid', 'tangerine-ledger'].flatMap((templateId) => SCRIPT_SAMPLES.map((s) => [templateId, s.script, s.text] as const));
+  it.each(cases)('%s draws a %s name whole, short and over several lines', async (templateId, _script, text) => {
+    for (const name of [text, `${text} ${text} ${text}`]) {
+      const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', 3, true), appVersion: 'test' });
+      model.supplier.name = name;
+      const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId } });
+      const drawn: string[] = [];
+      const visit = (node: NNode, inHeader: boolean) => {
+        const header = inHeader || node.id === 'supplier';
+        if (header && node.type === 'text' && (node.text === name || node.cutFrom === name)) drawn.push((node.lines ?? []).map((l) => l.text.trim()).join(' '));
+        node.children.forEach((child) => visit(child, header));
+      };
+      r.layout[0].nodes.forEach((node) => visit(node, false));
+      expect(drawn.map((d) => d.normalize('NFC')), name).toEqual([name.normalize('NFC')]);
+      expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    }
+  });
+});
