@@ -164,3 +164,20 @@ describe('supplier names in the ledger headers', () => {
     }
   });
 });
+
+// A description in a script of India with a number after it is set on the Latin face's ascent, so its marks
+// reach that far and the depth of its lowest glyph below the line's top; in a table they may reach into the
+// cell's padding, and the rows take no more room than the marks need: 30 rows that alternate Latin and
+// Telugu keep to the pages they took with the role's leading.
+describe('rows in a script of India', () => {
+  it('30 rows alternating Latin and Telugu keep monogram on Letter to two pages, with no overlap', async () => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', 30, true), appVersion: 'test' });
+    const words = 'శ్రీ వెంకటేశ్వర ట్రేడర్స్ ప్రైవేట్ లిమిటెడ్ ప్రధాన రహదారి హైదరాబాద్ సేవ చెల్లింపు ధన్యవాదాలు'.split(' ');
+    model.items.forEach((it, i) => {
+      if (i % 2) it.descriptionLines = [`${[0, 1, 2].map((k) => words[(i + k) % words.length]).join(' ')} ${i + 1}`];
+    });
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId: 'monogram', pageSize: 'LETTER' } });
+    expect(r.pages).toBe(2);
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+});

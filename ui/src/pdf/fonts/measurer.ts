@@ -27,8 +27,9 @@ export interface Measurer {
   fontFor(family: string, weight: number, italic: boolean): ParsedFont | undefined;
   /**
    * How a one-line text stands on its line, in ems: `ascent`, where the renderer puts the
-   * baseline under the line's top (the largest ascent of the fonts drawing it), and `depth`,
-   * how far its lowest glyph's outline reaches under the baseline.
+   * baseline under the line's top (the largest ascent of the fonts drawing it), `depth`,
+   * how far its lowest glyph's outline reaches under the baseline, and `top`, how far its
+   * highest glyph's outline reaches above it.
    */
   lineExtent(text: string, face: string, weight: number, italic?: boolean): LineExtent;
 }
@@ -36,6 +37,7 @@ export interface Measurer {
 export interface LineExtent {
   ascent: number;
   depth: number;
+  top: number;
 }
 
 /** Loads a catalogue face at once, where the platform can (Node reads the file). */
@@ -352,16 +354,19 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     if (kept) return kept;
     let ascent = 0;
     let depth = 0;
+    let top = 0;
     let standIn = false;
     for (const [font, run] of runs(text, face, weight, italic)) {
       if (standIns.has(font)) standIn = true;
       if (!font.unitsPerEm) continue;
       ascent = Math.max(ascent, font.ascent / font.unitsPerEm);
       for (const g of font.layout(run, undefined, undefined, undefined, 'ltr').glyphs ?? []) {
-        if (Number.isFinite(g.cbox.minY)) depth = Math.max(depth, -g.cbox.minY / font.unitsPerEm);
+        const box = g.cbox;
+        if (Number.isFinite(box.minY)) depth = Math.max(depth, -box.minY / font.unitsPerEm);
+        if (Number.isFinite(box.maxY)) top = Math.max(top, box.maxY / font.unitsPerEm);
       }
     }
-    const out = { ascent, depth };
+    const out = { ascent, depth, top };
     if (!standIn) extents.set(key, out);
     return out;
   }
