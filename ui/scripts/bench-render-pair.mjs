@@ -8,8 +8,9 @@
 //   - classic on A4, plain, 1/6/8/10 lines;
 //   - a 3,000-character note without spaces, 3 lines on A4, every drawn template (and classic with the note spaced);
 //   - cobalt-stripe's short invoices (1 and 3 lines) with long supplier contacts, on A4 and Letter;
-//   - the note and the contacts again with new texts each run (as while typing), whose measures no run before kept.
-// Usage: node scripts/bench-render-pair.mjs --old <other ui dir> [--runs N] [--only short|long|classic|note|contacts] [--templates a,b] [--cpu]
+//   - the note and the contacts again with new texts each run (as while typing), whose measures no run before kept;
+//   - a note of Kannada, Devanagari and Latin words, new each run (as while typing), 3 lines on A4, every drawn template.
+// Usage: node scripts/bench-render-pair.mjs --old <other ui dir> [--runs N] [--only short|long|classic|note|contacts|scripts] [--templates a,b] [--cpu]
 import { performance } from 'node:perf_hooks';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -22,7 +23,7 @@ const arg = (name) => {
 };
 const oldDir = arg('--old') ? resolve(arg('--old')) : null;
 if (!oldDir) {
-  console.error('usage: node scripts/bench-render-pair.mjs --old <other ui dir> [--runs N] [--only short|long|classic|note|contacts] [--templates a,b] [--cpu]');
+  console.error('usage: node scripts/bench-render-pair.mjs --old <other ui dir> [--runs N] [--only short|long|classic|note|contacts|scripts] [--templates a,b] [--cpu]');
   process.exit(2);
 }
 const runs = Number(arg('--runs') ?? 7);
@@ -37,6 +38,13 @@ const CLASSIC_LINES = [1, 6, 8, 10];
 process.env.NODE_ENV = 'production';
 /** A text of the same shape for each run: its letters and digits shifted along by the run's number. */
 const freshText = (text, run) => text.replace(/[a-z]/g, (c) => String.fromCharCode(97 + ((c.charCodeAt(0) - 97 + run) % 26))).replace(/[0-9]/g, (d) => String((Number(d) + run) % 10));
+/** The same words in another order for each run: a note of the same length and scripts whose lines no run before measured. */
+const freshWords = (text, run) => {
+  const words = text.split(' ');
+  const k = run % words.length;
+  return [...words.slice(k), ...words.slice(0, k)].join(' ');
+};
+const SCRIPTS_NOTE = Array.from({ length: 4 }, () => 'ದಯವಿಟ್ಟು ಪಾವತಿಯನ್ನು 30 ದಿನಗಳ ಒಳಗೆ ಮಾಡಿ कृपया भुगतान समय पर करें धन्यवाद Payment by NEFT to the account below ಶ್ರೀ ಕೃಷ್ಣ ಎಂಟರ್‌ಪ್ರೈಸಸ್ श्री गणेश ट्रेडर्स').join(' ');
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
@@ -64,6 +72,11 @@ try {
     add('spaced note', '3,000-char note, spaced, A4: classic', (t) => ({ model: t.model(3, { notes: SPACED_NOTE }), prefs: t.prefs('classic', 'A4', false) }));
     for (const id of templates) {
       addFresh('new note', `new 3,000-char note each run, A4: ${id}`, (t, run) => ({ model: t.model(3, { notes: freshText(UNBROKEN_NOTE, run) }), prefs: t.prefs(id, 'A4', false) }));
+    }
+  }
+  if (!only || only === 'scripts') {
+    for (const id of templates) {
+      addFresh('new scripts note', `new Kannada and Devanagari note each run, A4: ${id}`, (t, run) => ({ model: t.model(3, { notes: freshWords(SCRIPTS_NOTE, run) }), prefs: t.prefs(id, 'A4', false) }));
     }
   }
   if (!only || only === 'contacts') {

@@ -164,3 +164,43 @@ describe("monogram's initials", () => {
     expect(found.length).toBe(1);
   });
 });
+
+// The ledger templates give the supplier's name in their header a box as high as its lines. The layout
+// engine holds that height in single precision (17.3 pt is 17.2999992 pt), a hair under the lines it was
+// planned from: the name must still be drawn whole, on one line or on three.
+describe('supplier names in the ledger headers', () => {
+  const cases = ['crimson-grid', 'tangerine-ledger'].flatMap((templateId) => SCRIPT_SAMPLES.map((s) => [templateId, s.script, s.text] as const));
+  it.each(cases)('%s draws a %s name whole, short and over several lines', async (templateId, _script, text) => {
+    for (const name of [text, `${text} ${text} ${text}`]) {
+      const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', 3, true), appVersion: 'test' });
+      model.supplier.name = name;
+      const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId } });
+      const drawn: string[] = [];
+      const visit = (node: NNode, inHeader: boolean) => {
+        const header = inHeader || node.id === 'supplier';
+        if (header && node.type === 'text' && (node.text === name || node.cutFrom === name)) drawn.push((node.lines ?? []).map((l) => l.text.trim()).join(' '));
+        node.children.forEach((child) => visit(child, header));
+      };
+      r.layout[0].nodes.forEach((node) => visit(node, false));
+      expect(drawn.map((d) => d.normalize('NFC')), name).toEqual([name.normalize('NFC')]);
+      expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    }
+  });
+});
+
+// A description in a script of India with a number after it is set on the Latin face's ascent, so its marks
+// reach that far and the depth of its lowest glyph below the line's top; in a table they may reach into the
+// cell's padding, and the rows take no more room than the marks need: 30 rows that alternate Latin and
+// Telugu keep to the pages they took with the role's leading.
+describe('rows in a script of India', () => {
+  it('30 rows alternating Latin and Telugu keep monogram on Letter to two pages, with no overlap', async () => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', 30, true), appVersion: 'test' });
+    const words = 'శ్రీ వెంకటేశ్వర ట్రేడర్స్ ప్రైవేట్ లిమిటెడ్ ప్రధాన రహదారి హైదరాబాద్ సేవ చెల్లింపు ధన్యవాదాలు'.split(' ');
+    model.items.forEach((it, i) => {
+      if (i % 2) it.descriptionLines = [`${[0, 1, 2].map((k) => words[(i + k) % words.length]).join(' ')} ${i + 1}`];
+    });
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId: 'monogram', pageSize: 'LETTER' } });
+    expect(r.pages).toBe(2);
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+});

@@ -27,8 +27,9 @@ export interface Measurer {
   fontFor(family: string, weight: number, italic: boolean): ParsedFont | undefined;
   /**
    * How a one-line text stands on its line, in ems: `ascent`, where the renderer puts the
-   * baseline under the line's top (the largest ascent of the fonts drawing it), and `depth`,
-   * how far its lowest glyph's outline reaches under the baseline.
+   * baseline under the line's top (the largest ascent of the fonts drawing it), `depth`,
+   * how far its lowest glyph's outline reaches under the baseline, and `top`, how far its
+   * highest glyph's outline reaches above it.
    */
   lineExtent(text: string, face: string, weight: number, italic?: boolean): LineExtent;
   /** How many texts each of its caches keeps now (for watching its memory). */
@@ -38,6 +39,7 @@ export interface Measurer {
 export interface LineExtent {
   ascent: number;
   depth: number;
+  top: number;
 }
 
 /** Loads a catalogue face at once, where the platform can (Node reads the file). */
@@ -77,6 +79,9 @@ export const keepsPreviousFont = (cp: number): boolean => cp === SOFT_HYPHEN || 
  * text does not bring in a Devanagari face for its full stops.
  */
 export const isSharedDanda = (cp: number): boolean => cp === 0x0964 || cp === 0x0965;
+
+/** Where a word starts after a space: before a character that picks its own font (not one that keeps the previous font, nor a danda). */
+const WORD_START = /(?<= )(?=[^ \u0000-\u001f\u007f\u00ad\u200c\u200d\u0964\u0965])/u;
 
 /** Whether a character needs a glyph to be printed (controls and invisible joiners do not). */
 export const needsGlyph = (cp: number): boolean => !NEVER_MISSING.has(cp) && cp >= 0x20 && cp !== 0x7f;
@@ -352,23 +357,54 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
 
   const extents = keptWhileFacesStay<LineExtent>();
 
-  function lineExtent(text: string, face: string, weight: number, italic = false): LineExtent {
-    const key = textKey(text, face, weight, italic);
-    const kept = extents.get(key, loadedGeneration());
-    if (kept) return kept;
+  /** The extent of a piece of text as shaped in its runs; null while a run took a stand-in face. */
+  function shapedExtent(text: string, face: string, weight: number, italic: boolean): LineExtent | null {
     let ascent = 0;
     let depth = 0;
+    let top = 0;
     let standIn = false;
     for (const [font, run] of runs(text, face, weight, italic)) {
       if (standIns.has(font)) standIn = true;
       if (!font.unitsPerEm) continue;
       ascent = Math.max(ascent, font.ascent / font.unitsPerEm);
       for (const g of font.layout(run, undefined, undefined, undefined, 'ltr').glyphs ?? []) {
-        if (Number.isFinite(g.cbox.minY)) depth = Math.max(depth, -g.cbox.minY / font.unitsPerEm);
+        const box = g.cbox;
+        if (Number.isFinite(box.minY)) depth = Math.max(depth, -box.minY / font.unitsPerEm);
+        if (Number.isFinite(box.maxY)) top = Math.max(top, box.maxY / font.unitsPerEm);
       }
     }
-    const out = { ascent, depth };
-    if (!standIn) extents.set(key, out);
+    return standIn ? null : { ascent, depth, top };
+  }
+
+  /**
+   * A text's extent from those of its words (each with the spaces after it), each shaped once and
+   * kept: no mark reaches across a space, and each word takes the fonts it takes in the whole text
+   * (a break is made only before a character that picks its own font), so while a note is typed
+   * only the word that changed is shaped again.
+   */
+  function lineExtent(text: string, face: string, weight: number, italic = false): LineExtent {
+    const generation = loadedGeneration();
+    const key = textKey(text, face, weight, italic);
+    const kept = extents.get(key, generation);
+    if (kept) return kept;
+    const out = { ascent: 0, depth: 0, top: 0 };
+    let whole = true;
+    for (const word of text.split(WORD_START)) {
+      const wordKey = textKey(word, face, weight, italic);
+      let e = extents.get(wordKey, generation) ?? null;
+      if (!e) {
+        e = shapedExtent(word, face, weight, italic);
+        if (e) extents.set(wordKey, e);
+      }
+      if (!e) {
+        whole = false;
+        e = { ascent: 0, depth: 0, top: 0 };
+      }
+      out.ascent = Math.max(out.ascent, e.ascent);
+      out.depth = Math.max(out.depth, e.depth);
+      out.top = Math.max(out.top, e.top);
+    }
+    if (whole) extents.set(key, out);
     return out;
   }
 

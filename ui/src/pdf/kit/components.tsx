@@ -46,6 +46,8 @@ export interface TxtProps {
   id?: string;
   /** The whole text, when the kit drew it cut with "…" (the layout audit compares the two). */
   cutFrom?: string;
+  /** Room under the box that the last line's marks may reach into (a table cell's padding); see textLeading. */
+  roomBelow?: number;
 }
 
 /** The renderer style of a role (font chain, size, spacing, caps). */
@@ -76,7 +78,7 @@ export function Txt(p: TxtProps) {
   const role = roleStyle(p.role);
   if (role.leading === undefined) throw new Error('Txt needs a role with a leading; use RenderTxt for render-prop text');
   noteRoleText(role, p, p.children ?? '');
-  const style: Style = { ...roleFontStyle(role, p), lineHeight: `${textLeading(role, p.children ?? '', p)}pt` };
+  const style: Style = { ...roleFontStyle(role, p), lineHeight: `${textLeading(role, p.children ?? '', p, p.roomBelow)}pt` };
   if (p.color) style.color = p.color;
   if (p.align) style.textAlign = p.align;
   if (p.width !== undefined) style.width = p.width;
@@ -410,7 +412,7 @@ export function ItemsTable(t: ItemsTableProps) {
       const laid = lines.map((line) => cellLineLayout(line, roleOf(line), textWidth, head));
       const textOf = (line: CellLine, j: number) => (laid[j].chunked || laid[j].cut ? laid[j].lines.join('\n') : line.text);
       const lineProps = (line: CellLine, j: number) => ({
-        role: roleOf(line), color, align, size: laid[j].size,
+        role: roleOf(line), color, align, size: laid[j].size, roomBelow: j === lines.length - 1 ? (head ? headPadY : padY) : 0,
         maxLines: laid[j].cut ? 1 : undefined, cutFrom: laid[j].cut ? line.text : undefined,
       });
       if (lines.length === 1 && ownBorders === 0 && !laid[0].chunked) {

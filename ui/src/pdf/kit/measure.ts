@@ -148,20 +148,25 @@ export const INDIC_SCRIPT = /[\u0900-\u0DFF]/u;
 
 /**
  * The line height a text is drawn with: its role's leading, or, for a text in
- * a script of India whose marks reach lower, the room they need. The renderer
- * sets the baseline at the largest ascent of the line's fonts under the line's
- * top, whatever the leading, so the lines are as high as that ascent and the
- * depth of the lowest glyph, and a little more, and the marks stay clear of
- * the line below.
+ * a script of India whose marks reach lower, the room they need. Between two
+ * of its lines a text needs the room from its highest marks to its lowest and a
+ * little more. The renderer sets the baseline at the largest ascent of the
+ * line's fonts under the line's top, whatever the leading (a space in the
+ * role's Latin face counts), so the last line's marks reach as far as that
+ * ascent and the lowest glyph's depth: the box holds them, but for the room
+ * below it that they may take (`roomBelow`: a table cell's padding), keeping
+ * the same little more from the box's edge.
  * Other texts keep the role's leading to the point.
  */
-export function textLeading(role: RoleRef, text: string, o: TextOverrides = {}): number {
+export function textLeading(role: RoleRef, text: string, o: TextOverrides = {}, roomBelow = 0): number {
   const r = roleStyle(role);
   const leading = r.leading ?? 0;
   if (!INDIC_SCRIPT.test(text)) return leading;
   const s = roleTextStyle(role, o);
   const e = getMeasurer().lineExtent(drawnText(role, text).replace(/\n/g, ' '), s.face, s.weight, Boolean(s.italic));
-  return Math.max(leading, Math.ceil((e.ascent + e.depth + INK_CLEARANCE) * s.size * 10) / 10);
+  const between = (e.top + e.depth + INK_CLEARANCE) * s.size;
+  const last = (e.ascent + e.depth + INK_CLEARANCE) * s.size - roomBelow;
+  return Math.max(leading, Math.ceil(Math.max(between, last) * 10) / 10);
 }
 
 /** Room, in ems, between the lowest marks of a line and the highest of the line under it, which may reach its top. */
@@ -542,17 +547,19 @@ export function cellLineLayout(line: CellLine, role: RoleRef, width: number, hea
   return { lines: wrapRole(line.text, role, width, { size }), size, chunked: false, cut: false };
 }
 
-export function cellHeight(cell: Cell, role: RoleRef, width: number, head = false): { height: number; lines: number } {
+/** A cell's height as drawn; its last line's marks may reach into `roomBelow` (the cell's padding under it). */
+export function cellHeight(cell: Cell, role: RoleRef, width: number, head = false, roomBelow = 0): { height: number; lines: number } {
   let height = 0;
   let lines = 0;
-  for (const line of cellLines(cell)) {
+  const all = cellLines(cell);
+  for (const [k, line] of all.entries()) {
     const r: Role = roleStyle(line.role ?? role);
     if (r.leading === undefined) throw new PlanError('table roles need a leading', 'invalid-plan');
     if (/[\n\t]/.test(line.text)) throw new PlanError('table cells must not contain \\n or \\t', 'invalid-plan');
     const laid = cellLineLayout(line, line.role ?? role, width, head);
     const n = Math.max(1, laid.lines.length);
     lines += n;
-    height += n * textLeading(line.role ?? role, line.text, { size: laid.size });
+    height += n * textLeading(line.role ?? role, line.text, { size: laid.size }, k === all.length - 1 ? roomBelow : 0);
   }
   return { height, lines };
 }
@@ -603,7 +610,7 @@ export function planItemsTable(t: TablePlanInput): TablePlan {
     let height = 0;
     let lines = 0;
     cells.forEach((c, i) => {
-      const m = cellHeight(c, role, textWidths[i], head);
+      const m = cellHeight(c, role, textWidths[i], head, head ? headPadY : padY);
       height = Math.max(height, m.height);
       lines = Math.max(lines, m.lines);
     });
