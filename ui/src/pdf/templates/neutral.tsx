@@ -14,7 +14,7 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { fitWholeSize, measureRole, planItemsTable, tableGuardHeight, textHeight, type Cell, type TablePlan } from '../kit/measure';
+import { fitWholeSize, measureRole, planItemsTable, tableGuardHeight, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
@@ -487,6 +487,11 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   let titleTop = M.monogramTitleTop;
   const initialsRole = v.roles.initials;
   const initialsLeading = initialsRole.leading ?? 0;
+  const markW = logo ? Math.max(logo.w, Math.min(142.75, 0.4 * T)) : Math.min(120, 0.4 * T);
+  const initials = supplierInitials(model.supplier.name);
+  const initialsSize = fitWholeSize(initials, initialsRole, markW);
+  // The initials' line as it is drawn: the marks of a script of India may reach below the role's leading.
+  const initialsH = textLeading(initialsRole, initials, { size: initialsSize });
   // Only where the row holds the title, its gaps and the logo (a wide wordmark may not fit beside a long title);
   // the rule between them is what gives way.
   const logoInTitleRow = v.id === 'linea' && Boolean(logo) && inTightest() && T - titleW - 2 * M.titleRuleGap - logo!.w >= 0;
@@ -503,12 +508,11 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
       titleTop = M.monogramTitleTop / 2;
       markTop -= M.monogramTitleTop / 2;
     }
-    headerH = Math.max(titleTop + (titleRole.leading ?? 0), markTop + (logo ? logo.h : initialsLeading));
+    headerH = Math.max(titleTop + (titleRole.leading ?? 0), markTop + (logo ? logo.h : initialsH));
   } else {
     markTop = logo && !v.logoBesideSupplier ? logo.slotOffset?.y ?? 0 : 0;
     headerH = logo && !v.logoBesideSupplier ? markTop + logo.h : 0;
   }
-  const markW = logo ? Math.max(logo.w, Math.min(142.75, 0.4 * T)) : Math.min(120, 0.4 * T);
 
   // 3. meta
   const metaRows = neutralMetaRows(model);
@@ -668,9 +672,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
     closingH,
   };
 
-  const initials = supplierInitials(s.name);
   return {
-    v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, titleRule, markTop, markW, initials, initialsSize: fitWholeSize(initials, initialsRole, markW), supplierW, supplierH,
+    v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, titleRule, markTop, markW, initials, initialsSize, supplierW, supplierH,
     metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
     guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, notesBeside, notesW, estimate, overflow, room, amount, gaps, flow,
   };
