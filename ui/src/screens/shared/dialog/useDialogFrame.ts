@@ -51,7 +51,7 @@ export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void
   const closeNow = useRef(onClose);
   closeNow.current = onClose;
   const press = useOnePress(0);
-  useRestoreFocus(open);
+  useRestoreFocus(open, ref);
 
   // Open for the page (its shortcuts, its focus watch) from the commit that opens it to the one
   // that closes it, whatever the toolkit still draws during its fade. Each opening offers the
