@@ -419,7 +419,7 @@ describe('the dialogs and the window sizes', { skip: SKIP_BROWSER }, () => {
     const row = page.getByRole('row').filter({ hasText: 'Bharat Traders' });
     await row.hover();
     // The hovered colours are read once their transitions have ended.
-    await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+    await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished)));
     await page.addScriptTag({ path: AXE });
     const found = await page.evaluate(async () => {
       const result = await window.axe.run('.tovrin-clients', { runOnly: { type: 'rule', values: ['color-contrast'] } });
