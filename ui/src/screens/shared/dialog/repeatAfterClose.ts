@@ -1,7 +1,8 @@
 // The press that closes a dialog may come twice (Enter pressed twice, a bouncing key): the first
 // stores and closes the dialog, the focus goes back to the control that opened it, and the second
 // would press that control and open the dialog afresh. So, for a double press's time after the
-// dialog's own press, a plain Enter or Space outside an open dialog does nothing.
+// dialog's own press, a plain Enter or Space on the control the focus went back to does nothing,
+// until the focus moves on (a press meant for another control acts).
 import { DOUBLE_PRESS_MS } from '../press/useOnePress';
 
 type KeyLike = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey'>;
@@ -9,26 +10,35 @@ type KeyLike = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey'>;
 /** Whether `e` presses the focused control (Enter or Space without Ctrl, Cmd or Alt). */
 export const pressesControl = (e: KeyLike): boolean => (e.key === 'Enter' || e.key === ' ') && !e.ctrlKey && !e.metaKey && !e.altKey;
 
+const inOpenDialog = (el: EventTarget | null): boolean => el instanceof Element && el.closest('.cds--modal.is-visible') !== null;
+
 /**
- * Refuses, until `pressedAt` + the double-press time (performance.now() times), a press of a
- * control outside an open dialog; answers what ends the refusal at once.
+ * Called as a dialog closes: until `pressedAt` + the double-press time (performance.now() times),
+ * refuses a press of the control outside dialogs that takes the focus first, while it keeps it.
+ * Answers what ends the refusal at once.
  */
 export function refuseRepeatedPress(pressedAt: number): () => void {
   const until = pressedAt + DOUBLE_PRESS_MS;
   const left = until - performance.now();
   if (!(left > 0)) return () => {};
+  let returnedTo: EventTarget | null = null;
+  const onFocus = (e: FocusEvent) => {
+    if (inOpenDialog(e.target)) return;
+    if (returnedTo === null) returnedTo = e.target;
+    else if (e.target !== returnedTo) off();
+  };
   const onKey = (e: KeyboardEvent) => {
     if (performance.now() >= until) return off();
-    if (!pressesControl(e)) return;
-    // A dialog opened meanwhile (the next step) takes its keys.
-    if (e.target instanceof Element && e.target.closest('.cds--modal.is-visible')) return;
+    if (!pressesControl(e) || returnedTo === null || e.target !== returnedTo) return;
     e.preventDefault();
     e.stopPropagation();
   };
   const off = () => {
+    document.removeEventListener('focusin', onFocus, true);
     document.removeEventListener('keydown', onKey, true);
     document.removeEventListener('keyup', onKey, true);
   };
+  document.addEventListener('focusin', onFocus, true);
   document.addEventListener('keydown', onKey, true);
   // Space presses a button as it is let go.
   document.addEventListener('keyup', onKey, true);
