@@ -61,7 +61,9 @@ async function pressTwice(button, how) {
   const y = box.y + box.height / 2;
   await page.mouse.click(x, y);
   await sleep(how);
-  await page.mouse.click(x, y);
+  // The pointer counts it as the second click of a double click, as the desktop does for a second
+  // click at the same spot within its double-click time, however late the page gets it.
+  await page.mouse.click(x, y, { clickCount: 2 });
 }
 
 before(async () => {
