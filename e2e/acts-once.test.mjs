@@ -63,7 +63,8 @@ async function pressTwice(button, how) {
   await sleep(how);
   // The pointer counts it as the second click of a double click, as the desktop does for a second
   // click at the same spot within its double-click time, however late the page gets it.
-  await page.mouse.click(x, y, { clickCount: 2 });
+  await page.mouse.down({ clickCount: 2 });
+  await page.mouse.up({ clickCount: 2 });
 }
 
 before(async () => {
