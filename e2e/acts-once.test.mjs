@@ -43,7 +43,10 @@ async function editor() {
   await page.getByRole('heading', { name: 'New invoice' }).waitFor();
 }
 
-/** Presses `button` twice as a person does: two mouse clicks `how` ms apart at its centre, or 'Enter' twice with the focus on it. */
+/**
+ * Presses `button` twice as a person does: two mouse clicks `how` ms apart at its centre, or
+ * 'Enter' twice with the focus on it. Answers when the page had handled the first press (by then).
+ */
 async function pressTwice(button, how) {
   if (how === 'Enter') {
     // A dialog places the focus itself while it opens: the button is focused after.
@@ -51,8 +54,9 @@ async function pressTwice(button, how) {
     await button.focus();
     assert.ok(await button.evaluate((el) => document.activeElement === el), 'the button has the focus');
     await page.keyboard.press('Enter');
+    const handled = Date.now();
     await page.keyboard.press('Enter');
-    return;
+    return handled;
   }
   // Where the button rests once its dialog has moved in (a trial click waits for it to stand still).
   await button.click({ trial: true });
@@ -60,11 +64,13 @@ async function pressTwice(button, how) {
   const x = box.x + box.width / 2;
   const y = box.y + box.height / 2;
   await page.mouse.click(x, y);
+  const handled = Date.now();
   await sleep(how);
   // The pointer counts it as the second click of a double click, as the desktop does for a second
   // click at the same spot within its double-click time, however late the page gets it.
   await page.mouse.down({ clickCount: 2 });
   await page.mouse.up({ clickCount: 2 });
+  return handled;
 }
 
 before(async () => {
@@ -260,10 +266,10 @@ describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
         const button = await a.setUp(i);
         await button.waitFor();
         const start = count(a.command);
-        // Presses closer together than a double click's time are one double click, whatever came between.
+        // Presses closer together than a double click's time are one double click, whatever came
+        // between: the page gets this one well after it handled the last one.
         await sleep(pressedAt + 450 - Date.now());
-        pressedAt = Date.now();
-        await pressTwice(button, how);
+        pressedAt = await pressTwice(button, how);
         await until(() => count(a.command) > start, `${a.command} after ${how}`);
         await a.ended();
         // A negative check: both presses have been handled, and a command the second one started

@@ -21,6 +21,8 @@ export function refuseRepeatedPress(pressedAt: number): () => void {
   const until = pressedAt + DOUBLE_PRESS_MS;
   const left = until - performance.now();
   if (!(left > 0)) return () => {};
+  // The document it listens on, which a test's page may have dropped by the time it ends.
+  const doc = document;
   let returnedTo: EventTarget | null = null;
   const onFocus = (e: FocusEvent) => {
     if (inOpenDialog(e.target)) return;
@@ -34,14 +36,15 @@ export function refuseRepeatedPress(pressedAt: number): () => void {
     e.stopPropagation();
   };
   const off = () => {
-    document.removeEventListener('focusin', onFocus, true);
-    document.removeEventListener('keydown', onKey, true);
-    document.removeEventListener('keyup', onKey, true);
+    clearTimeout(timer);
+    doc.removeEventListener('focusin', onFocus, true);
+    doc.removeEventListener('keydown', onKey, true);
+    doc.removeEventListener('keyup', onKey, true);
   };
-  document.addEventListener('focusin', onFocus, true);
-  document.addEventListener('keydown', onKey, true);
+  doc.addEventListener('focusin', onFocus, true);
+  doc.addEventListener('keydown', onKey, true);
   // Space presses a button as it is let go.
-  document.addEventListener('keyup', onKey, true);
-  setTimeout(off, left);
+  doc.addEventListener('keyup', onKey, true);
+  const timer = setTimeout(off, left);
   return off;
 }
