@@ -12,6 +12,7 @@ import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { connectSite, invoiceInput, registeredBusiness, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { until } from './support/until.mjs';
+import { dialogFocusPlaced } from './support/dialogFocus.mjs';
 
 let app;
 let site;
@@ -42,16 +43,20 @@ async function editor() {
   await page.getByRole('heading', { name: 'New invoice' }).waitFor();
 }
 
-/** Presses `button` twice as a person does: two mouse clicks `how` ms apart at its centre, or 'Enter' twice with the focus on it. */
+/**
+ * Presses `button` twice as a person does: two mouse clicks `how` ms apart at its centre, or
+ * 'Enter' twice with the focus on it. Answers when the page had handled the first press (by then).
+ */
 async function pressTwice(button, how) {
   if (how === 'Enter') {
-    // A dialog places the focus in its first field during its first 200 ms: the button is focused after.
-    await sleep(250);
+    // A dialog places the focus itself while it opens: the button is focused after.
+    await dialogFocusPlaced(page);
     await button.focus();
     assert.ok(await button.evaluate((el) => document.activeElement === el), 'the button has the focus');
     await page.keyboard.press('Enter');
+    const handled = Date.now();
     await page.keyboard.press('Enter');
-    return;
+    return handled;
   }
   // Where the button rests once its dialog has moved in (a trial click waits for it to stand still).
   await button.click({ trial: true });
@@ -59,8 +64,13 @@ async function pressTwice(button, how) {
   const x = box.x + box.width / 2;
   const y = box.y + box.height / 2;
   await page.mouse.click(x, y);
+  const handled = Date.now();
   await sleep(how);
-  await page.mouse.click(x, y);
+  // The pointer counts it as the second click of a double click, as the desktop does for a second
+  // click at the same spot within its double-click time, however late the page gets it.
+  await page.mouse.down({ clickCount: 2 });
+  await page.mouse.up({ clickCount: 2 });
+  return handled;
 }
 
 before(async () => {
@@ -256,13 +266,14 @@ describe('a storing action acts once per press', { skip: SKIP_BROWSER }, () => {
         const button = await a.setUp(i);
         await button.waitFor();
         const start = count(a.command);
-        // Presses closer together than a double click's time are one double click, whatever came between.
+        // Presses closer together than a double click's time are one double click, whatever came
+        // between: the page gets this one well after it handled the last one.
         await sleep(pressedAt + 450 - Date.now());
-        pressedAt = Date.now();
-        await pressTwice(button, how);
+        pressedAt = await pressTwice(button, how);
         await until(() => count(a.command) > start, `${a.command} after ${how}`);
         await a.ended();
-        // Both presses have been handled; a command the second one started is on its way by now.
+        // A negative check: both presses have been handled, and a command the second one started
+        // would be on its way by now; none may come.
         await sleep(100);
         each.push(`${how}: ${count(a.command) - start}`);
       }
@@ -327,6 +338,7 @@ describe('a dialog checking a backup stays', { skip: SKIP_BROWSER }, () => {
         await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
         if (when !== 'at once') await d.getByRole('button', { name: 'Checking the backup…' }).waitFor();
         await page.keyboard.press('Escape');
+        // A negative check: Escape must not close the dialog within this time on the slowed page.
         await sleep(300);
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
         assert.ok(await d.isVisible(), `Escape ${when} closed the dialog`);
@@ -361,7 +373,7 @@ async function newForm() {
   await page.getByRole('heading', { name: 'New invoice' }).waitFor();
 }
 
-/** Lets the page draw what it has been answered (two frames and a little after). */
+/** For a negative check: lets the page draw what it has been answered (two frames and a little after) before what must not have changed is read. */
 const settled = async () => {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   await sleep(100);
@@ -447,7 +459,8 @@ describe('a press that stores acts once: the siblings', { skip: SKIP_BROWSER }, 
     await sleep(ms);
     await page.mouse.click(...spot, { clickCount: 2 });
     await ended();
-    // Both clicks have been handled; a question or a call the second one started is on its way by now.
+    // A negative check: both clicks have been handled, and a question or a call the second one
+    // started would be on its way by now; none may come.
     await sleep(200);
     const after = { asked: asked() - before.asked, sent: command ? count(command) - before.sent : 1 };
     assert.deepEqual(after, { asked: 1, sent: 1 }, `double click ${ms} ms apart`);
@@ -480,7 +493,7 @@ describe('a press that stores acts once: the siblings', { skip: SKIP_BROWSER }, 
     await dismissToasts(page);
   });
 
-  it('Margins → Narrow 300 ms after "Save as default" is kept when the save answers', async () => {
+  it('Margins → Narrow while "Save as default" is saved is kept when the save answers', async () => {
     await newForm();
     const size = page.getByLabel('Page size');
     const margins = page.getByLabel('Margins');
@@ -496,8 +509,9 @@ describe('a press that stores acts once: the siblings', { skip: SKIP_BROWSER }, 
       await route.fallback();
     });
     try {
+      const asked = page.waitForRequest('**/ipc/save_settings');
       await page.locator('.tovrin-page-setup').getByRole('button', { name: 'Save as default' }).click();
-      await sleep(300);
+      await asked;
       await margins.selectOption('narrow');
       const reloaded = page.waitForResponse((r) => r.url().includes('/ipc/get_settings'));
       release();

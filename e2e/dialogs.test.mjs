@@ -11,6 +11,7 @@ import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { connectSite, invoiceInput, registeredBusiness, seedSite } from './support/erpnextData.mjs';
 import { draftPayload, saveDraft } from './support/editorData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
+import { dialogFocusPlaced } from './support/dialogFocus.mjs';
 
 let app;
 let site;
@@ -160,6 +161,7 @@ describe('Diagnostics', { skip: SKIP_BROWSER }, () => {
 
     await dialog.getByRole('button', { name: 'Run again' }).click();
     await dialog.getByText('Running checks…').waitFor();
+    // A negative check: while the checks run (their button disabled) the focus does not leave the dialog.
     await page.waitForTimeout(300);
     assert.ok(await page.evaluate(() => Boolean(document.activeElement?.closest('[role="dialog"]'))), 'the focus stays in the dialog');
     assert.deepEqual((await failedChecks(dialog)).filter((l) => !LOAD_BOUND.includes(l)), []);
@@ -278,7 +280,7 @@ describe('passive dialogs', { skip: SKIP_BROWSER }, () => {
       await open();
       const dialog = page.getByRole('dialog', { name: title });
       await dialog.waitFor();
-      await page.waitForTimeout(300);
+      await dialogFocusPlaced(page);
       assert.ok(await headerCovered(), 'the dialog lies over the header');
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'hidden', timeout: 2000 });

@@ -16,6 +16,7 @@ import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { holdCommand } from './support/heldCommand.mjs';
 import { invoiceInput } from './support/invoiceBook.mjs';
 import { until } from './support/until.mjs';
+import { dialogFocusPlaced } from './support/dialogFocus.mjs';
 
 let app;
 let page;
@@ -158,7 +159,7 @@ describe("the editor's shortcuts do nothing behind a dialog", { skip: SKIP_BROWS
       await open();
       const dialog = page.getByRole('dialog', { name });
       await dialog.getByLabel(field).waitFor();
-      await new Promise((r) => setTimeout(r, 300));
+      await dialogFocusPlaced(page);
       await dialog.getByLabel(field).click();
       await page.keyboard.type('kept', { delay: 20 });
       const invoices = (await app.command('list_invoices')).length;
@@ -168,6 +169,7 @@ describe("the editor's shortcuts do nothing behind a dialog", { skip: SKIP_BROWS
         if (key === '?') await dialog.getByRole('button', { name: 'Cancel' }).focus();
         await page.keyboard.press(key);
       }
+      // A negative check: none of the keys may act behind the dialog within this time.
       await new Promise((r) => setTimeout(r, 500));
       assert.equal(await page.locator('.cds--modal.is-visible').count(), 1, 'one dialog open');
       assert.ok(await dialog.isVisible(), `${name} still open`);
@@ -303,6 +305,7 @@ describe('nothing is issued or archived before it is checked as issued', { skip:
     await page.getByRole('button', { name: 'Resume latest' }).click();
     await page.keyboard.press('Control+Enter');
     await until(async () => (await page.getByLabel('Client name', { exact: true }).inputValue()) === 'Resumed Client', 'the resumed draft');
+    // A negative check: no issue of another form may come within this time.
     await new Promise((r) => setTimeout(r, 1500));
     const issued = (await app.command('list_invoices')).filter((r) => !before.some((b) => b.id === r.id));
     assert.deepEqual(issued.map((r) => r.clientName).filter((n) => n !== 'Resumed Client'), [], 'only the resumed form may be issued');

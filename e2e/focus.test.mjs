@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { prepareBusiness, saveClient, savePreset } from './support/editorData.mjs';
 import { invoiceInput } from './support/invoiceBook.mjs';
+import { dialogFocusPlaced } from './support/dialogFocus.mjs';
 
 const require = createRequire(new URL('../ui/package.json', import.meta.url));
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -81,6 +82,8 @@ describe('the focus after an action', { skip: SKIP_BROWSER }, () => {
       act: async () => {
         await page.keyboard.press('Enter');
         const dialog = page.getByRole('dialog', { name: 'Delete client' });
+        await dialog.waitFor();
+        await dialogFocusPlaced(page);
         await dialog.getByRole('button', { name: 'Delete', exact: true }).focus();
         await page.keyboard.press('Enter');
         await page.getByRole('row').filter({ hasText: 'Asha Studio' }).waitFor({ state: 'detached' });
@@ -92,6 +95,8 @@ describe('the focus after an action', { skip: SKIP_BROWSER }, () => {
       start: () => focusOn(page.getByRole('row').filter({ hasText: 'Chola Prints' }).getByRole('button', { name: 'Delete' })),
       act: async () => {
         await page.keyboard.press('Enter');
+        await page.getByRole('dialog', { name: 'Delete client' }).waitFor();
+        await dialogFocusPlaced(page);
         await page.getByRole('dialog', { name: 'Delete client' }).getByRole('button', { name: 'Delete', exact: true }).focus();
         await page.keyboard.press('Enter');
         await page.getByRole('row').filter({ hasText: 'Chola Prints' }).waitFor({ state: 'detached' });
@@ -106,6 +111,8 @@ describe('the focus after an action', { skip: SKIP_BROWSER }, () => {
       },
       act: async () => {
         await page.keyboard.press('Enter');
+        await page.getByRole('dialog').waitFor();
+        await dialogFocusPlaced(page);
         await page.getByRole('dialog').getByRole('button', { name: /^Delete/ }).last().focus();
         await page.keyboard.press('Enter');
         await page.getByRole('row').filter({ hasText: 'Consulting' }).waitFor({ state: 'detached' });
@@ -129,6 +136,8 @@ describe('the focus after an action', { skip: SKIP_BROWSER }, () => {
       start: () => focusOn(page.getByRole('button', { name: /^Delete payment of .* on 05 Apr 2026/ })),
       act: async () => {
         await page.keyboard.press('Enter');
+        await page.getByRole('dialog', { name: 'Delete this payment?' }).waitFor();
+        await dialogFocusPlaced(page);
         await page.getByRole('dialog', { name: 'Delete this payment?' }).getByRole('button', { name: 'Delete payment' }).focus();
         await page.keyboard.press('Enter');
         await page.getByRole('button', { name: /^Delete payment of .* on 05 Apr 2026/ }).waitFor({ state: 'detached' });
@@ -141,6 +150,8 @@ describe('the focus after an action', { skip: SKIP_BROWSER }, () => {
       act: async () => {
         await page.keyboard.press('Enter');
         const dialog = page.getByRole('dialog', { name: /^Record payment for / });
+        await dialog.waitFor();
+        await dialogFocusPlaced(page);
         await dialog.getByRole('button', { name: 'Record payment' }).focus();
         await page.keyboard.press('Enter');
         await toolbar().getByRole('button', { name: 'Record payment' }).waitFor({ state: 'detached' });
@@ -336,22 +347,25 @@ describe('the dialogs and the window sizes', { skip: SKIP_BROWSER }, () => {
   it('closes a dialog with one Escape while its close button has the focus', async () => {
     await nav('Clients').click();
     await page.getByRole('tab', { name: 'Clients' }).click();
-    for (const open of [
-      () => page.getByRole('button', { name: 'Add client' }).click(),
-      () => page.getByRole('row').filter({ hasText: 'Bharat Traders' }).getByRole('button', { name: 'Delete' }).click(),
-      async () => {
-        await nav('New invoice').click();
-        await page.getByRole('button', { name: 'Keyboard shortcuts (?)' }).click();
-      },
+    // [the control that opens the dialog, how it is reached]
+    for (const [opener, reach] of [
+      [() => page.getByRole('button', { name: 'Add client' }), async () => {}],
+      [() => page.getByRole('row').filter({ hasText: 'Bharat Traders' }).getByRole('button', { name: 'Delete' }), async () => {}],
+      [() => page.getByRole('button', { name: 'Keyboard shortcuts (?)' }), () => nav('New invoice').click()],
     ]) {
-      await open();
+      await reach();
+      await opener().click();
       const dialog = page.locator('.cds--modal.is-visible');
       await dialog.waitFor();
-      await dialog.locator('.cds--modal-close').focus();
+      await dialogFocusPlaced(page);
+      const close = dialog.locator('.cds--modal-close');
+      await close.focus();
       await page.locator('.cds--modal.is-visible .cds--popover--open, .cds--modal.is-visible [role="tooltip"]').first().waitFor({ state: 'attached', timeout: 2000 }).catch(() => {});
+      assert.ok(await close.evaluate((el) => document.activeElement === el), 'the close button has the focus');
       await page.keyboard.press('Escape');
       await page.locator('.cds--modal.is-visible').waitFor({ state: 'detached', timeout: 2000 });
-      assert.notEqual((await focused()).tag, 'BODY');
+      // Back on the opener as the dialog closes: no moment on the closed dialog or the page.
+      assert.ok(await opener().evaluate((el) => document.activeElement === el), `the focus back on the opener, not ${JSON.stringify(await focused())}`);
     }
   });
 
@@ -404,7 +418,8 @@ describe('the dialogs and the window sizes', { skip: SKIP_BROWSER }, () => {
     await nav('Clients').click();
     const row = page.getByRole('row').filter({ hasText: 'Bharat Traders' });
     await row.hover();
-    await page.waitForTimeout(300);
+    // The hovered colours are read once their transitions have ended.
+    await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished)));
     await page.addScriptTag({ path: AXE });
     const found = await page.evaluate(async () => {
       const result = await window.axe.run('.tovrin-clients', { runOnly: { type: 'rule', values: ['color-contrast'] } });

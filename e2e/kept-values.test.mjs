@@ -15,6 +15,7 @@ import { connectSite, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { holdCommand } from './support/heldCommand.mjs';
 import { until } from './support/until.mjs';
+import { holdCommand } from './support/heldCommand.mjs';
 
 let app;
 let page;
@@ -79,34 +80,28 @@ describe('what was pressed during an issue never hides how it ended', { skip: SK
   const UNPRINTABLE = 'Paid with thanks 😀 مرحبا';
   const archive = () => join(app.home, '.local', 'share', 'com.kelmarcis.tovrin', 'archive');
   const editorShown = () => page.locator('[data-screen="new"]');
-  /** Answers `command` a second late (and as `answer` says, else as the core does), so that the issue still runs when the key comes. */
-  const late = async (command, answer = (route) => route.continue()) => {
-    await page.route(`**/ipc/${command}`, async (route) => {
-      await new Promise((r) => setTimeout(r, 1000));
-      await answer(route).catch(() => {});
-    });
-    return () => page.unroute(`**/ipc/${command}`);
-  };
-  // [how the issue ends, notes typed, set-up before Ctrl+Enter (answers its undoing), what the editor shows after]
+  // [how the issue ends, notes typed, the command held so that the key lands while the issue runs
+  //  (and how it is answered then), set-up before Ctrl+Enter (answers its undoing), what the editor shows after]
   const ENDINGS = [
     [
       'refused by the core',
       '',
-      () => late('issue_invoice', (route) => route.fulfill({ status: 500, contentType: 'text/plain', body: 'database is locked' })),
+      ['issue_invoice', (route) => route.fulfill({ status: 500, contentType: 'text/plain', body: 'database is locked' })],
+      async () => () => {},
       ['Could not issue the invoice', 'database is locked'],
     ],
-    // Notes long enough that the check of what is issued takes a while (a third of a second here).
-    ['refused by the font check', `${UNPRINTABLE} `.repeat(300), async () => () => {}, ['Fix this before issuing']],
+    // Notes long enough that the check of what is issued takes a while (a third of a second here):
+    // the check runs in the page's render worker, where no command can be held.
+    ['refused by the font check', `${UNPRINTABLE} `.repeat(300), null, async () => () => {}, ['Fix this before issuing']],
     [
       'issued with its archive failing',
       '',
+      ['archive_pdf'],
       async () => {
         // A file where the archive folder should be: nothing can be written into it, not even by root.
         rmSync(archive(), { recursive: true, force: true });
         writeFileSync(archive(), '');
-        const undo = await late('archive_pdf');
         return async () => {
-          await undo();
           rmSync(archive(), { force: true });
           mkdirSync(archive());
         };
@@ -126,7 +121,7 @@ describe('what was pressed during an issue never hides how it ended', { skip: SK
     ],
   ];
 
-  for (const [ending, notes, setUp, shown] of ENDINGS) {
+  for (const [ending, notes, holding, setUp, shown] of ENDINGS) {
     for (const [held, aim] of HELD) {
       it(`${ending}, ${held} right after Ctrl+Enter: the editor keeps the form and says so`, async () => {
         await freshEditor();
@@ -140,17 +135,25 @@ describe('what was pressed during an issue never hides how it ended', { skip: SK
         await app.queueDialogs([null], { clear: true });
         const press = await aim();
         const undo = await setUp();
+        const hold = holding ? await holdCommand(page, ...holding) : null;
         try {
+          const asked = holding ? page.waitForRequest(`**/ipc/${holding[0]}`) : null;
           await page.keyboard.press('Control+Enter');
+          await asked;
           await press();
+          if (hold) {
+            assert.ok(await page.getByRole('button', { name: 'Issuing…' }).isVisible(), `${held} came while the issue ran`);
+            await hold.answer();
+          }
           for (const text of shown) await page.getByText(text, { exact: true }).first().waitFor({ timeout: 30_000 });
           await page.getByRole('button', { name: 'Issuing…' }).waitFor({ state: 'detached' });
-          // What was held would act now.
+          // A negative check: what was held would act at once now, and must not.
           await page.waitForTimeout(1000);
           assert.ok(await editorShown().isVisible(), 'the editor still shown');
           for (const text of shown) assert.ok(await page.getByText(text, { exact: true }).first().isVisible(), `${text} on screen`);
           assert.equal(await page.getByLabel('Client name').inputValue(), client, 'the form kept');
         } finally {
+          await hold?.stop();
           await undo();
         }
         await dismissToasts(page);
@@ -165,7 +168,7 @@ describe('what was pressed during an issue never hides how it ended', { skip: SK
     ['the save dialog cancelled', () => null, true],
   ];
   for (const [ending, chosen, acts] of EXPORTS) {
-    it(`issued and archived, ${ending}, Ctrl+N 150 ms after Ctrl+Enter: ${acts ? 'the new form comes' : 'the issued invoice stays with the failed export'}`, async () => {
+    it(`issued and archived, ${ending}, Ctrl+N while the issue runs: ${acts ? 'the new form comes' : 'the issued invoice stays with the failed export'}`, async () => {
       await freshEditor();
       const client = `Export ${acts ? 'cancelled' : 'refused'} Traders`;
       await page.getByLabel('Client name').fill(client);
@@ -174,9 +177,19 @@ describe('what was pressed during an issue never hides how it ended', { skip: SK
       writeFileSync(join(app.home, 'not-a-folder'), '');
       await app.queueDialogs([chosen()], { clear: true });
 
-      await page.keyboard.press('Control+Enter');
-      await page.waitForTimeout(150);
-      await page.keyboard.press('Control+N');
+      // The issue is held in the core's doorway, so that Ctrl+N lands while it runs on any machine.
+      const issue = await holdCommand(page, 'issue_invoice');
+      try {
+        const asked = page.waitForRequest('**/ipc/issue_invoice');
+        await page.keyboard.press('Control+Enter');
+        await asked;
+        await page.keyboard.press('Control+N');
+        assert.ok(await page.getByRole('button', { name: 'Issuing…' }).isVisible(), 'Ctrl+N came while the issue ran');
+        assert.equal(await page.getByLabel('Client name').inputValue(), client, 'Ctrl+N waits for the issue');
+        await issue.answer();
+      } finally {
+        await issue.stop();
+      }
 
       await until(async () => (await app.command('list_invoices')).some((r) => r.clientName === client), 'the invoice issued', 60_000);
       if (acts) {
@@ -185,7 +198,7 @@ describe('what was pressed during an issue never hides how it ended', { skip: SK
         return;
       }
       await page.getByText('The PDF was not exported', { exact: true }).waitFor({ timeout: 60_000 });
-      // What was held would act now.
+      // A negative check: what was held would act at once now, and must not.
       await page.waitForTimeout(1000);
       assert.ok(await page.getByText('The PDF was not exported', { exact: true }).isVisible(), 'the failed export told');
       await page.getByRole('heading', { name: /^Invoice / }).waitFor();

@@ -230,6 +230,7 @@ describe('render pipeline in Chromium', { skip }, () => {
       await new Promise((r) => setTimeout(r, 300));
       c.mountViewer(short.bytes);
       await until(() => document.querySelectorAll('.tovrin-pdf-viewer__page').length === short.pages);
+      // A negative check: the watch goes on a while after the swap, and no moment may show no page.
       await new Promise((r) => setTimeout(r, 700));
       clearInterval(watch);
       return { pages: long.pages, max: Math.max(...counts), emptySeen, label: document.querySelector('.tovrin-pdf-viewer__count')?.textContent };

@@ -218,15 +218,21 @@ export function placeFocusWhenReady(el: HTMLElement): void {
 }
 
 /**
- * Gives the focus back to the control at `place` (a dialog's opener) once the dialog has gone, or
- * to its successor when the control is gone; the page's watch finishes the job when the control
- * is still disabled or its successor is not drawn yet.
+ * Gives the focus back to the control at `place` (a dialog's opener), or to its successor when
+ * the control is gone, while the focus is lost or still inside `closing` (the dialog that closes:
+ * the toolkit may draw it a frame longer). Done at once, in the commit that closes the dialog, so
+ * that no key lands on the closed dialog or on the page meanwhile, and once more after the
+ * toolkit's last drawing of it; the page's watch finishes the job when the control is still
+ * disabled or its successor is not drawn yet.
  */
-export function returnFocus(place: Place | null): void {
+export function returnFocus(place: Place | null, closing: Element | null = null): void {
   if (!place) return;
-  setTimeout(() => {
-    if (!focusLost()) return;
+  const give = () => {
+    const active = document.activeElement;
+    if (!focusLost() && !(closing !== null && active !== null && closing.contains(active))) return;
     watch = { place, lostAt: null };
     if (!working(place)) successor(place)?.focus();
-  }, 0);
+  };
+  give();
+  setTimeout(give, 0);
 }

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react';
+import { useLayoutEffect, useRef, type RefObject } from 'react';
 import { isTransient, lastFocused, placeOf, returnFocus, type Place } from './focusPlacement';
 
 // Dialogs give the focus back to the control that opened them. That control is not always the
@@ -17,23 +17,25 @@ export function currentOpener(): HTMLElement | null {
 
 /**
  * For dialogs: remembers the opener's place when `open` turns true and gives the focus back to it
- * (or to its successor) when `open` turns false.
+ * (or to its successor) when `open` turns false, in the same commit: between the two the focus
+ * would sit on the closed dialog, or fall to the page when the field it was in is no longer drawn,
+ * and a key pressed then would be lost. `dialog` holds the dialog's element.
  */
-export function useRestoreFocus(open: boolean): void {
+export function useRestoreFocus(open: boolean, dialog?: RefObject<Element | null>): void {
   const saved = useRef<Place | null>(null);
   const wasOpen = useRef(false);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (open && !wasOpen.current) {
       const opener = currentOpener();
       saved.current = opener ? placeOf(opener) : null;
     } else if (!open && wasOpen.current) {
-      returnFocus(saved.current);
+      returnFocus(saved.current, dialog?.current ?? null);
       saved.current = null;
     }
     wasOpen.current = open;
-  }, [open]);
+  }, [open, dialog]);
   // A dialog that leaves the page while open (its screen closed) also gives the focus back.
-  useEffect(
+  useLayoutEffect(
     () => () => {
       if (wasOpen.current) returnFocus(saved.current);
     },

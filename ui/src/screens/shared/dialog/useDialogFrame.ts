@@ -4,12 +4,14 @@
 // rest of the page exactly while the app holds it open, gives the focus back to its
 // opener when it closes, opens with the focus in its first field (or on the dialog itself when
 // the toolkit would put it on the close button, whose tooltip would swallow the first Escape),
-// closes on one Escape wherever its focus is, and keeps the focus inside while a button it held
-// turns disabled.
+// closes on one Escape wherever its focus is, keeps the focus inside while a button it held
+// turns disabled, and does not let a repeat of its press (Enter pressed twice) press its opener
+// once it has closed.
 import { useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { markDialogOpen } from '../../../app/openDialogs';
 import { useRestoreFocus } from '../../../app/useRestoreFocus';
 import { useOnePress } from '../press/useOnePress';
+import { refuseRepeatedPress } from './repeatAfterClose';
 
 const FIELD =
   '.cds--modal-content input:not([type="hidden"]):not([disabled]), .cds--modal-content select:not([disabled]), .cds--modal-content textarea:not([disabled])';
@@ -51,16 +53,24 @@ export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void
   const closeNow = useRef(onClose);
   closeNow.current = onClose;
   const press = useOnePress(0);
-  useRestoreFocus(open);
+  useRestoreFocus(open, ref);
 
   // Open for the page (its shortcuts, its focus watch) from the commit that opens it to the one
   // that closes it, whatever the toolkit still draws during its fade. Each opening offers the
   // primary action afresh.
   const { reset } = press;
+  // When the primary action was last pressed: a repeat of that press after the dialog has closed
+  // would press the control the focus went back to.
+  const pressedAt = useRef(-Infinity);
   useLayoutEffect(() => {
     if (!open) return;
     reset();
-    return markDialogOpen();
+    pressedAt.current = -Infinity;
+    const closed = markDialogOpen();
+    return () => {
+      closed();
+      refuseRepeatedPress(pressedAt.current);
+    };
   }, [open, reset]);
 
   const refused = press.running;
@@ -80,6 +90,7 @@ export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void
   const { run } = press;
   const act = useCallback(
     (action: () => unknown) => () => {
+      pressedAt.current = performance.now();
       if (!openNow.current || busyNow.current) return;
       run(action);
     },
