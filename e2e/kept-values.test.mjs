@@ -15,7 +15,6 @@ import { connectSite, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { holdCommand } from './support/heldCommand.mjs';
 import { until } from './support/until.mjs';
-import { holdCommand } from './support/heldCommand.mjs';
 
 let app;
 let page;
