@@ -204,3 +204,37 @@ describe('rows in a script of India', () => {
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
   });
 });
+
+// A description over the HSN line of its cell may reach into that line's box above its ink, as the last line
+// of a cell reaches into its padding: 20 Kannada rows keep serenity on Letter to the two pages they took with
+// the role's leading, and in every template the ink of each description keeps clear of the line under it.
+describe('descriptions over their HSN line', () => {
+  const words = 'ಶ್ರೀ ಕೃಷ್ಣ ಎಂಟರ್‌ಪ್ರೈಸಸ್ ಪ್ರೈವೇಟ್ ಲಿಮಿಟೆಡ್ ಮುಖ್ಯ ರಸ್ತೆ ಬೆಂಗಳೂರು ಸೇವೆ ಪಾವತಿ ಧನ್ಯವಾದಗಳು'.split(' ');
+  const kannadaRows = (n: number) => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', n, true), appVersion: 'test' });
+    model.items.forEach((it, i) => { it.descriptionLines = [`${[0, 1, 2].map((k) => words[(i + k) % words.length]).join(' ')} ${i + 1}`]; });
+    return model;
+  };
+  it('20 Kannada rows keep serenity on Letter to two pages', async () => {
+    const r = await renderInvoiceLaidOut({ model: kannadaRows(20), prefs: { ...defaultRenderPrefs(), templateId: 'serenity', pageSize: 'LETTER' } });
+    expect(r.pages).toBe(2);
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+  it.each(DRAWN_TEMPLATE_IDS)('%s: Kannada descriptions keep their ink clear of the line under them', async (templateId) => {
+    const model = kannadaRows(3); // the only text in Kannada
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId } });
+    expect(r.issues.filter((i) => i.code === 'overlap')).toEqual([]);
+    const lines: NLine[] = [];
+    const visit = (node: NNode) => {
+      if (node.type === 'text' && !node.decor) for (const line of node.lines ?? []) if (line.text.trim()) lines.push(line);
+      node.children.forEach(visit);
+    };
+    r.layout[0].nodes.forEach(visit);
+    const described = lines.filter((l) => /[\u0C80-\u0CFF]/u.test(l.text));
+    expect(described.length).toBeGreaterThan(0);
+    for (const a of described) {
+      const under = lines.filter((b) => b.y > a.y + 0.5 && b.y < a.y + 3 * a.h && Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x) > 0.5);
+      for (const b of under) expect(b.y + (b.ink?.top ?? 0) - (a.y + (a.ink?.bottom ?? a.h)), `"${a.text}" over "${b.text}"`).toBeGreaterThanOrEqual(0);
+    }
+  });
+});

@@ -10,7 +10,7 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
 import { useTableSegment } from './segments';
-import { cellLineLayout, chunkedFit, fittedLine, wrappedFit, measureRole, cellLines, gridBorderWidths, innerRuleWidths, textLeading, withoutSoftHyphens, type Cell, type CellLine } from './measure';
+import { cellLineLayout, chunkedFit, fittedLine, wrappedFit, measureRole, cellLines, cellLineRooms, gridBorderWidths, innerRuleWidths, textLeading, withoutSoftHyphens, type Cell, type CellLine } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -410,9 +410,10 @@ export function ItemsTable(t: ItemsTableProps) {
       // Each line as planned: fitted amounts, headers and numbers shrunk to keep their words
       // whole, other words wider than the column broken into chunks (each a line of its own).
       const laid = lines.map((line) => cellLineLayout(line, roleOf(line), textWidth, head));
+      const rooms = cellLineRooms(lines, laid, head ? t.roles.head : t.roles.body, head ? headPadY : padY);
       const textOf = (line: CellLine, j: number) => (laid[j].chunked || laid[j].cut ? laid[j].lines.join('\n') : line.text);
       const lineProps = (line: CellLine, j: number) => ({
-        role: roleOf(line), color, align, size: laid[j].size, roomBelow: j === lines.length - 1 ? (head ? headPadY : padY) : 0,
+        role: roleOf(line), color, align, size: laid[j].size, roomBelow: rooms[j],
         maxLines: laid[j].cut ? 1 : undefined, cutFrom: laid[j].cut ? line.text : undefined,
       });
       if (lines.length === 1 && ownBorders === 0 && !laid[0].chunked) {

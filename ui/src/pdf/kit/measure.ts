@@ -169,6 +169,31 @@ export function textLeading(role: RoleRef, text: string, o: TextOverrides = {}, 
   return Math.max(leading, Math.ceil(Math.max(between, last) * 10) / 10);
 }
 
+/**
+ * The room a one-line text leaves between the top of its line and its highest marks: the renderer
+ * sets the baseline at the largest ascent of the line's fonts, so a line stacked above it may
+ * reach this far into its box and still keep clear of its ink.
+ */
+export function inkRoomAbove(role: RoleRef, text: string, o: TextOverrides = {}): number {
+  const s = roleTextStyle(role, o);
+  const e = getMeasurer().lineExtent(drawnText(role, text).replace(/\n/g, ' '), s.face, s.weight, Boolean(s.italic));
+  return Math.max(0, (e.ascent - e.top) * s.size);
+}
+
+/**
+ * The room under each of a cell's lines (as laid out, `cellLineLayout`) that its last line's
+ * marks may reach into: above the ink of the next line's first line, and under the cell's last
+ * line its padding.
+ */
+export function cellLineRooms(lines: readonly CellLine[], laid: readonly { lines: string[]; size?: number }[], role: RoleRef, padBelow: number): number[] {
+  return lines.map((line, k) => {
+    if (k === lines.length - 1) return padBelow;
+    if (!INDIC_SCRIPT.test(line.text)) return 0;
+    const next = lines[k + 1];
+    return inkRoomAbove(next.role ?? role, laid[k + 1].lines[0] ?? next.text, { size: laid[k + 1].size });
+  });
+}
+
 /** Room, in ems, between the lowest marks of a line and the highest of the line under it, which may reach its top. */
 const INK_CLEARANCE = 0.05;
 
@@ -552,14 +577,17 @@ export function cellHeight(cell: Cell, role: RoleRef, width: number, head = fals
   let height = 0;
   let lines = 0;
   const all = cellLines(cell);
-  for (const [k, line] of all.entries()) {
+  const laid = all.map((line) => {
     const r: Role = roleStyle(line.role ?? role);
     if (r.leading === undefined) throw new PlanError('table roles need a leading', 'invalid-plan');
     if (/[\n\t]/.test(line.text)) throw new PlanError('table cells must not contain \\n or \\t', 'invalid-plan');
-    const laid = cellLineLayout(line, line.role ?? role, width, head);
-    const n = Math.max(1, laid.lines.length);
+    return cellLineLayout(line, line.role ?? role, width, head);
+  });
+  const rooms = cellLineRooms(all, laid, role, roomBelow);
+  for (const [k, line] of all.entries()) {
+    const n = Math.max(1, laid[k].lines.length);
     lines += n;
-    height += n * textLeading(line.role ?? role, line.text, { size: laid.size }, k === all.length - 1 ? roomBelow : 0);
+    height += n * textLeading(line.role ?? role, line.text, { size: laid[k].size }, rooms[k]);
   }
   return { height, lines };
 }
