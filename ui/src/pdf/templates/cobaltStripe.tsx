@@ -10,7 +10,7 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt, WrappedText } from '../kit/components';
-import { chunkRoleUpTo, fitTextSize, measureRole, widestPiece, wrappedFit, type Cell } from '../kit/measure';
+import { chunkRoleUpTo, fitTextSize, fittedLine, inkRoomAbove, measureRole, widestPiece, wrappedFit, type Cell } from '../kit/measure';
 import { roleMinSize } from '../model/typography';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
@@ -104,6 +104,8 @@ export interface CobaltPlan {
   logo: LayoutLogo | null;
   name: string | null;
   nameW: number;
+  /** The room under the name's box that its last line's marks may reach into. */
+  nameRoom: number;
   titleW: number;
   ruleTop: number;
   metaW: number;
@@ -258,8 +260,13 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const name = logo && showsName ? null : model.supplier.name;
   const nameW = Math.max(40, supplierW - (logo && name ? logo.w + 10 : 0));
   const textW = name ? nameW : Math.max(40, supplierW);
-  const taglineH = model.slots.gstin && model.supplier.gstin ? flowLines(TAGLINE_SAMPLE, 'tagline', textW) * lead('tagline') : 0;
-  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand', name) : 0;
+  const tagline = model.slots.gstin && model.supplier.gstin ? `GSTIN: ${model.supplier.gstin}` : '';
+  const taglineH = tagline ? flowLines(TAGLINE_SAMPLE, 'tagline', textW) * lead('tagline') : 0;
+  // The name's last line may reach under its box as far as the tagline's ink, or the accent over the rule.
+  const nameRoom = tagline
+    ? inkRoomAbove('tagline', tagline, { size: fittedLine(tagline, 'tagline', textW, undefined, {}, true).size })
+    : RULE_MIN_BELOW - (ACCENT.h - RULE_W) / 2;
+  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand', name, nameRoom) : 0;
   const headerH = Math.max(lead('title'), logo && name ? Math.max(logo.h, nameH + taglineH) : (logo ? logo.h : 0) + nameH + taglineH);
   const ruleTop = Math.max(RULE_AT, headerH + RULE_MIN_BELOW);
   const headerBlock = ruleTop - (ACCENT.h - RULE_W) / 2 + Math.max(ACCENT.h, model.supplier.pan ? lead('body') : 0);
@@ -321,7 +328,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
     trail: notesFullH ? [gaps.notes + notesFullH] : [], closingH,
   };
   return {
-    rowHeights: tp.rowHeights, gaps, logo, name, nameW, titleW, ruleTop, metaW, metaLines: meta, table, payW, rowsH, tailH,
+    rowHeights: tp.rowHeights, gaps, logo, name, nameW, nameRoom, titleW, ruleTop, metaW, metaLines: meta, table, payW, rowsH, tailH,
     guardH, notesBeside, thanksBeside, contacts, contactGap, addressBelow, contactIcon, closingH, flow,
   };
 }
@@ -337,7 +344,7 @@ function Supplier({ model, plan }: { model: InvoiceDocModel; plan: CobaltPlan })
       <View {...bid('supplier')} style={{ flexDirection: 'row', alignItems: 'center' }}>
         {logo}
         <View style={{ width: plan.nameW, marginLeft: 10 }}>
-          <FlowText role="brand" color={C.ink} width={plan.nameW} text={plan.name} />
+          <FlowText role="brand" color={C.ink} width={plan.nameW} text={plan.name} roomBelow={plan.nameRoom} />
           <Tagline model={model} />
         </View>
       </View>
@@ -346,7 +353,7 @@ function Supplier({ model, plan }: { model: InvoiceDocModel; plan: CobaltPlan })
   return (
     <View {...bid('supplier')}>
       {logo}
-      {plan.name ? <FlowText role="brand" color={C.ink} text={plan.name} /> : null}
+      {plan.name ? <FlowText role="brand" color={C.ink} text={plan.name} roomBelow={plan.nameRoom} /> : null}
       <Tagline model={model} />
     </View>
   );

@@ -220,8 +220,12 @@ export function checkTail(tailH: number, headH: number, lastRowH: number, frame:
   }
 }
 
-/** A role's leading; with the text drawn, the line height it is drawn with (textLeading). */
-export const lead = (role: RoleRef, text?: string): number => (text === undefined ? roleStyle(role).leading ?? 0 : textLeading(role, text));
+/**
+ * A role's leading; with the text drawn, the line height it is drawn with (textLeading), given
+ * the room under its box that its last line's marks may reach into (`roomBelow`).
+ */
+export const lead = (role: RoleRef, text?: string, roomBelow = 0): number =>
+  (text === undefined ? roleStyle(role).leading ?? 0 : textLeading(role, text, {}, roomBelow));
 
 /** The line height, in ems, that keeps the lines of an Indian script from touching. */
 export const INDIC_LEADING = 1.6;
