@@ -293,6 +293,16 @@ describe('line height by script', () => {
   it('Latin text keeps its leading', () => {
     expect(textLeading(TIGHT, 'Typography, jQuery & Pvt. Ltd.')).toBe(10);
     expect(textLeading(ROLE, 'Kaveri Agro')).toBe(14);
+    expect(textLeading(TIGHT, 'Kaveri Agro', {}, 5, true)).toBe(10);
+  });
+  // Room under the box lowers only the last line's need; a text known to take one line has no line under it.
+  it.each(SCRIPT_SAMPLES.map((s) => [s.script, s.text] as const))('%s with room under its box, and on one line', (script, text) => {
+    const tight = textLeading(TIGHT, text);
+    expect(textLeading(TIGHT, text, {}, 3)).toBeLessThanOrEqual(tight);
+    expect(textLeading(TIGHT, text, {}, 3, true)).toBeLessThanOrEqual(textLeading(TIGHT, text, {}, 3));
+    // Its lines still keep clear of each other (Gujarati's marks keep inside an em).
+    expect(textLeading(TIGHT, text, {}, 100) > 10).toBe(script !== 'Gujarati');
+    expect(textLeading(TIGHT, text, {}, 100, true)).toBe(10);
   });
 });
 

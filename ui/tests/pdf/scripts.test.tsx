@@ -238,3 +238,52 @@ describe('descriptions over their HSN line', () => {
     }
   });
 });
+
+/** The lines drawn on the pages with their ink, but for decorations. */
+function drawnLines(r: { layout: readonly { nodes: readonly NNode[] }[] }): Array<NLine & { page: number }> {
+  const lines: Array<NLine & { page: number }> = [];
+  r.layout.forEach((p, page) => {
+    const visit = (node: NNode) => {
+      if (node.type === 'text' && !node.decor) for (const line of node.lines ?? []) if (line.text.trim()) lines.push({ ...line, page });
+      node.children.forEach(visit);
+    };
+    p.nodes.forEach(visit);
+  });
+  return lines;
+}
+
+// A name's last line may reach under its box as far as the room there: above the ink of the line under it,
+// or into the gap over a rule. The header then takes no more room than the name's own marks: a Telugu
+// supplier and signatory keep cobalt-stripe on Letter to the three pages 40 rows took with the role's leading.
+describe('names in a script of India over what is under them', () => {
+  const telugu = 'శ్రీ వెంకటేశ్వర ట్రేడర్స్ శ్రీ వెంకటేశ్వర ట్రేడర్స్ శ్రీ వెంకటేశ్వర ట్రేడర్స్';
+  const kannada = 'ಶ್ರೀ ಕೃಷ್ಣ ಎಂಟರ್‌ಪ್ರೈಸಸ್ ಶ್ರೀ ಕೃಷ್ಣ ಎಂಟರ್‌ಪ್ರೈಸಸ್ ಶ್ರೀ';
+  const named = (lines: number, supplier: string, signatory: string, designation: string) => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', lines, true), appVersion: 'test' });
+    model.supplier.name = supplier;
+    model.signature = { ...model.signature, name: signatory, designation };
+    return model;
+  };
+  it('a Telugu supplier and signatory keep cobalt-stripe on Letter to three pages over 40 rows', async () => {
+    const model = named(40, telugu, 'శ్రీ వెంకటేశ్వర ట్రేడర్స్', 'Partner');
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId: 'cobalt-stripe', pageSize: 'LETTER' } });
+    expect(r.pages).toBe(3);
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+  const cases = DRAWN_TEMPLATE_IDS.flatMap((templateId) => [
+    [templateId, 'Kannada', kannada, 'ಶ್ರೀ ಕೃಷ್ಣ', 'ಪಾಲುದಾರ'],
+    [templateId, 'Telugu', telugu, 'శ్రీ వెంకటేశ్వర', 'Partner'],
+  ] as const);
+  it.each(cases)('%s: a %s supplier name and signatory keep their ink clear of the lines under them', async (templateId, _script, supplier, signatory, designation) => {
+    const r = await renderInvoiceLaidOut({ model: named(3, supplier, signatory, designation), prefs: { ...defaultRenderPrefs(), templateId } });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    const lines = drawnLines(r);
+    const scripted = lines.filter((l) => /[\u0C00-\u0CFF]/u.test(l.text));
+    expect(scripted.length).toBeGreaterThan(1);
+    for (const a of scripted) {
+      const under = lines.filter((b) => b !== a && b.page === a.page && b.y > a.y + 0.5 && b.y < a.y + 3 * a.h
+        && Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x) > 0.5);
+      for (const b of under) expect(b.y + (b.ink?.top ?? 0) - (a.y + (a.ink?.bottom ?? a.h)), `"${a.text}" over "${b.text}"`).toBeGreaterThanOrEqual(0);
+    }
+  });
+});

@@ -4,8 +4,8 @@ import type { ReactElement } from 'react';
 import { Image, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel, TaxLine } from '../model/docModel';
 import { roleStyle, type RoleRef } from '../model/typography';
-import { bid, FitText, FlowText, Row, Txt, useAvailableWidth } from '../kit/components';
-import { lineCount, textLeading } from '../kit/measure';
+import { bid, FitText, FlowText, flowLineCount, flowTextSize, Row, Txt, useAvailableWidth } from '../kit/components';
+import { inkRoomAbove, lineCount, textLeading } from '../kit/measure';
 import { signatureImageHeight } from '../kit/tighterForm';
 
 export const GST_COLORS = { designation: '#393939', noSignature: '#6f6f6f', rule: '#8d8d8d' } as const;
@@ -123,6 +123,26 @@ export interface SignatoryProps {
   imageHeight?: number;
 }
 
+/** The gap over the line that says no signature is required. */
+const NO_SIGNATURE_GAP = 6;
+
+/**
+ * The room under the signatory's name and designation that their last lines' marks may reach
+ * into: above the ink of the line drawn under them; under the block's last line, none.
+ */
+function signatoryRooms(model: InvoiceDocModel, width: number, o: { nameRole?: RoleRef; designationRole?: RoleRef; fineRole?: RoleRef }) {
+  const sig = model.signature;
+  const designationRole = o.designationRole ?? 'body';
+  const roomAbove = (text: string, role: RoleRef) => inkRoomAbove(role, text, { size: flowTextSize(text, role, width) });
+  const belowAll = sig.dataUri ? 0 : NO_SIGNATURE_GAP + roomAbove(NO_SIGNATURE_LINE, o.fineRole ?? 'fine');
+  return {
+    name: sig.designation ? roomAbove(sig.designation, designationRole) : belowAll,
+    designation: belowAll,
+    nameOneLine: flowLineCount(sig.name, o.nameRole ?? 'bodyStrong', width) === 1,
+    designationOneLine: Boolean(sig.designation) && flowLineCount(sig.designation, designationRole, width) === 1,
+  };
+}
+
 export function Signatory(p: SignatoryProps) {
   const avail = useAvailableWidth();
   const width = p.width ?? avail;
@@ -130,6 +150,7 @@ export function Signatory(p: SignatoryProps) {
   const rule = p.rule === undefined ? { width: 0.8, color: GST_COLORS.rule } : p.rule;
   const sig = p.model.signature;
   const imageHeight = signatureImageHeight(p.imageHeight ?? SIGNATURE_HEIGHT);
+  const rooms = signatoryRooms(p.model, width, p);
   return (
     <View {...bid('slot-signatory')} style={{ width }}>
       {sig.dataUri ? (
@@ -139,13 +160,13 @@ export function Signatory(p: SignatoryProps) {
         />
       ) : null}
       <View style={{ marginTop: 4, paddingTop: 3, borderTopWidth: rule ? rule.width : 0, borderTopColor: rule?.color }}>
-        <FlowText role={p.nameRole ?? 'bodyStrong'} align={align} color={p.color} text={sig.name} />
+        <FlowText role={p.nameRole ?? 'bodyStrong'} align={align} color={p.color} text={sig.name} roomBelow={rooms.name} oneLine={rooms.nameOneLine} />
         {sig.designation ? (
-          <FlowText role={p.designationRole ?? 'body'} align={align} color={p.color ?? GST_COLORS.designation} text={sig.designation} />
+          <FlowText role={p.designationRole ?? 'body'} align={align} color={p.color ?? GST_COLORS.designation} text={sig.designation} roomBelow={rooms.designation} oneLine={rooms.designationOneLine} />
         ) : null}
       </View>
       {sig.dataUri ? null : (
-        <View style={{ marginTop: 6 }}>
+        <View style={{ marginTop: NO_SIGNATURE_GAP }}>
           <FlowText role={p.fineRole ?? 'fine'} align={align} color={p.color ?? GST_COLORS.noSignature} text={NO_SIGNATURE_LINE} />
         </View>
       )}
@@ -179,14 +200,15 @@ export const gstMeasures = {
     let h = sig.dataUri ? signatureImageHeight(o.imageHeight ?? SIGNATURE_HEIGHT) : 0;
     h += 4 + (o.ruleWidth ?? 0.8) + 3;
     const nameRole = o.nameRole ?? 'bodyStrong';
-    h += lineCount(sig.name, nameRole, width) * textLeading(nameRole, sig.name);
+    const rooms = signatoryRooms(model, width, o);
+    h += lineCount(sig.name, nameRole, width) * textLeading(nameRole, sig.name, {}, rooms.name, rooms.nameOneLine);
     if (sig.designation) {
       const r = o.designationRole ?? 'body';
-      h += lineCount(sig.designation, r, width) * textLeading(r, sig.designation);
+      h += lineCount(sig.designation, r, width) * textLeading(r, sig.designation, {}, rooms.designation, rooms.designationOneLine);
     }
     if (!sig.dataUri) {
       const r = o.fineRole ?? 'fine';
-      h += 6 + lineCount(NO_SIGNATURE_LINE, r, width) * leadingOf(r);
+      h += NO_SIGNATURE_GAP + lineCount(NO_SIGNATURE_LINE, r, width) * leadingOf(r);
     }
     return h;
   },

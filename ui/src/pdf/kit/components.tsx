@@ -10,7 +10,7 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
 import { useTableSegment } from './segments';
-import { cellLineLayout, chunkedFit, fittedLine, wrappedFit, measureRole, cellLines, cellLineRooms, gridBorderWidths, innerRuleWidths, textLeading, withoutSoftHyphens, type Cell, type CellLine } from './measure';
+import { cellLineLayout, chunkedFit, fittedLine, lineCount, wrappedFit, measureRole, cellLines, cellLineRooms, gridBorderWidths, innerRuleWidths, textLeading, withoutSoftHyphens, type Cell, type CellLine } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -48,6 +48,8 @@ export interface TxtProps {
   cutFrom?: string;
   /** Room under the box that the last line's marks may reach into (a table cell's padding); see textLeading. */
   roomBelow?: number;
+  /** The text is known to take one line, so it needs no room between lines (its plan says the same); see textLeading. */
+  oneLine?: boolean;
 }
 
 /** The renderer style of a role (font chain, size, spacing, caps). */
@@ -78,7 +80,7 @@ export function Txt(p: TxtProps) {
   const role = roleStyle(p.role);
   if (role.leading === undefined) throw new Error('Txt needs a role with a leading; use RenderTxt for render-prop text');
   noteRoleText(role, p, p.children ?? '');
-  const style: Style = { ...roleFontStyle(role, p), lineHeight: `${textLeading(role, p.children ?? '', p, p.roomBelow)}pt` };
+  const style: Style = { ...roleFontStyle(role, p), lineHeight: `${textLeading(role, p.children ?? '', p, p.roomBelow, p.oneLine)}pt` };
   if (p.color) style.color = p.color;
   if (p.align) style.textAlign = p.align;
   if (p.width !== undefined) style.width = p.width;
@@ -190,6 +192,18 @@ export function widestWord(text: string, role: RoleRef, o: TxtProps | ChunkedTex
   let w = 0;
   for (const word of text.split(' ')) if (word) w = Math.max(w, measureRole(role, word, o));
   return w;
+}
+
+/** The size FlowText draws a text at in a width: its role's, or smaller when a word is wider than the width. */
+export function flowTextSize(text: string, role: RoleRef, width: number): number {
+  if (widestWord(text, role) <= width + 0.000001) return roleStyle(role).size;
+  return chunkedFit(text, role, width).size;
+}
+
+/** The lines FlowText draws a text in at a width: the renderer's, or its chunks when a word is wider than the width. */
+export function flowLineCount(text: string, role: RoleRef, width: number): number {
+  if (widestWord(text, role) <= width + 0.000001) return lineCount(text, role, width);
+  return Math.max(1, chunkedFit(text, role, width).chunks.length);
 }
 
 /** Ordinary wrapped text; a word wider than the width makes it a ChunkedText. */

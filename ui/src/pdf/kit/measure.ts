@@ -155,16 +155,18 @@ export const INDIC_SCRIPT = /[\u0900-\u0DFF]/u;
  * role's Latin face counts), so the last line's marks reach as far as that
  * ascent and the lowest glyph's depth: the box holds them, but for the room
  * below it that they may take (`roomBelow`: a table cell's padding), keeping
- * the same little more from the box's edge.
+ * the same little more from the box's edge. A text known to take one line (`oneLine`) needs only
+ * the last.
  * Other texts keep the role's leading to the point.
  */
-export function textLeading(role: RoleRef, text: string, o: TextOverrides = {}, roomBelow = 0): number {
+export function textLeading(role: RoleRef, text: string, o: TextOverrides = {}, roomBelow = 0, oneLine = false): number {
   const r = roleStyle(role);
   const leading = r.leading ?? 0;
   if (!INDIC_SCRIPT.test(text)) return leading;
   const s = roleTextStyle(role, o);
   const e = getMeasurer().lineExtent(drawnText(role, text).replace(/\n/g, ' '), s.face, s.weight, Boolean(s.italic));
-  const between = (e.top + e.depth + INK_CLEARANCE) * s.size;
+  // A text known to take one line has no line under it to keep clear of.
+  const between = oneLine ? 0 : (e.top + e.depth + INK_CLEARANCE) * s.size;
   const last = (e.ascent + e.depth + INK_CLEARANCE) * s.size - roomBelow;
   return Math.max(leading, Math.ceil(Math.max(between, last) * 10) / 10);
 }
