@@ -38,10 +38,12 @@ export function stackedRooms(texts: readonly StackedText[], width: number, after
   return texts.map((t, i) => {
     if (!INDIC_SCRIPT.test(t.text)) return 0;
     const next = texts[i + 1];
-    return next ? inkRoomAbove(next.role, next.text, { size: stackedSize(next, width) }) : after;
+    if (!next) return after;
+    // An empty text has no ink to measure the room above: none is counted.
+    return next.text.trim() ? inkRoomAbove(next.role, next.text, { size: stackedSize(next, width) }) : 0;
   });
 }
 
 /** The room above the block's first text that a line over it may reach into: to its highest marks. */
 export const roomAboveStack = (texts: readonly StackedText[], width: number): number =>
-  texts.length ? inkRoomAbove(texts[0].role, texts[0].text, { size: stackedSize(texts[0], width) }) : 0;
+  texts.length && texts[0].text.trim() ? inkRoomAbove(texts[0].role, texts[0].text, { size: stackedSize(texts[0], width) }) : 0;
