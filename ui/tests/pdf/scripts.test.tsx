@@ -286,4 +286,53 @@ describe('names in a script of India over what is under them', () => {
       for (const b of under) expect(b.y + (b.ink?.top ?? 0) - (a.y + (a.ink?.bottom ?? a.h)), `"${a.text}" over "${b.text}"`).toBeGreaterThanOrEqual(0);
     }
   });
+
+// A name in a script of India in a header block may reach under its box above the ink of the text under it
+// (its address, the supplier's name under monogram's initials, the gap under the block): the block takes no
+// more room than with a Latin name of as many lines, so an Odia supplier keeps monogram on Letter to the one
+// page its five lines took with the role's leading, and the ink of each line still keeps clear of the next.
+describe('header blocks in a script of India', () => {
+  const supplierIn = (text: string) => ({ name: text, address: [text, `${text} 560025`] });
+  const render = async (templateId: string, supplier: { name: string; address: string[] }, lines = 3, pageSize: 'A4' | 'LETTER' = 'A4') => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', lines, true), appVersion: 'test' });
+    model.supplier.name = supplier.name;
+    model.supplier.addressLines = supplier.address;
+    return renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId, pageSize } });
+  };
+  const heights = (r: Awaited<ReturnType<typeof render>>) => {
+    const hs: Record<string, number> = {};
+    const visit = (node: NNode) => {
+      if (node.id === 'supplier' || node.id === 'doc-title') hs[node.id] = Math.round(node.box.h * 100) / 100;
+      node.children.forEach(visit);
+    };
+    r.layout[0].nodes.forEach(visit);
+    return hs;
+  };
+  // For each template, a script whose marks took its header room below their lines (Odia: monogram's initials).
+  const cases = [['linea', 'Telugu'], ['monogram', 'Malayalam'], ['monogram', 'Odia'], ['serenity', 'Telugu'], ['monolith', 'Kannada']] as const;
+
+  it.each(cases)('%s: a supplier in %s takes the header of a Latin one, its ink clear of the line under it', async (templateId, script) => {
+    const text = SCRIPT_SAMPLES.find((s) => s.script === script)!.text;
+    const r = await render(templateId, supplierIn(text));
+    expect(heights(r)).toEqual(heights(await render(templateId, supplierIn('Sri Venkateswara Traders'))));
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    const lines: NLine[] = [];
+    const visit = (node: NNode) => {
+      if (node.type === 'text' && !node.decor) for (const line of node.lines ?? []) if (line.text.trim()) lines.push(line);
+      node.children.forEach(visit);
+    };
+    r.layout[0].nodes.forEach(visit);
+    const inScript = lines.filter((l) => /[\u0900-\u0DFF]/u.test(l.text));
+    expect(inScript.length).toBeGreaterThanOrEqual(3);
+    for (const a of inScript) {
+      const under = lines.filter((b) => b.y > a.y + 0.5 && b.y < a.y + 3 * a.h && Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x) > 0.5);
+      for (const b of under) expect(b.y + (b.ink?.top ?? 0) - (a.y + (a.ink?.bottom ?? a.h)), `"${a.text}" over "${b.text}"`).toBeGreaterThanOrEqual(0);
+    }
+  });
+
+  it('an Odia supplier keeps monogram on Letter with five lines to one page', async () => {
+    const r = await render('monogram', { name: 'ଶ୍ରୀ ଜଗନ୍ନାଥ ଷ୍ଟୋର୍ସ ଶ୍ରୀ ଜଗନ୍ନାଥ ଷ୍ଟୋର୍ସ ଶ୍ରୀ', address: ['12 Residency Road', 'Bengaluru, Karnataka 560025'] }, 5, 'LETTER');
+    expect(r.pages).toBe(1);
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
 });

@@ -11,14 +11,15 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, Signatory } from '../gst/blocks';
-import { checkTail, chunkedLinesHeight, fitOnePage, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
-import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
+import { checkTail, chunkedLines, fitOnePage, flowLines, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
+import { LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
 import { notesBesideRuledTotals, RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import { BlockHeading, blockHeadingHeight, type BlockHeadingSpec } from './blockHeading';
 import { ClientParty, clientPartyHeight, type PartyLook } from './parties';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
+import { stackedRooms, type StackedText } from './stackedTexts';
 
 const INK = '#000000';
 const GREY = '#555555';
@@ -81,6 +82,8 @@ export interface MonolithPlan {
   closingH: number;
   labelW: number;
   valueW: number;
+  /** The room under each of the supplier column's texts (supplierTexts) that its last line's marks may reach into. */
+  supplierRooms: number[];
   notesBeside: boolean;
   /** The tightest form's notes, in the room left of the totals when they are no taller: their width, or 0 when they stand elsewhere. */
   notesByTotalsW: number;
@@ -106,6 +109,18 @@ const PAY_HEADING: BlockHeadingSpec = { text: 'Payment information :', role: 'la
 /** The client's address and PO number. */
 const clientLines = (model: InvoiceDocModel): string[] => [...model.client.addressLines, model.client.poNumber ? `PO: ${model.client.poNumber}` : ''];
 
+/** The supplier column's texts under its heading, as drawn: name, address, phone, e-mail, GSTIN, PAN. */
+function supplierTexts(model: InvoiceDocModel): StackedText[] {
+  const s = model.supplier;
+  return [
+    { text: s.name, role: 'bodyStrong', kind: 'flow' as const },
+    ...s.addressLines.map((text) => ({ text, role: 'body', kind: 'flow' as const })),
+    ...[s.phone, s.email].filter(Boolean).map((text) => ({ text, role: 'body', kind: 'chunked' as const })),
+    ...(model.slots.gstin && s.gstin ? [{ text: `GSTIN: ${s.gstin}`, role: 'body', kind: 'whole' as const }] : []),
+    ...(s.pan ? [{ text: `PAN: ${s.pan}`, role: 'body', kind: 'chunked' as const }] : []),
+  ];
+}
+
 function payRows(model: InvoiceDocModel): Array<[string, string]> {
   return model.bank ? model.bank.lines : [];
 }
@@ -116,9 +131,15 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const mainW = W - SIDE_W - SIDE_GAP;
   const meta = metaLines(model);
   const mainH = meta.length * lead('meta') + 14 + clientPartyHeight(model, CLIENT_LOOK, mainW, clientLines(model));
-  const sideH = blockHeadingHeight(SUPPLIER_HEADING) + linesHeight([model.supplier.name], 'bodyStrong', SIDE_W) + linesHeight(model.supplier.addressLines, 'body', SIDE_W)
-    + chunkedLinesHeight([model.supplier.phone, model.supplier.email], 'body', SIDE_W)
-    + (gstMeasures.gstinLines(model) + (model.supplier.pan ? 1 : 0)) * lead('body');
+  // Each text's last line may reach under its box above the ink of the text under it; the last
+  // text's, into the gap over the table (at least half its least, in the tightest form).
+  const supplierStack = supplierTexts(model);
+  const supplierRooms = stackedRooms(supplierStack, SIDE_W, MONOLITH_GAPS.table[1] / 2);
+  const sideH = blockHeadingHeight(SUPPLIER_HEADING) + supplierStack.reduce((h, t, i) => {
+    // The phone, the e-mail and the PAN take their chunks' lines; the GSTIN is drawn whole on one.
+    const lines = t.kind === 'flow' ? flowLines(t.text, t.role, SIDE_W) : t.kind === 'chunked' ? chunkedLines(t.text, t.role, SIDE_W) : 1;
+    return h + lines * lead(t.role, t.text, supplierRooms[i]);
+  }, 0);
   const headerH = Math.max(lead('title'), logo ? logo.h : 0) + Math.max(mainH, sideH);
 
   const pad = 2 * PAD_X + 1;
@@ -172,7 +193,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   };
   return {
     rowHeights, gaps, titleW, table: { ...base, padY }, tailH, guardH, closingH: gaps.closing + closingBody,
-    labelW, valueW, notesBeside, notesByTotalsW: byTotalsW, metaLines: meta, flow,
+    labelW, valueW, supplierRooms, notesBeside, notesByTotalsW: byTotalsW, metaLines: meta, flow,
   };
 }
 
@@ -190,6 +211,28 @@ function MonolithTotals({ model, plan }: { model: InvoiceDocModel; plan: Monolit
       />
       <WordsAndCharge model={model} gap={WORDS_GAP} color={GREY} />
     </View>
+  );
+}
+
+/**
+ * The supplier column's texts, each with the room under it that its marks may reach into; the
+ * address lines, and the phone and e-mail, stand in a block each, as the parts' `Lines` draws them.
+ */
+function SupplierLines({ model, rooms }: { model: InvoiceDocModel; rooms: readonly number[] }) {
+  const texts = supplierTexts(model);
+  const drawn = texts.map((t, i) =>
+    t.kind === 'whole' ? <Gstin key={i} model={model} color={GREY} />
+      : t.kind === 'chunked' ? <ChunkedText key={i} role={t.role} color={GREY} text={t.text} roomBelow={rooms[i]} />
+        : <FlowText key={i} role={t.role} color={i === 0 ? undefined : GREY} text={t.text} roomBelow={rooms[i]} />);
+  const address = 1 + model.supplier.addressLines.length;
+  const contacts = address + [model.supplier.phone, model.supplier.email].filter(Boolean).length;
+  return (
+    <>
+      {drawn[0]}
+      {address > 1 ? <View>{drawn.slice(1, address)}</View> : null}
+      {contacts > address ? <View>{drawn.slice(address, contacts)}</View> : null}
+      {drawn.slice(contacts)}
+    </>
   );
 }
 
@@ -218,11 +261,7 @@ function MonolithLayout({ model, frame, logo, plan: planned }: LayoutProps) {
           </View>
           <View {...bid('supplier')}>
             <BlockHeading heading={SUPPLIER_HEADING} />
-            <FlowText role="bodyStrong" text={s.name} />
-            <Lines texts={s.addressLines} role="body" color={GREY} />
-            <Lines texts={[s.phone, s.email]} role="body" color={GREY} chunked />
-            <Gstin model={model} color={GREY} />
-            {s.pan ? <ChunkedText role="body" color={GREY} text={`PAN: ${s.pan}`} /> : null}
+            <SupplierLines model={model} rooms={plan.supplierRooms} />
           </View>
         </Row>
       </OpeningBlocks>

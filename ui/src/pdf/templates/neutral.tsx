@@ -14,7 +14,7 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { fitWholeSize, measureRole, planItemsTable, tableGuardHeight, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
+import { fitWholeSize, inkRoomAbove, lineCount, measureRole, planItemsTable, tableGuardHeight, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
@@ -24,6 +24,7 @@ import {
 import { inTightest } from '../kit/tighterForm';
 import { CancelledStamp, stampHeight } from './parts';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
+import { roomAboveStack, stackedRooms, type StackedText } from './stackedTexts';
 
 export type NeutralId = 'linea' | 'monogram' | 'serenity';
 
@@ -262,12 +263,18 @@ export interface NeutralPlan {
    * letters of some scripts, with their conjuncts and vowel signs, are far wider than two capitals).
    */
   initialsSize: number;
+  /** The room under the initials' box that their marks may reach into: the gap above the supplier's name and the room above its ink. */
+  initialsRoom: number;
   supplierW: number;
   supplierH: number;
+  /** The room under each of the supplier block's texts (supplierTexts) that its last line's marks may reach into. */
+  supplierRooms: number[];
   metaRows: MetaRow[];
   valueW: number;
   metaW: number;
   clientW: number;
+  /** The room under each of the client block's texts (clientTexts) that its last line's marks may reach into. */
+  clientRooms: number[];
   partiesH: number;
   hsn: boolean;
   columns: ColumnSpec[];
@@ -326,6 +333,30 @@ function widestSupplierLine(v: NeutralVariant, model: InvoiceDocModel): number {
     measureRole(v.roles.bodyStrong, s.name),
     ...[...s.addressLines, s.email ?? '', s.phone ?? '', s.pan ? `PAN: ${s.pan}` : '', gstin].map((t) => (t ? measureRole(addressRole(v), t) : 0)),
   );
+}
+
+/** The supplier block's texts under one another, as drawn: name, address, e-mail, phone, PAN, GSTIN. */
+export function supplierTexts(v: NeutralVariant, model: InvoiceDocModel): StackedText[] {
+  const s = model.supplier;
+  const role = addressRole(v);
+  return [
+    { text: s.name, role: v.roles.bodyStrong, kind: 'flow' as const },
+    ...s.addressLines.map((text) => ({ text, role, kind: 'flow' as const })),
+    ...[s.email ?? '', s.phone ?? '', s.pan ? `PAN: ${s.pan}` : ''].filter((t) => t !== '').map((text) => ({ text, role, kind: 'chunked' as const })),
+    ...(model.slots.gstin && s.gstin ? [{ text: `GSTIN: ${s.gstin}`, role, kind: 'whole' as const }] : []),
+  ];
+}
+
+/** The client block's texts under its label, as drawn: name, address, GSTIN, place of supply. */
+export function clientTexts(v: NeutralVariant, model: InvoiceDocModel): StackedText[] {
+  const c = model.client;
+  const role = addressRole(v);
+  return [
+    { text: c.name, role, kind: 'flow' as const },
+    ...c.addressLines.map((text) => ({ text, role, kind: 'flow' as const })),
+    ...(c.gstin ? [{ text: `GSTIN: ${c.gstin}`, role, kind: 'whole' as const }] : []),
+    ...(c.posLabel ? [{ text: `Place of Supply: ${c.posLabel}`, role, kind: 'flow' as const }] : []),
+  ];
 }
 
 /** Room for the logo left of the supplier block, the block's gap between them. */
@@ -480,7 +511,41 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
     titleW = measureRole(titleRole, model.docTitle) + 1;
   }
 
-  // 2. header
+  // 2. meta
+  const metaRows = neutralMetaRows(model);
+  const widestValue = Math.max(54, ...metaRows.map((r) => measureRole(metaValueRole(v, r.strong), r.value)));
+  const widestLabel = Math.max(...metaRows.map((r) => measureRole(metaLabelRole(v, r.strong), r.label)));
+  // The client column keeps its least width (PARTIES_CLIENT_MIN), so that the parties row never
+  // stacks: a long number shrinks in its column instead, as planned.
+  const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T))), Math.floor(0.6 * T), Math.floor(T - M.partiesGap - PARTIES_CLIENT_MIN));
+  // The labels keep their width: a value that does not fit beside them shrinks.
+  const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T), metaW - M.metaGap - Math.ceil(widestLabel));
+  // The number and the dates shrink to one line, whole; a PO number too long for its column breaks
+  // into chunks rather than being cut. The rows stand a row gap apart (none above the first).
+  const metaH = metaRows.reduce((h, r, i) => h + (r.whole ? 1 : Math.max(1, flowLines(r.value, metaValueRole(v, r.strong), valueW))) * lead(v.roles.body) + (i > 0 ? M.metaRowGap : 0), 0)
+    + (model.cancelled ? stampHeight(lead(v.roles.label)) + 6 : 0);
+
+  // 3. supplier: beside the client block it takes the width of its widest line (or of the invoice
+  // data under it), and leaves the client block the rest, never under its least width.
+  const s = model.supplier;
+  const clientBeside = Boolean(v.clientBesideSupplier);
+  const supplierW = clientBeside
+    ? Math.min(v.fromW, T - M.columnGap - PARTIES_CLIENT_MIN, Math.max(metaW, Math.ceil(widestSupplierLine(v, model)) + 1))
+    : Math.min(v.fromW, T);
+  const addressLead = lead(addressRole(v));
+  // Each text's last line may reach under its box above the ink of the text under it; the last
+  // text's, into the info gap under the block (at least half its least, in the tightest form).
+  const supplierStack = supplierTexts(v, model);
+  const supplierRooms = stackedRooms(supplierStack, supplierW, hundredths(v.infoMinGap / 2));
+  const supplierTextH = supplierStack.reduce((h, t, i) => {
+    // The name's lines are the renderer's; e-mail, phone and PAN are drawn as ChunkedText: a long
+    // e-mail breaks after its punctuation onto more lines. The GSTIN is drawn whole on one line.
+    const lines = i === 0 ? lineCount(t.text, t.role, supplierW) : t.kind === 'whole' ? 1 : flowLines(t.text, t.role, supplierW);
+    return h + lines * (t.kind === 'whole' ? addressLead : lead(t.role, t.text, supplierRooms[i]));
+  }, 0);
+  const besideH = (v.titleBesideSupplier ? lead(v.roles.label) + (logo ? M.serenityTitleGap : 0) : 0) + (logo && v.logoBesideSupplier ? logo.h : 0);
+
+  // 4. header (after the supplier block: monogram's initials stand over its name)
   let topGap: [number, number] = [v.topGap[0], v.topGap[1]];
   let headerH: number;
   let markTop = 0;
@@ -490,8 +555,10 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const markW = logo ? Math.max(logo.w, Math.min(142.75, 0.4 * T)) : Math.min(120, 0.4 * T);
   const initials = supplierInitials(model.supplier.name);
   const initialsSize = fitWholeSize(initials, initialsRole, markW);
-  // The initials' line as it is drawn: the marks of a script of India may reach below the role's leading.
-  const initialsH = textLeading(initialsRole, initials, { size: initialsSize });
+  // The initials' line as it is drawn: the marks of a script of India may reach below the role's leading,
+  // as far as the gap above the supplier's name (right-aligned under them) and the room above its ink.
+  const initialsRoom = hundredths(v.fromGap + roomAboveStack(supplierStack, supplierW));
+  const initialsH = textLeading(initialsRole, initials, { size: initialsSize }, initialsRoom);
   // Only where the row holds the title, its gaps and the logo (a wide wordmark may not fit beside a long title);
   // the rule between them is what gives way.
   const logoInTitleRow = v.id === 'linea' && Boolean(logo) && inTightest() && T - titleW - 2 * M.titleRuleGap - logo!.w >= 0;
@@ -513,35 +580,6 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
     markTop = logo && !v.logoBesideSupplier ? logo.slotOffset?.y ?? 0 : 0;
     headerH = logo && !v.logoBesideSupplier ? markTop + logo.h : 0;
   }
-
-  // 3. meta
-  const metaRows = neutralMetaRows(model);
-  const widestValue = Math.max(54, ...metaRows.map((r) => measureRole(metaValueRole(v, r.strong), r.value)));
-  const widestLabel = Math.max(...metaRows.map((r) => measureRole(metaLabelRole(v, r.strong), r.label)));
-  // The client column keeps its least width (PARTIES_CLIENT_MIN), so that the parties row never
-  // stacks: a long number shrinks in its column instead, as planned.
-  const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T))), Math.floor(0.6 * T), Math.floor(T - M.partiesGap - PARTIES_CLIENT_MIN));
-  // The labels keep their width: a value that does not fit beside them shrinks.
-  const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T), metaW - M.metaGap - Math.ceil(widestLabel));
-  // The number and the dates shrink to one line, whole; a PO number too long for its column breaks
-  // into chunks rather than being cut. The rows stand a row gap apart (none above the first).
-  const metaH = metaRows.reduce((h, r, i) => h + (r.whole ? 1 : Math.max(1, flowLines(r.value, metaValueRole(v, r.strong), valueW))) * lead(v.roles.body) + (i > 0 ? M.metaRowGap : 0), 0)
-    + (model.cancelled ? stampHeight(lead(v.roles.label)) + 6 : 0);
-
-  // 4. supplier: beside the client block it takes the width of its widest line (or of the invoice
-  // data under it), and leaves the client block the rest, never under its least width.
-  const s = model.supplier;
-  const clientBeside = Boolean(v.clientBesideSupplier);
-  const supplierW = clientBeside
-    ? Math.min(v.fromW, T - M.columnGap - PARTIES_CLIENT_MIN, Math.max(metaW, Math.ceil(widestSupplierLine(v, model)) + 1))
-    : Math.min(v.fromW, T);
-  const addressLead = lead(addressRole(v));
-  const supplierTextH = textHeight(s.name, v.roles.bodyStrong, supplierW)
-    + linesHeight(s.addressLines, addressRole(v), supplierW)
-    // E-mail, phone and PAN are drawn as ChunkedText: a long e-mail breaks after its punctuation onto more lines.
-    + linesHeight([s.email ?? '', s.phone ?? '', s.pan ? `PAN: ${s.pan}` : ''].filter((t) => t !== ''), addressRole(v), supplierW)
-    + addressLead * gstMeasures.gstinLines(model);
-  const besideH = (v.titleBesideSupplier ? lead(v.roles.label) + (logo ? M.serenityTitleGap : 0) : 0) + (logo && v.logoBesideSupplier ? logo.h : 0);
 
   // 6 and 7. columns and cells
   const hsnCol = HsnSac(model);
@@ -634,10 +672,16 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   // 12. parties
   const clientW = clientBeside ? T - M.columnGap - supplierW : Math.max(60, T - metaW - M.partiesGap);
   const c = model.client;
-  let clientH = lead(v.roles.label) + M.labelGap + textHeight(c.name, addressRole(v), clientW)
-    + linesHeight(c.addressLines, addressRole(v), clientW)
-    + gstMeasures.gstinLines(model, 'client') * addressLead
-    + gstMeasures.placeOfSupplyLines(model, addressRole(v), clientW) * addressLead;
+  // Each text's last line may reach under its box above the ink of the text under it; the last
+  // text's, above the pay-to label's, else into the gap over the table (at least half its least).
+  const clientStack = clientTexts(v, model);
+  const payUnder = v.payTo.where === 'under-client' && payLines.length > 0;
+  const clientRooms = stackedRooms(clientStack, clientW,
+    hundredths(payUnder ? v.payGap + inkRoomAbove(v.roles.label, v.payTo.label) : v.tableGap[1] / 2));
+  // The name's lines and the place of supply's are the renderer's; the GSTIN is drawn whole on one line.
+  const clientLines = (t: StackedText, i: number): number =>
+    i === 0 || (c.posLabel && i === clientStack.length - 1) ? lineCount(t.text, t.role, clientW) : t.kind === 'whole' ? 1 : flowLines(t.text, t.role, clientW);
+  let clientH = lead(v.roles.label) + M.labelGap + clientStack.reduce((h, t, i) => h + clientLines(t, i) * lead(t.role, t.text, clientRooms[i]), 0);
   if (v.payTo.where === 'under-client' && payLines.length) clientH += v.payGap + payH;
   // Beside the supplier block the parties stand in its two columns, the info gap between each party and what is above it.
   const supplierH = clientBeside ? Math.max(besideH + clientH, supplierTextH + metaH) : Math.max(supplierTextH, besideH);
@@ -673,8 +717,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   };
 
   return {
-    v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, titleRule, markTop, markW, initials, initialsSize, supplierW, supplierH,
-    metaRows, valueW, metaW, clientW, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
+    v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, titleRule, markTop, markW, initials, initialsSize, initialsRoom, supplierW, supplierH, supplierRooms,
+    metaRows, valueW, metaW, clientW, clientRooms, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
     guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, notesBeside, notesW, estimate, overflow, room, amount, gaps, flow,
   };
 }
@@ -728,7 +772,7 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: NeutralPl
             <FitText role={plan.titleRole} width={titleW} text={model.docTitle} />
           </View>
           <View style={{ width: plan.markW, paddingTop: plan.markTop, alignItems: 'flex-end' }}>
-            {logo ? <LogoImage logo={logo} /> : <Txt role="initials" size={plan.initialsSize} align="right" width={plan.markW}>{plan.initials}</Txt>}
+            {logo ? <LogoImage logo={logo} /> : <Txt role="initials" size={plan.initialsSize} align="right" width={plan.markW} roomBelow={plan.initialsRoom}>{plan.initials}</Txt>}
           </View>
         </TextColumn>
       </View>
@@ -778,12 +822,10 @@ function SupplierBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralP
       <View style={{ width: plan.supplierW }}>
         <View {...bid('supplier')} wrap={false} style={{ width: plan.supplierW }}>
           <AvailableWidthProvider width={plan.supplierW}>
-            <FlowText role="bodyStrong" align="right" text={s.name} />
-            {s.addressLines.map((line, i) => <FlowText key={i} role={addressRef(plan.v)} align="right" text={line} />)}
-            {s.email ? <ChunkedText role={addressRef(plan.v)} align="right" fill text={s.email} /> : null}
-            {s.phone ? <ChunkedText role={addressRef(plan.v)} align="right" fill text={s.phone} /> : null}
-            {s.pan ? <ChunkedText role={addressRef(plan.v)} align="right" fill text={`PAN: ${s.pan}`} /> : null}
-            <Gstin model={model} party="supplier" role={addressRef(plan.v)} align="right" />
+            {supplierTexts(v, model).map((t, i) =>
+              t.kind === 'whole' ? <Gstin key={i} model={model} party="supplier" role={addressRef(v)} align="right" />
+                : t.kind === 'chunked' ? <ChunkedText key={i} role={addressRef(v)} align="right" fill text={t.text} roomBelow={plan.supplierRooms[i]} />
+                  : <FlowText key={i} role={i === 0 ? 'bodyStrong' : addressRef(v)} align="right" text={t.text} roomBelow={plan.supplierRooms[i]} />)}
           </AvailableWidthProvider>
         </View>
         {v.clientBesideSupplier ? (
@@ -819,8 +861,8 @@ function ClientBlock({ model, plan }: { model: InvoiceDocModel; plan: NeutralPla
   return (
     <View>
       <Txt role="label" style={{ marginBottom: NEUTRAL_M.labelGap }}>{ISSUED_TO}</Txt>
-      <FlowText role={addressRef(plan.v)} text={c.name} />
-      {c.addressLines.map((line, i) => <FlowText key={i} role={addressRef(plan.v)} text={line} />)}
+      <FlowText role={addressRef(plan.v)} text={c.name} roomBelow={plan.clientRooms[0]} />
+      {c.addressLines.map((line, i) => <FlowText key={i} role={addressRef(plan.v)} text={line} roomBelow={plan.clientRooms[i + 1]} />)}
       <Gstin model={model} party="client" role={addressRef(plan.v)} />
       <PlaceOfSupply model={model} role={addressRef(plan.v)} />
       {v.payTo.where === 'under-client' && plan.payLines.length ? (
