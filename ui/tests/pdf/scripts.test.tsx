@@ -286,6 +286,7 @@ describe('names in a script of India over what is under them', () => {
       for (const b of under) expect(b.y + (b.ink?.top ?? 0) - (a.y + (a.ink?.bottom ?? a.h)), `"${a.text}" over "${b.text}"`).toBeGreaterThanOrEqual(0);
     }
   });
+});
 
 // A name in a script of India in a header block may reach under its box above the ink of the text under it
 // (its address, the supplier's name under monogram's initials, the gap under the block): the block takes no

@@ -558,7 +558,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   // The initials' line as it is drawn: the marks of a script of India may reach below the role's leading,
   // as far as the gap above the supplier's name (right-aligned under them) and the room above its ink.
   const initialsRoom = hundredths(v.fromGap + roomAboveStack(supplierStack, supplierW));
-  const initialsH = textLeading(initialsRole, initials, { size: initialsSize }, initialsRoom);
+  // Drawn whole, they take one line and need no room for a line under it.
+  const initialsH = textLeading(initialsRole, initials, { size: initialsSize }, initialsRoom, true);
   // Only where the row holds the title, its gaps and the logo (a wide wordmark may not fit beside a long title);
   // the rule between them is what gives way.
   const logoInTitleRow = v.id === 'linea' && Boolean(logo) && inTightest() && T - titleW - 2 * M.titleRuleGap - logo!.w >= 0;
@@ -772,7 +773,7 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: NeutralPl
             <FitText role={plan.titleRole} width={titleW} text={model.docTitle} />
           </View>
           <View style={{ width: plan.markW, paddingTop: plan.markTop, alignItems: 'flex-end' }}>
-            {logo ? <LogoImage logo={logo} /> : <Txt role="initials" size={plan.initialsSize} align="right" width={plan.markW} roomBelow={plan.initialsRoom}>{plan.initials}</Txt>}
+            {logo ? <LogoImage logo={logo} /> : <Txt role="initials" size={plan.initialsSize} align="right" width={plan.markW} roomBelow={plan.initialsRoom} oneLine>{plan.initials}</Txt>}
           </View>
         </TextColumn>
       </View>
