@@ -238,3 +238,35 @@ describe('descriptions over their HSN line', () => {
     }
   });
 });
+
+// A name in a script of India whose marks reach under its line's box may reach into the room under the box
+// down to the ink of the line under it: where its lines need no more room between them than the role's
+// leading, its block is as high as with a Latin name.
+describe('header names as high as their marks need', () => {
+  const script = (name: string) => SCRIPT_SAMPLES.find((s) => s.script === name)!.text;
+  const cases = [
+    ['classic', 'supplier', 'supplier', 'Devanagari'], ['classic', 'supplier', 'supplier', 'Odia'], ['classic', 'client', 'client', 'Kannada'],
+    ['marble', 'supplier', 'supplier', 'Kannada'], ['marble', 'supplier', 'supplier', 'Telugu'],
+    ['highlighter', 'supplier', 'supplier', 'Tamil'], ['highlighter', 'client', 'meta', 'Telugu'],
+  ] as const;
+  const height = async (templateId: string, party: 'supplier' | 'client', id: string, name: string, pageSize: 'A4' | 'LETTER') => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', 3, true), appVersion: 'test' });
+    model[party].name = name;
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId, pageSize } });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    let h: number | undefined;
+    const visit = (node: NNode) => {
+      if (node.id === id && h === undefined) h = node.box.h;
+      node.children.forEach(visit);
+    };
+    r.layout[0].nodes.forEach(visit);
+    return h;
+  };
+  it.each(cases)('%s: a %s name keeps the %s block as high as a Latin one, in %s', async (templateId, party, id, scriptName) => {
+    for (const pageSize of ['A4', 'LETTER'] as const) {
+      const latin = await height(templateId, party, id, 'Sri Ganesh Traders', pageSize);
+      expect(latin).toBeDefined();
+      expect(await height(templateId, party, id, script(scriptName), pageSize), pageSize).toBeCloseTo(latin!, 2);
+    }
+  });
+});
