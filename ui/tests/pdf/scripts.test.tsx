@@ -4,7 +4,7 @@
 // also when a long unbroken word is broken into chunks. Checked with pdffonts, as a viewer sees it.
 import { beforeAll, describe, expect, it } from 'vitest';
 import { renderInvoiceLaidOut, renderInvoicePdf } from '../../src/pdf/assembly/renderInvoicePdf';
-import { fixtureInvoice } from '../../src/pdf/fixtures/selftestFixtures';
+import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestFixtures';
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
 import { defaultRenderPrefs } from '../../src/pdf/model/renderPrefs';
 import type { Invoice } from '../../src/invoice/types';
@@ -268,5 +268,22 @@ describe('header names as high as their marks need', () => {
       expect(latin).toBeDefined();
       expect(await height(templateId, party, id, script(scriptName), pageSize), pageSize).toBeCloseTo(latin!, 2);
     }
+  });
+});
+
+// With its name and signatory in a script of India, a 39-line classic invoice on A4 ends its third page with
+// the closing block, as it does with the role's leading: the name's marks take the room over the address.
+describe('a classic invoice named in a script of India', () => {
+  const name = (script: string, words: number) => {
+    const w = SCRIPT_SAMPLES.find((s) => s.script === script)!.text.split(' ');
+    return Array.from({ length: words }, (_, i) => w[i % w.length]).join(' ');
+  };
+  it.each([['Telugu', 3], ['Gurmukhi', 7]] as const)('in %s (%i words) keeps 39 lines on three A4 pages', async (script, words) => {
+    const supplier = { ...sampleSupplier(true), vendorName: name(script, words), signatoryName: name(script, 3) };
+    const invoice = { ...fixtureInvoice('SC/2026-010', 39, true), vendorSnapshot: JSON.stringify(supplier) };
+    const model = buildInvoiceDocModel({ invoice, vendor: supplier, appVersion: 'test' });
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId: 'classic', pageSize: 'A4' } });
+    expect(r.pages).toBe(3);
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
   });
 });
