@@ -10,7 +10,7 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
-import { breakRole, inkRoomAbove, measureRole, type Cell } from '../kit/measure';
+import { breakRole, INDIC_SCRIPT, inkRoomAbove, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, chunkedLinesHeight, fitOnePage, flowLines, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { showsSupplierName } from './northline';
@@ -133,10 +133,12 @@ function fieldRows(model: InvoiceDocModel): Array<[string, string[]]> {
 
 /**
  * The room under the supplier's name that its marks may reach into: above the ink of the line
- * under it, or, with nothing under it, the least gap to the fields.
+ * under it, or, with nothing under it, the least gap to the fields (not measured for a name
+ * with no script of India, which keeps its role's leading).
  */
 function sideNameRoom(model: InvoiceDocModel): number {
   const s = model.supplier;
+  if (!INDIC_SCRIPT.test(s.name)) return 0;
   const gstin = model.slots.gstin && s.gstin;
   return roomOver([
     { text: gstin && `GSTIN: ${gstin}`, role: 'small', width: SIDE_W, as: 'whole' },

@@ -4,7 +4,7 @@
 // what is drawn under it passes the room, in its plan and its drawing alike.
 
 import type { RoleRef } from '../model/typography';
-import { chunkedFit, fittedLine, inkRoomAbove, measureRole } from '../kit/measure';
+import { chunkedFit, fittedLine, INDIC_SCRIPT, inkRoomAbove, measureRole } from '../kit/measure';
 
 /** A text drawn under another, as the kit draws it: FlowText (`flow`), ChunkedText (`chunked`) or FitText drawn whole (`whole`). */
 export interface TextUnder {
@@ -35,5 +35,10 @@ export function roomOver(under: readonly TextUnder[], clear: number): number {
   return clear;
 }
 
-/** The room under each of a stack of texts drawn one right under the other (roomOver), the last `clear` above the next ink. */
-export const stackRooms = (stack: readonly TextUnder[], clear: number): number[] => stack.map((_, k) => roomOver(stack.slice(k + 1), clear));
+/**
+ * The room under each of a stack of texts drawn one right under the other (roomOver), the last
+ * `clear` above the next ink; none is measured under a text with no script of India, whose line
+ * keeps its role's leading whatever the room.
+ */
+export const stackRooms = (stack: readonly TextUnder[], clear: number): number[] =>
+  stack.map((t, k) => (t.text && INDIC_SCRIPT.test(t.text) ? roomOver(stack.slice(k + 1), clear) : 0));
