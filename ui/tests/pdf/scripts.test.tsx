@@ -4,7 +4,7 @@
 // also when a long unbroken word is broken into chunks. Checked with pdffonts, as a viewer sees it.
 import { beforeAll, describe, expect, it } from 'vitest';
 import { renderInvoiceLaidOut, renderInvoicePdf } from '../../src/pdf/assembly/renderInvoicePdf';
-import { fixtureInvoice } from '../../src/pdf/fixtures/selftestFixtures';
+import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestFixtures';
 import { buildInvoiceDocModel } from '../../src/pdf/model/docModel';
 import { defaultRenderPrefs } from '../../src/pdf/model/renderPrefs';
 import type { Invoice } from '../../src/invoice/types';
@@ -334,6 +334,55 @@ describe('header blocks in a script of India', () => {
   it('an Odia supplier keeps monogram on Letter with five lines to one page', async () => {
     const r = await render('monogram', { name: 'ଶ୍ରୀ ଜଗନ୍ନାଥ ଷ୍ଟୋର୍ସ ଶ୍ରୀ ଜଗନ୍ନାଥ ଷ୍ଟୋର୍ସ ଶ୍ରୀ', address: ['12 Residency Road', 'Bengaluru, Karnataka 560025'] }, 5, 'LETTER');
     expect(r.pages).toBe(1);
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+});
+
+// A name in a script of India whose marks reach under its line's box may reach into the room under the box
+// down to the ink of the line under it: where its lines need no more room between them than the role's
+// leading, its block is as high as with a Latin name.
+describe('header names as high as their marks need', () => {
+  const script = (name: string) => SCRIPT_SAMPLES.find((s) => s.script === name)!.text;
+  const cases = [
+    ['classic', 'supplier', 'supplier', 'Devanagari'], ['classic', 'supplier', 'supplier', 'Odia'], ['classic', 'client', 'client', 'Kannada'],
+    ['marble', 'supplier', 'supplier', 'Kannada'], ['marble', 'supplier', 'supplier', 'Telugu'],
+    ['highlighter', 'supplier', 'supplier', 'Tamil'], ['highlighter', 'client', 'meta', 'Telugu'],
+  ] as const;
+  const height = async (templateId: string, party: 'supplier' | 'client', id: string, name: string, pageSize: 'A4' | 'LETTER') => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', 3, true), appVersion: 'test' });
+    model[party].name = name;
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId, pageSize } });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    let h: number | undefined;
+    const visit = (node: NNode) => {
+      if (node.id === id && h === undefined) h = node.box.h;
+      node.children.forEach(visit);
+    };
+    r.layout[0].nodes.forEach(visit);
+    return h;
+  };
+  it.each(cases)('%s: a %s name keeps the %s block as high as a Latin one, in %s', async (templateId, party, id, scriptName) => {
+    for (const pageSize of ['A4', 'LETTER'] as const) {
+      const latin = await height(templateId, party, id, 'Sri Ganesh Traders', pageSize);
+      expect(latin).toBeDefined();
+      expect(await height(templateId, party, id, script(scriptName), pageSize), pageSize).toBeCloseTo(latin!, 2);
+    }
+  });
+});
+
+// With its name and signatory in a script of India, a 39-line classic invoice on A4 ends its third page with
+// the closing block, as it does with the role's leading: the name's marks take the room over the address.
+describe('a classic invoice named in a script of India', () => {
+  const name = (script: string, words: number) => {
+    const w = SCRIPT_SAMPLES.find((s) => s.script === script)!.text.split(' ');
+    return Array.from({ length: words }, (_, i) => w[i % w.length]).join(' ');
+  };
+  it.each([['Telugu', 3], ['Gurmukhi', 7]] as const)('in %s (%i words) keeps 39 lines on three A4 pages', async (script, words) => {
+    const supplier = { ...sampleSupplier(true), vendorName: name(script, words), signatoryName: name(script, 3) };
+    const invoice = { ...fixtureInvoice('SC/2026-010', 39, true), vendorSnapshot: JSON.stringify(supplier) };
+    const model = buildInvoiceDocModel({ invoice, vendor: supplier, appVersion: 'test' });
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId: 'classic', pageSize: 'A4' } });
+    expect(r.pages).toBe(3);
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
   });
 });

@@ -4,7 +4,7 @@
 
 import { Image, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
-import { DEFAULT_SCALE, type Scale } from '../model/typography';
+import { DEFAULT_SCALE, type RoleRef, type Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { planColumns, type ColumnSpec } from '../kit/columns';
 import {
@@ -14,7 +14,8 @@ import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory, TaxRows } from '../gst/blocks';
 import { inTightest } from '../kit/tighterForm';
-import { lead, linesHeight, type PlannedFlow } from './pagePlan';
+import { flowLines, lead, linesHeight, type PlannedFlow } from './pagePlan';
+import { stackRooms, type TextUnder } from './roomBelow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export const CLASSIC_COLORS = {
@@ -182,19 +183,65 @@ function notesHeight(model: InvoiceDocModel, width: number): number {
   return (DEFAULT_SCALE.label.leading as number) + 3 + linesHeight(model.notesLines, 'body', width);
 }
 
+/** The gap under the supplier's name. */
+const NAME_GAP = 3;
+
+const bodyText = (width: number) => (text: string | undefined | false, as: TextUnder['as']): TextUnder => ({ text, role: 'body', width, as });
+
+/**
+ * The room under each of the supplier's texts, as SupplierText draws them one under the other at a
+ * width, that its marks may reach into: above the ink of the next, the name's gap under it, and
+ * under the last the least gap to the divider.
+ */
+function supplierRooms(model: InvoiceDocModel, width: number): number[] {
+  const s = model.supplier;
+  const body = bodyText(width);
+  const rooms = stackRooms([
+    { text: s.name, role: 'h1', width, as: 'flow' }, ...s.addressLines.map((t) => body(t, 'flow')),
+    ...supplierContacts(model).map((t) => body(t, 'chunked')), body(model.slots.gstin && s.gstin && `GSTIN: ${s.gstin}`, 'whole'),
+  ], CLASSIC_GAPS.dividerTop[1]);
+  rooms[0] += NAME_GAP;
+  return rooms;
+}
+
+/** The supplier's e-mail, phone and PAN, as drawn under its address (absent ones empty). */
+const supplierContacts = (model: InvoiceDocModel): string[] => {
+  const s = model.supplier;
+  return [s.email ?? '', s.phone ?? '', s.pan ? `PAN: ${s.pan}` : ''];
+};
+
+/** The room under the client's name and each of its address lines at a width: above the ink of the next, under the last the least gap to the table's rule. */
+function clientRooms(model: InvoiceDocModel, width: number): number[] {
+  const c = model.client;
+  const body = bodyText(width);
+  return stackRooms([
+    { text: c.name, role: 'bodyStrong', width, as: 'flow' }, ...c.addressLines.map((t) => body(t, 'flow')),
+    body(c.gstin && `GSTIN: ${c.gstin}`, 'whole'), body(c.posLabel && `Place of Supply: ${c.posLabel}`, 'flow'),
+  ], CLASSIC_GAPS.table[1]);
+}
+
+/** The height of texts drawn one under the other with FlowText, each as tall as the room under it lets its lines be. */
+const roomedHeight = (texts: readonly string[], role: RoleRef, width: number, rooms: readonly number[]): number =>
+  texts.reduce((h, t, k) => h + flowLines(t, role, width) * lead(role, t, rooms[k]), 0);
+
 /** The blocks above the table as drawn: the supplier and the invoice data, the divider, the client, down to the table. */
 function leadHeight(model: InvoiceDocModel, W: number, logo: LayoutLogo | null, gaps: Record<GapName, number>): number {
   const s = model.supplier;
   const supplierW = W - M.metaWidth - M.headerGap;
-  const textH = (w: number) => linesHeight([s.name], 'h1', w) + 3 + linesHeight(s.addressLines, 'body', w)
-    + linesHeight([s.email, s.phone, s.pan ? `PAN: ${s.pan}` : ''].filter((t): t is string => Boolean(t)), 'body', w) + gstMeasures.gstinLines(model) * lead('body');
+  const textH = (w: number) => {
+    const rooms = supplierRooms(model, w);
+    const n = s.addressLines.length;
+    return roomedHeight([s.name], 'h1', w, rooms) + NAME_GAP + roomedHeight(s.addressLines, 'body', w, rooms.slice(1))
+      + roomedHeight(supplierContacts(model), 'body', w, rooms.slice(1 + n)) + gstMeasures.gstinLines(model) * lead('body');
+  };
   const supplierH = !logo ? textH(supplierW)
     : logo.stacked ? logo.h + M.logoStackGap + textH(supplierW) : Math.max(logo.h, textH(Math.max(0, supplierW - logo.w - M.logoGap)));
   const stampH = model.cancelled ? lead('label') + 2 * 2.5 + 2 * 0.8 + 8 : 0;
   const metaH = lead('title') + 8 + stampH + (model.meta.dueDate ? 3 : 2) * Math.max(lead('body'), lead('bodyStrong'));
   const colW = (W - M.headerGap) / 2;
   const c = model.client;
-  const clientH = lead('label') + 3 + linesHeight([c.name], 'bodyStrong', colW) + linesHeight(c.addressLines, 'body', colW)
+  const clientR = clientRooms(model, colW);
+  const clientH = lead('label') + 3 + roomedHeight([c.name], 'bodyStrong', colW, clientR) + roomedHeight(c.addressLines, 'body', colW, clientR.slice(1))
     + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', colW)) * lead('body');
   const poH = c.poNumber ? lead('label') + linesHeight([c.poNumber], 'bodyStrong', colW) : 0;
   return Math.max(supplierH, metaH) + gaps.dividerTop + 1 + gaps.dividerBottom + Math.max(clientH, poH) + gaps.table;
@@ -202,30 +249,30 @@ function leadHeight(model: InvoiceDocModel, W: number, logo: LayoutLogo | null, 
 
 const bankLineText = ([label, value]: [string, string]): string => (label === 'Bank' ? value : `${label}: ${value}`);
 
-function SupplierText({ model }: { model: InvoiceDocModel }) {
+function SupplierText({ model, width }: { model: InvoiceDocModel; width: number }) {
   const s = model.supplier;
+  const rooms = supplierRooms(model, width);
+  const n = s.addressLines.length;
   return (
     <View>
-      <FlowText role="h1" text={s.name} style={{ marginBottom: 3 }} />
+      <FlowText role="h1" text={s.name} style={{ marginBottom: NAME_GAP }} roomBelow={rooms[0]} />
       {s.addressLines.map((line, i) => (
-        <FlowText key={i} role="body" color={CLASSIC_COLORS.secondary} text={line} />
+        <FlowText key={i} role="body" color={CLASSIC_COLORS.secondary} text={line} roomBelow={rooms[1 + i]} />
       ))}
-      {s.email ? <ChunkedText role="body" color={CLASSIC_COLORS.secondary} text={s.email} /> : null}
-      {s.phone ? <ChunkedText role="body" color={CLASSIC_COLORS.secondary} text={s.phone} /> : null}
-      {s.pan ? <ChunkedText role="body" color={CLASSIC_COLORS.secondary} text={`PAN: ${s.pan}`} /> : null}
+      {supplierContacts(model).map((text, i) => (text ? <ChunkedText key={i} role="body" color={CLASSIC_COLORS.secondary} text={text} roomBelow={rooms[1 + n + i]} /> : null))}
       <Gstin model={model} party="supplier" color={CLASSIC_COLORS.secondary} />
     </View>
   );
 }
 
 function SupplierBlock({ model, logo, width }: { model: InvoiceDocModel; logo: LayoutLogo | null; width: number }) {
-  if (!logo) return <SupplierText model={model} />;
+  if (!logo) return <SupplierText model={model} width={width} />;
   const image = <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain' } as never} />;
   if (logo.stacked) {
     return (
       <View>
         <View style={{ marginBottom: M.logoStackGap, alignItems: 'flex-start' }}>{image}</View>
-        <SupplierText model={model} />
+        <SupplierText model={model} width={width} />
       </View>
     );
   }
@@ -235,7 +282,7 @@ function SupplierBlock({ model, logo, width }: { model: InvoiceDocModel; logo: L
       <View style={{ width: logo.w, marginRight: M.logoGap }}>{image}</View>
       <View style={{ width: textWidth }}>
         <AvailableWidthProvider width={textWidth}>
-          <SupplierText model={model} />
+          <SupplierText model={model} width={textWidth} />
         </AvailableWidthProvider>
       </View>
     </View>
@@ -346,6 +393,7 @@ function ClassicLayout({ model, frame, logo, plan: planned }: LayoutProps) {
   const plan = (planned as ClassicPlan | undefined) ?? planClassic(model, frame, logo);
   const W = frame.contentWidth;
   const supplierWidth = W - M.metaWidth - M.headerGap;
+  const clientR = clientRooms(model, (W - M.headerGap) / 2);
   return (
     <View style={{ width: W, flexGrow: 1 }}>
       <LeadBlocks>
@@ -359,9 +407,9 @@ function ClassicLayout({ model, frame, logo, plan: planned }: LayoutProps) {
       <Row id="client" wrap={false} cols={[{ frac: 0.5 }, { frac: 0.5 }]} gap={M.headerGap} style={{ marginBottom: plan.gaps.table }}>
         <View>
           <Txt role="label" color={CLASSIC_COLORS.label} style={{ marginBottom: 3 }}>Billed To</Txt>
-          <FlowText role="bodyStrong" text={model.client.name} />
+          <FlowText role="bodyStrong" text={model.client.name} roomBelow={clientR[0]} />
           {model.client.addressLines.map((line, i) => (
-            <FlowText key={i} role="body" text={line} />
+            <FlowText key={i} role="body" text={line} roomBelow={clientR[1 + i]} />
           ))}
           <Gstin model={model} party="client" />
           <PlaceOfSupply model={model} />

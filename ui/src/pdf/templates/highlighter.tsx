@@ -10,9 +10,9 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
-import { breakRole, measureRole, type Cell } from '../kit/measure';
+import { breakRole, INDIC_SCRIPT, inkRoomAbove, measureRole, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, chunkedLinesHeight, fitOnePage, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
+import { checkTail, chunkedLinesHeight, fitOnePage, flowLines, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { showsSupplierName } from './northline';
 import { HeadedLines, headedLinesHeight, Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
@@ -20,6 +20,7 @@ import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './
 import { inTightest } from '../kit/tighterForm';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { BlockHeadingSpec } from './blockHeading';
+import { roomOver, stackRooms, type TextUnder } from './roomBelow';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { ink: '#1C2120', purple: '#423869', yellow: '#FFE535' } as const;
@@ -107,6 +108,9 @@ export function highlighterPayLines(model: InvoiceDocModel): string[] {
 }
 
 const BILLED = 'Billed to:';
+const CANCELLED = 'CANCELLED';
+/** The gap above CANCELLED under the supplier's GSTIN and PAN. */
+const CANCELLED_GAP = 4;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Sub Total :', discount: 'Discount :', taxable: 'Taxable value :', tax: (l) => `${taxAt(l)} :` };
 
 function contactsOf(model: InvoiceDocModel): Array<{ kind: ContactKind; lines: string[] }> {
@@ -127,14 +131,48 @@ function fieldRows(model: InvoiceDocModel): Array<[string, string[]]> {
   return rows;
 }
 
+/**
+ * The room under the supplier's name that its marks may reach into: above the ink of the line
+ * under it, or, with nothing under it, the least gap to the fields (not measured for a name
+ * with no script of India, which keeps its role's leading).
+ */
+function sideNameRoom(model: InvoiceDocModel): number {
+  const s = model.supplier;
+  if (!INDIC_SCRIPT.test(s.name)) return 0;
+  const gstin = model.slots.gstin && s.gstin;
+  return roomOver([
+    { text: gstin && `GSTIN: ${gstin}`, role: 'small', width: SIDE_W, as: 'whole' },
+    { text: s.pan && `PAN: ${s.pan}`, role: 'small', width: SIDE_W, as: 'chunked' },
+  ], model.cancelled ? CANCELLED_GAP + inkRoomAbove('label', CANCELLED) : HIGHLIGHTER_GAPS.fields[1]);
+}
+
+/**
+ * The room under each of the billed lines (the client's name, its address and PO) that its marks
+ * may reach into: above the ink of the line under it, or, under the last, of the GSTIN or place
+ * of supply, else the least gap to the table.
+ */
+function billedRooms(model: InvoiceDocModel, billed: readonly string[]): number[] {
+  const value = (text: string | undefined | false, as: TextUnder['as']): TextUnder => ({ text, role: 'fieldValue', width: FIELDS_W, as });
+  const c = model.client;
+  return stackRooms([
+    ...billed.map((t) => value(t, 'flow')), value(c.gstin && `GSTIN: ${c.gstin}`, 'whole'), value(c.posLabel && `Place of Supply: ${c.posLabel}`, 'flow'),
+  ], HIGHLIGHTER_GAPS.table[1]).slice(0, billed.length);
+}
+
+/** The height of the billed lines, each as tall as the room under it lets its line be. */
+function billedHeight(model: InvoiceDocModel, billed: readonly string[]): number {
+  const rooms = billedRooms(model, billed);
+  return billed.reduce((h, t, k) => h + flowLines(t, 'fieldValue', FIELDS_W) * lead('fieldValue', t, rooms[k]), 0);
+}
+
 export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, logoHasName = false): HighlighterPlan {
   const W = frame.contentWidth;
   const showName = showsSupplierName(model, logoHasName, Boolean(logo));
-  const sideH = (logo ? logo.h + 6 : 0) + (showName ? linesHeight([model.supplier.name], 'sideName', SIDE_W) : 0)
-    + (gstMeasures.gstinLines(model) + (model.supplier.pan ? 1 : 0)) * lead('small') + (model.cancelled ? 4 + lead('label') : 0);
+  const sideH = (logo ? logo.h + 6 : 0) + (showName ? flowLines(model.supplier.name, 'sideName', SIDE_W) * lead('sideName', model.supplier.name, sideNameRoom(model)) : 0)
+    + (gstMeasures.gstinLines(model) + (model.supplier.pan ? 1 : 0)) * lead('small') + (model.cancelled ? CANCELLED_GAP + lead('label') : 0);
   const headerH = Math.max(HEADER_ZONE, lead('title'), sideH);
   const fieldsH = fieldRows(model).reduce((s, [label, vals]) => s + (label === BILLED
-    ? lead('fieldLabel') + 2 + linesHeight(vals, 'fieldValue', FIELDS_W)
+    ? lead('fieldLabel') + 2 + billedHeight(model, vals)
     : Math.max(lead('fieldLabel'), lead('fieldValue')) + 4), 0)
     + (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'fieldValue', FIELDS_W)) * lead('fieldValue');
   const payH = model.bank ? headedLinesHeight(PAY_HEADING, highlighterPayLines(model), 'small', SIDE_W) : 0;
@@ -260,10 +298,10 @@ function HighlighterLayout({ model, frame, logo, prefs, plan: planned }: LayoutP
           </View>
           <View {...bid('supplier')}>
             {logo ? <LogoImage logo={logo} style={{ alignSelf: 'flex-end', marginBottom: 6 }} /> : null}
-            {plan.showName ? <FlowText role="sideName" color={C.purple} align="right" text={s.name} /> : null}
+            {plan.showName ? <FlowText role="sideName" color={C.purple} align="right" text={s.name} roomBelow={sideNameRoom(model)} /> : null}
             <Gstin model={model} role="small" align="right" />
             {s.pan ? <ChunkedText role="small" align="right" fill text={`PAN: ${s.pan}`} /> : null}
-            {model.cancelled ? <Txt role="label" color={CANCEL_RED} align="right" style={{ marginTop: 4 }}>CANCELLED</Txt> : null}
+            {model.cancelled ? <Txt role="label" color={CANCEL_RED} align="right" style={{ marginTop: CANCELLED_GAP }}>{CANCELLED}</Txt> : null}
           </View>
         </Row>
         <Row cols={[{ fixed: FIELDS_W }, { fill: true }, { fixed: SIDE_W }]} style={{ marginTop: plan.gaps.fields }}>
@@ -272,7 +310,10 @@ function HighlighterLayout({ model, frame, logo, prefs, plan: planned }: LayoutP
               <View key={i} style={{ flexDirection: label === BILLED ? 'column' : 'row', marginBottom: label === BILLED ? 0 : 4 }}>
                 <Txt role="fieldLabel" color={C.purple} width={label === BILLED ? FIELDS_W : FIELD_LABEL_W} style={label === BILLED ? { marginBottom: 2 } : undefined}>{label}</Txt>
                 <View style={{ width: label === BILLED ? FIELDS_W : FIELDS_W - FIELD_LABEL_W }}>
-                  <Lines texts={values} role="fieldValue" color={C.ink} whole={label === BILLED ? undefined : { width: FIELDS_W - FIELD_LABEL_W }} />
+                  <Lines
+                    texts={values} role="fieldValue" color={C.ink} whole={label === BILLED ? undefined : { width: FIELDS_W - FIELD_LABEL_W }}
+                    rooms={label === BILLED ? billedRooms(model, values) : undefined}
+                  />
                   {label === BILLED ? (
                     <>
                       <Gstin model={model} party="client" role="fieldValue" />

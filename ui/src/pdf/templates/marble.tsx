@@ -13,13 +13,14 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '.
 import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
-  checkTail, chunkedLinesHeight, fitOnePage, tableStart, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, linesHeight, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
+  checkTail, chunkedLines, fitOnePage, flowLines, tableStart, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
 import { notesBesideRuledTotals, RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
+import { stackRooms, type TextUnder } from './roomBelow';
 import type { BlockHeadingSpec } from './blockHeading';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -121,6 +122,34 @@ function parties(model: InvoiceDocModel): MarblePlan['parties'] {
   return out;
 }
 
+type Party = MarblePlan['parties'][number];
+
+/** A party's lines under its name as PartyLines draws them, the contacts broken as contacts are. */
+const partyLines = (p: Party): Array<{ text: string; contact: boolean }> => [
+  ...p.lines.map((text) => ({ text, contact: false })), ...(p.contacts ?? []).map((text) => ({ text, contact: true })), ...(p.after ?? []).map((text) => ({ text, contact: false })),
+];
+
+/**
+ * The room under a party's name and each of its lines at its column's width that their marks may
+ * reach into: above the ink of the next text, under the last the least gap to the table.
+ */
+function partyRooms(model: InvoiceDocModel, p: Party, supplier: boolean, width: number): number[] {
+  const body = (text: string | undefined | false, as: TextUnder['as']): TextUnder => ({ text, role: 'body', width, as });
+  const gstin = p.gst ? model.client.gstin : supplier && model.slots.gstin && model.supplier.gstin;
+  return stackRooms([
+    { text: p.strong, role: 'bodyStrong', width, as: 'flow' }, ...partyLines(p).map((t) => body(t.text, t.contact ? 'chunked' : 'flow')),
+    body(gstin && `GSTIN: ${gstin}`, 'whole'), body(p.gst && model.client.posLabel && `Place of Supply: ${model.client.posLabel}`, 'flow'),
+  ], MARBLE_GAPS.table[1]);
+}
+
+/** A party's name and lines as tall as the room under each lets its lines be. */
+function partyTextHeight(model: InvoiceDocModel, p: Party, supplier: boolean, width: number): number {
+  const rooms = partyRooms(model, p, supplier, width);
+  const lines = partyLines(p);
+  return (p.strong ? flowLines(p.strong, 'bodyStrong', width) * lead('bodyStrong', p.strong, rooms[0]) : 0)
+    + lines.reduce((h, t, k) => h + (!t.text ? 0 : t.contact ? chunkedLines(t.text, 'body', width) : flowLines(t.text, 'body', width)) * lead('body', t.text, rooms[1 + k]), 0);
+}
+
 /** The plan of a marble invoice; when it would spill onto a second page, its logo drawn smaller if that keeps it on one. */
 export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): MarblePlan {
   const plan = planMarbleWith(model, frame, logo);
@@ -141,8 +170,7 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
   const headH0 = !logo ? titleH : logoBeside ? Math.max(logo.h, titleH) : logo.h + 10 + titleH;
   const ps = parties(model);
   const colW = (W - PARTY_GAP * (ps.length - 1)) / ps.length;
-  const partiesH = Math.max(...ps.map((p, i) => lead('heading') + 4 + (p.strong ? linesHeight([p.strong], 'bodyStrong', colW) : 0) + linesHeight(p.lines, 'body', colW)
-    + chunkedLinesHeight(p.contacts ?? [], 'body', colW) + linesHeight(p.after ?? [], 'body', colW)
+  const partiesH = Math.max(...ps.map((p, i) => lead('heading') + 4 + partyTextHeight(model, p, i === ps.length - 1, colW)
     + (p.gst ? (gstMeasures.gstinLines(model, 'client') + gstMeasures.placeOfSupplyLines(model, 'body', colW)) * lead('body')
       : i === ps.length - 1 ? gstMeasures.gstinLines(model) * lead('body') : 0)));
 
@@ -189,14 +217,14 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
 }
 
 /** A party's lines one under the other, its phone and e-mail broken as contacts are. */
-function PartyLines({ party }: { party: MarblePlan['parties'][number] }) {
-  const texts = [...party.lines.map((text) => ({ text, contact: false })), ...(party.contacts ?? []).map((text) => ({ text, contact: true })), ...(party.after ?? []).map((text) => ({ text, contact: false }))];
+function PartyLines({ party, rooms }: { party: Party; rooms: readonly number[] }) {
+  const texts = partyLines(party);
   if (texts.length === 0) return null;
   return (
     <View>
       {texts.map((t, i) => (t.contact
-        ? <ChunkedText key={i} role="body" color={C.grey} text={t.text} />
-        : <FlowText key={i} role="body" color={C.grey} text={t.text} />))}
+        ? <ChunkedText key={i} role="body" color={C.grey} text={t.text} roomBelow={rooms[i]} />
+        : <FlowText key={i} role="body" color={C.grey} text={t.text} roomBelow={rooms[i]} />))}
     </View>
   );
 }
@@ -225,6 +253,7 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
   const titleW = W - 200 - (shown && plan.logoBeside ? shown.w + LOGO_BESIDE_GAP : 0);
   const ps = plan.parties;
   const last = ps.length - 1;
+  const colW = (W - PARTY_GAP * last) / ps.length;
   return (
     <View style={{ width: W, flexGrow: 1 }}>
       <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
@@ -243,11 +272,13 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
           </View>
         </View>
         <Row cols={ps.map(() => ({ fill: false, frac: 1 / ps.length }))} gap={PARTY_GAP} style={{ marginTop: plan.gaps.parties }}>
-          {ps.map((p, i) => (
+          {ps.map((p, i) => {
+            const rooms = partyRooms(model, p, i === last, colW);
+            return (
             <View key={i} {...(i === last ? bid('supplier') : {})}>
               <Txt role="heading" style={{ marginBottom: 4 }}>{p.heading}</Txt>
-              {p.strong ? <FlowText role="bodyStrong" text={p.strong} /> : null}
-              <PartyLines party={p} />
+              {p.strong ? <FlowText role="bodyStrong" text={p.strong} roomBelow={rooms[0]} /> : null}
+              <PartyLines party={p} rooms={rooms.slice(1)} />
               {p.gst ? (
                 <>
                   <Gstin model={model} party="client" color={C.grey} />
@@ -257,7 +288,8 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
                 <Gstin model={model} color={C.grey} />
               ) : null}
             </View>
-          ))}
+            );
+          })}
         </Row>
       </OpeningBlocks>
       <Table spec={plan.table} tail={<MarbleTotals model={model} plan={plan} />} tailH={plan.tailH} />

@@ -21,19 +21,20 @@ type Style = Record<string, unknown>;
 /**
  * Texts one under the other; `chunked` for texts without spaces (e-mail, phone); `whole` for texts
  * printed whole on one line of the width, shrunk as far as they must (an invoice number, a date).
+ * `rooms` gives, by place in `texts`, the room under a text's box that its last line's marks may reach into.
  */
-export function Lines({ texts, role, color, align, chunked, whole, style }: { texts: Array<string | undefined | false>; role: RoleRef; color?: string; align?: Align; chunked?: boolean; whole?: { width: number }; style?: Style }) {
-  const shown = texts.filter((t): t is string => Boolean(t));
+export function Lines({ texts, role, color, align, chunked, whole, style, rooms }: { texts: Array<string | undefined | false>; role: RoleRef; color?: string; align?: Align; chunked?: boolean; whole?: { width: number }; style?: Style; rooms?: ReadonlyArray<number | undefined> }) {
+  const shown = texts.flatMap((t, k) => (t ? [{ t, roomBelow: rooms?.[k] }] : []));
   if (shown.length === 0) return null;
   return (
     <View style={style as never}>
-      {shown.map((t, i) =>
+      {shown.map(({ t, roomBelow }, i) =>
         whole ? (
-          <FitText key={i} role={role} color={color} align={align} width={whole.width} whole text={t} />
+          <FitText key={i} role={role} color={color} align={align} width={whole.width} whole text={t} roomBelow={roomBelow} />
         ) : chunked ? (
-          <ChunkedText key={i} role={role} color={color} align={align} fill={Boolean(align)} text={t} />
+          <ChunkedText key={i} role={role} color={color} align={align} fill={Boolean(align)} text={t} roomBelow={roomBelow} />
         ) : (
-          <FlowText key={i} role={role} color={color} align={align} text={t} />
+          <FlowText key={i} role={role} color={color} align={align} text={t} roomBelow={roomBelow} />
         ),
       )}
     </View>
