@@ -4,8 +4,9 @@ import type { ReactElement } from 'react';
 import { Image, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel, TaxLine } from '../model/docModel';
 import { roleStyle, type RoleRef } from '../model/typography';
-import { bid, FitText, FlowText, flowLineCount, flowTextSize, Row, Txt, useAvailableWidth } from '../kit/components';
-import { inkRoomAbove, lineCount, textLeading } from '../kit/measure';
+import { bid, FitText, FlowText, flowLineCount, Row, Txt, useAvailableWidth } from '../kit/components';
+import { lineCount, textLeading } from '../kit/measure';
+import { roomAboveDrawn, roomForDrawn } from '../kit/roomUnder';
 import { signatureImageHeight } from '../kit/tighterForm';
 
 export const GST_COLORS = { designation: '#393939', noSignature: '#6f6f6f', rule: '#8d8d8d' } as const;
@@ -133,12 +134,14 @@ const NO_SIGNATURE_GAP = 6;
 function signatoryRooms(model: InvoiceDocModel, width: number, o: { nameRole?: RoleRef; designationRole?: RoleRef; fineRole?: RoleRef }) {
   const sig = model.signature;
   const designationRole = o.designationRole ?? 'body';
-  const roomAbove = (text: string, role: RoleRef) => inkRoomAbove(role, text, { size: flowTextSize(text, role, width) });
+  const roomAbove = (text: string, role: RoleRef) => roomAboveDrawn({ text, role, width, as: 'flow' });
   const belowAll = sig.dataUri ? 0 : NO_SIGNATURE_GAP + roomAbove(NO_SIGNATURE_LINE, o.fineRole ?? 'fine');
+  const own = (text: string, role: RoleRef, room: number) => roomForDrawn({ text, role, width, as: 'flow' }, room);
+  const nameRole = o.nameRole ?? 'bodyStrong';
   return {
-    name: sig.designation ? roomAbove(sig.designation, designationRole) : belowAll,
-    designation: belowAll,
-    nameOneLine: flowLineCount(sig.name, o.nameRole ?? 'bodyStrong', width) === 1,
+    name: own(sig.name, nameRole, sig.designation ? roomAbove(sig.designation, designationRole) : belowAll),
+    designation: sig.designation ? own(sig.designation, designationRole, belowAll) : 0,
+    nameOneLine: flowLineCount(sig.name, nameRole, width) === 1,
     designationOneLine: Boolean(sig.designation) && flowLineCount(sig.designation, designationRole, width) === 1,
   };
 }

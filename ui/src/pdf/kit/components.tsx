@@ -194,12 +194,6 @@ export function widestWord(text: string, role: RoleRef, o: TxtProps | ChunkedTex
   return w;
 }
 
-/** The size FlowText draws a text at in a width: its role's, or smaller when a word is wider than the width. */
-export function flowTextSize(text: string, role: RoleRef, width: number): number {
-  if (widestWord(text, role) <= width + 0.000001) return roleStyle(role).size;
-  return chunkedFit(text, role, width).size;
-}
-
 /** The lines FlowText draws a text in at a width: the renderer's, or its chunks when a word is wider than the width. */
 export function flowLineCount(text: string, role: RoleRef, width: number): number {
   if (widestWord(text, role) <= width + 0.000001) return lineCount(text, role, width);

@@ -178,8 +178,36 @@ export function textLeading(role: RoleRef, text: string, o: TextOverrides = {}, 
  */
 export function inkRoomAbove(role: RoleRef, text: string, o: TextOverrides = {}): number {
   const s = roleTextStyle(role, o);
-  const e = getMeasurer().lineExtent(drawnText(role, text).replace(/\n/g, ' '), s.face, s.weight, Boolean(s.italic));
-  return Math.max(0, (e.ascent - e.top) * s.size);
+  const drawn = drawnText(role, text);
+  const e = getMeasurer().lineExtent(drawn.replace(/\n/g, ' '), s.face, s.weight, Boolean(s.italic));
+  return Math.max(0, (lineAscent(drawn.split('\n')[0], s) - e.top) * s.size);
+}
+
+/**
+ * The ascent, in ems, a line of a text is set on: the largest of its fonts'. A line with a space,
+ * or followed by the space it was broken at, holds the role's Latin face; a line of one word with
+ * none after it (the last, or one alone) only the fonts of that word.
+ */
+function lineAscent(line: string, s: TextStyle): number {
+  const trimmed = line.trim();
+  const full = getMeasurer().lineExtent(line.replace(/\n/g, ' '), s.face, s.weight, Boolean(s.italic)).ascent;
+  return trimmed.includes(' ') ? full : getMeasurer().lineExtent(trimmed, s.face, s.weight, Boolean(s.italic)).ascent;
+}
+
+/**
+ * The most room under its box a text drawn in these lines may be given: with two lines or more, its
+ * last line, of one word with no space after it, may be set higher than the line above it (on its
+ * own fonts' ascent, under the Latin face's), so its marks come that much nearer; the room may not
+ * lower the line height under what keeps those two lines clear (textLeading).
+ */
+export function roomForLines(lines: readonly string[], role: RoleRef, room: number, o: TextOverrides = {}): number {
+  if (lines.length < 2 || room <= 0) return room;
+  const whole = lines.join(' ');
+  if (!INDIC_SCRIPT.test(whole)) return room;
+  const s = roleTextStyle(role, o);
+  const e = getMeasurer().lineExtent(drawnText(role, whole), s.face, s.weight, Boolean(s.italic));
+  const last = drawnText(role, lines[lines.length - 1]);
+  return Math.min(room, Math.max(0, (lineAscent(last, s) - e.top) * s.size));
 }
 
 /**
@@ -189,10 +217,11 @@ export function inkRoomAbove(role: RoleRef, text: string, o: TextOverrides = {})
  */
 export function cellLineRooms(lines: readonly CellLine[], laid: readonly { lines: string[]; size?: number }[], role: RoleRef, padBelow: number): number[] {
   return lines.map((line, k) => {
-    if (k === lines.length - 1) return padBelow;
+    const own = (room: number) => roomForLines(laid[k].lines, line.role ?? role, room, { size: laid[k].size });
+    if (k === lines.length - 1) return own(padBelow);
     if (!INDIC_SCRIPT.test(line.text)) return 0;
     const next = lines[k + 1];
-    return inkRoomAbove(next.role ?? role, laid[k + 1].lines[0] ?? next.text, { size: laid[k + 1].size });
+    return own(inkRoomAbove(next.role ?? role, laid[k + 1].lines[0] ?? next.text, { size: laid[k + 1].size }));
   });
 }
 

@@ -15,7 +15,7 @@ import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTe
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory, TaxRows } from '../gst/blocks';
 import { inTightest } from '../kit/tighterForm';
 import { flowLines, lead, linesHeight, type PlannedFlow } from './pagePlan';
-import { stackRooms, type TextUnder } from './roomBelow';
+import { stackRooms, type TextUnder } from '../kit/roomUnder';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export const CLASSIC_COLORS = {

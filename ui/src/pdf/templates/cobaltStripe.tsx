@@ -9,8 +9,9 @@ import type { InvoiceDocModel } from '../model/docModel';
 import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
+import { roomAboveDrawn, roomForDrawn } from '../kit/roomUnder';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt, WrappedText } from '../kit/components';
-import { chunkRoleUpTo, fitTextSize, fittedLine, inkRoomAbove, measureRole, widestPiece, wrappedFit, type Cell } from '../kit/measure';
+import { chunkRoleUpTo, fitTextSize, measureRole, widestPiece, wrappedFit, type Cell } from '../kit/measure';
 import { roleMinSize } from '../model/typography';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
@@ -263,9 +264,9 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const tagline = model.slots.gstin && model.supplier.gstin ? `GSTIN: ${model.supplier.gstin}` : '';
   const taglineH = tagline ? flowLines(TAGLINE_SAMPLE, 'tagline', textW) * lead('tagline') : 0;
   // The name's last line may reach under its box as far as the tagline's ink, or the accent over the rule.
-  const nameRoom = tagline
-    ? inkRoomAbove('tagline', tagline, { size: fittedLine(tagline, 'tagline', textW, undefined, {}, true).size })
-    : RULE_MIN_BELOW - (ACCENT.h - RULE_W) / 2;
+  const nameRoom = name ? roomForDrawn({ text: name, role: 'brand', width: nameW, as: 'flow' }, tagline
+    ? roomAboveDrawn({ text: tagline, role: 'tagline', width: textW, as: 'whole' })
+    : RULE_MIN_BELOW - (ACCENT.h - RULE_W) / 2) : 0;
   const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand', name, nameRoom) : 0;
   const headerH = Math.max(lead('title'), logo && name ? Math.max(logo.h, nameH + taglineH) : (logo ? logo.h : 0) + nameH + taglineH);
   const ruleTop = Math.max(RULE_AT, headerH + RULE_MIN_BELOW);

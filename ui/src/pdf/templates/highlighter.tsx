@@ -20,7 +20,7 @@ import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './
 import { inTightest } from '../kit/tighterForm';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { BlockHeadingSpec } from './blockHeading';
-import { roomOver, stackRooms, type TextUnder } from './roomBelow';
+import { roomForDrawn, roomOver, stackRooms, type TextUnder } from '../kit/roomUnder';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 const C = { ink: '#1C2120', purple: '#423869', yellow: '#FFE535' } as const;
@@ -140,10 +140,10 @@ function sideNameRoom(model: InvoiceDocModel): number {
   const s = model.supplier;
   if (!INDIC_SCRIPT.test(s.name)) return 0;
   const gstin = model.slots.gstin && s.gstin;
-  return roomOver([
+  return roomForDrawn({ text: s.name, role: 'sideName', width: SIDE_W, as: 'flow' }, roomOver([
     { text: gstin && `GSTIN: ${gstin}`, role: 'small', width: SIDE_W, as: 'whole' },
     { text: s.pan && `PAN: ${s.pan}`, role: 'small', width: SIDE_W, as: 'chunked' },
-  ], model.cancelled ? CANCELLED_GAP + inkRoomAbove('label', CANCELLED) : HIGHLIGHTER_GAPS.fields[1]);
+  ], model.cancelled ? CANCELLED_GAP + inkRoomAbove('label', CANCELLED) : HIGHLIGHTER_GAPS.fields[1]));
 }
 
 /**

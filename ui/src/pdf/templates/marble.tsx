@@ -20,7 +20,7 @@ import { LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
 import { notesBesideRuledTotals, RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
-import { stackRooms, type TextUnder } from './roomBelow';
+import { stackRooms, type TextUnder } from '../kit/roomUnder';
 import type { BlockHeadingSpec } from './blockHeading';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
