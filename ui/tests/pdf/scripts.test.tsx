@@ -294,3 +294,18 @@ describe('supplier names in the brand headers', () => {
     }
   });
 });
+
+// A party block's name and lines in a script of India may reach under their boxes above the ink of the line
+// under them, so the parties take no more room than their marks need: a Kannada supplier and signatory keep
+// an 11-line invoice in tangerine-ledger on Letter to the one page it took with the roles' leadings.
+describe('party blocks in a script of India', () => {
+  it('a Kannada supplier and signatory keep an 11-line tangerine-ledger invoice on Letter to one page, with no finding', async () => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-010', 11, true), appVersion: 'test' });
+    const kannada = SCRIPT_SAMPLES.find((s) => s.script === 'Kannada')!.text;
+    model.supplier.name = kannada;
+    model.signature.name = kannada;
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId: 'tangerine-ledger', pageSize: 'LETTER' } });
+    expect(r.pages).toBe(1);
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+});

@@ -22,18 +22,22 @@ type Style = Record<string, unknown>;
  * Texts one under the other; `chunked` for texts without spaces (e-mail, phone); `whole` for texts
  * printed whole on one line of the width, shrunk as far as they must (an invoice number, a date).
  */
-export function Lines({ texts, role, color, align, chunked, whole, style }: { texts: Array<string | undefined | false>; role: RoleRef; color?: string; align?: Align; chunked?: boolean; whole?: { width: number }; style?: Style }) {
+export function Lines({ texts, role, color, align, chunked, whole, style, rooms }: {
+  texts: Array<string | undefined | false>; role: RoleRef; color?: string; align?: Align; chunked?: boolean; whole?: { width: number }; style?: Style;
+  /** The room under each text shown that its last line's marks may reach into (see textLeading). */
+  rooms?: readonly number[];
+}) {
   const shown = texts.filter((t): t is string => Boolean(t));
   if (shown.length === 0) return null;
   return (
     <View style={style as never}>
       {shown.map((t, i) =>
         whole ? (
-          <FitText key={i} role={role} color={color} align={align} width={whole.width} whole text={t} />
+          <FitText key={i} role={role} color={color} align={align} width={whole.width} whole text={t} roomBelow={rooms?.[i]} />
         ) : chunked ? (
-          <ChunkedText key={i} role={role} color={color} align={align} fill={Boolean(align)} text={t} />
+          <ChunkedText key={i} role={role} color={color} align={align} fill={Boolean(align)} text={t} roomBelow={rooms?.[i]} />
         ) : (
-          <FlowText key={i} role={role} color={color} align={align} text={t} />
+          <FlowText key={i} role={role} color={color} align={align} text={t} roomBelow={rooms?.[i]} />
         ),
       )}
     </View>
