@@ -12,6 +12,7 @@ import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { pdfFonts, pdfText } from '../../scripts/popplerFacts.mjs';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
 import { supplierInitials } from '../../src/pdf/templates/neutral';
+import { lookupTemplate } from '../../src/pdf/templates/registry';
 import type { NLine, NNode } from '../../src/pdf/audit/normalize';
 import { fonts } from './setup';
 
@@ -383,6 +384,76 @@ describe('a classic invoice named in a script of India', () => {
     const model = buildInvoiceDocModel({ invoice, vendor: supplier, appVersion: 'test' });
     const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId: 'classic', pageSize: 'A4' } });
     expect(r.pages).toBe(3);
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+  });
+});
+
+// The supplier's name in the ledger and band headers may reach under its box as far as the ink under it
+// (crimson-grid's rule, tangerine-ledger's meta lines, slate-band's title band, teal-swoosh's title):
+// a name whose lines need no more room than Latin ones takes no more header than a Latin name on as many
+// lines, and the deepest marks (Kannada's) keep clear of what is under them.
+describe('supplier names in the brand headers', () => {
+  const sample = (script: string) => SCRIPT_SAMPLES.find((s) => s.script === script)!.text;
+  /** One name and the same on two lines (the ledger headers' names are as wide as a line, up to their limit). */
+  const names = (text: string) => [text, Array.from({ length: 4 }, () => text).join(' ')];
+  const layoutOf = async (templateId: string, name: string) => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-001', 3, true), appVersion: 'test' });
+    model.supplier.name = name;
+    return renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId } });
+  };
+  /** The brand block, its name's lines, and the top of the nearest ink under its box across the name's width. */
+  const header = (page: NNode[], name: string) => {
+    const all: NNode[] = [];
+    const visit = (node: NNode) => { all.push(node); node.children.forEach(visit); };
+    page.forEach(visit);
+    const block = all.find((n) => n.id === 'supplier')!;
+    const inBlock = new Set<NNode>();
+    const mark = (node: NNode) => { inBlock.add(node); node.children.forEach(mark); };
+    mark(block);
+    const lines = all.find((n) => inBlock.has(n) && n.type === 'text' && n.text === name)?.lines ?? [];
+    const left = Math.min(...lines.map((l) => l.x));
+    const right = Math.max(...lines.map((l) => l.x + l.w));
+    const across = (x: number, w: number) => Math.min(right, x + w) - Math.max(left, x) > 0.5;
+    const inks = all.filter((n) => !inBlock.has(n)).flatMap((n) => {
+      if (n.type === 'text') return (n.lines ?? []).filter((l) => l.text.trim() && across(l.x, l.w)).map((l) => l.y + (l.ink?.top ?? 0));
+      // A view with nothing in it is a rule or a band.
+      return n.type === 'view' && n.children.length === 0 && n.box.h > 0 && across(n.box.x, n.box.w) ? [n.box.y] : [];
+    });
+    return { block, lines, inkUnder: Math.min(...inks.filter((y) => y >= block.box.y)) };
+  };
+  const cases = [
+    ['crimson-grid', 'Tamil'], ['tangerine-ledger', 'Telugu'], ['slate-band', 'Telugu'], ['teal-swoosh', 'Telugu'],
+  ] as const;
+  it.each(cases)('%s gives a %s name a header as high as a Latin name on as many lines', async (templateId, script) => {
+    for (const name of names(sample(script))) {
+      const r = await layoutOf(templateId, name);
+      const { block, lines } = header(r.layout[0].nodes, name);
+      expect(block.box.h, name).toBeCloseTo(lines.length * lookupTemplate(templateId).roles.brand.leading!, 2);
+      expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    }
+  });
+  it.each(cases.map(([t]) => t))('%s keeps the marks of a Kannada name clear of the ink under it', async (templateId) => {
+    for (const name of names(sample('Kannada'))) {
+      const r = await layoutOf(templateId, name);
+      const { lines, inkUnder } = header(r.layout[0].nodes, name);
+      const last = lines[lines.length - 1];
+      expect(inkUnder - (last.y + (last.ink?.bottom ?? last.h)), name).toBeGreaterThanOrEqual(0);
+      expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    }
+  });
+});
+
+// A party block's name and lines in a script of India may reach under their boxes above the ink of the line
+// under them, so the parties take no more room than their marks need: a Kannada supplier and signatory keep
+// an 11-line invoice in tangerine-ledger on Letter to the one page it took with the roles' leadings.
+describe('party blocks in a script of India', () => {
+  it('a Kannada supplier and signatory keep an 11-line tangerine-ledger invoice on Letter to one page, with no finding', async () => {
+    const model = buildInvoiceDocModel({ invoice: fixtureInvoice('SC/2026-010', 11, true), appVersion: 'test' });
+    const kannada = SCRIPT_SAMPLES.find((s) => s.script === 'Kannada')!.text;
+    model.supplier.name = kannada;
+    model.signature.name = kannada;
+    const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId: 'tangerine-ledger', pageSize: 'LETTER' } });
+    expect(r.pages).toBe(1);
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
   });
 });

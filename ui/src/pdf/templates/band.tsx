@@ -13,10 +13,11 @@ import { footerLineHeight, type PageFrame, type Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
 import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, WrappedText, type DecorItem } from '../kit/components';
-import { chunkedFit, LEGIBLE_FLOOR, measureRole, widestPiece, wrappedFit } from '../kit/measure';
+import { chunkedFit, fittedLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, widestPiece, wrappedFit } from '../kit/measure';
+import { roomForDrawn } from '../kit/roomUnder';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
-  checkTail, chunkedLines, fitOnePage, plannedPages, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
+  checkTail, chunkedLines, fitOnePage, leastGap, plannedPages, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
@@ -116,6 +117,8 @@ export interface BandPlan {
   logo: LayoutLogo | null;
   name: string | null;
   nameW: number;
+  /** The room under the name's box that its last line's marks may reach into. */
+  nameRoom: number;
   numberText: string;
   numberW: number;
   rowH: number;
@@ -193,9 +196,13 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   const numberW = slate ? Math.min(Math.ceil(measureRole('number', num)) + 2, Math.floor(W * 0.4)) : 0;
   const brandRoom = slate ? W - numberW - 16 : Math.min(W, BRAND_LIMIT_X - frame.pad.left);
   const nameW = name ? Math.max(40, brandRoom - (logo ? logoW + 10 : 0)) : 0;
-  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand', name) : 0;
-  const rowH = Math.max(logoH, nameH, slate ? lead('number') : 0);
   const bandPads = roomier ? SLATE_PADS_LEAST : SLATE_PADS;
+  // The name is centred in the brand row, so at worst its box ends at the row's foot; its last line may
+  // reach under it as far as slate's top band goes, or across teal's least gap above the title's ink.
+  const nameRoom = name ? roomForDrawn({ text: name, role: 'brand', width: nameW, as: 'flow' },
+    slate ? bandPads.belowRow : leastGap(BAND_GAPS.title) + inkRoomAbove('title', model.docTitle, { size: fittedLine(model.docTitle, 'title', W).size })) : 0;
+  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand', name, nameRoom) : 0;
+  const rowH = Math.max(logoH, nameH, slate ? lead('number') : 0);
   const headerH = slate ? rowH + bandPads.belowRow + bandPads.titleAbove + lead('title') + bandPads.titleBelow : rowH + lead('title');
   const { left, right } = metaPairs(v, model);
   const metaH = (model.cancelled ? stampHeight(lead('label')) + 6 : 0)
@@ -293,7 +300,7 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
     guardH, headH: tp.headH, rowHeights, tailH, trail: notesFullH ? [gaps.notes + notesFullH] : [], closingH,
   };
   return {
-    metaShift, rowHeights, gaps, logo, name, nameW, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table: { ...table, padY }, tableW, labelW, amountW, tailH,
+    metaShift, rowHeights, gaps, logo, name, nameW, nameRoom, numberText: num, numberW, rowH, metaLeft: left, metaRight: right, table: { ...table, padY }, tableW, labelW, amountW, tailH,
     guardH, notesInClosing, notesByTotalsW, payByTotalsW, payLeft, payTexts: payLinesAt(payW), bandPads, closingH, flow, contactPairW: pairW,
   };
 }
@@ -310,7 +317,7 @@ function BrandRow({ plan, color, numberColor }: { plan: BandPlan; color: string;
       <View {...bid('supplier')} style={{ flexDirection: 'row', alignItems: 'center', flexGrow: 1 }}>
         {plan.logo ? <BrandLogo logo={plan.logo} /> : null}
         {plan.logo && plan.name ? <View style={{ width: 10 }} /> : null}
-        {plan.name ? <FlowText role="brand" color={color} width={plan.nameW} text={plan.name} /> : null}
+        {plan.name ? <FlowText role="brand" color={color} width={plan.nameW} text={plan.name} roomBelow={plan.nameRoom} /> : null}
       </View>
       {numberColor ? <FitText role="number" color={numberColor} align="right" width={plan.numberW} whole text={plan.numberText} /> : null}
     </View>

@@ -10,10 +10,11 @@ import { footerLineHeight, type PageFrame, type Sides } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
 import { bid, ChunkedText, FitText, FlowText, Row } from '../kit/components';
-import { chunkedFit, fittedLine, LEGIBLE_FLOOR, measureRole, type Cell } from '../kit/measure';
+import { chunkedFit, fittedLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, type Cell } from '../kit/measure';
+import { roomForDrawn } from '../kit/roomUnder';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
-  amountCell, checkTail, fitOnePage, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
+  amountCell, checkTail, fitOnePage, leastGap, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
@@ -69,6 +70,8 @@ const TIGHTEST_TOTALS_PAD_Y = 3;
 const WORDS_GAP = 10;
 const META_GAP = 2.2;
 const BRAND_GAP = 8;
+/** Crimson's accent rule under the title and brand: the row's padding under them, and how far the rule rises into it. */
+const HEADER_RULE = { h: 1.5, padAbove: 4, rise: 2.5 };
 const SIGNATURE_W = 200;
 const HSN_MAX = 90;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Sub-Total', discount: 'Discount', taxable: 'Taxable value', tax: taxAt };
@@ -95,6 +98,8 @@ interface Brand {
   logo: LayoutLogo | null;
   name: string | null;
   nameW: number;
+  /** The room under the name's box that its last line's marks may reach into. */
+  nameRoom: number;
   width: number;
   height: number;
 }
@@ -140,21 +145,35 @@ const partyLooks = (v: LedgerVariant): { supplier: PartyLook; client: PartyLook 
   client: { heading: { text: 'Bill to', role: 'heading', color: v.accent }, name: { role: 'bodyStrong' }, color: v.secondary },
 });
 
-function planBrand(model: InvoiceDocModel, logo: LayoutLogo | null, showsName: boolean, maxW: number): Brand {
+/**
+ * The room under the header row that the brand's last line may reach into: down to crimson's rule, or
+ * down to the meta block, across its least gap (the form drawn closes it no further) and above the
+ * ink of its first line (a cancelled stamp's border has none above it).
+ */
+function roomUnderHeader(v: LedgerVariant, model: InvoiceDocModel, meta: readonly string[], W: number): number {
+  if (v.headerRule) return HEADER_RULE.padAbove - HEADER_RULE.rise;
+  const least = leastGap(LEDGER_GAPS.meta);
+  if (model.cancelled) return least;
+  return least + inkRoomAbove('body', meta[0], { size: fittedLine(meta[0], 'body', W, undefined, {}, true).size });
+}
+
+function planBrand(model: InvoiceDocModel, logo: LayoutLogo | null, showsName: boolean, maxW: number, nameRoom: number): Brand {
   const name = logo && showsName ? null : model.supplier.name;
   const logoPart = logo ? logo.w + (name ? BRAND_GAP : 0) : 0;
   let nameW = 0;
   if (name) nameW = Math.max(40, Math.min(Math.ceil(measureRole('brand', name)) + 1, maxW - logoPart));
-  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand', name) : 0;
-  return { logo, name, nameW, width: logoPart + nameW, height: Math.max(logo ? logo.h : 0, nameH) };
+  // The header row stands on the brand block's foot, and the name is centred in it: at worst its box ends there.
+  const room = name ? roomForDrawn({ text: name, role: 'brand', width: nameW, as: 'flow' }, nameRoom) : 0;
+  const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand', name, room) : 0;
+  return { logo, name, nameW, nameRoom: room, width: logoPart + nameW, height: Math.max(logo ? logo.h : 0, nameH) };
 }
 
 export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null, showsName: boolean): LedgerPlan {
   const W = frame.contentWidth;
-  const brand = planBrand(model, logo, showsName, Math.floor(v.brandMax * W));
-  const titleW = Math.max(40, W - brand.width - 16);
-  const headerH = Math.max(lead('title'), brand.height) + (v.headerRule ? 1.5 : 0);
   const meta = metaLines(model);
+  const brand = planBrand(model, logo, showsName, Math.floor(v.brandMax * W), roomUnderHeader(v, model, meta, W));
+  const titleW = Math.max(40, W - brand.width - 16);
+  const headerH = Math.max(lead('title'), brand.height) + (v.headerRule ? HEADER_RULE.h : 0);
   const metaH = (model.cancelled ? stampHeight(lead('heading')) + 6 : 0) + meta.length * lead('body') + (meta.length - 1) * META_GAP;
 
   const supplierW = Math.round(W * v.supplierFrac * 100) / 100;
@@ -250,7 +269,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
 
 function BrandBlock({ brand, align }: { brand: Brand; align: 'left' | 'right' }) {
   const logo = brand.logo ? <LogoImage logo={brand.logo} /> : null;
-  const name = brand.name ? <View style={{ width: brand.nameW }}><FlowText role="brand" width={brand.nameW} align={align} text={brand.name} /></View> : null;
+  const name = brand.name ? <View style={{ width: brand.nameW }}><FlowText role="brand" width={brand.nameW} align={align} text={brand.name} roomBelow={brand.nameRoom} /></View> : null;
   return (
     <View {...bid('supplier')} style={{ width: brand.width, height: brand.height, flexDirection: 'row', alignItems: 'center' }}>
       {align === 'right' ? name : logo}
@@ -322,11 +341,11 @@ function makeLayout(v: LedgerVariant) {
     return (
       <View style={{ width: W, flexGrow: 1 }}>
         <OpeningBlocks width={W} gap={plan.gaps.table} guardH={plan.guardH}>
-          <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-end', paddingBottom: v.headerRule ? 4 : 0 }}>
+          <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-end', paddingBottom: v.headerRule ? HEADER_RULE.padAbove : 0 }}>
             {v.titleSide === 'left' ? title : brand}
             {v.titleSide === 'left' ? brand : title}
           </View>
-          {v.headerRule ? <View style={{ height: 1.5, backgroundColor: v.accent, marginTop: -2.5 }} /> : null}
+          {v.headerRule ? <View style={{ height: HEADER_RULE.h, backgroundColor: v.accent, marginTop: -HEADER_RULE.rise }} /> : null}
           <View {...bid('meta')} style={{ marginTop: plan.gaps.meta, alignItems: v.titleSide === 'left' ? 'flex-start' : 'flex-end' }}>
             {model.cancelled ? <CancelledStamp role="heading" align={v.titleSide} style={{ marginBottom: 6 }} /> : null}
             {plan.metaLines.map((line, i) => (

@@ -31,6 +31,9 @@ export function givingGaps<G>(entries: ReadonlyArray<readonly [G, GapSpec]>): Ar
   return entries.map(([name, [n, l, firm]]): [G, GapSpec] => [name, [n, tightest && !firm ? hundredths(l / 2) : l, firm]]);
 }
 
+/** The least a gap closes to in the form drawn (givingGaps): the room a block may count on under it. */
+export const leastGap = (spec: GapSpec): number => givingGaps([['gap', spec]])[0][1][1];
+
 export interface OnePageFit<G extends string> {
   gaps: Record<G, number>;
   /** Points taken off the gaps in all. */
