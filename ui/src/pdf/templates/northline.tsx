@@ -7,7 +7,7 @@ import { View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import { ownFontRoles, roleStyle, type Role, type RoleRef, type Scale } from '../model/typography';
 import { ChunkedText, FlowText } from '../kit/components';
-import { lineCount, measureRole, type Cell } from '../kit/measure';
+import { INDIC_SCRIPT, inkRoomAbove, lineCount, measureRole, wrapRole, type Cell } from '../kit/measure';
 import { chunkedLines, lead } from './pagePlan';
 
 const hundredths = (x: number): number => Math.round(x * 100) / 100;
@@ -49,6 +49,24 @@ export const northlineScale = (specs: Record<string, RoleSpec>): Scale =>
 /** The supplier name stands beside the logo unless the logo already shows it, or the name is blank. */
 export const showsSupplierName = (model: InvoiceDocModel, logoHasName: boolean, hasLogo: boolean): boolean =>
   Boolean(model.supplier.name.trim()) && !(hasLogo && logoHasName);
+
+/**
+ * The room under a name's box that its last line's marks may reach into: `room`, what stands under
+ * the box leaves, but no more than keeps the name's lines clear of one another. The renderer sets a
+ * line holding a space on the role's Latin face's ascent (the space is set in it), a line of one word
+ * in a script of India on its own face's, which may be less: that line sits higher under the line over
+ * it by the difference, which the leading keeps (as the last line's reach) only while the room under
+ * the box is no more than the room over that line's ink.
+ */
+export function nameRoomBelow(text: string, role: RoleRef, width: number, room: number): number {
+  if (!INDIC_SCRIPT.test(text)) return room;
+  let r = room;
+  for (const line of wrapRole(text, role, width).slice(1)) {
+    const word = line.trim();
+    if (word && !word.includes(' ')) r = Math.min(r, inkRoomAbove(role, word));
+  }
+  return Math.max(0, r);
+}
 
 /** Lines a one-line contact (phone, e-mail) takes, drawn as ContactText. */
 export const contactLines = chunkedLines;
