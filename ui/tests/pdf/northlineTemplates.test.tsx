@@ -16,7 +16,8 @@ import { inTightestForm } from '../../src/pdf/kit/tighterForm';
 import { planPurplePop, PURPLE_POP_ROLES, type PurplePopPlan } from '../../src/pdf/templates/purplePop';
 import { CITRUS, CITRUS_ROLES, citrusNumberColumns, planCitrus, type CitrusPlan } from '../../src/pdf/templates/citrusSplit';
 import type { Invoice, InvoiceItem } from '../../src/invoice/types';
-import type { NNode } from '../../src/pdf/audit/normalize';
+import type { NLine, NNode } from '../../src/pdf/audit/normalize';
+import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -188,5 +189,54 @@ describe('northline tightest look', () => {
   it.each(Object.entries(tightestOf))('%s takes it only in the tightest form, and only where no other look keeps the invoice on one page', async (_id, tightest) => {
     expect([tightest('A4'), tightest('LETTER')]).toEqual([false, false]);
     expect(await inTightestForm(async () => [tightest('A4'), tightest('LETTER')])).toEqual([false, true]);
+  });
+});
+
+// A supplier's name in a script of India: its last line's marks may reach under its box toward what
+// stands under it (the GSTIN's ink, or the gap over the next block), so the header takes only the
+// room the lines' own marks need, and an invoice the old leading kept to a page still keeps to it.
+// A line of one word sits higher under the line over it (no space in the Latin face sets its
+// baseline), so the name's lines keep clear of one another whatever the room under the box.
+describe('northline supplier names in a script of India', () => {
+  const sample = (script: string) => SCRIPT_SAMPLES.find((s) => s.script === script)!.text;
+  const wordsOf = (text: string, n: number) => Array.from({ length: n }, (_, i) => text.split(' ')[i % text.split(' ').length]).join(' ');
+  const supplierModel = (name: string, lines: number, registered: boolean, signatory?: string) => {
+    const vendor = { ...sampleSupplier(registered), vendorName: name, ...(signatory ? { signatoryName: signatory } : {}) };
+    const invoice = { ...fixtureInvoice('SC/2026-010', lines, registered), vendorSnapshot: JSON.stringify(vendor) };
+    return buildInvoiceDocModel({ invoice, vendor, appVersion: '0.0.0-test' });
+  };
+
+  it.each([
+    ['purple-pop', 'LETTER', 'Devanagari', 9, 14, 2],
+    ['citrus-split', 'LETTER', 'Malayalam', 7, 3, 1],
+  ] as const)('%s on %s: a %s name of %i words, signed in the script, %i lines, takes %i page(s)', async (templateId, pageSize, script, words, lines, pages) => {
+    const m = supplierModel(wordsOf(sample(script), words), lines, true, sample(script));
+    const r = await renderInvoicePdf({ model: m, prefs: prefs(templateId, pageSize) });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    expect(r.pages).toBe(pages);
+  });
+
+  it.each([
+    ['purple-pop', 'Malayalam', true],
+    ['purple-pop', 'Kannada', false],
+    ['citrus-split', 'Tamil', true],
+  ] as const)('%s: a %s name over several lines (registered: %s) keeps its lines clear of one another and of the ink under it', async (templateId, script, registered) => {
+    const name = `${sample(script)} ${sample(script)} ${sample(script)}`;
+    const r = await renderInvoiceLaidOut({ model: supplierModel(name, 3, registered), prefs: prefs(templateId) });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    const lines: Array<{ line: NLine; node: NNode }> = [];
+    const visit = (node: NNode) => {
+      if (node.type === 'text' && !node.decor) for (const line of node.lines ?? []) if (line.text.trim()) lines.push({ line, node });
+      node.children.forEach(visit);
+    };
+    r.layout[0].nodes.forEach(visit);
+    const inkTop = (l: NLine) => l.y + (l.ink?.top ?? 0);
+    const inkBottom = (l: NLine) => l.y + (l.ink?.bottom ?? l.h);
+    const named = lines.filter((l) => l.node.text === name && l.line.y < 300).map((l) => l.line);
+    expect(named.length).toBeGreaterThanOrEqual(3);
+    named.slice(1).forEach((b, i) => expect(inkTop(b) - inkBottom(named[i]), `"${named[i].text}" over "${b.text}"`).toBeGreaterThanOrEqual(0));
+    const last = named[named.length - 1];
+    const under = lines.filter((b) => b.line.y > last.y + 0.5 && Math.min(last.x + last.w, b.line.x + b.line.w) - Math.max(last.x, b.line.x) > 0.5);
+    for (const b of under) expect(inkTop(b.line) - inkBottom(last), `"${last.text}" over "${b.line.text}"`).toBeGreaterThanOrEqual(0);
   });
 });

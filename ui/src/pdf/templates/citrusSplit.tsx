@@ -11,12 +11,12 @@ import { logoSlotFor } from '../kit/logo';
 import { inFormNow, inTightest } from '../kit/tighterForm';
 import type { ColumnSpec } from '../kit/columns';
 import { AvailableWidthProvider, bid, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Txt, type DecorItem } from '../kit/components';
-import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
+import { fitTextSize, lineCount, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, fewestPages, logoShowsName, payToLines, tableOnFirstPage, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
-import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
+import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, nameRoomBelow, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export const CITRUS = {
@@ -115,6 +115,8 @@ export interface CitrusPlan {
   showName: boolean;
   nameStart: number;
   nameW: number;
+  /** The room under the name's box that its last line's marks may reach into. */
+  nameRoom: number;
   headerH: number;
   clientW: number;
   clientH: number;
@@ -255,7 +257,10 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
   const showName = showsSupplierName(model, logoHasName, Boolean(logo));
   const nameStart = C.head.panelInset + (logo ? logo.w + C.head.logoGap : 0);
   const nameW = Math.max(60, C.stripe - nameStart - 4);
-  const box = Math.max(logo?.h ?? 0, showName ? textHeight(s.name, brandRole(look), nameW) : 0);
+  // Nothing stands under the name closer than the least gap under the header: the meta's, or the
+  // client's when the client stands above the meta; its last line's marks may reach that far.
+  const nameRoom = showName ? nameRoomBelow(s.name, brandRole(look), nameW, Math.min(C.gaps.meta[1], C.gaps.client[1])) : 0;
+  const box = Math.max(logo?.h ?? 0, showName ? lineCount(s.name, brandRole(look), nameW) * lead(brandRole(look), s.name, nameRoom) : 0);
   const headerH = Math.max(titleH, box);
 
   // 2. client
@@ -405,7 +410,7 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
     trail: flowTermsH ? [flowTermsH] : [], closingH,
   };
   return {
-    W, leftW, titleSize: titleFit.size, titleH, showName, nameStart, nameW, headerH, clientW, clientH, clientAbove, numberLabel, numberW, dateW,
+    W, leftW, titleSize: titleFit.size, titleH, showName, nameStart, nameW, nameRoom, headerH, clientW, clientH, clientAbove, numberLabel, numberW, dateW,
     amountColW, metaH, columns, numbers, header, rows, table, rowPad, totalRows, labelInset, valueInset, labelW, valueW, barValueW, wordsW, panelH, tailH, termsBeside,
     headPad, leftColH: closingLeftH, rightColH, closingH, closingTop: bankBeside ? COMPACT.closingTop : C.closing.top, payLines, bankBeside,
     gaps: { client: g.client ?? 0, meta: g.meta, table: g.table, tail: g.tail }, guardH, flow, look, fits: fit.fits,
@@ -449,7 +454,7 @@ function Header({ model, plan, logo }: { model: InvoiceDocModel; plan: CitrusPla
         </View>
         <View {...bid('supplier')} style={{ width: C.stripe, paddingLeft: C.head.panelInset, flexDirection: 'row', alignItems: 'center' }}>
           {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', marginRight: C.head.logoGap } as never} /> : null}
-          {plan.showName ? <FlowText role={brandRole(plan.look)} width={plan.nameW} text={model.supplier.name} /> : null}
+          {plan.showName ? <FlowText role={brandRole(plan.look)} width={plan.nameW} text={model.supplier.name} roomBelow={plan.nameRoom} /> : null}
         </View>
       </View>
       {plan.clientAbove ? (

@@ -12,12 +12,12 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { chunkRole, fitTextSize, inkBelowLine, LEGIBLE_FLOOR, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
+import { chunkRole, fitTextSize, fittedLine, inkBelowLine, inkRoomAbove, LEGIBLE_FLOOR, lineCount, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, tableStartsOnFirstPage, taxAt, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
-import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, northlineScale, rateCell, showsSupplierName } from './northline';
+import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, nameRoomBelow, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export const PURPLE_POP = {
@@ -105,6 +105,8 @@ export interface PurplePopPlan {
   logoPart: number;
   showName: boolean;
   nameW: number;
+  /** The room under the name's box that its last line's marks may reach into. */
+  nameRoom: number;
   boxH: number;
   headerH: number;
   clientPillW: number;
@@ -355,7 +357,13 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const pillW = Math.ceil(measureRole('pill', pillLabel, { size: pillFit.size }) + pillSpace + measureRole('pillNumber', model.meta.number, { size: pillFit.size })) + 2 * P.head.pillPad + 2;
   const supplierSide = inner - pillW - P.head.gap;
   const nameW = Math.max(1, Math.min(dense ? supplierSide : P.head.nameMax, supplierSide - logoPart));
-  const boxH = Math.max(P.head.pillH, showName ? textHeight(s.name, brandRole, nameW) : 0, logo?.h ?? 0);
+  // The name's last line may reach under its box as far as the ink of the GSTIN or the PAN under it; with
+  // neither, the client's row stands at least the least gap under the header (the wordmark's ink, though
+  // raised, far lower).
+  const idLine = model.slots.gstin && s.gstin ? `GSTIN: ${s.gstin}` : s.pan ? `PAN: ${s.pan}` : '';
+  const under = idLine ? inkRoomAbove('small', idLine, { size: fittedLine(idLine, 'small', W, undefined, {}, true).size }) : look.gaps.client[1];
+  const nameRoom = showName ? nameRoomBelow(s.name, brandRole, nameW, under) : 0;
+  const boxH = Math.max(P.head.pillH, showName ? lineCount(s.name, brandRole, nameW) * lead(brandRole, s.name, nameRoom) : 0, logo?.h ?? 0);
   const idLines = gstMeasures.gstinLines(model) + (s.pan ? 1 : 0);
   const headerH = Math.max(boxH + idLines * lead('small'), P.head.pillH);
 
@@ -486,7 +494,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   }
 
   return {
-    W, pillText, pillLabel, pillSpace, pillSize: pillFit.size, pillW, logoPart, showName, nameW, boxH, headerH, clientPillW, clientPillH, clientRowH,
+    W, pillText, pillLabel, pillSpace, pillSize: pillFit.size, pillW, logoPart, showName, nameW, nameRoom, boxH, headerH, clientPillW, clientPillH, clientRowH,
     wordmarkSize: wordmarkFit.size, wordmarkDrop, wordmarkH, dateLines, dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
     narrow, tableLeft: t.left, tableW: t.tableW, columns: t.columns, header: t.header, rows: t.rows, table: t.table, totalRows, valueW, wordsW,
     tailBody, tailH, termsBeside, termsFillW, termsH, flowTermsH, flow, closingH, payLines, gaps, guardH, asterisk, estimate: fit.estimate,
@@ -507,7 +515,7 @@ function Header({ model, plan, logo, frame }: { model: InvoiceDocModel; plan: Pu
         <View {...bid('supplier')}>
           <View style={{ flexDirection: 'row', alignItems: 'center', minHeight: plan.boxH }}>
             {logo ? <Image src={logo.dataUri} style={{ width: logo.w, height: logo.h, objectFit: 'contain', marginRight: plan.showName ? 8 : 0 } as never} /> : null}
-            {plan.showName ? <FlowText role={plan.look.dense ? 'brandDense' : 'brand'} width={plan.nameW} text={s.name} /> : null}
+            {plan.showName ? <FlowText role={plan.look.dense ? 'brandDense' : 'brand'} width={plan.nameW} text={s.name} roomBelow={plan.nameRoom} /> : null}
           </View>
           <Gstin model={model} role="small" />
           {s.pan ? <Txt role="small">{`PAN: ${s.pan}`}</Txt> : null}
