@@ -195,10 +195,11 @@ function lineAscent(line: string, s: TextStyle): number {
 }
 
 /**
- * The most room under its box a text drawn in these lines may be given: with two lines or more, its
- * last line, of one word with no space after it, may be set higher than the line above it (on its
- * own fonts' ascent, under the Latin face's), so its marks come that much nearer; the room may not
- * lower the line height under what keeps those two lines clear (textLeading).
+ * The most room under its box a text drawn in these lines may be given: with two lines or more, a
+ * line of one word with no space after it (the last, or one broken at a hyphen) may be set higher
+ * than the line above it (on its own fonts' ascent, under the Latin face's), so its marks come that
+ * much nearer; the room may not lower the line height under what keeps those lines clear
+ * (textLeading).
  */
 export function roomForLines(lines: readonly string[], role: RoleRef, room: number, o: TextOverrides = {}): number {
   if (lines.length < 2 || room <= 0) return room;
@@ -206,8 +207,9 @@ export function roomForLines(lines: readonly string[], role: RoleRef, room: numb
   if (!INDIC_SCRIPT.test(whole)) return room;
   const s = roleTextStyle(role, o);
   const e = getMeasurer().lineExtent(drawnText(role, whole), s.face, s.weight, Boolean(s.italic));
-  const last = drawnText(role, lines[lines.length - 1]);
-  return Math.min(room, Math.max(0, (lineAscent(last, s) - e.top) * s.size));
+  let lowest = Infinity;
+  for (const line of lines.slice(1)) lowest = Math.min(lowest, lineAscent(drawnText(role, line), s));
+  return Math.min(room, Math.max(0, (lowest - e.top) * s.size));
 }
 
 /**

@@ -7,7 +7,8 @@ import { View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import { ownFontRoles, roleStyle, type Role, type RoleRef, type Scale } from '../model/typography';
 import { ChunkedText, FlowText } from '../kit/components';
-import { INDIC_SCRIPT, inkRoomAbove, lineCount, measureRole, textLeading, wrapRole, type Cell } from '../kit/measure';
+import { lineCount, measureRole, type Cell } from '../kit/measure';
+import { roomForDrawn } from '../kit/roomUnder';
 import { chunkedLines, lead } from './pagePlan';
 
 const hundredths = (x: number): number => Math.round(x * 100) / 100;
@@ -52,35 +53,10 @@ export const showsSupplierName = (model: InvoiceDocModel, logoHasName: boolean, 
 
 /**
  * The room under a name's box that its last line's marks may reach into: `room`, what stands under
- * the box leaves, but no more than keeps the name's lines clear of one another. The renderer sets a
- * line on the largest ascent of the faces it holds, so a line holding a space (set in the role's
- * Latin face) stands lower on its line than a line of one word in a script of India, which may reach
- * up toward the line over it by the difference: the leading keeps each pair of lines apart by what
- * they need only while the room under the box is no more than what the name's last line's reach
- * leaves over that need. A name drawn in chunks (a word wider than the box) takes no room.
+ * the box leaves, as far as the name's own lines let it be used (roomForLines).
  */
-export function nameRoomBelow(text: string, role: RoleRef, width: number, room: number): number {
-  if (!INDIC_SCRIPT.test(text)) return room;
-  if (text.split(' ').some((w) => measureRole(role, w) > width + 0.000001)) return 0;
-  const lines = wrapRole(text, role, width);
-  // Each line as drawn: with the space it was broken at (found in the text; when not, without it).
-  const drawn: string[] = [];
-  let at = 0;
-  for (const line of lines) {
-    const i = text.indexOf(line, at);
-    at = i < 0 ? at : i + line.length;
-    drawn.push(i >= 0 && text[at] === ' ' ? `${line} ` : line);
-  }
-  const reach = textLeading(role, text);
-  let r = room;
-  for (let k = 1; k < drawn.length; k += 1) {
-    // The line over it at its full line height (its ascent, its depth and the clearance; for a line in
-    // Latin alone, whose line height is its role's leading, the name's), less the room over this line's ink.
-    const over = INDIC_SCRIPT.test(drawn[k - 1]) ? textLeading(role, `${drawn[k - 1].trimEnd()} `) : reach;
-    r = Math.min(r, reach - (over - inkRoomAbove(role, drawn[k])));
-  }
-  return Math.max(0, r);
-}
+export const nameRoomBelow = (text: string, role: RoleRef, width: number, room: number): number =>
+  roomForDrawn({ text, role, width, as: 'flow' }, room);
 
 /** Lines a one-line contact (phone, e-mail) takes, drawn as ContactText. */
 export const contactLines = chunkedLines;
