@@ -271,15 +271,19 @@ describe('names in a script of India over what is under them', () => {
     expect(r.pages).toBe(3);
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
   });
+  // Three times a sample name: its last line may be one word, set higher than the lines over it.
+  const thrice = (script: string) => Array(3).fill(SCRIPT_SAMPLES.find((x) => x.script === script)!.text).join(' ');
   const cases = DRAWN_TEMPLATE_IDS.flatMap((templateId) => [
     [templateId, 'Kannada', kannada, 'ಶ್ರೀ ಕೃಷ್ಣ', 'ಪಾಲುದಾರ'],
     [templateId, 'Telugu', telugu, 'శ్రీ వెంకటేశ్వర', 'Partner'],
+    [templateId, 'Kannada', thrice('Kannada'), thrice('Kannada'), 'Partner'],
+    [templateId, 'Malayalam', thrice('Malayalam'), 'ശ്രീ കൃഷ്ണ', thrice('Malayalam')],
   ] as const);
   it.each(cases)('%s: a %s supplier name and signatory keep their ink clear of the lines under them', async (templateId, _script, supplier, signatory, designation) => {
     const r = await renderInvoiceLaidOut({ model: named(3, supplier, signatory, designation), prefs: { ...defaultRenderPrefs(), templateId } });
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
     const lines = drawnLines(r);
-    const scripted = lines.filter((l) => /[\u0C00-\u0CFF]/u.test(l.text));
+    const scripted = lines.filter((l) => /[\u0C00-\u0D7F]/u.test(l.text));
     expect(scripted.length).toBeGreaterThan(1);
     for (const a of scripted) {
       const under = lines.filter((b) => b !== a && b.page === a.page && b.y > a.y + 0.5 && b.y < a.y + 3 * a.h

@@ -11,11 +11,11 @@ import {
   AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, SpacedText, Txt,
 } from '../kit/components';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
-import { measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell } from '../kit/measure';
+import { INDIC_SCRIPT, measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell } from '../kit/measure';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory, TaxRows } from '../gst/blocks';
 import { inTightest } from '../kit/tighterForm';
 import { flowLines, lead, linesHeight, type PlannedFlow } from './pagePlan';
-import { stackRooms, type TextUnder } from '../kit/roomUnder';
+import { roomForDrawn, roomOver, stackRooms, type TextUnder } from '../kit/roomUnder';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
 export const CLASSIC_COLORS = {
@@ -196,11 +196,13 @@ const bodyText = (width: number) => (text: string | undefined | false, as: TextU
 function supplierRooms(model: InvoiceDocModel, width: number): number[] {
   const s = model.supplier;
   const body = bodyText(width);
-  const rooms = stackRooms([
+  const stack: TextUnder[] = [
     { text: s.name, role: 'h1', width, as: 'flow' }, ...s.addressLines.map((t) => body(t, 'flow')),
     ...supplierContacts(model).map((t) => body(t, 'chunked')), body(model.slots.gstin && s.gstin && `GSTIN: ${s.gstin}`, 'whole'),
-  ], CLASSIC_GAPS.dividerTop[1]);
-  rooms[0] += NAME_GAP;
+  ];
+  const rooms = stackRooms(stack, CLASSIC_GAPS.dividerTop[1]);
+  // The name's gap under it is room too, as far as its own lines let it be used.
+  if (INDIC_SCRIPT.test(s.name)) rooms[0] = roomForDrawn({ text: s.name, role: 'h1', width, as: 'flow' }, roomOver(stack.slice(1), CLASSIC_GAPS.dividerTop[1]) + NAME_GAP);
   return rooms;
 }
 
