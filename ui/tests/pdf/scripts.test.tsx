@@ -15,6 +15,7 @@ import { supplierInitials } from '../../src/pdf/templates/neutral';
 import { lookupTemplate } from '../../src/pdf/templates/registry';
 import type { NLine, NNode } from '../../src/pdf/audit/normalize';
 import { fonts } from './setup';
+import { drawnLines, inkGapsUnder } from './inkUnder';
 
 beforeAll(fonts);
 
@@ -225,33 +226,12 @@ describe('descriptions over their HSN line', () => {
     const model = kannadaRows(3); // the only text in Kannada
     const r = await renderInvoiceLaidOut({ model, prefs: { ...defaultRenderPrefs(), templateId } });
     expect(r.issues.filter((i) => i.code === 'overlap')).toEqual([]);
-    const lines: NLine[] = [];
-    const visit = (node: NNode) => {
-      if (node.type === 'text' && !node.decor) for (const line of node.lines ?? []) if (line.text.trim()) lines.push(line);
-      node.children.forEach(visit);
-    };
-    r.layout[0].nodes.forEach(visit);
+    const lines = drawnLines(r.layout, true);
     const described = lines.filter((l) => /[\u0C80-\u0CFF]/u.test(l.text));
     expect(described.length).toBeGreaterThan(0);
-    for (const a of described) {
-      const under = lines.filter((b) => b.y > a.y + 0.5 && b.y < a.y + 3 * a.h && Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x) > 0.5);
-      for (const b of under) expect(b.y + (b.ink?.top ?? 0) - (a.y + (a.ink?.bottom ?? a.h)), `"${a.text}" over "${b.text}"`).toBeGreaterThanOrEqual(0);
-    }
+    for (const { gap, what } of inkGapsUnder(described, lines)) expect(gap, what).toBeGreaterThanOrEqual(0);
   });
 });
-
-/** The lines drawn on the pages with their ink, but for decorations. */
-function drawnLines(r: { layout: readonly { nodes: readonly NNode[] }[] }): Array<NLine & { page: number }> {
-  const lines: Array<NLine & { page: number }> = [];
-  r.layout.forEach((p, page) => {
-    const visit = (node: NNode) => {
-      if (node.type === 'text' && !node.decor) for (const line of node.lines ?? []) if (line.text.trim()) lines.push({ ...line, page });
-      node.children.forEach(visit);
-    };
-    p.nodes.forEach(visit);
-  });
-  return lines;
-}
 
 // A name's last line may reach under its box as far as the room there: above the ink of the line under it,
 // or into the gap over a rule. The header then takes no more room than the name's own marks: a Telugu
@@ -282,14 +262,10 @@ describe('names in a script of India over what is under them', () => {
   it.each(cases)('%s: a %s supplier name and signatory keep their ink clear of the lines under them', async (templateId, _script, supplier, signatory, designation) => {
     const r = await renderInvoiceLaidOut({ model: named(3, supplier, signatory, designation), prefs: { ...defaultRenderPrefs(), templateId } });
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
-    const lines = drawnLines(r);
+    const lines = drawnLines(r.layout);
     const scripted = lines.filter((l) => /[\u0C00-\u0D7F]/u.test(l.text));
     expect(scripted.length).toBeGreaterThan(1);
-    for (const a of scripted) {
-      const under = lines.filter((b) => b !== a && b.page === a.page && b.y > a.y + 0.5 && b.y < a.y + 3 * a.h
-        && Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x) > 0.5);
-      for (const b of under) expect(b.y + (b.ink?.top ?? 0) - (a.y + (a.ink?.bottom ?? a.h)), `"${a.text}" over "${b.text}"`).toBeGreaterThanOrEqual(0);
-    }
+    for (const { gap, what } of inkGapsUnder(scripted, lines)) expect(gap, what).toBeGreaterThanOrEqual(0);
   });
 });
 
@@ -322,18 +298,10 @@ describe('header blocks in a script of India', () => {
     const r = await render(templateId, supplierIn(text));
     expect(heights(r)).toEqual(heights(await render(templateId, supplierIn('Sri Venkateswara Traders'))));
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
-    const lines: NLine[] = [];
-    const visit = (node: NNode) => {
-      if (node.type === 'text' && !node.decor) for (const line of node.lines ?? []) if (line.text.trim()) lines.push(line);
-      node.children.forEach(visit);
-    };
-    r.layout[0].nodes.forEach(visit);
+    const lines = drawnLines(r.layout, true);
     const inScript = lines.filter((l) => /[\u0900-\u0DFF]/u.test(l.text));
     expect(inScript.length).toBeGreaterThanOrEqual(3);
-    for (const a of inScript) {
-      const under = lines.filter((b) => b.y > a.y + 0.5 && b.y < a.y + 3 * a.h && Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x) > 0.5);
-      for (const b of under) expect(b.y + (b.ink?.top ?? 0) - (a.y + (a.ink?.bottom ?? a.h)), `"${a.text}" over "${b.text}"`).toBeGreaterThanOrEqual(0);
-    }
+    for (const { gap, what } of inkGapsUnder(inScript, lines)) expect(gap, what).toBeGreaterThanOrEqual(0);
   });
 
   it('an Odia supplier keeps monogram on Letter with five lines to one page', async () => {
