@@ -16,8 +16,9 @@ import { inTightestForm } from '../../src/pdf/kit/tighterForm';
 import { planPurplePop, PURPLE_POP_ROLES, type PurplePopPlan } from '../../src/pdf/templates/purplePop';
 import { CITRUS, CITRUS_ROLES, citrusNumberColumns, planCitrus, type CitrusPlan } from '../../src/pdf/templates/citrusSplit';
 import type { Invoice, InvoiceItem } from '../../src/invoice/types';
-import type { NLine, NNode } from '../../src/pdf/audit/normalize';
+import type { NNode } from '../../src/pdf/audit/normalize';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
+import { drawnLines, inkBottom, inkTop } from './inkUnder';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -224,19 +225,12 @@ describe('northline supplier names in a script of India', () => {
     const name = `${sample(script)} ${sample(script)} ${sample(script)}`;
     const r = await renderInvoiceLaidOut({ model: supplierModel(name, 3, registered), prefs: prefs(templateId) });
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
-    const lines: Array<{ line: NLine; node: NNode }> = [];
-    const visit = (node: NNode) => {
-      if (node.type === 'text' && !node.decor) for (const line of node.lines ?? []) if (line.text.trim()) lines.push({ line, node });
-      node.children.forEach(visit);
-    };
-    r.layout[0].nodes.forEach(visit);
-    const inkTop = (l: NLine) => l.y + (l.ink?.top ?? 0);
-    const inkBottom = (l: NLine) => l.y + (l.ink?.bottom ?? l.h);
-    const named = lines.filter((l) => l.node.text === name && l.line.y < 300).map((l) => l.line);
+    const lines = drawnLines(r.layout, true);
+    const named = lines.filter((l) => l.node.text === name && l.y < 300);
     expect(named.length).toBeGreaterThanOrEqual(3);
     named.slice(1).forEach((b, i) => expect(inkTop(b) - inkBottom(named[i]), `"${named[i].text}" over "${b.text}"`).toBeGreaterThanOrEqual(0));
     const last = named[named.length - 1];
-    const under = lines.filter((b) => b.line.y > last.y + 0.5 && Math.min(last.x + last.w, b.line.x + b.line.w) - Math.max(last.x, b.line.x) > 0.5);
-    for (const b of under) expect(inkTop(b.line) - inkBottom(last), `"${last.text}" over "${b.line.text}"`).toBeGreaterThanOrEqual(0);
+    const under = lines.filter((b) => b.y > last.y + 0.5 && Math.min(last.x + last.w, b.x + b.w) - Math.max(last.x, b.x) > 0.5);
+    for (const b of under) expect(inkTop(b) - inkBottom(last), `"${last.text}" over "${b.text}"`).toBeGreaterThanOrEqual(0);
   });
 });
