@@ -4,9 +4,9 @@ import type { ReactElement } from 'react';
 import { Image, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel, TaxLine } from '../model/docModel';
 import { roleStyle, type RoleRef } from '../model/typography';
-import { bid, FitText, FlowText, flowLineCount, Row, Txt, useAvailableWidth } from '../kit/components';
+import { bid, FitText, FlowText, Row, Txt, useAvailableWidth } from '../kit/components';
 import { lineCount, textLeading } from '../kit/measure';
-import { roomAboveDrawn, roomForDrawn } from '../kit/roomUnder';
+import { drawnLines, roomAboveDrawn, roomForDrawn } from '../kit/roomUnder';
 import { signatureImageHeight } from '../kit/tighterForm';
 
 export const GST_COLORS = { designation: '#393939', noSignature: '#6f6f6f', rule: '#8d8d8d' } as const;
@@ -141,8 +141,8 @@ function signatoryRooms(model: InvoiceDocModel, width: number, o: { nameRole?: R
   return {
     name: own(sig.name, nameRole, sig.designation ? roomAbove(sig.designation, designationRole) : belowAll),
     designation: sig.designation ? own(sig.designation, designationRole, belowAll) : 0,
-    nameOneLine: flowLineCount(sig.name, nameRole, width) === 1,
-    designationOneLine: Boolean(sig.designation) && flowLineCount(sig.designation, designationRole, width) === 1,
+    nameOneLine: drawnLines({ text: sig.name, role: nameRole, width, as: 'flow' }).length === 1,
+    designationOneLine: Boolean(sig.designation) && drawnLines({ text: sig.designation, role: designationRole, width, as: 'flow' }).length === 1,
   };
 }
 

@@ -10,7 +10,7 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
 import { useTableSegment } from './segments';
-import { cellLineLayout, chunkedFit, fittedLine, lineCount, wrappedFit, measureRole, cellLines, cellLineRooms, gridBorderWidths, innerRuleWidths, textLeading, withoutSoftHyphens, type Cell, type CellLine } from './measure';
+import { cellLineLayout, chunkedFit, fittedLine, wrappedFit, measureRole, cellLines, cellLineRooms, gridBorderWidths, innerRuleWidths, textLeading, withoutSoftHyphens, type Cell, type CellLine } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -192,12 +192,6 @@ export function widestWord(text: string, role: RoleRef, o: TxtProps | ChunkedTex
   let w = 0;
   for (const word of text.split(' ')) if (word) w = Math.max(w, measureRole(role, word, o));
   return w;
-}
-
-/** The lines FlowText draws a text in at a width: the renderer's, or its chunks when a word is wider than the width. */
-export function flowLineCount(text: string, role: RoleRef, width: number): number {
-  if (widestWord(text, role) <= width + 0.000001) return lineCount(text, role, width);
-  return Math.max(1, chunkedFit(text, role, width).chunks.length);
 }
 
 /** Ordinary wrapped text; a word wider than the width makes it a ChunkedText. */
