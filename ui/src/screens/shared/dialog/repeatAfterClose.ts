@@ -1,9 +1,10 @@
 // The press that closes a dialog may come twice (Enter pressed twice, a bouncing key): the first
 // stores and closes the dialog, the focus goes back to the control that opened it, and the second
-// would press that control and open the dialog afresh. So, for a double press's time after the
-// dialog's own press, a plain Enter or Space on the control the focus went back to does nothing,
-// until the focus moves on (a press meant for another control acts).
-import { DOUBLE_PRESS_MS } from '../press/useOnePress';
+// would press that control and open the dialog afresh. So a plain Enter or Space made within a
+// double press's time of the dialog's own press, on the control the focus went back to, does
+// nothing, until the focus moves on (a press meant for another control acts). A press counts from
+// when it was made: a busy page may get the second press long after the dialog has closed.
+import { DOUBLE_PRESS_MS, pressedAt as madeAt } from '../press/useOnePress';
 
 type KeyLike = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey'>;
 
@@ -13,14 +14,15 @@ export const pressesControl = (e: KeyLike): boolean => (e.key === 'Enter' || e.k
 const inOpenDialog = (el: EventTarget | null): boolean => el instanceof Element && el.closest('.cds--modal.is-visible') !== null;
 
 /**
- * Called as a dialog closes: until `pressedAt` + the double-press time (performance.now() times),
- * refuses a press of the control outside dialogs that takes the focus first, while it keeps it.
- * Answers what ends the refusal at once.
+ * Called as a dialog closes, `pressedAt` being when its press was made (see pressedAt of the press
+ * rule; -Infinity: never pressed): refuses a press made before `pressedAt` + the double-press time
+ * of the control outside dialogs that takes the focus first, while it keeps it. Ends at the first
+ * key or pointer press made after that time, or once the focus moves on. Answers what ends the
+ * refusal at once.
  */
 export function refuseRepeatedPress(pressedAt: number): () => void {
+  if (!Number.isFinite(pressedAt)) return () => {};
   const until = pressedAt + DOUBLE_PRESS_MS;
-  const left = until - performance.now();
-  if (!(left > 0)) return () => {};
   // The document it listens on, which a test's page may have dropped by the time it ends.
   const doc = document;
   let returnedTo: EventTarget | null = null;
@@ -30,21 +32,26 @@ export function refuseRepeatedPress(pressedAt: number): () => void {
     else if (e.target !== returnedTo) off();
   };
   const onKey = (e: KeyboardEvent) => {
-    if (performance.now() >= until) return off();
+    if (madeAt(e) >= until) return off();
     if (!pressesControl(e) || returnedTo === null || e.target !== returnedTo) return;
     e.preventDefault();
     e.stopPropagation();
   };
+  // Presses come in the order they were made: once one made after the time has come, none made
+  // within it is still on its way.
+  const onPointer = (e: PointerEvent) => {
+    if (madeAt(e) >= until) off();
+  };
   const off = () => {
-    clearTimeout(timer);
     doc.removeEventListener('focusin', onFocus, true);
     doc.removeEventListener('keydown', onKey, true);
     doc.removeEventListener('keyup', onKey, true);
+    doc.removeEventListener('pointerdown', onPointer, true);
   };
   doc.addEventListener('focusin', onFocus, true);
   doc.addEventListener('keydown', onKey, true);
   // Space presses a button as it is let go.
   doc.addEventListener('keyup', onKey, true);
-  const timer = setTimeout(off, left);
+  doc.addEventListener('pointerdown', onPointer, true);
   return off;
 }

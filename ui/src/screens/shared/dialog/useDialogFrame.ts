@@ -10,7 +10,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { markDialogOpen } from '../../../app/openDialogs';
 import { useRestoreFocus } from '../../../app/useRestoreFocus';
-import { useOnePress } from '../press/useOnePress';
+import { pressedAt as madeAt, useOnePress } from '../press/useOnePress';
 import { refuseRepeatedPress } from './repeatAfterClose';
 
 const FIELD =
@@ -39,7 +39,7 @@ export interface DialogFrame {
    * runs (its promise, when it answers one) or while the dialog is closing does nothing, and the
    * dialog refuses to close meanwhile. The lock is taken in the press's own handler.
    */
-  act: (action: () => unknown) => () => void;
+  act: (action: () => unknown) => (event?: { timeStamp?: number } | null) => void;
   /** Whether the primary action is to be drawn busy: a press is being acted on, or the dialog is closing. */
   acting: boolean;
 }
@@ -59,8 +59,8 @@ export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void
   // that closes it, whatever the toolkit still draws during its fade. Each opening offers the
   // primary action afresh.
   const { reset } = press;
-  // When the primary action was last pressed: a repeat of that press after the dialog has closed
-  // would press the control the focus went back to.
+  // When the primary action was last pressed (made, however late the page got it): a repeat of that
+  // press after the dialog has closed would press the control the focus went back to.
   const pressedAt = useRef(-Infinity);
   useLayoutEffect(() => {
     if (!open) return;
@@ -89,8 +89,8 @@ export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void
   );
   const { run } = press;
   const act = useCallback(
-    (action: () => unknown) => () => {
-      pressedAt.current = performance.now();
+    (action: () => unknown) => (event?: { timeStamp?: number } | null) => {
+      pressedAt.current = madeAt(event);
       if (!openNow.current || busyNow.current) return;
       run(action);
     },

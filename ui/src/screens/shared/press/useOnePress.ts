@@ -13,14 +13,30 @@
 // a refusal, or a question answered no) the same press is a retry and acts at once.
 // (A dialog's primary button needs no such rule: the dialog refuses presses while it closes, and a
 // step it moves on to offers a new action.)
+// A press counts from when it was made, not from when the page got to it: a busy page gets two
+// presses made 50 ms apart a second apart, and they are still one double press.
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 
 /** How soon after a press another one storing the same counts as its repeat (the desktop's usual double-click time). */
 export const DOUBLE_PRESS_MS = 400;
 
+/** How far ahead of the clock an event's own time may be and still be read on it (ms). */
+const AHEAD_MS = 60_000;
+
+/**
+ * When `event` was made, on the clock of performance.now(): the event's own time when it has one on
+ * that clock (a click made by a key carries the key's), else the time it is handled (an event
+ * fired by code may carry 0, or a time since 1970).
+ */
+export function pressedAt(event?: { timeStamp?: number } | null): number {
+  const now = performance.now();
+  const made = event?.timeStamp;
+  return typeof made === 'number' && made > 0 && made <= now + AHEAD_MS ? made : now;
+}
+
 /** One press of a control. */
 export interface Press {
-  /** When it came (ms). */
+  /** When it was made (ms, see pressedAt). */
   at: number;
   /** The click's own count (a click event's `detail`): 2 or more is a later click of a double click; 0 for a key. */
   clicks: number;
@@ -42,9 +58,9 @@ export function pressActs(held: boolean, last: Press | null, press: Press, doubl
   return press.at - last.at >= doublePressMs;
 }
 
-/** What a control's handler knows of its press: the event (for its click count). */
+/** What a control's handler knows of its press: the event (for its click count and its time). */
 export interface PressEvent {
-  event?: { detail?: number } | null;
+  event?: { detail?: number; timeStamp?: number } | null;
 }
 
 /** A press of a storing action: also what it stores. */
@@ -86,7 +102,7 @@ export function useOnePress(doublePressMs: number = DOUBLE_PRESS_MS): OnePress {
 
   const run = useCallback((action: () => unknown, of: PressEvent & { payload?: unknown } = {}) => {
     const press: Press = {
-      at: performance.now(),
+      at: pressedAt(of.event),
       clicks: of.event?.detail ?? 0,
       payload: of.payload === undefined ? undefined : payloadText(of.payload),
     };

@@ -7,7 +7,7 @@ import { api } from '../../../app/api';
 import { errorMessage } from '../../../app/bridge';
 import type { Settings } from '../../../app/records';
 import { parseRenderPrefs, renderPrefsText, type MarginsId, type PageSizeId, type RenderPrefs } from '../../../pdf/model/renderPrefs';
-import { useOnePress } from '../press/useOnePress';
+import { useOnePress, type PressEvent } from '../press/useOnePress';
 import { selectedEntry, TemplatePicker } from './TemplatePicker';
 import './preview.scss';
 
@@ -54,7 +54,7 @@ export function PageSetupPanel({ prefs, onChange, settings, onSaved, disabled = 
   const entry = selectedEntry(prefs.templateId);
   const saved = isSavedDefault(prefs, stored ?? settings);
 
-  const saveDefault = (event?: { detail?: number }) =>
+  const saveDefault = (event?: PressEvent['event']) =>
     press.run(async () => {
       setError(null);
       try {

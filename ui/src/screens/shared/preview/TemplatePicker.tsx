@@ -7,6 +7,7 @@ import { useState } from 'react';
 import { FAMILY_LABELS, TEMPLATE_CATALOGUE } from '../../../pdf/templates/catalogue';
 import type { CatalogueEntry } from '../../../pdf/templates/types';
 import { AppComposedDialog } from '../dialog/AppComposedDialog';
+import type { PressEvent } from '../press/useOnePress';
 import './preview.scss';
 
 export interface TemplatePickerProps {
@@ -17,7 +18,7 @@ export interface TemplatePickerProps {
   error?: string | null;
   disabled?: boolean;
   onSelect: (id: string) => void;
-  onSaveDefault: (event?: { detail?: number }) => void;
+  onSaveDefault: (event?: PressEvent['event']) => void;
   onClose: () => void;
 }
 
