@@ -86,6 +86,11 @@ describe('clients, presets and the invoice editor', { skip: SKIP_BROWSER }, () =
     await page.getByRole('button', { name: 'Issue & export' }).click();
     await page.getByText('Issued and read-only. Use the actions below to continue.').waitFor({ timeout: 60000 });
     await page.getByText(`Saved to ${target}`).waitFor({ timeout: 60000 });
+    // The page setup is fixed with the invoice: none of its controls is offered, its template button neither.
+    const setup = page.locator('.tovrin-page-setup').locator('button, select, input');
+    assert.ok((await setup.count()) >= 4, 'the template button, page size, margins and "Save as default" are drawn');
+    const offered = await setup.evaluateAll((els) => els.filter((el) => !el.disabled).map((el) => el.textContent || el.id));
+    assert.deepEqual(offered, [], 'page setup controls offered on an issued invoice');
 
     const [row] = await app.command('list_invoices');
     const invoice = await app.command('get_invoice', { id: row.id });

@@ -37,6 +37,7 @@ export interface PageSetupPanelProps {
   settings: Settings;
   /** The save stored `settings`, taking the page setup `sent`. */
   onSaved: (settings: Settings, sent: RenderPrefs) => void;
+  /** The whole panel is disabled, its template button too (the invoice is issued, or being issued). */
   disabled?: boolean;
   /** Saves the settings (the bridge's `saveSettings` by default). */
   saveSettings?: (settings: Settings) => Promise<Settings>;
@@ -73,7 +74,7 @@ export function PageSetupPanel({ prefs, onChange, settings, onSaved, disabled = 
       <div>
         <FormLabel id="tovrin-page-setup-template">Template</FormLabel>
         <div>
-          <Button kind="tertiary" size="md" aria-describedby="tovrin-page-setup-template" onClick={() => setPickerOpen(true)}>
+          <Button kind="tertiary" size="md" aria-describedby="tovrin-page-setup-template" disabled={disabled} onClick={() => setPickerOpen(true)}>
             {entry.name}
           </Button>
         </div>
