@@ -1,6 +1,7 @@
 // Every action that stores something acts once per press, in Chromium against tovrin-host: real
 // double clicks (two mouse clicks 15, 40 and 150 ms apart at the same spot) and Enter pressed
-// twice on every storing dialog and button send its command once; a shortcut pressed right after
+// twice on every storing dialog and button send its command once, also when the page gets the
+// second Enter long after it was pressed; a shortcut pressed right after
 // a dialog was closed acts; a dialog that is checking a backup stays on screen through Escape,
 // also on a slow machine; a press whose save failed is sent again when pressed at once. Commands
 // are counted as the page sends them.
@@ -13,6 +14,8 @@ import { connectSite, invoiceInput, registeredBusiness, seedSite } from './suppo
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { until } from './support/until.mjs';
 import { dialogFocusPlaced } from './support/dialogFocus.mjs';
+import { holdCommand } from './support/heldCommand.mjs';
+import { pressMadeAt } from './support/keyMadeAt.mjs';
 
 let app;
 let site;
@@ -45,7 +48,7 @@ async function editor() {
 
 /**
  * Presses `button` twice as a person does: two mouse clicks `how` ms apart at its centre, or
- * 'Enter' twice with the focus on it. Answers when the page had handled the first press (by then).
+ * 'Enter' twice 50 ms apart with the focus on it. Answers when the page had handled the first press (by then).
  */
 async function pressTwice(button, how) {
   if (how === 'Enter') {
@@ -53,9 +56,11 @@ async function pressTwice(button, how) {
     await dialogFocusPlaced(page);
     await button.focus();
     assert.ok(await button.evaluate((el) => document.activeElement === el), 'the button has the focus');
-    await page.keyboard.press('Enter');
+    // Made 50 ms apart, however late a busy page gets the second.
+    const at = Date.now();
+    await pressMadeAt(page, 'Enter', at);
     const handled = Date.now();
-    await page.keyboard.press('Enter');
+    await pressMadeAt(page, 'Enter', at + 50);
     return handled;
   }
   // Where the button rests once its dialog has moved in (a trial click waits for it to stand still).
@@ -526,4 +531,68 @@ describe('a press that stores acts once: the siblings', { skip: SKIP_BROWSER }, 
     assert.deepEqual([await size.inputValue(), await margins.inputValue()], [chosenSize, 'narrow'], 'the page setup shown');
     await page.locator('.tovrin-page-setup').getByRole('button', { name: 'Save as default' }).waitFor();
   });
+});
+
+describe('a press counts from when it was made, however late the page gets it', { skip: SKIP_BROWSER }, () => {
+  // Enter made 50 ms after the first, handed to the page only once the first press's command,
+  // held for more than the double-press time, has been answered and its end drawn.
+  const CASES = [
+    {
+      what: '"Save client": the second Enter reaches "Add client" once the dialog has closed, and opens no new dialog',
+      command: 'save_client',
+      setUp: async () => {
+        await nav('Clients').click();
+        await page.getByRole('tab', { name: 'Clients' }).click();
+        await page.getByRole('button', { name: 'Add client' }).click();
+        const d = dialog('New client');
+        await d.getByLabel('Client name').fill('Late Enter Traders');
+        await dialogFocusPlaced(page);
+        return d.getByRole('button', { name: 'Save client' });
+      },
+      ended: async () => {
+        await dialog('New client').waitFor({ state: 'hidden' });
+        const opener = page.getByRole('button', { name: 'Add client' });
+        await until(() => opener.evaluate((el) => document.activeElement === el), 'the focus back on "Add client"');
+      },
+      unchanged: async () => assert.equal(await dialog('New client').count(), 0, 'a new "New client" dialog opened'),
+    },
+    {
+      what: '"Save ERPNext settings": the second Enter reaches it offered again, and saves nothing',
+      command: 'erpnext_save_config',
+      setUp: async () => {
+        await openSettingsTab('Integrations');
+        const save = page.getByRole('button', { name: 'Save ERPNext settings' });
+        await save.and(page.locator(':enabled')).waitFor();
+        return save;
+      },
+      ended: () => page.getByRole('button', { name: 'Save ERPNext settings' }).and(page.locator(':enabled')).waitFor(),
+      unchanged: async () => {},
+    },
+  ];
+  for (const c of CASES) {
+    it(c.what, async () => {
+      const button = await c.setUp();
+      await button.focus();
+      const start = count(c.command);
+      // Let through to the counting route once answered.
+      const held = await holdCommand(page, c.command, (route) => route.fallback());
+      try {
+        const asked = page.waitForRequest(`**/ipc/${c.command}`);
+        const at = Date.now();
+        await pressMadeAt(page, 'Enter', at);
+        await asked;
+        // Held past the double-press time: the page gets the second press later than that after the first.
+        await sleep(at + 450 - Date.now());
+        await held.answer();
+        await c.ended();
+        await pressMadeAt(page, 'Enter', at + 50);
+        await settled();
+      } finally {
+        await held.stop();
+      }
+      assert.equal(count(c.command) - start, 1, `${c.command} per press`);
+      await c.unchanged();
+      await dismissToasts(page);
+    });
+  }
 });
