@@ -1,12 +1,15 @@
 // The Invoices list, an invoice's detail, payments, cancelling and the exports, in Chromium
 // against tovrin-host, clicking as a user would. One host and browser for the whole file.
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { SKIP_BROWSER, startApp } from './support/harness.mjs';
+import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
+import { holdCommand } from './support/heldCommand.mjs';
 import { issueInvoices } from './support/invoiceBook.mjs';
+import { controlsUnder } from './support/uncovered.mjs';
+import { until } from './support/until.mjs';
 
 let app;
 let page;
@@ -157,4 +160,66 @@ describe('invoices screens', { skip: SKIP_BROWSER }, () => {
     );
     assert.equal(lines.length, 3);
   });
+
+  // An export whose file is being written when the user leaves by a header link, the write then
+  // refused: told on the screen the user went to, over no control, until closed.
+  // [what is exported, the command that writes, how it starts, the link left by, title, text]
+  const pdfFailed = ['The PDF was not exported', 'Invoice INV/2026-002: The file could not be saved: '];
+  const LEFT = [
+    ['"Export PDF" on an invoice\'s page', 'write_export_file', async () => {
+      await openInvoice('INV/2026-002');
+      await page.getByRole('toolbar', { name: 'Invoice actions' }).getByRole('button', { name: 'Export PDF' }).click();
+    }, 'Invoices', ...pdfFailed],
+    ['"Export PDF" of a row of the list', 'write_export_file', async () => {
+      await openList();
+      await page.getByRole('button', { name: 'Actions for invoice INV/2026-002' }).click();
+      await page.getByRole('menuitem', { name: 'Export PDF (original as issued)' }).click();
+    }, 'Clients', ...pdfFailed],
+    ['an invoice\'s JSON', 'write_export_file', async () => {
+      await openInvoice('INV/2026-002');
+      await moreActions('Export as tovrin.invoice.v1 (JSON)');
+    }, 'New invoice', 'Could not export the invoices', ''],
+    ['the ledger', 'write_export_file', async () => {
+      await openList();
+      await page.getByRole('button', { name: 'Export CSV' }).click();
+    }, 'Settings', 'Could not export the invoices', ''],
+    ['a backup', 'create_backup', async () => {
+      await nav().getByText('Settings', { exact: true }).click();
+      await page.getByRole('tab', { name: 'Data' }).click();
+      await page.getByRole('button', { name: 'Back up now' }).click();
+    }, 'Invoices', 'Backup failed', ''],
+  ];
+  for (const [what, command, start, link, title, text] of LEFT) {
+    it(`${what}, refused after the user left: told on the next screen, covering nothing`, async () => {
+      await dismissToasts(page);
+      writeFileSync(join(out, 'not-a-folder'), '');
+      const refused = join(out, 'not-a-folder', command === 'create_backup' ? 'Backup.zip' : 'export.pdf');
+      await app.queueDialogs([refused], { clear: true });
+      const write = await holdCommand(page, command);
+      try {
+        const asked = page.waitForRequest(`**/ipc/${command}`);
+        await start();
+        await asked;
+        const leave = nav().getByRole('link', { name: link, exact: true }).first();
+        await leave.click();
+        await until(async () => (await leave.getAttribute('aria-current')) === 'page', `${link} shown`);
+        await write.answer();
+      } finally {
+        await write.stop();
+      }
+      const notice = page.locator('.cds--toast-notification').filter({ hasText: title });
+      await notice.waitFor({ timeout: 60_000 });
+      assert.equal(await notice.count(), 1, 'told once');
+      assert.ok((await notice.textContent()).includes(text), await notice.textContent());
+      assert.deepEqual(await controlsUnder(notice), [], 'the notice covers no control');
+      assert.ok(!existsSync(refused), 'no file written');
+      // It stays on the next screen too, until closed.
+      await nav().getByText('Clients', { exact: true }).click();
+      await page.getByRole('heading', { name: 'Clients', exact: true }).waitFor();
+      assert.ok(await notice.isVisible(), 'still told');
+      assert.deepEqual(await controlsUnder(notice), [], 'the notice covers no control');
+      await notice.getByRole('button').click();
+      await notice.waitFor({ state: 'detached' });
+    });
+  }
 });

@@ -2,7 +2,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { RootErrorBoundary } from './RootErrorBoundary';
-import { ToastProvider, useToast, type ToastApi } from './ToastProvider';
+import { NoticeArea, ToastProvider, useToast, type ToastApi } from './ToastProvider';
 import { fillJsdomGaps } from './testing/jsdomGaps';
 import { createToastStore } from './toastStore';
 
@@ -60,6 +60,37 @@ describe('notices', () => {
     expect(region.className).toBe('tovrin-toasts');
     expect(screen.getByRole('alert').textContent).toContain('database is locked');
     expect(screen.getByRole('status').textContent).toContain('Saved');
+  });
+
+  it('shows the notices that stay in the frame\'s notice area, ahead of the screen, once there is one', () => {
+    let toast: ToastApi | null = null;
+    function Grab() {
+      toast = useToast();
+      return <button type="button">Issue & export</button>;
+    }
+    const page = (withArea: boolean) => (
+      <ToastProvider>
+        <main>
+          {withArea ? <NoticeArea /> : null}
+          <Grab />
+        </main>
+      </ToastProvider>
+    );
+    const { rerender } = render(page(true));
+    act(() => {
+      toast!.error('The PDF was not exported', 'Invoice 7: The file could not be saved: Permission denied');
+      toast!.success('Saved');
+    });
+    const area = document.querySelector('.tovrin-notices')!;
+    const failed = screen.getByRole('alert');
+    expect(area.contains(failed)).toBe(true);
+    const control = screen.getByRole('button', { name: 'Issue & export' });
+    expect(failed.compareDocumentPosition(control) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(screen.getAllByRole('region', { name: 'Notifications' })).toHaveLength(1);
+    // The frame gone (the first-run setup): the notices float again, still listed.
+    rerender(page(false));
+    expect(screen.getByRole('region', { name: 'Notifications' }).parentElement).toBe(document.body.firstElementChild);
+    expect(screen.getByRole('alert').textContent).toContain('Permission denied');
   });
 
   it('refuses useToast outside the provider', () => {

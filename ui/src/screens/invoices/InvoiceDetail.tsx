@@ -101,11 +101,14 @@ export function InvoiceDetail({ invoiceId, settings, onBack, onOpenSettings, onO
 
   const reload = useCallback(() => void loadInvoice(generation.current), [loadInvoice]);
 
+  // An export goes on when the user leaves this page; a failure it then meets is told in the
+  // frame's notices.
   const pdfExport = useExportController({
     settings,
     onInvoice: () => {
       void loadArchive(generation.current);
     },
+    lasting: toast,
   });
 
   const erpnext = useDetailErpnext({

@@ -78,7 +78,8 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const [ledgerBusy, setLedgerBusy] = useState(false);
   const [preparingId, setPreparingId] = useState<number | null>(null);
   const invoiceExport = useInvoiceExport();
-  const pdfExport = useExportController({ settings });
+  // A failure met while the list is hidden (the user moved on) is told in the frame's notices.
+  const pdfExport = useExportController({ settings, shown: active, lasting: toast });
   const { rows, loading } = useActiveList(active, () => api.listInvoices(), 'Could not load invoices', (listed) => {
     setSelection((s) => (s.size === 0 ? s : keepListed(s, listed)));
     setLoadCount((n) => n + 1);

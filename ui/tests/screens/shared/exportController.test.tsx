@@ -116,3 +116,70 @@ describe('a failed export is told after the screen has moved on, until dismissed
     expect(c.notices).toEqual([]);
   });
 });
+
+describe('an export outlives its screen when the screen has a lasting notice', () => {
+  const failure = new ExportError('WRITE_FAILED', 'Read-only file system');
+  const told = { title: 'The PDF was not exported', subtitle: `Invoice ${invoice.number}: The file could not be saved: Read-only file system` };
+
+  /** A controller whose run waits for the test; what it told and the signal it ran with. */
+  function held(lastingToo: boolean) {
+    let end!: { resolve: (r: ExportResult | null) => void; reject: (e: unknown) => void };
+    let signal: AbortSignal | undefined;
+    const run = ((_req, options) => {
+      signal = options.signal;
+      return new Promise<ExportResult | null>((resolve, reject) => (end = { resolve, reject }));
+    }) as typeof runExport;
+    const notices: Array<{ title: string; subtitle?: string }> = [];
+    const lasting = lastingToo ? { error: (title: string, subtitle?: string) => notices.push({ title, subtitle }) } : undefined;
+    const hook = renderHook(() => useExportController({ settings: {} as Settings, run, lasting }));
+    let ended!: Promise<boolean>;
+    act(() => void (ended = hook.result.current.start({ invoice, mode: 'searchable', source: 'original' })));
+    return { ...hook, notices, end: () => end, signal: () => signal, ended: () => ended };
+  }
+
+  it('its page left while the file is written, the write then refused: told in a lasting notice', async () => {
+    const c = held(true);
+    c.unmount();
+    expect(c.signal()?.aborted).toBe(false);
+    await act(async () => {
+      c.end().reject(failure);
+      expect(await c.ended()).toBe(false);
+    });
+    expect(c.notices).toEqual([told]);
+  });
+
+  it.each<[string, () => ExportResult | null]>([
+    ['saved', () => saved()],
+    ['its save dialog cancelled', () => null],
+  ])('its page left, the export then %s: nothing is told', async (_how, outcome) => {
+    const c = held(true);
+    c.unmount();
+    await act(async () => {
+      c.end().resolve(outcome());
+      expect(await c.ended()).toBe(true);
+    });
+    expect(c.notices).toEqual([]);
+  });
+
+  it('its page left with the failure on it, not dismissed: told in a lasting notice', async () => {
+    const c = held(true);
+    await act(async () => {
+      c.end().reject(failure);
+      await c.ended();
+    });
+    expect(c.result.current.error?.message).toBe('The file could not be saved: Read-only file system');
+    expect(c.notices).toEqual([]);
+    c.unmount();
+    expect(c.notices).toEqual([told]);
+  });
+
+  it('without a lasting notice, leaving the page abandons the export and tells nothing', async () => {
+    const c = held(false);
+    c.unmount();
+    expect(c.signal()?.aborted).toBe(true);
+    await act(async () => {
+      c.end().reject(failure);
+      expect(await c.ended()).toBe(true);
+    });
+  });
+});

@@ -1,6 +1,7 @@
 // One export at a time for a screen: its progress, error and result, with cancel, retry and
 // "export searchable instead". A failure the screen no longer shows (the user has moved on, or
-// moves on while it is on screen) is told in the frame's notices, which stay until dismissed.
+// moves on while it is on screen, or the screen is gone) is told in the frame's notices, which
+// stay until dismissed.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorMessage } from '../../../app/bridge';
@@ -46,7 +47,9 @@ export interface ExportControllerOptions {
   shown?: boolean;
   /**
    * Where a failure goes that the screen does not show: an error notice that stays until the user
-   * dismisses it. Without it, a failure waits in `error` until the screen shows it.
+   * dismisses it. With it, an export also outlives its screen: the screen going away (its page
+   * left) does not abandon the export, whose failure is then told there. Without it, a failure
+   * waits in `error` until the screen shows it, and the screen going away abandons the export.
    */
   lasting?: Pick<ToastApi, 'error'>;
   io?: ExportIo;
@@ -56,6 +59,11 @@ export interface ExportControllerOptions {
 export function describeExportError(e: unknown): ExportControllerError {
   const flatten = e instanceof FlattenError || (e instanceof ExportError && e.code === 'FLATTEN_FAILED');
   return { message: errorMessage(e), flatten };
+}
+
+function tellLasting(lasting: Pick<ToastApi, 'error'>, error: ExportControllerError, request: ExportRequest | null): void {
+  const notice = exportFailureNotice(error, request?.invoice.number);
+  lasting.error(notice.title, notice.subtitle);
 }
 
 export function useExportController(options: ExportControllerOptions): ExportController {
@@ -69,16 +77,32 @@ export function useExportController(options: ExportControllerOptions): ExportCon
   const optionsRef = useRef(options);
   optionsRef.current = options;
   const shown = options.shown ?? true;
+  // Whether the screen has gone, and the failure it showed when it went.
+  const gone = useRef(false);
+  const onScreen = useRef<{ error: ExportControllerError | null; request: ExportRequest | null }>({ error, request });
+  onScreen.current = { error, request };
 
-  useEffect(() => () => abortRef.current?.abort(), []);
+  useEffect(() => {
+    gone.current = false;
+    return () => {
+      gone.current = true;
+      const { lasting } = optionsRef.current;
+      if (!lasting) {
+        abortRef.current?.abort();
+        return;
+      }
+      // The export goes on without its screen; a failure the screen still showed is told.
+      const left = onScreen.current;
+      if (left.error) tellLasting(lasting, left.error, left.request);
+    };
+  }, []);
 
   // A failure on a screen that is not shown, whether it came while the user was elsewhere or the
   // user moved on from it, is told where it stays: a failed export is never left untold.
   useEffect(() => {
     const lasting = optionsRef.current.lasting;
     if (shown || !error || !lasting) return;
-    const notice = exportFailureNotice(error, request?.invoice.number);
-    lasting.error(notice.title, notice.subtitle);
+    tellLasting(lasting, error, request);
     setError(null);
   }, [shown, error, request]);
 
@@ -106,7 +130,9 @@ export function useExportController(options: ExportControllerOptions): ExportCon
         },
         (e: unknown) => {
           if (abort.signal.aborted || isExportCancelled(e)) return true;
-          setError(describeExportError(e));
+          const lasting = optionsRef.current.lasting;
+          if (gone.current && lasting) tellLasting(lasting, describeExportError(e), req);
+          else setError(describeExportError(e));
           return false;
         },
       )
