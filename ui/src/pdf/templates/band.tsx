@@ -13,7 +13,7 @@ import { footerLineHeight, type PageFrame, type Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
 import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, WrappedText, type DecorItem } from '../kit/components';
-import { breakRole, chunkedFit, fittedLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, widestPiece, wrappedFit } from '../kit/measure';
+import { breakRoleLines, chunkedFit, fittedLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, widestPiece, wrappedFit } from '../kit/measure';
 import { roomForDrawn } from '../kit/roomUnder';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
@@ -109,6 +109,8 @@ interface MetaPair {
   /** A value broken into lines in the room its column leaves it (`width`); absent for a value on one line. */
   lines?: string[];
   width?: number;
+  /** The broken value as drawn: its lines joined by line feeds when a word was broken, else the value. */
+  text?: string;
 }
 
 export interface BandPlan {
@@ -175,10 +177,10 @@ function brokenPo(own: MetaPair[], other: readonly MetaPair[], W: number): MetaP
   const beside = besideIt.length ? Math.ceil(columnWidth(besideIt)) + LABEL_GAP : 0;
   const room = Math.floor(W - beside - labelWidth(p)) - 1;
   if (measureRole('dateValue', p.value) <= room) return own;
-  const lines = breakRole(p.value, 'dateValue', room);
+  const { lines, chunked } = breakRoleLines(p.value, 'dateValue', room);
   // As wide as its widest line, so that a label stands beside it in a column aligned either way.
   const width = Math.min(room, Math.ceil(Math.max(...lines.map((l) => measureRole('dateValue', l)))) + 1);
-  return own.map((q, i) => (i === at ? { ...q, width, lines } : q));
+  return own.map((q, i) => (i === at ? { ...q, width, lines, text: chunked ? lines.join('\n') : q.value } : q));
 }
 
 function metaPairs(v: BandVariant, model: InvoiceDocModel, W: number): { left: MetaPair[]; right: MetaPair[] } {
@@ -365,7 +367,7 @@ function MetaColumn({ pairs, align, v, shift = 0 }: { pairs: MetaPair[]; align: 
         // The label stands beside the first of the value's lines, where it stands beside a value of one line.
         <View key={i} style={{ flexDirection: 'row', alignItems: 'flex-start', marginBottom: META_LINE_GAP }}>
           {p.label ? <Txt role="label" color={v.accent} style={{ marginRight: LABEL_GAP, marginTop: lead('dateValue') - lead('label') - 1 }}>{p.label}</Txt> : null}
-          <Txt role="dateValue" color={v.ink} width={p.width} align={align}>{p.lines.join('\n')}</Txt>
+          <Txt role="dateValue" color={v.ink} width={p.width} align={align}>{p.text}</Txt>
         </View>
       ) : (
         <View key={i} style={{ flexDirection: 'row', alignItems: 'flex-end', marginBottom: META_LINE_GAP }}>

@@ -12,7 +12,7 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { breakRole, chunkRole, fitTextSize, fittedLine, inkBelowLine, inkRoomAbove, LEGIBLE_FLOOR, lineCount, measureRole, planItemsTable, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
+import { breakRoleLines, chunkRole, fitTextSize, fittedLine, inkBelowLine, inkRoomAbove, LEGIBLE_FLOOR, lineCount, measureRole, planItemsTable, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, tableStartsOnFirstPage, taxAt, type PlannedFlow } from './pagePlan';
@@ -122,7 +122,7 @@ export interface PurplePopPlan {
    */
   wordmarkDrop: number;
   wordmarkH: number;
-  /** The date lines as drawn: a line broken inside the dates' width holds its lines joined by line feeds. */
+  /** The date lines as drawn: a line with a word wider than the dates' width holds its lines, the word broken, joined by line feeds. */
   dateLines: string[];
   dateSize: number;
   datesW: number;
@@ -403,8 +403,8 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const amountFit = fitTextSize(model.totals.totalText, look.amountRole, amountW);
   const amountH = lead('label') + lead(look.amountRole) + 2;
   // The lines the dates and the PO number take as drawn: a PO number wider than the block takes more than one.
-  const dateBreaks = dateLines.map((l) => breakRole(l, dateRole, datesW, { size: dateFit.size }));
-  const datesH = dateLines.reduce((h, l, i) => h + dateBreaks[i].length * textLeading(dateRole, l, { size: dateFit.size }), 0);
+  const dateBreaks = dateLines.map((l) => breakRoleLines(l, dateRole, datesW, { size: dateFit.size }));
+  const datesH = dateLines.reduce((h, l, i) => h + dateBreaks[i].lines.length * textLeading(dateRole, l, { size: dateFit.size }), 0);
   const rightH = dense ? wordmarkH + DENSE.datesGap + amountH + DENSE.datesGap + datesH : wordmarkH;
   const clientRowH = Math.max(clientH, rightH);
   const bandH = dense ? 0 : Math.max(amountH, datesH);
@@ -499,7 +499,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
 
   return {
     W, pillText, pillLabel, pillSpace, pillSize: pillFit.size, pillW, logoPart, showName, nameW, nameRoom, boxH, headerH, clientPillW, clientPillH, clientRowH,
-    wordmarkSize: wordmarkFit.size, wordmarkDrop, wordmarkH, dateLines: dateLines.map((l, i) => (dateBreaks[i].length > 1 ? dateBreaks[i].join('\n') : l)), dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
+    wordmarkSize: wordmarkFit.size, wordmarkDrop, wordmarkH, dateLines: dateLines.map((l, i) => (dateBreaks[i].chunked ? dateBreaks[i].lines.join('\n') : l)), dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
     narrow, tableLeft: t.left, tableW: t.tableW, columns: t.columns, header: t.header, rows: t.rows, table: t.table, totalRows, valueW, wordsW,
     tailBody, tailH, termsBeside, termsFillW, termsH, flowTermsH, flow, closingH, payLines, gaps, guardH, asterisk, estimate: fit.estimate,
     look, rowPadY, headPadY, bankInGutter, gutterBankW, clientColumn, totalsBox, footer, fits: fit.fits,
