@@ -28,6 +28,8 @@ export interface NNode {
   decor: boolean;
   abs: boolean;
   letterSpacing?: number;
+  /** The largest font size its lines are drawn at. */
+  size?: number;
   maxLines?: number;
   render?: boolean;
   lines?: NLine[];
@@ -137,6 +139,8 @@ function normalizeNode(raw: any, px: number, py: number, inherited: { fixed: boo
       if (ink) line.ink = ink;
       return line;
     });
+    const size = Math.max(0, ...(raw.lines ?? []).flatMap((l: any) => (l.runs ?? []).map((r: any) => num(r.attributes?.fontSize))));
+    if (size) node.size = size;
     if (isRender) node.text = (node.lines ?? []).map((l) => l.text).join(' ');
     else {
       const t = textContent(raw);

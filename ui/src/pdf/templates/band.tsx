@@ -13,7 +13,7 @@ import { footerLineHeight, type PageFrame, type Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
 import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, WrappedText, type DecorItem } from '../kit/components';
-import { chunkedFit, fittedLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, widestPiece, wrappedFit } from '../kit/measure';
+import { breakRoleLines, chunkedFit, fittedLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, widestPiece, wrappedFit } from '../kit/measure';
 import { roomForDrawn } from '../kit/roomUnder';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
@@ -104,6 +104,13 @@ type BandGap = keyof typeof BAND_GAPS | 'rows';
 interface MetaPair {
   label: string;
   value: string;
+  /** The PO number, which may be longer than its column's room. */
+  po?: boolean;
+  /** A value broken into lines in the room its column leaves it (`width`); absent for a value on one line. */
+  lines?: string[];
+  width?: number;
+  /** The broken value as drawn: its lines joined by line feeds when a word was broken, else the value. */
+  text?: string;
 }
 
 export interface BandPlan {
@@ -149,19 +156,47 @@ export interface BandPlan {
 const numberText = (model: InvoiceDocModel): string =>
   model.meta.numberLabel === 'Invoice No.' ? `NO. ${model.meta.number}` : `${model.meta.numberLabel} ${model.meta.number}`;
 
-function metaPairs(v: BandVariant, model: InvoiceDocModel): { left: MetaPair[]; right: MetaPair[] } {
+const labelWidth = (p: MetaPair): number => (p.label ? measureRole('label', p.label) + LABEL_GAP : 0);
+const pairWidth = (p: MetaPair): number => labelWidth(p) + (p.width ?? measureRole('dateValue', p.value));
+const columnWidth = (pairs: readonly MetaPair[]): number => Math.max(0, ...pairs.map(pairWidth));
+const pairHeight = (p: MetaPair): number => (p.lines?.length ?? 1) * lead('dateValue') + META_LINE_GAP;
+const columnHeight = (pairs: readonly MetaPair[]): number => pairs.reduce((h, p) => h + pairHeight(p), 0);
+
+/**
+ * `own`'s PO number, when it would run past the content's edge or into the other column, broken
+ * into lines of the room left to it: the columns keep at least the space a label keeps from its
+ * value. Of the other column only the pairs that reach down to the PO number's row count (moving
+ * a column down only takes it further from the other's pairs).
+ */
+function brokenPo(own: MetaPair[], other: readonly MetaPair[], W: number): MetaPair[] {
+  const at = own.findIndex((p) => p.po);
+  if (at < 0) return own;
+  const p = own[at];
+  const top = columnHeight(own.slice(0, at));
+  const besideIt = other.filter((_, i) => columnHeight(other.slice(0, i + 1)) > top);
+  const beside = besideIt.length ? Math.ceil(columnWidth(besideIt)) + LABEL_GAP : 0;
+  const room = Math.floor(W - beside - labelWidth(p)) - 1;
+  if (measureRole('dateValue', p.value) <= room) return own;
+  const { lines, chunked } = breakRoleLines(p.value, 'dateValue', room);
+  // As wide as its widest line, so that a label stands beside it in a column aligned either way.
+  const width = Math.min(room, Math.ceil(Math.max(...lines.map((l) => measureRole('dateValue', l)))) + 1);
+  return own.map((q, i) => (i === at ? { ...q, width, lines, text: chunked ? lines.join('\n') : q.value } : q));
+}
+
+function metaPairs(v: BandVariant, model: InvoiceDocModel, W: number): { left: MetaPair[]; right: MetaPair[] } {
   const m = model.meta;
   const po = model.client.poNumber;
   if (v.id === 'slate-band') {
     const left: MetaPair[] = [{ label: 'Date:', value: m.date }];
-    if (po) left.push({ label: 'PO No:', value: po });
-    return { left, right: m.dueDate ? [{ label: 'Due:', value: m.dueDate }] : [] };
+    if (po) left.push({ label: 'PO No:', value: po, po: true });
+    const right: MetaPair[] = m.dueDate ? [{ label: 'Due:', value: m.dueDate }] : [];
+    return { left: brokenPo(left, right, W), right };
   }
   const left: MetaPair[] = [{ label: 'Date:', value: m.date }];
   if (m.dueDate) left.push({ label: 'Due:', value: m.dueDate });
   const right: MetaPair[] = [{ label: '', value: numberText(model) }];
-  if (po) right.push({ label: 'PO:', value: po });
-  return { left, right };
+  if (po) right.push({ label: 'PO:', value: po, po: true });
+  return { left, right: brokenPo(right, left, W) };
 }
 
 /** The parties: accent headings, the names in ink, the lines under them in the text colour. */
@@ -204,9 +239,8 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   const nameH = name ? flowLines(name, 'brand', nameW) * lead('brand', name, nameRoom) : 0;
   const rowH = Math.max(logoH, nameH, slate ? lead('number') : 0);
   const headerH = slate ? rowH + bandPads.belowRow + bandPads.titleAbove + lead('title') + bandPads.titleBelow : rowH + lead('title');
-  const { left, right } = metaPairs(v, model);
-  const metaH = (model.cancelled ? stampHeight(lead('label')) + 6 : 0)
-    + Math.max(left.length, right.length) * (lead('dateValue') + META_LINE_GAP);
+  const { left, right } = metaPairs(v, model, W);
+  const metaH = (model.cancelled ? stampHeight(lead('label')) + 6 : 0) + Math.max(columnHeight(left), columnHeight(right));
 
   const clientW = Math.round(W * 0.568 * 100) / 100;
   const supplierW = W - clientW - 12;
@@ -274,14 +308,16 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   let metaShift = 0;
   let metaGrow = 0;
   if (!slate) {
-    const rightW = Math.ceil(widest(right.map((p) => p.value), 'dateValue') + widest(right.map((p) => p.label), 'label')) + LABEL_GAP + 2;
+    const rightW = right.some((p) => p.lines)
+      ? Math.ceil(columnWidth(right)) + 2
+      : Math.ceil(widest(right.map((p) => p.value), 'dateValue') + widest(right.map((p) => p.label), 'label')) + LABEL_GAP + 2;
     const shiftFor = (g: Record<BandGap, number>) => {
       const top = frame.pad.top + rowH + g.title + lead('title') + g.meta + (model.cancelled ? stampHeight(lead('label')) + 6 : 0);
       return Math.max(0, swooshClearance(frame, frame.pad.left + W - rightW, frame.pad.left + W) - top);
     };
     metaShift = shiftFor(fit.gaps);
-    const rightH = right.length * (lead('dateValue') + META_LINE_GAP);
-    const grow = (shift: number) => Math.max(0, rightH + shift - Math.max(left.length, right.length) * (lead('dateValue') + META_LINE_GAP));
+    const rightH = columnHeight(right);
+    const grow = (shift: number) => Math.max(0, rightH + shift - Math.max(columnHeight(left), rightH));
     if (grow(metaShift) > 0) {
       metaGrow = grow(metaShift);
       fit = fitOnePage(specs, fixed + metaGrow, closingBody, frame, start(metaGrow));
@@ -327,12 +363,18 @@ function BrandRow({ plan, color, numberColor }: { plan: BandPlan; color: string;
 function MetaColumn({ pairs, align, v, shift = 0 }: { pairs: MetaPair[]; align: 'left' | 'right'; v: BandVariant; shift?: number }) {
   return (
     <View style={{ alignItems: align === 'left' ? 'flex-start' : 'flex-end', marginTop: shift }}>
-      {pairs.map((p, i) => (
+      {pairs.map((p, i) => (p.lines ? (
+        // The label stands beside the first of the value's lines, where it stands beside a value of one line.
+        <View key={i} style={{ flexDirection: 'row', alignItems: 'flex-start', marginBottom: META_LINE_GAP }}>
+          {p.label ? <Txt role="label" color={v.accent} style={{ marginRight: LABEL_GAP, marginTop: lead('dateValue') - lead('label') - 1 }}>{p.label}</Txt> : null}
+          <Txt role="dateValue" color={v.ink} width={p.width} align={align}>{p.text}</Txt>
+        </View>
+      ) : (
         <View key={i} style={{ flexDirection: 'row', alignItems: 'flex-end', marginBottom: META_LINE_GAP }}>
           {p.label ? <Txt role="label" color={v.accent} style={{ marginRight: LABEL_GAP, marginBottom: 1 }}>{p.label}</Txt> : null}
           <Txt role="dateValue" color={v.ink}>{p.value}</Txt>
         </View>
-      ))}
+      )))}
     </View>
   );
 }

@@ -12,7 +12,7 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { chunkRole, fitTextSize, fittedLine, inkBelowLine, inkRoomAbove, LEGIBLE_FLOOR, lineCount, measureRole, planItemsTable, textHeight, type Cell, type TablePlan } from '../kit/measure';
+import { breakRoleLines, chunkRole, fitTextSize, fittedLine, inkBelowLine, inkRoomAbove, LEGIBLE_FLOOR, lineCount, measureRole, planItemsTable, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, tableStartsOnFirstPage, taxAt, type PlannedFlow } from './pagePlan';
@@ -122,6 +122,7 @@ export interface PurplePopPlan {
    */
   wordmarkDrop: number;
   wordmarkH: number;
+  /** The date lines as drawn: a line with a word wider than the dates' width holds its lines, the word broken, joined by line feeds. */
   dateLines: string[];
   dateSize: number;
   datesW: number;
@@ -394,13 +395,16 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const dateLines = purplePopDateLines(model);
   const dateRole = dense ? 'dateDense' : 'date';
   const widestDate = dateLines.reduce((a, l) => (measureRole(dateRole, l) > measureRole(dateRole, a) ? l : a), dateLines[0]);
-  const dateFit = fitTextSize(widestDate, dateRole, dense ? DENSE.right : bandW - P.band.gap - 150);
-  const datesW = dense ? DENSE.right : Math.ceil(measureRole(dateRole, widestDate, { size: dateFit.size })) + 2;
+  const datesRoom = dense ? DENSE.right : bandW - P.band.gap - 150;
+  const dateFit = fitTextSize(widestDate, dateRole, datesRoom);
+  // A line that does not fit even at the least size (a long PO number) is broken inside the room: the amount keeps the rest.
+  const datesW = dense || !dateFit.fits ? datesRoom : Math.ceil(measureRole(dateRole, widestDate, { size: dateFit.size })) + 2;
   const amountW = dense ? DENSE.right : bandW - P.band.gap - datesW;
   const amountFit = fitTextSize(model.totals.totalText, look.amountRole, amountW);
   const amountH = lead('label') + lead(look.amountRole) + 2;
   // The lines the dates and the PO number take as drawn: a PO number wider than the block takes more than one.
-  const datesH = dateLines.reduce((h, l) => h + textHeight(l, dateRole, datesW, { size: dateFit.size }), 0);
+  const dateBreaks = dateLines.map((l) => breakRoleLines(l, dateRole, datesW, { size: dateFit.size }));
+  const datesH = dateLines.reduce((h, l, i) => h + dateBreaks[i].lines.length * textLeading(dateRole, l, { size: dateFit.size }), 0);
   const rightH = dense ? wordmarkH + DENSE.datesGap + amountH + DENSE.datesGap + datesH : wordmarkH;
   const clientRowH = Math.max(clientH, rightH);
   const bandH = dense ? 0 : Math.max(amountH, datesH);
@@ -495,7 +499,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
 
   return {
     W, pillText, pillLabel, pillSpace, pillSize: pillFit.size, pillW, logoPart, showName, nameW, nameRoom, boxH, headerH, clientPillW, clientPillH, clientRowH,
-    wordmarkSize: wordmarkFit.size, wordmarkDrop, wordmarkH, dateLines, dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
+    wordmarkSize: wordmarkFit.size, wordmarkDrop, wordmarkH, dateLines: dateLines.map((l, i) => (dateBreaks[i].chunked ? dateBreaks[i].lines.join('\n') : l)), dateSize: dateFit.size, datesW, amountW, amountSize: amountFit.size, bandH,
     narrow, tableLeft: t.left, tableW: t.tableW, columns: t.columns, header: t.header, rows: t.rows, table: t.table, totalRows, valueW, wordsW,
     tailBody, tailH, termsBeside, termsFillW, termsH, flowTermsH, flow, closingH, payLines, gaps, guardH, asterisk, estimate: fit.estimate,
     look, rowPadY, headPadY, bankInGutter, gutterBankW, clientColumn, totalsBox, footer, fits: fit.fits,
