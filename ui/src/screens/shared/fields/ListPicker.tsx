@@ -163,8 +163,8 @@ export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString
         typing.current = input.current.value;
         moved.current = false;
       }}
-      // After the combo box has taken the leave (it empties its choice on an empty field), so that
-      // the field shown again comes after.
+      // Read as the leave bubbles up, after the combo box has taken it (it drops its choice when its
+      // field is empty): the chosen entry shown again is written after that, not under it.
       onBlur={(e) => {
         // Leaving by Tab takes the highlighted entry; a click elsewhere or another window takes none.
         if (e.target === input.current) readGesture(pressed.current === 'Tab');
@@ -185,7 +185,7 @@ export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString
         selectedItem={shown}
         downshiftActions={actions}
         downshiftProps={{
-          itemToKey: (item: T | null) => (item === null ? null : itemKey(item)),
+          itemToKey: (item: T | null | undefined) => (item === null || item === undefined ? null : itemKey(item)),
           onStateChange: ({ type, selectedItem: next }: UseComboboxStateChange<T>) => {
             const step = STEPS.get(type) ?? 'other';
             if (step !== 'other' && next !== undefined) echo.current = { item: next };
