@@ -159,4 +159,43 @@ describe('clients screen', { skip: SKIP_BROWSER }, () => {
     await applied('picked after the clear button');
     assert.equal(await picker.inputValue(), 'Kaveri Foods');
   });
+
+  it('passing through the picker after the clients are read again applies nothing; leaving a search shows the linked client', async () => {
+    const tunga = await app.command('save_client', { client: { name: 'Tunga Traders', addressLine1: 'MG Road', city: 'Bengaluru' } });
+    // The editor reads the clients when it is shown.
+    await nav().getByText('Clients', { exact: true }).click();
+    await nav().getByText('New invoice', { exact: true }).click();
+    const picker = page.getByRole('combobox', { name: 'Saved client (optional)' });
+    const address = page.getByLabel('Client address');
+    await picker.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('tunga', { delay: 20 });
+    await page.getByRole('option', { name: 'Tunga Traders' }).click();
+    await until(async () => (await address.inputValue()) === tunga.address, 'the picked client in the form');
+    await address.fill('Edited address');
+
+    // The clients read again; the list opens on the linked client, and Tab leaves it at once.
+    await nav().getByText('Clients', { exact: true }).click();
+    await nav().getByText('New invoice', { exact: true }).click();
+    await picker.click();
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Tab');
+    await until(async () => (await picker.getAttribute('aria-expanded')) === 'false', 'the list closed');
+    await page.getByLabel('Client name').click();
+    assert.equal(await address.inputValue(), 'Edited address', 'passing through the picker applies nothing');
+
+    // A search left by Escape twice (which empties the field) and Tab.
+    await picker.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('Ka', { delay: 20 });
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Tab');
+    await until(async () => (await picker.inputValue()) === 'Tunga Traders', 'the linked client shown again');
+    assert.equal(await address.inputValue(), 'Edited address');
+    await until(async () => {
+      const drafts = await Promise.all((await app.command('list_drafts')).map((d) => app.command('get_draft', { id: d.id })));
+      return drafts.some((d) => d.clientAddress === 'Edited address' && d.clientId === tunga.id);
+    }, 'the draft keeping the edit and the link');
+  });
 });

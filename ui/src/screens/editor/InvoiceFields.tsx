@@ -51,7 +51,7 @@ export function InvoiceFields({
   onChangeLine, onRemoveLine, onAddLine, onAddPreset, onQuantityValidity, refusedQuantities, onCreateClient, onAddBank, bankButton,
 }: InvoiceFieldsProps) {
   const registered = settings.gstRegistration !== 'unregistered';
-  const { shownClients, pickedClient, setClientQuery, shownPresets, setPresetQuery, presetPickKey, setPresetPickKey } = pickers;
+  const { shownClients, searchClients, pickedClient, setClientQuery, shownPresets, setPresetQuery, presetPickKey, setPresetPickKey } = pickers;
   /** A field that holds one text of the form as it is typed. */
   const typed = (key: 'dueDate' | 'clientAddress' | 'poNumber' | 'placeOfSupply' | 'notes') => ({
     disabled,
@@ -95,6 +95,7 @@ export function InvoiceFields({
             disabled={disabled}
             items={shownClients}
             itemKey={(c) => c.id}
+            searchItems={searchClients}
             itemToString={(c) => c?.name ?? ''}
             selectedItem={pickedClient}
             shouldFilterItem={() => true}

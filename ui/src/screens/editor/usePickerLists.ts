@@ -1,7 +1,7 @@
 // The lists of the form's two pickers, the saved clients and the item presets, narrowed by what is
 // typed in each. The editor holds them, so that they outlive the form while another view shows.
 
-import { useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import type { Client, ItemPreset } from '../../app/records';
 import { matchingClients } from './editorForm';
 
@@ -9,6 +9,8 @@ const PICKER_LIMIT = 50;
 
 export interface PickerLists {
   shownClients: Client[];
+  /** The saved clients a search lists, as shown. */
+  searchClients: (text: string) => Client[];
   pickedClient: Client | null;
   setClientQuery: (text: string) => void;
   shownPresets: ItemPreset[];
@@ -25,12 +27,13 @@ export function usePickerLists(clients: Client[], presets: ItemPreset[], clientI
 
   // The pickers' lists keep their identity while other fields change, so that typing elsewhere
   // does not make the combo boxes work through their items again.
-  const shownClients = useMemo(() => matchingClients(clients, clientQuery).slice(0, PICKER_LIMIT), [clients, clientQuery]);
+  const searchClients = useCallback((text: string) => matchingClients(clients, text).slice(0, PICKER_LIMIT), [clients]);
+  const shownClients = useMemo(() => searchClients(clientQuery), [searchClients, clientQuery]);
   const shownPresets = useMemo(() => {
     const q = presetQuery.trim().toLowerCase();
     return presets.filter((p) => p.description.toLowerCase().includes(q)).slice(0, PICKER_LIMIT);
   }, [presets, presetQuery]);
   const pickedClient = useMemo(() => clients.find((c) => c.id === clientId) ?? null, [clients, clientId]);
 
-  return { shownClients, pickedClient, setClientQuery, shownPresets, setPresetQuery, presetPickKey, setPresetPickKey };
+  return { shownClients, searchClients, pickedClient, setClientQuery, shownPresets, setPresetQuery, presetPickKey, setPresetPickKey };
 }

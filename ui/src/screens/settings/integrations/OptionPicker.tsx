@@ -2,7 +2,7 @@ import { TextInput } from '@carbon/react';
 import { useLayoutEffect, useRef } from 'react';
 import type { ErpnextOption } from '../../../app/records';
 import { ListPicker } from '../../shared/fields/ListPicker';
-import { entryListed, entryText, pickerEntries } from './erpnextForm';
+import { entryListed, entryMatches, entryText, pickerEntries } from './erpnextForm';
 
 export interface OptionPickerProps {
   id: string;
@@ -84,6 +84,7 @@ export function OptionPicker({ id, label, value, onChange, items, error, disable
       placeholder="Search or choose"
       items={entries}
       itemKey={(e) => e.name}
+      searchItems={(text) => entries.filter((e) => entryMatches(e, text))}
       itemToString={(e) => (e ? entryText(e) : '')}
       selectedItem={selected}
       shouldFilterItem={({ item, inputValue }) => entryListed(item, inputValue ?? '', selected)}

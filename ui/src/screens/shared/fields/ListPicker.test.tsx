@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fillJsdomGaps } from '../../../app/testing/jsdomGaps';
 import { ListPicker } from './ListPicker';
@@ -26,6 +26,7 @@ describe('a list picker whose list is read again', () => {
       titleText="Client"
       items={list}
       itemKey={(e) => e.id}
+      searchItems={(text) => list.filter((e) => e.name.toLowerCase().includes(text.toLowerCase()))}
       itemToString={(e) => e?.name ?? ''}
       selectedItem={list[0]}
       onPick={onPick}
@@ -78,6 +79,7 @@ describe('a list picker tells every pick of the user, and only those', () => {
           titleText="Client"
           items={list}
           itemKey={(e) => e.id}
+          searchItems={(text) => list.filter((e) => e.name.toLowerCase().includes(text.toLowerCase()))}
           itemToString={(e) => e?.name ?? ''}
           selectedItem={chosen}
           onPick={pick}
@@ -131,5 +133,97 @@ describe('a list picker tells every pick of the user, and only those', () => {
     for (const step of steps) step();
     expect(onPick.mock.calls.map(([e]) => (e === null ? null : e.name))).toEqual(picks);
     expect(field().value).toBe(after);
+  });
+});
+
+describe('a list picker whose owner narrows the list to the search, a step after the typing', () => {
+  // The owner lists the entries whose name or code holds the text, as the client picker does.
+  interface Coded extends Entry {
+    code: string;
+  }
+  const list: Coded[] = [
+    { id: 3, name: 'Kalpana', address: 'Hosur Road', code: 'KA01' },
+    { id: 1, name: 'Kaveri', address: 'MG Road', code: 'KA02' },
+    { id: 2, name: 'Sahyadri', address: 'Pune', code: 'MH01' },
+  ];
+  const matching = (text: string) => {
+    const q = text.trim().toLowerCase();
+    return list.filter((e) => e.name.toLowerCase().includes(q) || e.code.toLowerCase().includes(q));
+  };
+  // Whether the owner waits for `draw` to narrow the list to what was typed: the key comes before.
+  let held = false;
+  let draw: () => void = () => {};
+  function Form({ onPick }: { onPick: (e: Entry | null) => void }) {
+    const [chosen, setChosen] = useState<Coded | null>(list[2]);
+    const [query, setQuery] = useState('Sahyadri');
+    const typed = useRef('Sahyadri');
+    draw = () => act(() => setQuery(typed.current));
+    return (
+      <>
+        <ListPicker<Coded>
+          id="client"
+          titleText="Client"
+          items={matching(query)}
+          itemKey={(e) => e.id}
+          searchItems={matching}
+          itemToString={(e) => e?.name ?? ''}
+          selectedItem={chosen}
+          shouldFilterItem={() => true}
+          onInputChange={(text) => {
+            typed.current = text;
+            if (!held) setQuery(text);
+          }}
+          onPick={(e) => {
+            onPick(e);
+            setChosen(e);
+          }}
+        />
+        <input aria-label="Next field" />
+      </>
+    );
+  }
+
+  const field = () => screen.getByRole('combobox', { name: 'Client' }) as HTMLInputElement;
+  type Step = () => void;
+  const type = (text: string): Step => () => fireEvent.input(field(), { target: { value: text } });
+  const key = (k: string): Step => () => fireEvent.keyDown(field(), { key: k });
+  const tab: Step = () => {
+    key('Tab')();
+    act(() => screen.getByRole('textbox', { name: 'Next field' }).focus());
+  };
+  const keyByKey = (text: string): Step[] => [...text].map((_, i) => type(text.slice(0, i + 1)));
+
+  // [case, whether the list waits for the key, steps, the picks told, the field after]
+  const CASES: [string, boolean, Step[], string[], string][] = [
+    ['a search typed key by key, Enter', false, [...keyByKey('kav'), key('Enter')], ['Kaveri'], 'Kaveri'],
+    ['a search typed key by key, Tab', false, [...keyByKey('kav'), tab], ['Kaveri'], 'Kaveri'],
+    ['a search, Enter before the list is narrowed to it', true, [type('kav'), key('Enter')], ['Kaveri'], 'Kaveri'],
+    ['a search, Tab before the list is narrowed to it', true, [type('kav'), tab], ['Kaveri'], 'Kaveri'],
+    ['a search listing two, Enter before the list is narrowed: the first', true, [type('ka'), key('Enter')], ['Kalpana'], 'Kalpana'],
+    ['a search found by the code, Enter', false, [...keyByKey('a02'), key('Enter')], ['Kaveri'], 'Kaveri'],
+    ['a search listing two, the highlight moved to the second, Enter', false, [...keyByKey('ka'), key('ArrowDown'), key('Enter')], ['Kaveri'], 'Kaveri'],
+    ['a search that lists nothing, Enter before the list is drawn, Tab', true, [type('zzz'), key('Enter'), tab], [], 'Sahyadri'],
+    ['a search that lists nothing, Tab before the list is drawn', true, [type('zzz'), tab], [], 'Sahyadri'],
+    ['a search, Escape, Enter: the field shows the chosen entry again, no search', false, [...keyByKey('ka'), key('Escape'), key('Enter')], [], 'Sahyadri'],
+  ];
+  it.each(CASES)('%s', (_name, wait, steps, picks, after) => {
+    held = wait;
+    const onPick = vi.fn();
+    render(<Form onPick={onPick} />);
+    act(() => field().focus());
+    fireEvent.click(field());
+    for (const step of steps) step();
+    draw();
+    expect(onPick.mock.calls.map(([e]) => (e === null ? null : e.name))).toEqual(picks);
+    expect(field().value).toBe(after);
+  });
+
+  it('highlights the entry the search lists first once the list is drawn', () => {
+    held = false;
+    render(<Form onPick={() => {}} />);
+    act(() => field().focus());
+    for (const step of keyByKey('kav')) step();
+    const active = document.getElementById(field().getAttribute('aria-activedescendant') ?? '');
+    expect(active?.textContent).toBe('Kaveri');
   });
 });

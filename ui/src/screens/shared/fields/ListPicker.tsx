@@ -4,13 +4,19 @@
 //   that object's text into its field, which a list read again would do to a search being typed
 //   and, through the pick handler, to whatever the pick fills in;
 // - it reports nothing when the entry already chosen is picked again (to have its values back);
-// - Enter on a search that matched nothing drops its choice as if the user had cleared it.
+// - Enter on a search that matched nothing drops its choice as if the user had cleared it;
+// - it highlights the entry a search finds only once the typing has been drawn, by its place in
+//   the list drawn before (a list its owner narrows to the search comes a step later), so a key
+//   pressed at once, or on a list not yet narrowed, finds no entry or another one.
 // This picker reads the combo box's own steps (comboPick) with what the user did, tells picks and
 // clears apart from the rest, keeps the typed text, and on leaving shows the chosen entry again.
+// Enter or Tab on a search typed picks the first entry the search lists, as the picker reads the
+// list itself when the key comes, unless the user moved the highlight since; the picker highlights
+// that entry once the list is drawn.
 
 import { ComboBox, type ComboBoxProps } from '@carbon/react';
 import { useCombobox, type UseComboboxActions, type UseComboboxStateChange } from 'downshift';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { comboPick, type ComboStep } from './comboPick';
 import { heldChoice } from './heldChoice';
 
@@ -25,6 +31,8 @@ export interface ListPickerProps<T>
   selectedItem: T | null;
   /** What makes an entry the same entry in another read of the list. */
   itemKey: (item: T) => unknown;
+  /** The entries a search typed into the field lists, in the order shown, read from the whole list. */
+  searchItems: (search: string) => readonly T[];
   itemToString: (item: T | null) => string;
   /** An entry the user picked (the one already chosen too), or null when the user cleared the field. */
   onPick: (item: T | null) => void;
@@ -33,6 +41,8 @@ export interface ListPickerProps<T>
 }
 
 const { ItemClick, InputKeyDownEnter, InputBlur, FunctionSelectItem } = useCombobox.stateChangeTypes;
+/** Keys that move the combo box's highlight. */
+const MOVES = new Set(['ArrowDown', 'ArrowUp', 'PageDown', 'PageUp', 'Home', 'End']);
 const STEPS = new Map<unknown, ComboStep>([
   [ItemClick, 'click'],
   [InputKeyDownEnter, 'enter'],
@@ -48,7 +58,7 @@ interface Gesture {
   search: string | null;
 }
 
-export function ListPicker<T>({ selectedItem, itemKey, itemToString, onPick, onInputChange, items, ...rest }: ListPickerProps<T>) {
+export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString, onPick, onInputChange, items, ...rest }: ListPickerProps<T>) {
   const [typed, setTyped] = useState(() => itemToString(selectedItem));
   const shownRef = useRef<T | null>(selectedItem);
   const shown = heldChoice({ shown: shownRef.current, next: selectedItem, typed, keyOf: itemKey, textOf: (item) => itemToString(item) });
@@ -61,6 +71,8 @@ export function ListPicker<T>({ selectedItem, itemKey, itemToString, onPick, onI
   // The text last typed since the field took the focus (null: nothing typed), and the last key.
   const typing = useRef<string | null>(null);
   const pressed = useRef<string | null>(null);
+  // Whether the user moved the highlight since typing last.
+  const moved = useRef(false);
   const gesture = useRef<Gesture>({ highlighted: false, search: null });
   // Whether the user emptied the field before the focus left it.
   const emptied = useRef(false);
@@ -75,12 +87,44 @@ export function ListPicker<T>({ selectedItem, itemKey, itemToString, onPick, onI
     typing.current = null;
     onPick(item);
   };
+  // The search the field shows: the text typed, unless the combo box has written over it since (Escape).
+  const search = () => (typing.current !== null && input.current?.value === typing.current ? typing.current : null);
   const readGesture = (keyed: boolean) => {
     const el = input.current;
     gesture.current = keyed
-      ? { highlighted: el?.getAttribute('aria-expanded') === 'true' && Boolean(el.getAttribute('aria-activedescendant')), search: typing.current }
+      ? { highlighted: el?.getAttribute('aria-expanded') === 'true' && Boolean(el.getAttribute('aria-activedescendant')), search: search() }
       : { highlighted: false, search: null };
   };
+  // The search Enter or Tab picks from (null: the combo box's own step decides): one typed and not
+  // since walked by the highlight.
+  const searchToPick = () => {
+    const text = search();
+    return text !== null && text.trim() !== '' && !moved.current ? text : null;
+  };
+  /** Enter or Tab on a search: its first entry is picked, or, when it lists none, nothing. */
+  const pickSearched = (text: string) => {
+    const first = searchItems(text)[0];
+    actions.current?.closeMenu();
+    if (first === undefined) return;
+    pick(first);
+    actions.current?.setInputValue(itemToString(first));
+  };
+
+  // While a search is typed, the entry it lists first is the one highlighted, once the list is
+  // drawn: the combo box's own highlight is found on the list drawn before.
+  useLayoutEffect(() => {
+    const el = input.current;
+    const text = searchToPick();
+    if (!el || text === null || document.activeElement !== el || el.getAttribute('aria-expanded') !== 'true') return;
+    const first = searchItems(text)[0];
+    const drawn = rest.shouldFilterItem ? items.filter((item) => rest.shouldFilterItem?.({ item, itemToString, inputValue: el.value })) : items;
+    const want = first === undefined ? -1 : drawn.findIndex((item) => itemKey(item) === itemKey(first));
+    const menu = document.getElementById(el.getAttribute('aria-controls') ?? '');
+    const options = menu ? Array.from(menu.querySelectorAll('[role="option"]')) : [];
+    const active = el.getAttribute('aria-activedescendant');
+    const now = active ? options.findIndex((o) => o.id === active) : -1;
+    if (now !== want) actions.current?.setHighlightedIndex(want);
+  });
 
   // The focus has left the picker and the combo box chose nothing: its field shows the chosen entry
   // again (after Enter on a search that matched nothing, or Escape), or, emptied by the user, clears it.
@@ -101,18 +145,34 @@ export function ListPicker<T>({ selectedItem, itemKey, itemToString, onPick, onI
       onKeyDownCapture={(e) => {
         echo.current = null;
         pressed.current = e.key;
-        if (e.key === 'Enter' && e.target === input.current) readGesture(true);
+        if (e.target !== input.current) return;
+        if (MOVES.has(e.key)) moved.current = true;
+        if (e.key !== 'Enter' && e.key !== 'Tab') return;
+        const text = searchToPick();
+        if (text !== null) {
+          // The combo box's step would read a highlight or a list not yet drawn for the search.
+          if (e.key === 'Enter') {
+            e.preventDefault();
+            (e.nativeEvent as KeyboardEvent & { preventDownshiftDefault?: boolean }).preventDownshiftDefault = true;
+          }
+          pickSearched(text);
+        } else if (e.key === 'Enter') readGesture(true);
       }}
       onInputCapture={(e) => {
-        if (e.target === input.current) typing.current = input.current.value;
+        if (e.target !== input.current) return;
+        typing.current = input.current.value;
+        moved.current = false;
       }}
-      onBlurCapture={(e) => {
+      // Read as the leave bubbles up, after the combo box has taken it (it drops its choice when its
+      // field is empty): the chosen entry shown again is written after that, not under it.
+      onBlur={(e) => {
         // Leaving by Tab takes the highlighted entry; a click elsewhere or another window takes none.
         if (e.target === input.current) readGesture(pressed.current === 'Tab');
         pressed.current = null;
         if (e.relatedTarget instanceof Node && e.currentTarget.contains(e.relatedTarget)) return;
         emptied.current = typing.current === '';
         typing.current = null;
+        moved.current = false;
         told.current = false;
         setLeft((n) => n + 1);
       }}
@@ -125,6 +185,7 @@ export function ListPicker<T>({ selectedItem, itemKey, itemToString, onPick, onI
         selectedItem={shown}
         downshiftActions={actions}
         downshiftProps={{
+          itemToKey: (item: T | null | undefined) => (item === null || item === undefined ? null : itemKey(item)),
           onStateChange: ({ type, selectedItem: next }: UseComboboxStateChange<T>) => {
             const step = STEPS.get(type) ?? 'other';
             if (step !== 'other' && next !== undefined) echo.current = { item: next };

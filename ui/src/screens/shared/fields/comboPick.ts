@@ -12,7 +12,8 @@ export type ComboStep = 'click' | 'enter' | 'leave' | 'select' | 'other';
 
 export interface ComboStepRead<T> {
   step: ComboStep;
-  /** The combo box's chosen entry after the step; undefined when the step left it as it was. */
+  /** The combo box's chosen entry after the step; undefined when the step left it as it was (the
+   * same entry in another read of the list is the entry left chosen too). */
   next: T | null | undefined;
   /** The entry the picker shows as chosen (null: none). */
   shown: T | null;
@@ -30,7 +31,10 @@ export interface ComboStepRead<T> {
 export type ComboPick<T> = { picked: T | null } | null;
 
 export function comboPick<T>({ step, next, shown, listed, keyOf, textOf, highlighted, search }: ComboStepRead<T>): ComboPick<T> {
-  if (next !== undefined && next !== null) return step === 'other' ? null : { picked: next };
+  // An entry is the same entry by its key: a list read again holds another object for the entry
+  // chosen, which the combo box takes for another choice.
+  const kept = next === undefined || (next !== null && shown !== null && keyOf(next) === keyOf(shown));
+  if (!kept && next !== null) return step === 'other' ? null : { picked: next };
   if (shown === null) return null;
   // The step left the chosen entry chosen. The combo box took it again where it was highlighted:
   // shown so, or found by the search typed (the combo box highlights the first entry whose text
@@ -42,13 +46,13 @@ export function comboPick<T>({ step, next, shown, listed, keyOf, textOf, highlig
   const again: ComboPick<T> = { picked: listed.find((item) => keyOf(item) === key) ?? shown };
   switch (step) {
     case 'click':
-      return next === undefined ? again : null;
+      return kept ? again : null;
     case 'enter':
       // Nothing highlighted and nothing matched: the combo box drops its choice (next null), yet none was made.
-      return next === undefined && onChosen ? again : null;
+      return kept && onChosen ? again : null;
     case 'leave':
       // Not where the field was merely passed through with its entry highlighted: a search led to it.
-      return next === undefined && searched && onChosen ? again : null;
+      return kept && searched && onChosen ? again : null;
     case 'select':
       // The combo box's own choice on an emptied field: none (a clear), or the entry highlighted.
       return next === null ? { picked: null } : onChosen ? again : null;
