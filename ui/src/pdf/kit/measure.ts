@@ -313,14 +313,28 @@ const withoutTrailingSpaces = (s: string): string => s.replace(/ +$/, '');
 
 const GRAPHEMES = new Intl.Segmenter('und', { granularity: 'grapheme' });
 
+/** Characters each of which is a grapheme of its own whatever stands beside it: printable ASCII and the Latin letters and signs up to U+024F. */
+const ONE_PER_CHARACTER = /^[\x20-\x7e\xa0-\u024f]*$/;
+
+/** Texts already segmented (segmenting costs far more than measuring): a text is chunked at several sizes in turn. */
+const segmented = new Map<string, readonly string[]>();
+const SEGMENTED_MOST = 256;
+
 /**
  * A text's grapheme clusters, in order: the least pieces it may be broken into. A break inside
  * one would part a consonant from its vowel sign or the letters of a conjunct in a script of
- * India (ruining their shaping), or a letter from its accent.
+ * India (ruining their shaping), or a letter from its accent. The array is shared: not to be changed.
  */
-export function graphemes(text: string): string[] {
-  const out: string[] = [];
-  for (const { segment } of GRAPHEMES.segment(text)) out.push(segment);
+export function graphemes(text: string): readonly string[] {
+  if (ONE_PER_CHARACTER.test(text)) return Array.from(text);
+  let out = segmented.get(text);
+  if (!out) {
+    const parts: string[] = [];
+    for (const { segment } of GRAPHEMES.segment(text)) parts.push(segment);
+    if (segmented.size >= SEGMENTED_MOST) segmented.clear();
+    segmented.set(text, parts);
+    out = parts;
+  }
   return out;
 }
 
