@@ -1,7 +1,8 @@
 // Names written as one word, with no space to break at, in each script of India and in Latin, as
-// the supplier's and the client's name in every template on both papers: each keeps to its box,
-// drawn smaller or broken between whole graphemes (never inside a cluster, whose shaping a break
-// would ruin), with no error finding of the layout audit, and the pages planned are the pages drawn.
+// the supplier's and the client's name in every template on both papers: each keeps to its box
+// (in marble's bottom band too), drawn smaller or broken between whole graphemes (never inside a
+// cluster, whose shaping a break would ruin), with no error finding of the layout audit, and the
+// pages planned are the pages drawn.
 import { beforeAll, describe, expect, it } from 'vitest';
 import { frameForPrefs, renderInvoiceLaidOut } from '../../src/pdf/assembly/renderInvoicePdf';
 import type { NNode } from '../../src/pdf/audit/normalize';
@@ -66,14 +67,18 @@ describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map
     // The supplier's name and the client's, at least.
     expect(nodes.length).toBeGreaterThanOrEqual(2);
     const inside: string[] = [];
+    const past: string[] = [];
     for (const node of nodes) {
       let at = 0;
       for (const line of node.lines ?? []) {
         if (!starts.has(at)) inside.push(line.text);
         at += asTyped(line.text).length;
+        // The audit leaves decoration (marble's bottom band) out: every line of the name is checked here.
+        if (line.x < node.box.x - 0.5 || line.x + line.w > node.box.x + node.box.w + 0.5) past.push(line.text);
       }
     }
     expect(inside, 'lines that start inside a grapheme').toEqual([]);
+    expect(past, 'lines past their box').toEqual([]);
 
     const planned = plannedPageCount(r.plan, frameForPrefs(prefs).contentHeight);
     if (planned !== undefined) expect(r.pages).toBe(planned);

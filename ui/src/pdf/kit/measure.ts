@@ -109,8 +109,9 @@ export function fittedLine(text: string, role: RoleRef, width: number, minSize?:
   return { text: ellipsize(text, role, width, fit.size, o), size: fit.size, cut: true };
 }
 
+/** The longest prefix of the text, of whole graphemes, that fits the width with "…" after it; the prefix and "…". */
 export function ellipsize(text: string, role: RoleRef, width: number, size: number, o: TextOverrides = {}): string {
-  const cps = Array.from(text);
+  const cps = graphemes(text);
   const fits = (n: number) => measureRole(role, cps.slice(0, n).join('').replace(/\s+$/, '') + '…', { ...o, size }) <= width + 0.000001;
   let lo = 0;
   let hi = cps.length;
