@@ -314,7 +314,7 @@ const withoutTrailingSpaces = (s: string): string => s.replace(/ +$/, '');
 
 const GRAPHEMES = new Intl.Segmenter('und', { granularity: 'grapheme' });
 
-/** Characters each of which is a grapheme of its own whatever stands beside it: printable ASCII and the Latin letters and signs up to U+024F. */
+/** Characters each of which is a grapheme of its own whatever stands beside it: printable ASCII, and Latin letters and signs up to U+024F. */
 const ONE_PER_CHARACTER = /^[\x20-\x7e\xa0-\u024f]*$/;
 
 /** Texts already segmented (segmenting costs far more than measuring): a text is chunked at several sizes in turn. */
@@ -356,11 +356,11 @@ export interface ChunkWidths {
  * closes the chunk; one that does not fit on its own is split at its spaces,
  * and a part still too wide is cut at its longest fitting prefix of whole
  * graphemes (found by doubling, then binary search), the remainder starting
- * the next chunk. The
- * number of measurements grows with the number of chunks, not with the square
- * of the text's length; with `widths`, a remainder is measured whole only once
- * it may fit (it is at least as wide as its piece less the chunks cut from it
- * and a join each), so the length measured grows no faster either.
+ * the next chunk. The number of measurements grows with the number of chunks,
+ * not with the square of the text's length; with `widths`, a remainder is
+ * measured whole only once it may fit (it is at least as wide as its piece
+ * less the chunks cut from it and a join each), so the length measured grows
+ * no faster either.
  */
 export function chunkByWidth(text: string, fits: (chunk: string) => boolean, widths?: ChunkWidths): string[] {
   const chunks: string[] = [];
@@ -509,8 +509,8 @@ function widerThanLines(text: string, role: RoleRef, width: number, lines: numbe
  * line at the fitted size when it fits there; else in chunks at the least size, or, when those
  * take more than `maxLines` lines, at the largest size below it (in 0.25 pt steps, never under
  * LEGIBLE_FLOOR) at which they do not; at the floor a text without spaces fills its lines,
- * broken between any two graphemes, when that keeps it to `maxLines`; else it takes the lines it needs, or, when
- * it may be `cut` (another block prints it whole), keeps to `maxLines` and ends in "…".
+ * broken between any two graphemes, when that keeps it to `maxLines`; else it takes the lines it
+ * needs, or, when it may be `cut` (another block prints it whole), keeps to `maxLines` and ends in "…".
  */
 export function chunkedFit(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}, maxLines = CHUNKED_LINES, cut = false): { size: number; chunks: string[]; cut: boolean } {
   const fit = fitTextSize(text, role, width, minSize, o);
