@@ -154,6 +154,20 @@ describe('fitting text', () => {
     expect(ellipsize(text, 'body', 1, 8.55)).toBe('…');
   });
 
+  it('cuts a text of a script of India with an ellipsis after a whole grapheme, at every width', () => {
+    const graphemeEnds = (t: string) => new Set([...new Intl.Segmenter('und', { granularity: 'grapheme' }).segment(t)].map((g) => g.index + g.segment.length));
+    for (const text of ['மீனாட்சிசுந்தரேஸ்வரர்எண்ணெய்ஆலை', 'ശ്രീകൃഷ്ണട്രേഡേഴ്സ്ആൻഡ്കമ്പനി', 'श्रीगणेशट्रेडर्सएंडमैन्युफैक्चरर्स']) {
+      const ends = graphemeEnds(text);
+      const full = measureRole('body', text, { size: 8 });
+      const broken: string[] = [];
+      for (let k = 1; k < 20; k += 1) {
+        const cut = ellipsize(text, 'body', (full * k) / 20, 8).slice(0, -1);
+        if (cut && !ends.has(cut.length)) broken.push(cut);
+      }
+      expect(broken, text).toEqual([]);
+    }
+  });
+
   it('draws a text told to stay whole on one line below the least size, never cut', () => {
     const text = 'GST/BLR-07/00007';
     const width = measureRole('body', text) / 2;
@@ -374,6 +388,8 @@ describe('chunkByWidth', () => {
     ['an over-wide piece cut at its longest fitting prefix', 'abcdefghij', 4, ['abcd', 'efgh', 'ij']],
     ['a piece that does not fit closes the chunk', 'a.bcdefg.h', 4, ['a.', 'bcde', 'fg.h']],
     ['one character wider than the width stands alone', 'abc', 0.5, ['a', 'b', 'c']],
+    ['a letter keeps the accent typed after it', 'cafe\u0301s', 4, ['caf', 'e\u0301s']],
+    ['a conjunct and a consonant with its vowel sign are never cut', 'क्षत्रिय', 2, ['क्ष', 'त्रि', 'य']],
     ['a space ends a piece too, and a number keeps its groups together', '+91 94470 00001 / +91 94470 00002', 18, ['+91 94470 00001 /', '+91 94470 00002']],
     ['a number wider than the width breaks between its groups', '+91 94470 00001 ext 21', 10, ['+91 94470', '00001 ext', '21']],
     ['a hyphen between digits holds the number together like a space', '1800-425-1234 (toll free)', 14, ['1800-425-1234', '(toll free)']],

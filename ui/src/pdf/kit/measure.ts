@@ -109,8 +109,9 @@ export function fittedLine(text: string, role: RoleRef, width: number, minSize?:
   return { text: ellipsize(text, role, width, fit.size, o), size: fit.size, cut: true };
 }
 
+/** The longest prefix of the text, of whole graphemes, that fits the width with "…" after it; the prefix and "…". */
 export function ellipsize(text: string, role: RoleRef, width: number, size: number, o: TextOverrides = {}): string {
-  const cps = Array.from(text);
+  const cps = graphemes(text);
   const fits = (n: number) => measureRole(role, cps.slice(0, n).join('').replace(/\s+$/, '') + '…', { ...o, size }) <= width + 0.000001;
   let lo = 0;
   let hi = cps.length;
@@ -311,6 +312,33 @@ const numberGroups = (piece: string): string[] | null => {
 
 const withoutTrailingSpaces = (s: string): string => s.replace(/ +$/, '');
 
+const GRAPHEMES = new Intl.Segmenter('und', { granularity: 'grapheme' });
+
+/** Characters each of which is a grapheme of its own whatever stands beside it: printable ASCII, and Latin letters and signs up to U+024F. */
+const ONE_PER_CHARACTER = /^[\x20-\x7e\xa0-\u024f]*$/;
+
+/** Texts already segmented (segmenting costs far more than measuring): a text is chunked at several sizes in turn. */
+const segmented = new Map<string, readonly string[]>();
+const SEGMENTED_MOST = 256;
+
+/**
+ * A text's grapheme clusters, in order: the least pieces it may be broken into. A break inside
+ * one would part a consonant from its vowel sign or the letters of a conjunct in a script of
+ * India (ruining their shaping), or a letter from its accent. The array is shared: not to be changed.
+ */
+export function graphemes(text: string): readonly string[] {
+  if (ONE_PER_CHARACTER.test(text)) return Array.from(text);
+  let out = segmented.get(text);
+  if (!out) {
+    const parts: string[] = [];
+    for (const { segment } of GRAPHEMES.segment(text)) parts.push(segment);
+    if (segmented.size >= SEGMENTED_MOST) segmented.clear();
+    segmented.set(text, parts);
+    out = parts;
+  }
+  return out;
+}
+
 /**
  * The widths behind a chunker's `fits` (a chunk fits when `of(chunk) <= limit`), and how much
  * wider two texts may measure joined than apart (kerning or shaping across the join).
@@ -326,12 +354,13 @@ export interface ChunkWidths {
  * measured width: the text's pieces (chunkPieces) join the current chunk while
  * it fits (spaces at a chunk's end are left out); a piece that does not fit
  * closes the chunk; one that does not fit on its own is split at its spaces,
- * and a part still too wide is cut at its longest fitting prefix (found by
- * doubling, then binary search), the remainder starting the next chunk. The
- * number of measurements grows with the number of chunks, not with the square
- * of the text's length; with `widths`, a remainder is measured whole only once
- * it may fit (it is at least as wide as its piece less the chunks cut from it
- * and a join each), so the length measured grows no faster either.
+ * and a part still too wide is cut at its longest fitting prefix of whole
+ * graphemes (found by doubling, then binary search), the remainder starting
+ * the next chunk. The number of measurements grows with the number of chunks,
+ * not with the square of the text's length; with `widths`, a remainder is
+ * measured whole only once it may fit (it is at least as wide as its piece
+ * less the chunks cut from it and a join each), so the length measured grows
+ * no faster either.
  */
 export function chunkByWidth(text: string, fits: (chunk: string) => boolean, widths?: ChunkWidths): string[] {
   const chunks: string[] = [];
@@ -347,7 +376,7 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean, wid
     }
     close(current);
     current = '';
-    let cps = Array.from(piece);
+    let cps = graphemes(piece);
     const prefixFits = (n: number) => fits(withoutTrailingSpaces(cps.slice(0, n).join('')));
     // With `widths`, the least the rest of the piece can measure: it is measured whole only once that fits.
     let restAtLeast = widths ? widths.of(withoutTrailingSpaces(piece)) : -Infinity;
@@ -364,7 +393,7 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean, wid
       while (hi < cps.length && prefixFits(hi)) hi *= 2;
       let lo = Math.max(0, Math.floor(hi / 2));
       hi = Math.min(hi, cps.length) - 1;
-      if (lo === 0 && !prefixFits(1)) lo = 1; // one character wider than the width stands alone
+      if (lo === 0 && !prefixFits(1)) lo = 1; // one grapheme wider than the width stands alone
       while (lo < hi) {
         const mid = Math.ceil((lo + hi) / 2);
         if (prefixFits(mid)) lo = mid;
@@ -399,13 +428,14 @@ function cutChunks(text: string, chunks: readonly string[], lines: number, fits:
 }
 
 /**
- * A text without spaces in lines that each take all the width can hold, broken anywhere: for an
- * e-mail whose breaks after punctuation would take more lines than it may at the legible floor.
+ * A text without spaces in lines that each take all the width can hold, broken between any two
+ * graphemes: for an e-mail or a name whose breaks after punctuation would take more lines than it
+ * may at the legible floor.
  * Null once it takes more than `most` lines (it is then not used, so it is broken no further).
  */
 function filledChunks(text: string, fits: (chunk: string) => boolean, most: number): string[] | null {
   const chunks: string[] = [];
-  let cps = Array.from(text);
+  let cps = graphemes(text);
   while (cps.length > 0) {
     if (chunks.length >= most) return null;
     let lo = 1;
@@ -460,7 +490,7 @@ export const CHUNKED_LINES = 2;
 
 /**
  * Whether a text is wider than `lines` lines of the width could hold at the size, however it were
- * broken into chunks: its chunks each fit the width (or are one character wider than it) and,
+ * broken into chunks: its chunks each fit the width (or are one grapheme wider than it) and,
  * joined, measure at most an em more per join (kerning or shaping across it) and the run of spaces
  * left out at the end of a line, so a text wider than that takes more lines.
  */
@@ -468,7 +498,7 @@ function widerThanLines(text: string, role: RoleRef, width: number, lines: numbe
   if (!Number.isFinite(lines)) return false;
   const widths = roleChunkWidths(role, width + 0.000001, o);
   let widestChunk = widths.limit;
-  for (const ch of new Set(text)) widestChunk = Math.max(widestChunk, widths.of(ch));
+  for (const ch of new Set(graphemes(text))) widestChunk = Math.max(widestChunk, widths.of(ch));
   const spaces = (text.match(/ +/g) ?? []).reduce((most, run) => (run.length > most.length ? run : most), '');
   const perJoin = widths.join + (spaces ? widths.of(spaces) : 0);
   return widths.of(text) > lines * widestChunk + (lines - 1) * perJoin;
@@ -479,8 +509,8 @@ function widerThanLines(text: string, role: RoleRef, width: number, lines: numbe
  * line at the fitted size when it fits there; else in chunks at the least size, or, when those
  * take more than `maxLines` lines, at the largest size below it (in 0.25 pt steps, never under
  * LEGIBLE_FLOOR) at which they do not; at the floor a text without spaces fills its lines,
- * broken anywhere, when that keeps it to `maxLines`; else it takes the lines it needs, or, when
- * it may be `cut` (another block prints it whole), keeps to `maxLines` and ends in "…".
+ * broken between any two graphemes, when that keeps it to `maxLines`; else it takes the lines it
+ * needs, or, when it may be `cut` (another block prints it whole), keeps to `maxLines` and ends in "…".
  */
 export function chunkedFit(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}, maxLines = CHUNKED_LINES, cut = false): { size: number; chunks: string[]; cut: boolean } {
   const fit = fitTextSize(text, role, width, minSize, o);

@@ -11,10 +11,10 @@ import { logoSlotFor } from '../kit/logo';
 import { inFormNow, inTightest } from '../kit/tighterForm';
 import type { ColumnSpec } from '../kit/columns';
 import { AvailableWidthProvider, bid, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Txt, type DecorItem } from '../kit/components';
-import { fitTextSize, lineCount, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
+import { fitTextSize, measureRole, planItemsTable, textHeight, widestWordTexts, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, fewestPages, logoShowsName, payToLines, tableOnFirstPage, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, flowLines, tableStart, guardHeight, layoutPlan, lead, linesHeight, fewestPages, logoShowsName, payToLines, tableOnFirstPage, taxAt, type GapSpec, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, nameRoomBelow, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -260,7 +260,7 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
   // Nothing stands under the name closer than the least gap under the header: the meta's, or the
   // client's when the client stands above the meta; its last line's marks may reach that far.
   const nameRoom = showName ? nameRoomBelow(s.name, brandRole(look), nameW, Math.min(C.gaps.meta[1], C.gaps.client[1])) : 0;
-  const box = Math.max(logo?.h ?? 0, showName ? lineCount(s.name, brandRole(look), nameW) * lead(brandRole(look), s.name, nameRoom) : 0);
+  const box = Math.max(logo?.h ?? 0, showName ? flowLines(s.name, brandRole(look), nameW) * lead(brandRole(look), s.name, nameRoom) : 0);
   const headerH = Math.max(titleH, box);
 
   // 2. client
@@ -268,7 +268,7 @@ function planCitrusAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo
   const c = model.client;
   const clientLines = [...c.addressLines, c.poNumber ? `PO: ${c.poNumber}` : ''].filter(Boolean);
   const { name: nameRole, line: lineRole } = clientRoles(look);
-  const clientH = lead('billedLabel') + look.clientLabelGap + textHeight(c.name, nameRole, clientW) + look.clientNameGap
+  const clientH = lead('billedLabel') + look.clientLabelGap + linesHeight([c.name], nameRole, clientW) + look.clientNameGap
     + linesHeight(clientLines, lineRole, clientW) + gstMeasures.gstinLines(model, 'client') * lead(lineRole)
     + gstMeasures.placeOfSupplyLines(model, lineRole, clientW) * lead(lineRole);
 

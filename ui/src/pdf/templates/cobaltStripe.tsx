@@ -10,7 +10,7 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { roomAboveDrawn, roomForDrawn } from '../kit/roomUnder';
-import { bid, ChunkedText, FitText, FlowText, Row, Txt, WrappedText } from '../kit/components';
+import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt, WrappedText } from '../kit/components';
 import { chunkRoleUpTo, fitTextSize, measureRole, widestPiece, wrappedFit, type Cell } from '../kit/measure';
 import { roleMinSize } from '../model/typography';
 import { inTightest } from '../kit/tighterForm';
@@ -338,24 +338,27 @@ function Tagline({ model }: { model: InvoiceDocModel }) {
   return <Gstin model={model} role="tagline" color={C.grey} />;
 }
 
+/** The supplier's name and tagline, at the width they were planned at (`nameW`), beside the logo or under it. */
 function Supplier({ model, plan }: { model: InvoiceDocModel; plan: CobaltPlan }) {
   const logo = plan.logo ? <LogoImage logo={plan.logo} /> : null;
+  const texts = (
+    <AvailableWidthProvider width={plan.nameW}>
+      {plan.name ? <FlowText role="brand" color={C.ink} text={plan.name} roomBelow={plan.nameRoom} /> : null}
+      <Tagline model={model} />
+    </AvailableWidthProvider>
+  );
   if (logo && plan.name) {
     return (
       <View {...bid('supplier')} style={{ flexDirection: 'row', alignItems: 'center' }}>
         {logo}
-        <View style={{ width: plan.nameW, marginLeft: 10 }}>
-          <FlowText role="brand" color={C.ink} width={plan.nameW} text={plan.name} roomBelow={plan.nameRoom} />
-          <Tagline model={model} />
-        </View>
+        <View style={{ width: plan.nameW, marginLeft: 10 }}>{texts}</View>
       </View>
     );
   }
   return (
     <View {...bid('supplier')}>
       {logo}
-      {plan.name ? <FlowText role="brand" color={C.ink} text={plan.name} roomBelow={plan.nameRoom} /> : null}
-      <Tagline model={model} />
+      {texts}
     </View>
   );
 }

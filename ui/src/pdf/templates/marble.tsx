@@ -341,7 +341,8 @@ export function bandNameLines(model: InvoiceDocModel, frame: PageFrame, width: n
   [model.supplier.name, ...model.supplier.addressLines].forEach((text, i) => {
     if (left <= 0) return;
     const role = i === 0 ? 'bandName' : 'band';
-    const shrink = lineCount(text, role, width) > 1 && Math.max(...text.split(' ').map((w) => measureRole(role, w))) > width;
+    // A word wider than the column (a name written without spaces too) is shrunk onto one line.
+    const shrink = Math.max(...text.split(' ').map((w) => measureRole(role, w))) > width;
     const maxLines = Math.min(left, shrink ? 1 : lineCount(text, role, width));
     out.push({ text, role, maxLines, shrink });
     left -= maxLines;

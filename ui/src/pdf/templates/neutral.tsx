@@ -538,9 +538,10 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const supplierStack = supplierTexts(v, model);
   const supplierRooms = stackedRooms(supplierStack, supplierW, hundredths(v.infoMinGap / 2));
   const supplierTextH = supplierStack.reduce((h, t, i) => {
-    // The name's lines are the renderer's; e-mail, phone and PAN are drawn as ChunkedText: a long
-    // e-mail breaks after its punctuation onto more lines. The GSTIN is drawn whole on one line.
-    const lines = i === 0 ? lineCount(t.text, t.role, supplierW) : t.kind === 'whole' ? 1 : flowLines(t.text, t.role, supplierW);
+    // The name and the address are drawn as FlowText (a word wider than the width in chunks); e-mail,
+    // phone and PAN as ChunkedText: a long e-mail breaks after its punctuation onto more lines. The
+    // GSTIN is drawn whole on one line.
+    const lines = t.kind === 'whole' ? 1 : flowLines(t.text, t.role, supplierW);
     return h + lines * (t.kind === 'whole' ? addressLead : lead(t.role, t.text, supplierRooms[i]));
   }, 0);
   const besideH = (v.titleBesideSupplier ? lead(v.roles.label) + (logo ? M.serenityTitleGap : 0) : 0) + (logo && v.logoBesideSupplier ? logo.h : 0);
@@ -679,9 +680,10 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const payUnder = v.payTo.where === 'under-client' && payLines.length > 0;
   const clientRooms = stackedRooms(clientStack, clientW,
     hundredths(payUnder ? v.payGap + inkRoomAbove(v.roles.label, v.payTo.label) : v.tableGap[1] / 2));
-  // The name's lines and the place of supply's are the renderer's; the GSTIN is drawn whole on one line.
+  // The place of supply's lines are the renderer's; the GSTIN is drawn whole on one line; the name and
+  // the address are drawn as FlowText (a word wider than the width in chunks).
   const clientLines = (t: StackedText, i: number): number =>
-    i === 0 || (c.posLabel && i === clientStack.length - 1) ? lineCount(t.text, t.role, clientW) : t.kind === 'whole' ? 1 : flowLines(t.text, t.role, clientW);
+    c.posLabel && i === clientStack.length - 1 ? lineCount(t.text, t.role, clientW) : t.kind === 'whole' ? 1 : flowLines(t.text, t.role, clientW);
   let clientH = lead(v.roles.label) + M.labelGap + clientStack.reduce((h, t, i) => h + clientLines(t, i) * lead(t.role, t.text, clientRooms[i]), 0);
   if (v.payTo.where === 'under-client' && payLines.length) clientH += v.payGap + payH;
   // Beside the supplier block the parties stand in its two columns, the info gap between each party and what is above it.

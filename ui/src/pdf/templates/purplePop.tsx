@@ -12,10 +12,10 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { breakRoleLines, chunkRole, fitTextSize, fittedLine, inkBelowLine, inkRoomAbove, LEGIBLE_FLOOR, lineCount, measureRole, planItemsTable, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
+import { breakRoleLines, chunkRole, fitTextSize, fittedLine, inkBelowLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, planItemsTable, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { CANCEL_RED, CANCELLED_LINE, fitOnePage, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, tableStartsOnFirstPage, taxAt, type PlannedFlow } from './pagePlan';
+import { CANCEL_RED, CANCELLED_LINE, fitOnePage, flowLines, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, tableStartsOnFirstPage, taxAt, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, nameRoomBelow, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
@@ -364,7 +364,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const idLine = model.slots.gstin && s.gstin ? `GSTIN: ${s.gstin}` : s.pan ? `PAN: ${s.pan}` : '';
   const under = idLine ? inkRoomAbove('small', idLine, { size: fittedLine(idLine, 'small', W, undefined, {}, true).size }) : look.gaps.client[1];
   const nameRoom = showName ? nameRoomBelow(s.name, brandRole, nameW, under) : 0;
-  const boxH = Math.max(P.head.pillH, showName ? lineCount(s.name, brandRole, nameW) * lead(brandRole, s.name, nameRoom) : 0, logo?.h ?? 0);
+  const boxH = Math.max(P.head.pillH, showName ? flowLines(s.name, brandRole, nameW) * lead(brandRole, s.name, nameRoom) : 0, logo?.h ?? 0);
   const idLines = gstMeasures.gstinLines(model) + (s.pan ? 1 : 0);
   const headerH = Math.max(boxH + idLines * lead('small'), P.head.pillH);
 
@@ -374,7 +374,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const clientPillW = Math.min(cell, measureRole('clientName', model.client.name) + 1 + 2 * P.client.pillPad);
   const nameRole = scriptRole('clientName', model.client.name);
   const clientPillPadY = look.clientPillPadY ?? (P.client.pillH - lead('clientName')) / 2;
-  const clientPillH = Math.max(P.client.pillH, textHeight(model.client.name, nameRole, Math.max(1, clientPillW - 2 * P.client.pillPad)) + 2 * clientPillPadY);
+  const clientPillH = Math.max(P.client.pillH, linesHeight([model.client.name], nameRole, Math.max(1, clientPillW - 2 * P.client.pillPad)) + 2 * clientPillPadY);
   const lineW = cell - P.client.inset;
   const c = model.client;
   const lineRole = dense ? 'clientLineDense' : 'clientLine';
