@@ -55,12 +55,38 @@ function wholeWidth(text: string, role: RoleRef, from: number, drawnAt: (w: numb
   return null;
 }
 
+/** The lines a drawing takes as the row's plan counts them. */
+const linesOf = (d: DrawnContact): number => (typeof d.planned === 'number' ? d.planned : d.lines.length);
+
+/**
+ * The width a column can give up to `most` while its text still fits: uncut, in no more lines
+ * than `lines` (the row's tallest text), however it is broken or shrunk within them.
+ */
+function fittingGive(width: number, most: number, lines: number, drawnAt: (w: number) => DrawnContact): number {
+  const fits = (w: number) => {
+    const d = drawnAt(w);
+    return !d.cut && linesOf(d) <= lines;
+  };
+  if (most <= 0 || !fits(width)) return 0;
+  if (fits(width - most)) return most;
+  let lo = 0; // a give that fits
+  let hi = most; // one that does not
+  while (hi - lo > 0.25) {
+    const mid = (lo + hi) / 2;
+    if (fits(width - mid)) lo = mid;
+    else hi = mid;
+  }
+  return lo;
+}
+
 /**
  * The text widths of a row of contacts with the phone's widened, where that keeps each of its
- * numbers whole on a line: to the width of its widest number, taken from the width its
- * neighbours leave unused, each giving in proportion to what it leaves. A phone already whole,
- * one that no width keeps whole, and one whose neighbours leave too little keep their width, so
- * every column is drawn as without the phone's claim.
+ * numbers whole on a line, to the width of its widest number. The width comes first from what
+ * the neighbours leave unused beside their lines (they are drawn as before), each giving in
+ * proportion to what it leaves; when that is too little, from what they can give while their
+ * texts still fit (uncut, in no more lines than the row's tallest text), in proportion to that.
+ * A phone already whole, one that no width keeps whole, and one beside neighbours that cannot
+ * give enough keep their width, and the row is drawn as without the phone's claim.
  */
 export function widenPhoneForWholeNumbers(
   contacts: ReadonlyArray<{ kind: ContactKind; text: string }>, widths: readonly number[], role: RoleRef, drawnAt: DrawnAt,
@@ -68,15 +94,24 @@ export function widenPhoneForWholeNumbers(
   const p = contacts.findIndex((c) => c.kind === 'phone');
   if (p < 0 || contacts.length < 2) return [...widths];
   const phone = contacts[p].text;
-  if (isWhole(phone, drawnAt(p, widths[p]))) return [...widths];
+  const phoneNow = drawnAt(p, widths[p]);
+  if (isWhole(phone, phoneNow)) return [...widths];
   const target = wholeWidth(phone, role, widths[p], (w) => drawnAt(p, w));
   if (target === null) return [...widths];
   const extra = target - widths[p];
-  const now = widths.map((w, i) => (i === p ? null : drawnAt(i, w)));
-  const unused = widths.map((w, i) => (i === p ? 0 : unusedWidth(w, now[i]!, role, (x) => drawnAt(i, x))));
-  const total = unused.reduce((s, u) => s + u, 0);
-  if (total < extra) return [...widths];
-  const wider = widths.map((w, i) => (i === p ? target : w - (extra * unused[i]) / total));
-  // Each neighbour is drawn in its narrower width as it was in its own.
-  return wider.every((w, i) => i === p || sameDrawing(drawnAt(i, w), now[i]!)) ? wider : [...widths];
+  const now = widths.map((w, i) => (i === p ? phoneNow : drawnAt(i, w)));
+  const others = widths.map((_, i) => i).filter((i) => i !== p);
+  /** The widths with each neighbour giving its part of `extra` in proportion to `gives`, when they give enough and `keeps` each. */
+  const take = (gives: readonly number[], keeps: (i: number, d: DrawnContact) => boolean): number[] | null => {
+    const total = others.reduce((s, i) => s + gives[i], 0);
+    if (total < extra) return null;
+    const wider = widths.map((w, i) => (i === p ? target : w - (extra * gives[i]) / total));
+    return others.every((i) => keeps(i, drawnAt(i, wider[i]))) ? wider : null;
+  };
+  const unused = widths.map((w, i) => (i === p ? 0 : unusedWidth(w, now[i], role, (x) => drawnAt(i, x))));
+  const asBefore = take(unused, (i, d) => sameDrawing(d, now[i]));
+  if (asBefore) return asBefore;
+  const tallest = Math.max(...now.map(linesOf));
+  const fitting = widths.map((w, i) => (i === p ? 0 : fittingGive(w, extra, tallest, (x) => drawnAt(i, x))));
+  return take(fitting, (_, d) => !d.cut && linesOf(d) <= tallest) ?? [...widths];
 }
