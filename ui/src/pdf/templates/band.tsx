@@ -523,8 +523,8 @@ function stripText(c: { kind: ContactKind; text: string }, textW: number): Drawn
 
 /**
  * The strip's columns by their shares of the room; a phone whose numbers would not stay whole in
- * its column (wide digits, as Tamil's) takes the width its widest number needs from what the
- * e-mail and the address leave unused, when they leave enough.
+ * its column (wide digits, as Tamil's) takes the width its widest number needs from the e-mail and
+ * the address, where they can spare it and still fit (contactColumns); else nothing.
  */
 function stripWidths(contacts: ReadonlyArray<{ kind: ContactKind; text: string }>, room: number): number[] {
   const total = contacts.reduce((s, c) => s + STRIP.shares[c.kind], 0);

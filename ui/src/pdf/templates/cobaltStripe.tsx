@@ -256,7 +256,7 @@ function contactRow(list: ReadonlyArray<{ kind: ContactKind; text: string }>, W:
   // The contacts keep to one line each, shrunk, when they can; else the phone and the e-mail take their two lines first.
   const even = shareEvenly(natural, room);
   const shared = at < 0 || allOnOneLine(list, even) ? even : shareWithAddress(list, natural, room, at);
-  // A phone split between its groups takes the width of its widest number from what the others leave unused.
+  // A phone split inside a number takes the width of its widest number, where the others can spare it.
   const widths = widenPhoneForWholeNumbers(list, shared, 'contact', (i, w) => drawnContact(list[i], w));
   const used = fixed + widths.reduce((s, w) => s + w, 0);
   const gap = gaps ? Math.min(CONTACT_GAP.most, Math.max(CONTACT_GAP.least, (W - used) / gaps)) : 0;

@@ -1,7 +1,8 @@
 // A row of contact columns (phone, e-mail, address side by side): the phone's
-// column takes room from its neighbours only to keep each of its numbers whole
-// on a line, and only the room they leave unused, so no neighbour is drawn
-// otherwise than before.
+// column takes room from its neighbours only where that keeps each of its
+// numbers whole on a line, and only room they can spare: first what they leave
+// unused beside their lines, else what they can give while their texts still
+// fit, uncut and in no more lines than the row's tallest.
 import { keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, widestPiece } from '../kit/measure';
 import { roleMinSize, type RoleRef } from '../model/typography';
 import type { ContactKind } from './contactIcon';

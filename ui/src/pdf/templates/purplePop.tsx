@@ -221,9 +221,9 @@ function footerAddress(lines: readonly string[], width: number): DrawnContact {
 }
 
 /**
- * The footer's columns with the contacts' widened into the address column where that keeps each
- * number of the phone whole on a line, from the room the address leaves unused or can give while
- * it takes no more lines than the footer's tallest contact (contactColumns).
+ * The footer's columns with the contacts' column widened into the address column where that keeps
+ * each number of the phone whole on a line, by what the address can spare and still fit
+ * (contactColumns).
  */
 function withWholePhone(cols: FooterColumns, s: InvoiceDocModel['supplier']): FooterColumns {
   if (!s.phone || !s.addressLines.length) return cols;
