@@ -49,6 +49,16 @@ export function linesSpent(layout: readonly NPage[], text: string): number {
   return most;
 }
 
+/** Whether some text node draws the whole of a text (not cut with "…"), over as many lines as it takes. */
+export function drawsWhole(layout: readonly NPage[], text: string): boolean {
+  let whole = false;
+  eachText(layout, (n) => {
+    const span = drawnSpan(n, text);
+    if (span && span.length === squeeze(text).length) whole = true;
+  });
+  return whole;
+}
+
 /**
  * The line breaks that fall inside a word or a number of a text ("+91 9" / "4470", "(Sal" / "es)",
  * "+91 98450" / "12345", "1800-" / "425-1234", in any script's digits), each written as the

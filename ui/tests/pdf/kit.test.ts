@@ -3,7 +3,7 @@ import { planColumns, shareNumberColumns } from '../../src/pdf/kit/columns';
 import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
-import { chunkByWidth, chunkedFit, chunkRole, chunkRoleUpTo, ellipsize, fitTextSize, fittedLine, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, textLeading, wrappedFit } from '../../src/pdf/kit/measure';
+import { chunkByWidth, chunkedFit, chunkRole, chunkRoleUpTo, ellipsize, fitTextSize, fittedLine, keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, textLeading, wrappedFit } from '../../src/pdf/kit/measure';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
 import { classicGaps, classicSignatureHeight, planClassic } from '../../src/pdf/templates/classic';
 import { classicTemplate } from '../../src/pdf/templates/classic';
@@ -410,6 +410,17 @@ describe('chunkByWidth', () => {
     ] as const) {
       expect(chunkByWidth(inDigits(text, zero), (c) => widthOf(c) <= width)).toEqual(expected.map((c) => inDigits(c, zero)));
     }
+  });
+
+  // Whether lines split a number or a word of a text: only breaks between its pieces keep them whole.
+  it.each([
+    ['+91 94470 00001 / +91 94470 00002', 18, true],
+    ['+91 94470 00001 ext 21', 10, false],
+    ['ab.cd.ef', 5, true],
+    ['abcdefghij', 4, false],
+    ['billing@sahyadri-agro.in', 9, true],
+  ] as const)('the chunks of "%s" at %i keep its pieces whole: %s', (text, width, whole) => {
+    expect(keepsPiecesWhole(text, chunkByWidth(text, (c) => c.length <= width))).toBe(whole);
   });
 
   it('with the widths behind its measure, gives the same chunks and measures a length that grows linearly with the text', () => {

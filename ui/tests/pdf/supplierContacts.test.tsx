@@ -15,7 +15,7 @@ import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { pdfDrawnText } from '../../scripts/popplerFacts.mjs';
 import { businessCase } from './businessCases';
 import { pdfFontSizes } from './pdfFontSizes';
-import { breaksInside, linesOverFooter, linesSpent } from './contactFacts';
+import { breaksInside, drawsWhole, linesOverFooter, linesSpent } from './contactFacts';
 import { CONTACT_EMAILS, CONTACT_PHONES, contactsCase, drawnHeights, plannedHeights, plannedPageCount } from './sweepCases';
 import { fonts } from './setup';
 
@@ -97,5 +97,31 @@ describe('long contacts in the contact bands', () => {
         for (const t of [phone, email]) expect(drawn.includes(squeeze(t)), `${label}: "${t}"`).toBe(true);
       }
     }
+  });
+});
+
+// Where the phone, the e-mail and the address stand side by side, the phone's column takes room
+// from the others only to keep each of its numbers whole, and only room they can give while they
+// still fit: a number that cannot be whole (33 digits with no groups) leaves the address beside it
+// whole in slate-band's strip; a mobile beside an e-mail whose column is wider than its lines is
+// drawn whole in cobalt-stripe's footer, and 26 Tamil digits beside a short address in purple-pop's.
+describe('a phone column beside the e-mail and the address', () => {
+  const TAMIL_26 = inDigits('12345678901234567890123456', 0xbe6);
+  it.each([
+    ['slate-band', 'A4', '123456789012345678901234567890123', 'accounts.receivables@kalaburagi-precision-castings-and-forgings.co.in',
+      ['Plot No. 14-B, KIADB Industrial Area', 'Nandur Kesaratgi, Phase III', 'Kalaburagi 585105'], 'joined', false],
+    ['cobalt-stripe', 'LETTER', CONTACT_PHONES[15], 'accounts.receivables.department@sri-venkateswara-precision-components.co.in',
+      ['Unit 1204, Tower B, Prestige Tech Park', 'Outer Ring Road, Marathahalli', 'Bengaluru 560103', 'www.sahyadri-agro-foods.in'], 'joined', true],
+    ['purple-pop', 'A4', TAMIL_26, CONTACT_EMAILS[30], ['12 Residency Road', 'Bengaluru, Karnataka 560025'], 'lines', true],
+  ] as const)('%s on %s', async (templateId, paper, phone, email, addressLines, addressAs, phoneWhole) => {
+    const c = contactsCase(2, image, phone, email, paper);
+    const model = { ...c.model, supplier: { ...c.model.supplier, addressLines: [...addressLines] } };
+    const prefs = { ...c.prefs, templateId };
+    const r = await renderInvoiceLaidOut({ model, prefs });
+    expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
+    expect(Math.abs(drawnHeights(r.layout).closing - plannedHeights(r.plan).closing), c.label).toBeLessThanOrEqual(1);
+    for (const t of addressAs === 'joined' ? [addressLines.join(', ')] : addressLines) expect(drawsWhole(r.layout, t), `${c.label}: "${t}"`).toBe(true);
+    expect(linesSpent(r.layout, email), c.label).toBeLessThanOrEqual(2);
+    if (phoneWhole) expect(breaksInside(r.layout, phone), c.label).toEqual([]);
   });
 });

@@ -294,6 +294,19 @@ export function widestPiece(text: string, role: RoleRef, o: TextOverrides = {}):
   return widest;
 }
 
+/**
+ * Whether a text's chunks (lines) break it only between its pieces (chunkPieces), so that no
+ * number or word of it is split between two lines.
+ */
+export function keepsPiecesWhole(text: string, chunks: readonly string[]): boolean {
+  const inked = (s: string) => s.replace(/\s+/g, '').length;
+  const ends = new Set<number>();
+  let at = 0;
+  for (const piece of chunkPieces(text)) ends.add((at += inked(piece)));
+  at = 0;
+  return chunks.slice(0, -1).every((chunk) => ends.has((at += inked(chunk))));
+}
+
 /** The width of a text's widest number whose groups are joined by spaces or hyphens ("+91 98450 12345"), 0 without one. */
 function widestNumber(text: string, role: RoleRef, o: TextOverrides): number {
   let widest = 0;

@@ -13,7 +13,7 @@ import { footerLineHeight, type PageFrame, type Sides } from '../kit/frame';
 import { logoSlotFor, type Box } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
 import { bid, ChunkedText, DecorBlock, FitText, FlowText, Row, Txt, WrappedText, type DecorItem } from '../kit/components';
-import { breakRoleLines, chunkedFit, fittedLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, widestPiece, wrappedFit } from '../kit/measure';
+import { breakRoleLines, chunkedFit, fittedLine, inkRoomAbove, measureRole, wrappedFit } from '../kit/measure';
 import { roomForDrawn } from '../kit/roomUnder';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
@@ -22,6 +22,7 @@ import {
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
+import { widenPhoneForWholeNumbers, type DrawnContact } from './contactColumns';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { BlockHeadingSpec } from './blockHeading';
@@ -551,20 +552,28 @@ function stripAddress(text: string, width: number): { lines: string[]; size: num
 /** A strip column's width less its icon, the gap after it and the room kept before the next column. */
 const STRIP_TEXT_INSET = STRIP.icon + STRIP.gap + 8;
 
+/** The lines the strip draws a contact in at a text width: the address wrapped in its two lines (cut beyond them), the phone and the e-mail in chunks. */
+function stripText(c: { kind: ContactKind; text: string }, textW: number): DrawnContact & { most: number } {
+  const most = Math.min(stripRoomLines(), c.kind === 'email' ? STRIP.emailLines : Infinity);
+  if (c.kind === 'location') {
+    const address = stripAddress(c.text, textW);
+    return { lines: address.lines, size: address.size, cut: address.cut, most };
+  }
+  const fit = chunkedFit(c.text, 'contact', textW, undefined, {}, most, true);
+  return { lines: fit.chunks, size: fit.size, cut: fit.cut, most };
+}
+
 /**
- * The strip's columns by their shares of the room; a phone whose widest number would not fit its
- * column at the legible floor (wide digits, as Tamil's) takes the width it needs from the others,
- * by their shares, up to a quarter of theirs, so that each number stays whole on a line.
+ * The strip's columns by their shares of the room; a phone whose numbers would not stay whole in
+ * its column (wide digits, as Tamil's) takes the width its widest number needs from the e-mail and
+ * the address, where they can spare it and still fit (contactColumns); else nothing.
  */
 function stripWidths(contacts: ReadonlyArray<{ kind: ContactKind; text: string }>, room: number): number[] {
   const total = contacts.reduce((s, c) => s + STRIP.shares[c.kind], 0);
   const widths = contacts.map((c) => (room * STRIP.shares[c.kind]) / total);
-  const p = contacts.findIndex((c) => c.kind === 'phone');
-  if (p < 0 || contacts.length < 2) return widths;
-  const others = room - widths[p];
-  const extra = Math.min(others / 4, widestPiece(contacts[p].text, 'contact', { size: LEGIBLE_FLOOR }) + 0.01 - (widths[p] - STRIP_TEXT_INSET));
-  if (extra <= 0) return widths;
-  return widths.map((w, i) => (i === p ? w + extra : w - (extra * w) / others));
+  const textWs = widths.map((w) => Math.max(0, w - STRIP_TEXT_INSET));
+  const wider = widenPhoneForWholeNumbers(contacts, textWs, 'contact', (i, w) => stripText(contacts[i], w));
+  return widths.map((w, i) => w + wider[i] - textWs[i]);
 }
 
 function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
@@ -574,14 +583,13 @@ function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
   const contacts = supplierContacts(model.supplier);
   const widths = stripWidths(contacts, W - 2 * INSET);
   const leading = lead('contact');
-  const roomLines = stripRoomLines();
   let x = frame.pad.left + INSET;
   for (const [i, c] of contacts.entries()) {
     const w = widths[i];
     const textW = Math.max(0, w - STRIP_TEXT_INSET);
-    const address = c.kind === 'location' ? stripAddress(c.text, textW) : null;
-    const most = Math.min(roomLines, c.kind === 'email' ? STRIP.emailLines : roomLines);
-    const lines = address ? Math.min(address.lines.length, STRIP.addressLines) : chunkedFit(c.text, 'contact', textW, undefined, {}, most, true).chunks.length;
+    const drawn = stripText(c, textW);
+    const address = c.kind === 'location' ? drawn : null;
+    const lines = Math.min(drawn.lines.length, address ? STRIP.addressLines : Infinity);
     items.push({
       x, y: H - STRIP.textFromBottom, width: w, height: Math.max(2, lines) * leading + 2,
       content: (
@@ -590,7 +598,7 @@ function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
           <ContactIcon kind={c.kind} size={STRIP.icon} color={SLATE.accent} ring={1} style={lines > 2 ? { marginTop: (2 * leading - STRIP.icon) / 2 } : undefined} />
           <View style={{ width: textW, marginLeft: STRIP.gap }}>
             {!address
-              ? <ChunkedText role="contact" color={SLATE.text} width={textW} maxLines={most} cut text={c.text} />
+              ? <ChunkedText role="contact" color={SLATE.text} width={textW} maxLines={drawn.most} cut text={c.text} />
               : address.cut
                 ? <Txt role="contact" color={SLATE.text} width={textW} size={address.size} maxLines={STRIP.addressLines} cutFrom={c.text}>{c.text}</Txt>
                 : <WrappedText role="contact" color={SLATE.text} width={textW} maxLines={STRIP.addressLines} text={c.text} />}

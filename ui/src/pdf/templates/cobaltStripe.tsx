@@ -11,7 +11,7 @@ import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { roomAboveDrawn, roomForDrawn } from '../kit/roomUnder';
 import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt, WrappedText } from '../kit/components';
-import { chunkRoleUpTo, fitTextSize, measureRole, widestPiece, wrappedFit, type Cell } from '../kit/measure';
+import { type Cell, chunkedFit, chunkRoleUpTo, fitTextSize, measureRole, widestPiece, wrappedFit } from '../kit/measure';
 import { roleMinSize } from '../model/typography';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
@@ -20,6 +20,7 @@ import {
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
+import { widenPhoneForWholeNumbers, type DrawnContact } from './contactColumns';
 import { totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
 import { ClosingBlocks, closingBlockHeight, OpeningBlocks } from './tableFlow';
 import type { BlockHeadingSpec } from './blockHeading';
@@ -171,6 +172,14 @@ function twoLineWidth(text: string, natural: number, from = 0): number {
 const contactTextLines = (c: { kind: ContactKind; text: string }, width: number): number =>
   c.kind !== 'location' ? chunkedLines(c.text, 'contact', width) : addressOnOneLine(c.text, width) ? 1 : wrappedFit(c.text, 'contact', width, ADDRESS_LINES).lines.length;
 
+/** A contact as its column draws it at a width (the address as WrappedText, a phone or an e-mail as ChunkedText), with the lines the plan counts. */
+function drawnContact(c: { kind: ContactKind; text: string }, width: number): DrawnContact {
+  const planned = contactTextLines(c, width);
+  if (c.kind === 'location') return { ...wrappedFit(c.text, 'contact', width, ADDRESS_LINES), cut: false, planned };
+  const fit = chunkedFit(c.text, 'contact', width);
+  return { lines: fit.chunks, size: fit.size, cut: fit.cut, planned };
+}
+
 /** The address fits one line of the width, shrunk within the contact role's least size. */
 const addressOnOneLine = (text: string, width: number): boolean => fitTextSize(text, 'contact', width).fits;
 
@@ -246,7 +255,9 @@ function contactRow(list: ReadonlyArray<{ kind: ContactKind; text: string }>, W:
   const at = list.findIndex((c) => c.kind === 'location');
   // The contacts keep to one line each, shrunk, when they can; else the phone and the e-mail take their two lines first.
   const even = shareEvenly(natural, room);
-  const widths = at < 0 || allOnOneLine(list, even) ? even : shareWithAddress(list, natural, room, at);
+  const shared = at < 0 || allOnOneLine(list, even) ? even : shareWithAddress(list, natural, room, at);
+  // A phone split inside a number takes the width of its widest number, where the others can spare it.
+  const widths = widenPhoneForWholeNumbers(list, shared, 'contact', (i, w) => drawnContact(list[i], w));
   const used = fixed + widths.reduce((s, w) => s + w, 0);
   const gap = gaps ? Math.min(CONTACT_GAP.most, Math.max(CONTACT_GAP.least, (W - used) / gaps)) : 0;
   const height = Math.max(icon, ...list.map((c, i) => contactTextLines(c, widths[i]) * lead('contact', c.text)));

@@ -5,18 +5,20 @@
 
 import { Image, Path, Svg, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
+import { roleStyle } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { inFormNow, inTightest } from '../kit/tighterForm';
 import type { ColumnSpec } from '../kit/columns';
 import {
-  AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
+  AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, widestWord, type DecorItem,
 } from '../kit/components';
-import { breakRoleLines, chunkRole, fitTextSize, fittedLine, inkBelowLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, planItemsTable, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
+import { breakRole, breakRoleLines, type Cell, chunkedFit, chunkRole, fittedLine, fitTextSize, inkBelowLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, planItemsTable, type TablePlan, textHeight, textLeading } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, fitOnePage, flowLines, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, tableStartsOnFirstPage, taxAt, type PlannedFlow } from './pagePlan';
 import { ContactIcon } from './contactIcon';
+import { widenPhoneForWholeNumbers, type DrawnContact } from './contactColumns';
 import { Bullets, bulletsHeight, NORTHLINE_SMALL_ROLES, contactLines, ContactText, descriptionCell, nameRoomBelow, northlineScale, rateCell, showsSupplierName } from './northline';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -211,6 +213,29 @@ function footerColumns(W: number, dense: boolean, email: string): FooterColumns 
   }
   const half = hundredths((W - F.ruleLeft - DENSE.gap) / 2);
   return { contactsLeft: F.ruleLeft, contactW: half - icon, addressLeft: F.ruleLeft + half + DENSE.gap, addressW: hundredths(W - F.ruleLeft - half - DENSE.gap - icon) };
+}
+
+/** The address lines as the footer draws them at a width (each as FlowText), with the lines the plan counts. */
+function footerAddress(lines: readonly string[], width: number): DrawnContact {
+  const drawn = lines.map((l) => (widestWord(l, 'contact') > width + 0.000001 ? chunkedFit(l, 'contact', width).chunks : breakRole(l, 'contact', width)));
+  return { lines: drawn.flat(), size: roleStyle('contact').size, cut: false, planned: linesHeight(lines, 'contact', width) / lead('contact') };
+}
+
+/**
+ * The footer's columns with the contacts' column widened into the address column where that keeps
+ * each number of the phone whole on a line, by what the address can spare and still fit
+ * (contactColumns).
+ */
+function withWholePhone(cols: FooterColumns, s: InvoiceDocModel['supplier']): FooterColumns {
+  if (!s.phone || !s.addressLines.length) return cols;
+  const list = [{ kind: 'phone' as const, text: s.phone }, { kind: 'location' as const, text: s.addressLines.join(', ') }];
+  const [contactW, addressW] = widenPhoneForWholeNumbers(list, [cols.contactW, cols.addressW], 'contact', (i, w) => {
+    if (i === 1) return footerAddress(s.addressLines, w);
+    const fit = chunkedFit(s.phone, 'contact', w);
+    return { lines: fit.chunks, size: fit.size, cut: fit.cut };
+  });
+  const grow = contactW - cols.contactW;
+  return grow > 0 ? { ...cols, contactW, addressLeft: cols.addressLeft + grow, addressW } : cols;
 }
 
 /** The spacing the design draws, and its compact form for a short invoice that would otherwise spill onto a second page. */
@@ -447,7 +472,7 @@ function planPurplePopAs(model: InvoiceDocModel, frame: PageFrame, logo: LayoutL
   const termsH = termsBeside ? Math.max(notes.length ? lead('termsLabel') : 0, besideH, sigH) : sigH;
   const flowTermsH = termsBeside ? 0 : P.termsAbove + 14 + lead('termsLabel') + 4 + bulletsHeight(notes, 'bullet', W - P.terms.textOffset);
   const bankH = bankInGutter ? 0 : bankBlockH(P.footer.bankW);
-  const footer = footerColumns(W, dense, s.email);
+  const footer = withWholePhone(footerColumns(W, dense, s.email), s);
   const contactsH = [s.phone, s.email].filter(Boolean).reduce((h, t2) => h + contactLines(t2, 'contact', footer.contactW) * lead('contact') + 1.5, 0);
   const addressH = linesHeight(s.addressLines, 'contact', footer.addressW);
   const footerH = Math.max(bankH, contactsH, addressH);

@@ -1,0 +1,118 @@
+// A row of contact columns (phone, e-mail, address side by side): the phone's
+// column takes room from its neighbours only where that keeps each of its
+// numbers whole on a line, and only room they can spare: first what they leave
+// unused beside their lines, else what they can give while their texts still
+// fit, uncut and in no more lines than the row's tallest.
+import { keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, widestPiece } from '../kit/measure';
+import { roleMinSize, type RoleRef } from '../model/typography';
+import type { ContactKind } from './contactIcon';
+
+/**
+ * A contact's text as its column draws it at a width: its lines, their size, whether it is cut
+ * with "…", and whatever else of it the row's plan reads (two drawings that agree in every field
+ * are the same).
+ */
+export interface DrawnContact {
+  lines: readonly string[];
+  size: number;
+  cut: boolean;
+  [more: string]: unknown;
+}
+
+type DrawnAt = (i: number, width: number) => DrawnContact;
+
+/** The renderer's line slack: a line as wide as its box plus this stays on its line. */
+const SLACK = 0.01;
+
+const sameDrawing = (a: DrawnContact, b: DrawnContact): boolean => JSON.stringify(a) === JSON.stringify(b);
+
+/** The phone keeps every number (and word) of it whole on a line, uncut. */
+const isWhole = (text: string, d: DrawnContact): boolean => !d.cut && keepsPiecesWhole(text, d.lines);
+
+/**
+ * The width a column leaves unused: what is left beside its widest line, when its text is drawn
+ * the same in the narrower width; none for a text that is cut.
+ */
+function unusedWidth(width: number, now: DrawnContact, role: RoleRef, drawnAt: (w: number) => DrawnContact): number {
+  if (now.cut || now.lines.length === 0) return 0;
+  let widest = 0;
+  for (const line of now.lines) widest = Math.max(widest, measureRole(role, line.replace(/\s+$/, ''), { size: now.size }));
+  const need = widest + SLACK;
+  return need < width && sameDrawing(drawnAt(need), now) ? width - need : 0;
+}
+
+/**
+ * The least width, wider than `from`, at which the phone is drawn with every number whole: the
+ * width of its widest number at the legible floor (to which a number with groups shrinks), else
+ * at the role's least size (below which a number without groups is not shrunk); none when
+ * neither keeps it whole.
+ */
+function wholeWidth(text: string, role: RoleRef, from: number, drawnAt: (w: number) => DrawnContact): number | null {
+  const sizes = [...new Set([LEGIBLE_FLOOR, roleMinSize(role)])].sort((a, b) => a - b);
+  for (const size of sizes) {
+    const width = widestPiece(text, role, { size }) + SLACK;
+    if (width > from && isWhole(text, drawnAt(width))) return width;
+  }
+  return null;
+}
+
+/** The lines a drawing takes as the row's plan counts them. */
+const linesOf = (d: DrawnContact): number => (typeof d.planned === 'number' ? d.planned : d.lines.length);
+
+/**
+ * The width a column can give up to `most` while its text still fits: uncut, in no more lines
+ * than `lines` (the row's tallest text), however it is broken or shrunk within them.
+ */
+function fittingGive(width: number, most: number, lines: number, drawnAt: (w: number) => DrawnContact): number {
+  const fits = (w: number) => {
+    const d = drawnAt(w);
+    return !d.cut && linesOf(d) <= lines;
+  };
+  if (most <= 0 || !fits(width)) return 0;
+  if (fits(width - most)) return most;
+  let lo = 0; // a give that fits
+  let hi = most; // one that does not
+  while (hi - lo > 0.25) {
+    const mid = (lo + hi) / 2;
+    if (fits(width - mid)) lo = mid;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/**
+ * The text widths of a row of contacts with the phone's widened, where that keeps each of its
+ * numbers whole on a line, to the width of its widest number. The width comes first from what
+ * the neighbours leave unused beside their lines (they are drawn as before), each giving in
+ * proportion to what it leaves; when that is too little, from what they can give while their
+ * texts still fit (uncut, in no more lines than the row's tallest text), in proportion to that.
+ * A phone already whole, one that no width keeps whole, and one beside neighbours that cannot
+ * give enough keep their width, and the row is drawn as without the phone's claim.
+ */
+export function widenPhoneForWholeNumbers(
+  contacts: ReadonlyArray<{ kind: ContactKind; text: string }>, widths: readonly number[], role: RoleRef, drawnAt: DrawnAt,
+): number[] {
+  const p = contacts.findIndex((c) => c.kind === 'phone');
+  if (p < 0 || contacts.length < 2) return [...widths];
+  const phone = contacts[p].text;
+  const phoneNow = drawnAt(p, widths[p]);
+  if (isWhole(phone, phoneNow)) return [...widths];
+  const target = wholeWidth(phone, role, widths[p], (w) => drawnAt(p, w));
+  if (target === null) return [...widths];
+  const extra = target - widths[p];
+  const now = widths.map((w, i) => (i === p ? phoneNow : drawnAt(i, w)));
+  const others = widths.map((_, i) => i).filter((i) => i !== p);
+  /** The widths with each neighbour giving its part of `extra` in proportion to `gives`, when they give enough and `keeps` each. */
+  const take = (gives: readonly number[], keeps: (i: number, d: DrawnContact) => boolean): number[] | null => {
+    const total = others.reduce((s, i) => s + gives[i], 0);
+    if (total < extra) return null;
+    const wider = widths.map((w, i) => (i === p ? target : w - (extra * gives[i]) / total));
+    return others.every((i) => keeps(i, drawnAt(i, wider[i]))) ? wider : null;
+  };
+  const unused = widths.map((w, i) => (i === p ? 0 : unusedWidth(w, now[i], role, (x) => drawnAt(i, x))));
+  const asBefore = take(unused, (i, d) => sameDrawing(d, now[i]));
+  if (asBefore) return asBefore;
+  const tallest = Math.max(...now.map(linesOf));
+  const fitting = widths.map((w, i) => (i === p ? 0 : fittingGive(w, extra, tallest, (x) => drawnAt(i, x))));
+  return take(fitting, (_, d) => !d.cut && linesOf(d) <= tallest) ?? [...widths];
+}
