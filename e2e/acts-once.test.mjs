@@ -596,3 +596,26 @@ describe('a press counts from when it was made, however late the page gets it', 
     });
   }
 });
+
+describe('a dialog closed by another of its buttons: the repeat of that press opens nothing', { skip: SKIP_BROWSER }, () => {
+  // Enter made 50 ms after the first, handed to the page once the dialog has closed and the focus
+  // is back on its opener.
+  for (const button of ['Cancel', 'Close']) {
+    it(`Enter twice on "${button}" of "New client"`, async () => {
+      await nav('Clients').click();
+      await page.getByRole('tab', { name: 'Clients' }).click();
+      const opener = page.getByRole('button', { name: 'Add client' });
+      await opener.click();
+      const d = dialog('New client');
+      await dialogFocusPlaced(page);
+      await d.getByRole('button', { name: button, exact: true }).focus();
+      const at = Date.now();
+      await pressMadeAt(page, 'Enter', at);
+      await d.waitFor({ state: 'hidden' });
+      await until(() => opener.evaluate((el) => document.activeElement === el), 'the focus back on "Add client"');
+      await pressMadeAt(page, 'Enter', at + 50);
+      await settled();
+      assert.equal(await dialog('New client').count(), 0, 'a new "New client" dialog opened');
+    });
+  }
+});

@@ -5,8 +5,8 @@
 // opener when it closes, opens with the focus in its first field (or on the dialog itself when
 // the toolkit would put it on the close button, whose tooltip would swallow the first Escape),
 // closes on one Escape wherever its focus is, keeps the focus inside while a button it held
-// turns disabled, and does not let a repeat of its press (Enter pressed twice) press its opener
-// once it has closed.
+// turns disabled, and does not let a repeat of a press of its buttons (Enter pressed twice on Save
+// or Cancel) press its opener once it has closed.
 import { useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { markDialogOpen } from '../../../app/openDialogs';
 import { useRestoreFocus } from '../../../app/useRestoreFocus';
@@ -135,6 +135,24 @@ export function useDialogFrame(open: boolean, busy: boolean, onClose: () => void
     document.addEventListener('keydown', onKey, true);
     return () => document.removeEventListener('keydown', onKey, true);
   }, [open, requestClose]);
+
+  // A press of any of its buttons may close it (Cancel, the close button, a step's own button), and
+  // its repeat would then press the opener just as the primary action's would: each press of a
+  // button counts for the refusal on closing.
+  useEffect(() => {
+    if (!open) return;
+    const onPress = (e: Event) => {
+      if (e instanceof KeyboardEvent && e.key !== 'Enter' && e.key !== ' ') return;
+      const target = e.target instanceof Element ? e.target : null;
+      if (target?.closest('button') && ref.current?.contains(target)) pressedAt.current = madeAt(e);
+    };
+    document.addEventListener('keydown', onPress, true);
+    document.addEventListener('click', onPress, true);
+    return () => {
+      document.removeEventListener('keydown', onPress, true);
+      document.removeEventListener('click', onPress, true);
+    };
+  }, [open]);
 
   // A focused button that turns disabled drops the focus to the page: take it back.
   useEffect(() => {
