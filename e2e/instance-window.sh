@@ -206,9 +206,27 @@ kill "$FIRST" 2>/dev/null; wait "$FIRST" 2>/dev/null; FIRST=""
 # Cases on a fresh data folder each, laid out before the first start.
 CASE=0
 # first_start [VAR=VALUE...]: starts the first instance of the case and waits for its window.
+# Starts the first instance in the background (FIRST). A start the X server turned away (Xvfb on a
+# loaded machine now and then refuses a connection) says so at once and is made again, once: the
+# cases are about what the program does with the display it gets.
+start_first() {
+  local tries
+  for tries in 1 2; do
+    env "$@" "$BIN" >/dev/null 2>"$ROOT/case-$CASE.err" &
+    FIRST=$!
+    for ((i = 0; i < 20; i++)); do
+      grep -q 'cannot open the display' "$ROOT/case-$CASE.err" 2>/dev/null && break
+      kill -0 "$FIRST" 2>/dev/null || break
+      { [ "$(windows)" -ge 1 ] || dialog; } && return 0
+      sleep 0.1
+    done
+    grep -q 'cannot open the display' "$ROOT/case-$CASE.err" 2>/dev/null || return 0
+    wait "$FIRST" 2>/dev/null
+    echo "note: case $CASE: the X server refused the first start's connection (try $tries)"
+  done
+}
 first_start() {
-  env "$@" "$BIN" >/dev/null 2>"$ROOT/case-$CASE.err" &
-  FIRST=$!
+  start_first "$@"
   for ((i = 0; i < 300; i++)); do
     [ "$(windows)" -ge 1 ] && return 0
     kill -0 "$FIRST" 2>/dev/null || break
@@ -286,8 +304,7 @@ end_first
 # end at once.
 new_case
 echo "not a database" >"$CASE_DATA/tovrin.db"
-env "${CASE_ENV[@]}" "$BIN" >/dev/null 2>"$ROOT/case-$CASE.err" &
-FIRST=$!
+start_first "${CASE_ENV[@]}"
 for ((i = 0; i < 300; i++)); do dialog && break; sleep 0.1; done
 if dialog; then
   later_start "while the first shows \"Tovrin could not start\": the later start hands over" 0 "${CASE_ENV[@]}"
