@@ -2,6 +2,7 @@
 // height the renderer lays out (the renderer breaks lines the same way).
 
 import { getMeasurer, type TextStyle } from '../fonts/measurer';
+import { mayHaveParts } from '../fonts/markClusters';
 import { roleLetterSpacing, roleMinSize, roleStyle, type Role, type RoleRef } from '../model/typography';
 import { resolveFace } from '../model/userFonts';
 import { isMoneyText } from '../model/format';
@@ -25,6 +26,19 @@ export const applyCaps = (role: RoleRef, text: string): string => (roleStyle(rol
  */
 export const drawnText = (role: RoleRef, text: string): string => applyCaps(role, text).replace(/\u00ad/g, '');
 export const withoutSoftHyphens = (text: string): string => text.replace(/\u00ad/g, '');
+
+/**
+ * A text as the kit hands it to the renderer: its letters with combining marks, and letters a font
+ * holds only as their parts, written in the form of the font that draws them (upper-cased first in
+ * a caps role), which is the form the measurer measures; any other text as it is.
+ */
+export function drawnLetters(role: RoleRef, text: string, o: TextOverrides = {}): string {
+  if (!mayHaveParts(text)) return text;
+  const s = roleTextStyle(role, o);
+  const cased = applyCaps(role, text);
+  const drawn = getMeasurer().drawnForm(cased, s.face, s.weight, s.italic);
+  return drawn === cased ? text : drawn;
+}
 
 /** The resolved drawing style of a role. */
 export function roleTextStyle(role: RoleRef, o: TextOverrides = {}): TextStyle {
