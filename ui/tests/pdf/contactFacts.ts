@@ -59,11 +59,16 @@ export function drawsWhole(layout: readonly NPage[], text: string): boolean {
   return whole;
 }
 
+/** Whether the characters of a text up to `at` end in an area code in brackets ("(080)"). */
+const closesAreaCode = (chars: readonly string[], at: number): boolean =>
+  /\(\+?[\d ]*\d\)$/.test(chars.slice(Math.max(0, at - 24), at + 1).join('').replace(/\p{Nd}/gu, '0'));
+
 /**
  * The line breaks that fall inside a word or a number of a text ("+91 9" / "4470", "(Sal" / "es)",
- * "+91 98450" / "12345", "1800-" / "425-1234", in any script's digits), each written as the
- * characters on both sides: a break is fine at a space and after punctuation, but not at a space
- * or a hyphen between two digits.
+ * "+91 98450" / "12345", "1800-" / "425-1234", "(080)" / "2661-2345", in any script's digits),
+ * each written as the characters on both sides: a break is fine at a space and after
+ * punctuation, but not at a space or a hyphen between two digits, nor after an area code in
+ * brackets.
  */
 export function breaksInside(layout: readonly NPage[], text: string): string[] {
   const inked: number[] = []; // the offset in the text of each character that is not a space
@@ -81,7 +86,8 @@ export function breaksInside(layout: readonly NPage[], text: string): string[] {
       const k = pos - span.at; // characters of the text before the break
       if (k <= 0 || k >= span.length) continue;
       const [before, after] = [inked[k - 1], inked[k]];
-      const inNumber = isDigit(chars[after]) && (isDigit(chars[before]) || (chars[before] === '-' && isDigit(chars[before - 1])));
+      const inNumber = isDigit(chars[after])
+        && (isDigit(chars[before]) || (chars[before] === '-' && isDigit(chars[before - 1])) || closesAreaCode(chars, before));
       if (!inNumber && (after - before > 1 || BREAKS_AFTER.has(chars[before]))) continue;
       found.push(`"${chars.slice(Math.max(0, before - 5), before + 1).join('')}" / "${chars.slice(after, after + 6).join('')}"`);
     }

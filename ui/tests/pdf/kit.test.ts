@@ -393,6 +393,13 @@ describe('chunkByWidth', () => {
     ['a space ends a piece too, and a number keeps its groups together', '+91 94470 00001 / +91 94470 00002', 18, ['+91 94470 00001 /', '+91 94470 00002']],
     ['a number wider than the width breaks between its groups', '+91 94470 00001 ext 21', 10, ['+91 94470', '00001 ext', '21']],
     ['a hyphen between digits holds the number together like a space', '1800-425-1234 (toll free)', 14, ['1800-425-1234', '(toll free)']],
+    ['an area code in brackets stays with its number', '(080) 2661-2345 / (080) 2661-2346', 17, ['(080) 2661-2345 /', '(080) 2661-2346']],
+    ['a bracketed word is no area code', '(Sales) 2661-2345', 9, ['(Sales)', '2661-2345']],
+    // A virama joins the consonant after it, where the segmenter parts them too (Kannada, Gurmukhi).
+    ['a Kannada conjunct is never torn at its virama', 'ಕಾರ್ಯಾಲಯ', 1, ['ಕಾ', 'ರ್ಯಾ', 'ಲ', 'ಯ']],
+    ['a Gurmukhi conjunct is never torn at its virama', 'ਸ੍ਰੀਮਾਨ', 1, ['ਸ੍ਰੀ', 'ਮਾ', 'ਨ']],
+    ['nor a Devanagari one, with a joiner or a non-joiner after its virama', 'क्\u200dषक्\u200cष', 1, ['क्\u200dष', 'क्\u200cष']],
+    ['Tamil\'s pulli ends its syllable, and a line may end there', 'கார்யாலயம்', 1, ['கா', 'ர்', 'யா', 'ல', 'ய', 'ம்']],
   ])('%s', (_label, text, width, expected) => {
     expect(chunkByWidth(text, (c) => widthOf(c) <= width)).toEqual(expected);
   });

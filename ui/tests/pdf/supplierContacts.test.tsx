@@ -104,7 +104,9 @@ describe('long contacts in the contact bands', () => {
 // from the others only to keep each of its numbers whole, and only room they can give while they
 // still fit: a number that cannot be whole (33 digits with no groups) leaves the address beside it
 // whole in slate-band's strip; a mobile beside an e-mail whose column is wider than its lines is
-// drawn whole in cobalt-stripe's footer, and 26 Tamil digits beside a short address in purple-pop's.
+// drawn whole in cobalt-stripe's footer, and 26 Tamil digits beside a short address in purple-pop's;
+// an area code in brackets stays on the line of its number in slate-band's strip (in Tamil's digits
+// and in 0–9), where the e-mail beside it leaves room.
 describe('a phone column beside the e-mail and the address', () => {
   const TAMIL_26 = inDigits('12345678901234567890123456', 0xbe6);
   it.each([
@@ -113,6 +115,8 @@ describe('a phone column beside the e-mail and the address', () => {
     ['cobalt-stripe', 'LETTER', CONTACT_PHONES[15], 'accounts.receivables.department@sri-venkateswara-precision-components.co.in',
       ['Unit 1204, Tower B, Prestige Tech Park', 'Outer Ring Road, Marathahalli', 'Bengaluru 560103', 'www.sahyadri-agro-foods.in'], 'joined', true],
     ['purple-pop', 'A4', TAMIL_26, CONTACT_EMAILS[30], ['12 Residency Road', 'Bengaluru, Karnataka 560025'], 'lines', true],
+    ['slate-band', 'A4', inDigits('(080) 2661-2345 Ext. 21 / 22 / 23', 0xbe6), CONTACT_EMAILS[30], ['12 Residency Road', 'Bengaluru, Karnataka 560025'], 'joined', true],
+    ['slate-band', 'LETTER', '(080) 2661-2345 / (080) 2661-2346', CONTACT_EMAILS[30], ['12 Residency Road', 'Bengaluru, Karnataka 560025'], 'joined', true],
   ] as const)('%s on %s', async (templateId, paper, phone, email, addressLines, addressAs, phoneWhole) => {
     const c = contactsCase(2, image, phone, email, paper);
     const model = { ...c.model, supplier: { ...c.model.supplier, addressLines: [...addressLines] } };

@@ -5,6 +5,7 @@ import * as fontkit from 'fontkit';
 import { getScript } from 'unicode-properties';
 import { fallbackChain, familyCovers } from './catalogue';
 import { catalogueFace, isDiscovering, isLoaded, loadedFile, loadedGeneration, want, type CatalogueFaceRef } from './loadedFaces';
+import { hasParts, isCombiningMark, markClusters, mayHaveParts, typedOffsets } from './markClusters';
 import type { ParsedFont } from './parsedFont';
 import { setUserFontParser, userFamilyFont } from './userFamilies';
 
@@ -21,6 +22,11 @@ export interface TextStyle {
 export interface Measurer {
   measureWidth(text: string, face: string, weight: number, italic: boolean | undefined, size: number, letterSpacing?: number): number;
   wrapLines(text: string, width: number, style: TextStyle): string[];
+  /**
+   * The text as it is handed to the renderer: each letter with combining marks, and each letter a
+   * font holds only as its parts, in the form of the font that draws it (see markClusters).
+   */
+  drawnForm(text: string, face: string, weight: number, italic?: boolean): string;
   /** The characters of a text that no font of the family's chain can print, each once. */
   missing(text: string, face?: string, weight?: number, italic?: boolean): number[];
   /** The font that draws a family at a weight and style, or none. */
@@ -206,7 +212,7 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     const key = textKey(text, face, weight, italic);
     const kept = runsCache.get(key, generation);
     if (kept) return kept;
-    const out = textRuns(text, face, weight, italic);
+    const out = textRuns(drawnForm(text, face, weight, italic), face, weight, italic);
     if (loadedGeneration() === generation && !out.some(([font]) => standIns.has(font))) runsCache.set(key, out);
     return out;
   }
@@ -248,14 +254,44 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
       if (!own) throw new Error(`no font for ${face}`);
       return own;
     };
+    /** The first font of the chain that has every character of a letter and its marks. */
+    const pickWhole = (cps: readonly number[]): ParsedFont | undefined => {
+      for (let i = 0; i < chain.length; i += 1) {
+        if (unloaded[i] && !cps.every((cp) => familyCovers(chain[i], cp))) continue;
+        const f = at(i);
+        if (f && cps.every((cp) => f.hasGlyphForCodePoint(cp))) return f;
+      }
+      return undefined;
+    };
     const starts = scriptRunStarts(text);
     const out: Array<[ParsedFont, string]> = [];
     let current: ParsedFont | undefined;
     let buf = '';
     let index = 0;
+    // A letter with combining marks is drawn whole in the first font that has it all, so that its
+    // marks are attached to it; its marks follow it into that font.
+    let letterFont: ParsedFont | undefined;
+    let marksLeft = 0;
     for (const ch of text) {
       const cp = ch.codePointAt(0) as number;
-      const font = current && (keepsPreviousFont(cp) || (isSharedDanda(cp) && current.hasGlyphForCodePoint(cp))) ? current : pick(cp);
+      let font: ParsedFont;
+      if (marksLeft > 0) {
+        marksLeft -= 1;
+        font = letterFont as ParsedFont;
+      } else {
+        font = current && (keepsPreviousFont(cp) || (isSharedDanda(cp) && current.hasGlyphForCodePoint(cp))) ? current : pick(cp);
+        const after = index + ch.length;
+        if (after < text.length && isCombiningMark(text.charCodeAt(after)) && !isCombiningMark(cp)) {
+          const letter = [cp];
+          for (let k = after; k < text.length && isCombiningMark(text.charCodeAt(k)); k += 1) letter.push(text.charCodeAt(k));
+          const whole = pickWhole(letter);
+          if (whole) {
+            font = whole;
+            letterFont = whole;
+            marksLeft = letter.length - 1;
+          }
+        }
+      }
       if ((font !== current || starts.has(index)) && buf) {
         out.push([current as ParsedFont, buf]);
         buf = '';
@@ -265,6 +301,52 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
       index += ch.length;
     }
     if (buf && current) out.push([current, buf]);
+    return out;
+  }
+
+  const forms = keptWhileFacesStay<string>();
+
+  /**
+   * A letter (with its marks) in the form of the first font of the chain that draws all of it: as
+   * the font library shapes it there (composed where that font has the composed letter, else as
+   * its parts); as typed when no font draws it; null while a font it may need is not loaded yet.
+   */
+  function letterForm(letter: string, face: string, weight: number, italic: boolean): string | null {
+    const parts = Array.from(letter.normalize('NFD'), (c) => c.codePointAt(0) as number);
+    const whole = Array.from(letter.normalize('NFC'), (c) => c.codePointAt(0) as number);
+    for (const family of fallbackChain(face)) {
+      const ref = catalogueFace(family, weight, italic);
+      if (ref && !isLoaded(ref) && !parts.every((cp) => familyCovers(family, cp)) && !whole.every((cp) => familyCovers(family, cp))) continue;
+      const font = fontFor(family, weight, italic);
+      if (!font) continue;
+      if (standIns.has(font)) return null;
+      const cps = (font.layout(letter, undefined, undefined, undefined, 'ltr').glyphs ?? []).flatMap((g) => g.codePoints ?? []);
+      if (cps.length > 0 && cps.every((cp) => font.hasGlyphForCodePoint(cp))) return String.fromCodePoint(...cps);
+    }
+    return letter;
+  }
+
+  /** A text's letters as typed and in the form they are drawn in, pair by pair. */
+  function letterForms(text: string, face: string, weight: number, italic: boolean): Array<[string, string]> {
+    const generation = loadedGeneration();
+    return markClusters(text).map((letter) => {
+      if (!hasParts(letter)) return [letter, letter];
+      const key = textKey(letter, face, weight, italic);
+      let form = forms.get(key, generation);
+      if (form === undefined) {
+        const found = letterForm(letter, face, weight, italic);
+        if (found === null) return [letter, letter];
+        form = found;
+        if (loadedGeneration() === generation) forms.set(key, form);
+      }
+      return [letter, form];
+    });
+  }
+
+  function drawnForm(text: string, face: string, weight: number, italic = false): string {
+    if (!mayHaveParts(text)) return text;
+    let out = '';
+    for (const [, form] of letterForms(text, face, weight, italic)) out += form;
     return out;
   }
 
@@ -302,20 +384,29 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
    * when the run ends with a hyphen-minus.
    */
   function linePieces(text: string, style: TextStyle): string[] {
-    const all = runs(text, style.face, style.weight, style.italic ?? false);
+    const italic = style.italic ?? false;
+    const all = runs(text, style.face, style.weight, italic);
     if (all.length <= 1) return breakPieces(text);
+    // The runs are of the text as drawn; its breaks, between letters, are found in the text as typed.
+    const drawn = drawnForm(text, style.face, style.weight, italic);
+    const forms = drawn === text ? null : letterForms(text, style.face, style.weight, italic);
+    const typedAt = forms ? typedOffsets(forms.map(([t]) => t), forms.map(([, d]) => d)) : null;
     const cuts: number[] = [];
+    const cut = (at: number) => {
+      const typed = typedAt ? typedAt.get(at) : at;
+      if (typed !== undefined) cuts.push(typed);
+    };
     let s = 0;
     for (const [, runText] of all) {
       const e = s + runText.length;
       let at = s;
       for (const piece of breakPieces(runText)) {
         at += piece.length;
-        if (at < e) cuts.push(at);
+        if (at < e) cut(at);
       }
-      if (e < text.length) {
-        const before = text[e - 1];
-        if (before === ' ' || (before === '-' && text[e] !== ' ')) cuts.push(e);
+      if (e < drawn.length) {
+        const before = drawn[e - 1];
+        if (before === ' ' || (before === '-' && drawn[e] !== ' ')) cut(e);
       }
       s = e;
     }
@@ -418,17 +509,25 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
   function missing(text: string, face = 'IBM Plex Sans', weight = 400, italic = false): number[] {
     const chain = fallbackChain(face);
     const out: number[] = [];
-    for (const ch of text) {
-      const cp = ch.codePointAt(0) as number;
-      if (!needsGlyph(cp) || out.includes(cp)) continue;
-      if (!chain.some((f) => familyHas(f, weight, italic, cp))) out.push(cp);
+    const has = (cp: number) => chain.some((f) => familyHas(f, weight, italic, cp));
+    // A letter some family holds whole, composed or in its parts, is printed in that form.
+    const printable = (letter: string) => hasParts(letter)
+      && [letter.normalize('NFC'), letter.normalize('NFD')].some((form) => chain.some((f) => Array.from(form).every((c) => familyHas(f, weight, italic, c.codePointAt(0) as number))));
+    const byLetter = mayHaveParts(text);
+    for (const letter of byLetter ? markClusters(text) : [text]) {
+      if (byLetter && printable(letter)) continue;
+      for (const ch of letter) {
+        const cp = ch.codePointAt(0) as number;
+        if (!needsGlyph(cp) || out.includes(cp)) continue;
+        if (!has(cp)) out.push(cp);
+      }
     }
     return out;
   }
 
   const kept = () => ({ runs: runsCache.size(), widths: widthCache.size(), extents: extents.size() });
 
-  return { measureWidth, wrapLines, missing, fontFor, lineExtent, kept };
+  return { measureWidth, wrapLines, drawnForm, missing, fontFor, lineExtent, kept };
 }
 
 let installed: Measurer | null = null;

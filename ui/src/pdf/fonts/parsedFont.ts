@@ -9,7 +9,7 @@ export interface ParsedFont {
   glyphForCodePoint(cp: number): { id: number };
   layout(text: string, features?: unknown, script?: unknown, language?: unknown, direction?: string): {
     positions: Array<{ xAdvance: number }>;
-    glyphs?: Array<{ cbox: { minY: number; maxY: number } }>;
+    glyphs?: Array<{ cbox: { minY: number; maxY: number }; codePoints?: number[] }>;
   };
   ascent: number;
   descent: number;

@@ -10,7 +10,7 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
 import { useTableSegment } from './segments';
-import { cellLineLayout, chunkedFit, fittedLine, wrappedFit, measureRole, cellLines, cellLineRooms, gridBorderWidths, innerRuleWidths, textLeading, withoutSoftHyphens, type Cell, type CellLine } from './measure';
+import { cellLineLayout, chunkedFit, drawnLetters, fittedLine, wrappedFit, measureRole, cellLines, cellLineRooms, gridBorderWidths, innerRuleWidths, textLeading, withoutSoftHyphens, type Cell, type CellLine } from './measure';
 
 type Style = Record<string, unknown>;
 
@@ -91,7 +91,7 @@ export function Txt(p: TxtProps) {
   }
   return (
     <Text {...bid(p.id)} {...(p.cutFrom !== undefined ? { cutFrom: p.cutFrom } : {})} style={{ ...style, ...(p.style ?? {}) } as never}>
-      {withoutSoftHyphens(p.children ?? '')}
+      {drawnLetters(p.role, withoutSoftHyphens(p.children ?? ''), p)}
     </Text>
   );
 }
@@ -116,7 +116,7 @@ export function RenderTxt(p: RenderTxtProps) {
       {...bid(p.id)}
       fixed={p.fixed}
       style={{ ...style, ...(p.style ?? {}) } as never}
-      render={({ pageNumber, totalPages }) => p.render({ pageNumber, totalPages: totalPages ?? 0 })}
+      render={({ pageNumber, totalPages }) => drawnLetters(p.role, p.render({ pageNumber, totalPages: totalPages ?? 0 }), p)}
     />
   );
 }

@@ -2,6 +2,7 @@
 // height the renderer lays out (the renderer breaks lines the same way).
 
 import { getMeasurer, type TextStyle } from '../fonts/measurer';
+import { mayHaveParts } from '../fonts/markClusters';
 import { roleLetterSpacing, roleMinSize, roleStyle, type Role, type RoleRef } from '../model/typography';
 import { resolveFace } from '../model/userFonts';
 import { isMoneyText } from '../model/format';
@@ -25,6 +26,19 @@ export const applyCaps = (role: RoleRef, text: string): string => (roleStyle(rol
  */
 export const drawnText = (role: RoleRef, text: string): string => applyCaps(role, text).replace(/\u00ad/g, '');
 export const withoutSoftHyphens = (text: string): string => text.replace(/\u00ad/g, '');
+
+/**
+ * A text as the kit hands it to the renderer: its letters with combining marks, and letters a font
+ * holds only as their parts, written in the form of the font that draws them (upper-cased first in
+ * a caps role), which is the form the measurer measures; any other text as it is.
+ */
+export function drawnLetters(role: RoleRef, text: string, o: TextOverrides = {}): string {
+  if (!mayHaveParts(text)) return text;
+  const s = roleTextStyle(role, o);
+  const cased = applyCaps(role, text);
+  const drawn = getMeasurer().drawnForm(cased, s.face, s.weight, s.italic);
+  return drawn === cased ? text : drawn;
+}
 
 /** The resolved drawing style of a role. */
 export function roleTextStyle(role: RoleRef, o: TextOverrides = {}): TextStyle {
@@ -254,31 +268,50 @@ const SEPARATORS = '@./-_';
 const joinsNumber = (before: string | undefined, ch: string, next: string | undefined): boolean =>
   (ch === ' ' || ch === '-') && isDigit(before) && isDigit(next);
 
-/** Whether a line break before `cps[at]` falls inside a number: between two digits, or after a hyphen that joins two. */
+/** An area code in brackets at the end of a text ("(080)", "(+91 80)"): part of the number after it. */
+const AREA_CODE_END = new RegExp(`\\(\\+?${DIGIT_CLASS}(?:${DIGIT_CLASS}| )*\\)$`);
+
+/** Whether `chars[at]` closes an area code in brackets. */
+function closesAreaCode(chars: string | readonly string[], at: number): boolean {
+  if (chars[at] !== ')') return false;
+  const from = Math.max(0, at - 24);
+  return AREA_CODE_END.test(typeof chars === 'string' ? chars.slice(from, at + 1) : chars.slice(from, at + 1).join(''));
+}
+
+/**
+ * Whether a line break before `cps[at]` falls inside a number: between two digits, after a hyphen
+ * that joins two, or after an area code in brackets (and the space after it).
+ */
 const breaksNumber = (cps: readonly string[], at: number): boolean =>
-  isDigit(cps[at]) && (isDigit(cps[at - 1]) || joinsNumber(cps[at - 2], cps[at - 1], cps[at]));
+  isDigit(cps[at]) && (isDigit(cps[at - 1]) || joinsNumber(cps[at - 2], cps[at - 1], cps[at])
+    || closesAreaCode(cps, cps[at - 1] === ' ' ? at - 2 : at - 1));
 
 /**
  * The pieces a text breaks into chunks at: each ends just after one of "@", ".", "/", "-" and
  * "_" or after a space (with the spaces that follow), but not at a space or a hyphen between two
- * digits (of any script: "+९१ ९८४५० १२३४५" is one number as "+91 98450 12345" is), so that a
- * phone number's groups ("+91 94470 00001", "1800-425-1234") stay together while there is room
- * for them. Spaces after a piece belong to it.
+ * digits (of any script: "+९१ ९८४५० १२३४५" is one number as "+91 98450 12345" is) nor at the space
+ * after an area code in brackets, so that a phone number's groups ("+91 94470 00001",
+ * "1800-425-1234", "(080) 2661-2345") stay together while there is room for them. Spaces after a
+ * piece belong to it.
  */
 function chunkPieces(text: string): string[] {
   const pieces: string[] = [];
   let from = 0;
   let before: string | undefined; // the last character other than a space before the current one
+  let beforeAt = -1; // and where it is
   for (let i = 0; i < text.length; i += 1) {
     const ch = text[i];
     const next = text[i + 1];
     const breakAfter = (ch === ' ' || SEPARATORS.includes(ch)) && next !== undefined && next !== ' '
-      && !joinsNumber(before, ch, next);
+      && !joinsNumber(before, ch, next) && !(ch === ' ' && isDigit(next) && closesAreaCode(text, beforeAt));
     if (breakAfter) {
       pieces.push(text.slice(from, i + 1));
       from = i + 1;
     }
-    if (ch !== ' ') before = ch;
+    if (ch !== ' ') {
+      before = ch;
+      beforeAt = i;
+    }
   }
   if (from < text.length) pieces.push(text.slice(from));
   return pieces;
@@ -330,6 +363,23 @@ const GRAPHEMES = new Intl.Segmenter('und', { granularity: 'grapheme' });
 /** Characters each of which is a grapheme of its own whatever stands beside it: printable ASCII, and Latin letters and signs up to U+024F. */
 const ONE_PER_CHARACTER = /^[\x20-\x7e\xa0-\u024f]*$/;
 
+/**
+ * A virama that joins the consonant after it into a conjunct (Devanagari to Malayalam, not Tamil's
+ * pulli, which ends a syllable as ordinary writing), with a joiner or non-joiner after it; or any
+ * virama followed by a joiner, which asks for the joined form.
+ */
+const JOINING_VIRAMA = /(?:[\u094d\u09cd\u0a4d\u0acd\u0b4d\u0c4d\u0ccd\u0d4d][\u200c\u200d]?|[\u0bcd\u0dca]\u200d)$/;
+
+/**
+ * Whether a grapheme ends in a virama that joins the letter the next one starts with (of the same
+ * script): a break there would tear a conjunct ("ಕಾರ್ | ಯಾಲಯ", "ਸ੍ | ਰੀ"), so the two are one piece.
+ */
+function joinsNextLetter(grapheme: string, next: string): boolean {
+  const end = JOINING_VIRAMA.exec(grapheme);
+  // Each of these scripts has a block of its own, of 128 characters.
+  return end !== null && next.charCodeAt(0) >> 7 === end[0].charCodeAt(0) >> 7 && /^\p{L}/u.test(next);
+}
+
 /** Texts already segmented (segmenting costs far more than measuring): a text is chunked at several sizes in turn. */
 const segmented = new Map<string, readonly string[]>();
 const SEGMENTED_MOST = 256;
@@ -337,14 +387,19 @@ const SEGMENTED_MOST = 256;
 /**
  * A text's grapheme clusters, in order: the least pieces it may be broken into. A break inside
  * one would part a consonant from its vowel sign or the letters of a conjunct in a script of
- * India (ruining their shaping), or a letter from its accent. The array is shared: not to be changed.
+ * India (ruining their shaping), or a letter from its accent; a conjunct the segmenter parts at
+ * its virama (Kannada's, Gurmukhi's) is kept whole. The array is shared: not to be changed.
  */
 export function graphemes(text: string): readonly string[] {
   if (ONE_PER_CHARACTER.test(text)) return Array.from(text);
   let out = segmented.get(text);
   if (!out) {
     const parts: string[] = [];
-    for (const { segment } of GRAPHEMES.segment(text)) parts.push(segment);
+    for (const { segment } of GRAPHEMES.segment(text)) {
+      const last = parts.length - 1;
+      if (last >= 0 && joinsNextLetter(parts[last], segment)) parts[last] += segment;
+      else parts.push(segment);
+    }
     if (segmented.size >= SEGMENTED_MOST) segmented.clear();
     segmented.set(text, parts);
     out = parts;
