@@ -141,6 +141,7 @@ describe('shortcuts', () => {
     ['Ctrl+S elsewhere', key('s', ctrl), { ...editing, active: false }, null],
     ['Ctrl+L', key('l', ctrl), editing, 'addLine'],
     ['Ctrl+Enter', key('Enter', ctrl), editing, 'issue'],
+    ['Ctrl+Enter held: its repeat issues nothing', key('Enter', { ctrlKey: true, repeat: true }), editing, 'swallow'],
     ['Ctrl+Enter in the issued view', key('Enter', ctrl), { ...editing, issued: true }, null],
     ['Ctrl+L in the issued view', key('l', ctrl), { ...editing, issued: true }, null],
     ['Ctrl+Shift+N', key('N', { ctrlKey: true, shiftKey: true }), editing, null],
