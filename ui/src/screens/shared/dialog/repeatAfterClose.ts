@@ -17,10 +17,10 @@ const inOpenDialog = (el: EventTarget | null): boolean => el instanceof Element 
 /**
  * Called as a dialog closes, `pressedAt` being when its press was made (see pressedAt of the press
  * rule; -Infinity: never pressed): refuses a press made before `pressedAt` + the double-press time
- * of the control outside dialogs that takes the focus first, and any repeat of a key held down
- * there, while it keeps it. Ends at the first key (not a repeat) or pointer press made after that
- * time, or once the focus moves on. Answers what ends the
- * refusal at once.
+ * of the control outside dialogs that takes the focus first, and a repeat of such a press there
+ * (a key held down) whenever it comes, while the control keeps the focus. Ends at the first key
+ * (not a repeat) or pointer press made after that time, or once the focus moves on. Answers what
+ * ends the refusal at once.
  */
 export function refuseRepeatedPress(pressedAt: number): () => void {
   if (!Number.isFinite(pressedAt)) return () => {};
