@@ -11,8 +11,8 @@ const folded = (text: string): string => text.trim().toLowerCase();
 export function wholeNameFirst<T>(listed: T[], search: string, namesOf: (item: T) => readonly string[]): T[] {
   const q = folded(search);
   if (q === '') return listed;
-  const whole = (item: T) => namesOf(item).some((name) => folded(name) === q);
-  const first = listed.filter(whole);
-  if (first.every((item, i) => listed[i] === item)) return listed;
-  return [...first, ...listed.filter((item) => !whole(item))];
+  const first: T[] = [];
+  const rest: T[] = [];
+  for (const item of listed) (namesOf(item).some((name) => folded(name) === q) ? first : rest).push(item);
+  return first.every((item, i) => listed[i] === item) ? listed : [...first, ...rest];
 }
