@@ -1,7 +1,7 @@
 // Every action that stores something acts once per press, in Chromium against tovrin-host: real
 // double clicks (two mouse clicks 15, 40 and 150 ms apart at the same spot) and Enter pressed
 // twice on every storing dialog and button send its command once, also when the page gets the
-// second Enter long after it was pressed; a shortcut pressed right after
+// second Enter long after it was pressed, and Enter held down on a dialog's button stores once; a shortcut pressed right after
 // a dialog was closed acts; a dialog that is checking a backup stays on screen through Escape,
 // also on a slow machine; a press whose save failed is sent again when pressed at once. Commands
 // are counted as the page sends them.
@@ -15,7 +15,7 @@ import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { until } from './support/until.mjs';
 import { dialogFocusPlaced } from './support/dialogFocus.mjs';
 import { holdCommand } from './support/heldCommand.mjs';
-import { pressMadeAt } from './support/keyMadeAt.mjs';
+import { holdMadeAt, pressMadeAt } from './support/keyMadeAt.mjs';
 
 let app;
 let site;
@@ -616,6 +616,59 @@ describe('a dialog closed by another of its buttons: the repeat of that press op
       await pressMadeAt(page, 'Enter', at + 50);
       await settled();
       assert.equal(await dialog('New client').count(), 0, 'a new "New client" dialog opened');
+    });
+  }
+});
+
+describe('a key held down presses once', { skip: SKIP_BROWSER }, () => {
+  // Enter held on a dialog's button: its first keydown stores and closes the dialog, the focus goes
+  // back to the opener, and the key's repeats, made past the double-press time as the system
+  // repeats a held key, come there before its release.
+  const CASES = [
+    {
+      what: '"Save client" of "New client"',
+      command: 'save_client',
+      dialog: 'New client',
+      opener: async () => {
+        await nav('Clients').click();
+        await page.getByRole('tab', { name: 'Clients' }).click();
+        return page.getByRole('button', { name: 'Add client' });
+      },
+      fill: (d) => d.getByLabel('Client name').fill('Held Enter Traders'),
+      button: 'Save client',
+    },
+    {
+      what: '"Record payment"',
+      command: 'record_payment',
+      // Whichever invoice the click on the list opened: the list may still move under the pointer.
+      dialog: /^Record payment for INV\/2026-/,
+      opener: async () => {
+        await openInvoice('INV/2026-001');
+        return page.getByRole('toolbar', { name: 'Invoice actions' }).getByRole('button', { name: 'Record payment' });
+      },
+      fill: (d) => d.getByLabel('Amount received (₹)').fill('1'),
+      button: 'Record payment',
+    },
+  ];
+  for (const c of CASES) {
+    it(`Enter held on ${c.what}: ${c.command} once, and the dialog does not open again`, async () => {
+      const opener = await c.opener();
+      await opener.click();
+      const d = dialog(c.dialog);
+      await c.fill(d);
+      await dialogFocusPlaced(page);
+      await d.getByRole('button', { name: c.button, exact: true }).focus();
+      const start = count(c.command);
+      const at = Date.now();
+      const held = await holdMadeAt(page, 'Enter', at);
+      await d.waitFor({ state: 'hidden' });
+      await until(() => opener.evaluate((el) => document.activeElement === el), 'the focus back on the opener');
+      for (const ms of [660, 700, 740, 780]) await held.repeat(at + ms);
+      await held.release(at + 800);
+      await settled();
+      assert.equal(count(c.command) - start, 1, `${c.command} per press`);
+      assert.equal(await dialog(c.dialog).count(), 0, 'the dialog opened again');
+      await dismissToasts(page);
     });
   }
 });

@@ -8,11 +8,28 @@ const KEYS = {
 
 const sessions = new WeakMap();
 
-/** Presses `key` (Enter or Space: down, then up 10 ms later) on `page`, made at `at` (ms since 1970). */
-export async function pressMadeAt(page, key, at) {
+/** Sends `key`'s keydown (a repeat of a key held down when `autoRepeat`) or keyup to `page`, made at `at`. */
+async function send(page, type, key, at, autoRepeat = false) {
   if (!sessions.has(page)) sessions.set(page, page.context().newCDPSession(page));
   const cdp = await sessions.get(page);
   const { text, ...k } = KEYS[key];
-  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key, ...k, text, timestamp: at / 1000 });
-  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key, ...k, timestamp: (at + 10) / 1000 });
+  await cdp.send('Input.dispatchKeyEvent', { type, key, ...k, ...(type === 'keyDown' ? { text, autoRepeat } : {}), timestamp: at / 1000 });
+}
+
+/** Presses `key` (Enter or Space: down, then up 10 ms later) on `page`, made at `at` (ms since 1970). */
+export async function pressMadeAt(page, key, at) {
+  await send(page, 'keyDown', key, at);
+  await send(page, 'keyUp', key, at + 10);
+}
+
+/**
+ * Holds `key` down on `page` from `at`: answers the key's repeats (`repeat(at)`, each a keydown
+ * whose `repeat` is set, as the system sends while the key stays down) and its release (`release(at)`).
+ */
+export async function holdMadeAt(page, key, at) {
+  await send(page, 'keyDown', key, at);
+  return {
+    repeat: (when) => send(page, 'keyDown', key, when, true),
+    release: (when) => send(page, 'keyUp', key, when),
+  };
 }

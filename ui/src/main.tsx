@@ -5,6 +5,8 @@ import { createRoot } from 'react-dom/client';
 import { App } from './App';
 // The page's watch over the focus: no keyboard action leaves it on the page itself.
 import './app/focusPlacement';
+// A key held down presses once: its repeats press nothing.
+import './app/heldKeys';
 import { askFirstReads, firstSettingsWithin } from './app/firstReads';
 import { RootErrorBoundary } from './app/RootErrorBoundary';
 import { ToastProvider } from './app/ToastProvider';

@@ -33,11 +33,13 @@ describe('form', () => {
     expect(kept).toMatchObject({ notes: 'Mine', placeOfSupply: '29', dueDate: '2026-04-09' });
   });
 
-  it('searches saved clients by name or GSTIN, trimmed and case-blind', () => {
+  it('searches saved clients by name or GSTIN, trimmed and case-blind, a whole name first', () => {
     const list = [client({ name: 'Acme Pvt' }), client({ name: 'Bolt', gstin: '27AAPFU0939F1ZV' })];
     expect(matchingClients(list, ' acme ').map((c) => c.name)).toEqual(['Acme Pvt']);
     expect(matchingClients(list, 'aapfu').map((c) => c.name)).toEqual(['Bolt']);
     expect(matchingClients(list, '')).toHaveLength(2);
+    const traders = [client({ name: 'Asha Traders' }), client({ name: 'Traders' }), client({ name: 'Kiran Traders Union' })];
+    expect(matchingClients(traders, ' traders ').map((c) => c.name)).toEqual(['Traders', 'Asha Traders', 'Kiran Traders Union']);
   });
 
   it('a preset replaces the blank line of a fresh form, then appends', () => {
@@ -141,6 +143,7 @@ describe('shortcuts', () => {
     ['Ctrl+S elsewhere', key('s', ctrl), { ...editing, active: false }, null],
     ['Ctrl+L', key('l', ctrl), editing, 'addLine'],
     ['Ctrl+Enter', key('Enter', ctrl), editing, 'issue'],
+    ['Ctrl+Enter held: its repeat issues nothing', key('Enter', { ctrlKey: true, repeat: true }), editing, 'swallow'],
     ['Ctrl+Enter in the issued view', key('Enter', ctrl), { ...editing, issued: true }, null],
     ['Ctrl+L in the issued view', key('l', ctrl), { ...editing, issued: true }, null],
     ['Ctrl+Shift+N', key('N', { ctrlKey: true, shiftKey: true }), editing, null],

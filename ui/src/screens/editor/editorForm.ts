@@ -11,6 +11,7 @@ import type { Client, InvoiceInput, ItemPreset } from '../../app/records';
 import type { Finding } from '../../pdf/audit/audit';
 import { unprintableText } from '../../pdf/audit/unprintable';
 import { LINE_MONEY_RANGE, MONEY_RANGE, TAX_RATE_RANGE, numberRangeError } from '../shared/fields/numberRange';
+import { wholeNameFirst } from '../shared/fields/wholeName';
 
 type EditorSettings = Pick<
   Settings,
@@ -67,11 +68,12 @@ export function withClient(form: InvoiceForm, client: Client): InvoiceForm {
   return next;
 }
 
-/** Saved clients whose name or GSTIN contains the typed text. */
+/** Saved clients whose name or GSTIN contains the typed text; a client whose whole name it is comes first. */
 export function matchingClients(clients: readonly Client[], typed: string): Client[] {
   const q = typed.trim().toLowerCase();
   if (q === '') return [...clients];
-  return clients.filter((c) => c.name.toLowerCase().includes(q) || c.gstin.toLowerCase().includes(q));
+  const found = clients.filter((c) => c.name.toLowerCase().includes(q) || c.gstin.toLowerCase().includes(q));
+  return wholeNameFirst(found, q, (c) => [c.name]);
 }
 
 export function lineFromPreset(preset: ItemPreset, settings: Pick<Settings, 'defaultHsnSac'>): FormLine {

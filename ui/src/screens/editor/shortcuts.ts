@@ -8,6 +8,8 @@ export interface KeyLike {
   metaKey: boolean;
   shiftKey: boolean;
   altKey: boolean;
+  /** A keydown of a key held down. */
+  repeat?: boolean;
 }
 
 export interface ShortcutContext {
@@ -22,6 +24,12 @@ export interface ShortcutContext {
 }
 
 export function shortcutFor(e: KeyLike, ctx: ShortcutContext): ShortcutAction | null {
+  const action = shortcutOf(e, ctx);
+  // A shortcut held down acts once: its repeats are the same press.
+  return action !== null && e.repeat === true ? 'swallow' : action;
+}
+
+function shortcutOf(e: KeyLike, ctx: ShortcutContext): ShortcutAction | null {
   const mod = e.ctrlKey || e.metaKey;
   const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
   // The page cannot be reloaded from the keyboard: the form would be lost.

@@ -86,6 +86,7 @@ export function OptionPicker({ id, label, value, onChange, items, error, disable
       itemKey={(e) => e.name}
       searchItems={(text) => entries.filter((e) => entryMatches(e, text))}
       itemToString={(e) => (e ? entryText(e) : '')}
+      nameOf={(e) => e.label}
       selectedItem={selected}
       shouldFilterItem={({ item, inputValue }) => entryListed(item, inputValue ?? '', selected)}
       helperText={hint}

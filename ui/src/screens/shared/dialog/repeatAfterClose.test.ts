@@ -53,6 +53,20 @@ describe('refuseRepeatedPress', () => {
     expect(press(button(pressed), key, ctrl, at)).toBe(refused);
   });
 
+  it('a key held on the opener: its repeats are refused past the double-press time, and end nothing', () => {
+    document.body.innerHTML = '<button data-name="opener"></button>';
+    const pressedAt = performance.now() - 800;
+    end = refuseRepeatedPress(pressedAt);
+    button('opener').focus();
+    const refused = [660, 700].map((made) => {
+      const repeat = new KeyboardEvent('keydown', { key: 'Enter', repeat: true, bubbles: true, cancelable: true });
+      Object.defineProperty(repeat, 'timeStamp', { value: pressedAt + made });
+      button('opener').dispatchEvent(repeat);
+      return repeat.defaultPrevented;
+    });
+    expect(refused).toEqual([true, true]);
+  });
+
   it('without a press of the dialog nothing is refused', () => {
     document.body.innerHTML = '<button data-name="opener"></button>';
     end = refuseRepeatedPress(-Infinity);

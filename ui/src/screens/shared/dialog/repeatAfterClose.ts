@@ -3,7 +3,8 @@
 // would press that control and open the dialog afresh. So a plain Enter or Space made within a
 // double press's time of the dialog's own press, on the control the focus went back to, does
 // nothing, until the focus moves on (a press meant for another control acts). A press counts from
-// when it was made: a busy page may get the second press long after the dialog has closed.
+// when it was made: a busy page may get the second press long after the dialog has closed. A key
+// held down is one press: its repeats are refused, and only a key pressed anew ends the refusal.
 import { DOUBLE_PRESS_MS, pressedAt as madeAt } from '../press/useOnePress';
 
 type KeyLike = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey'>;
@@ -16,9 +17,10 @@ const inOpenDialog = (el: EventTarget | null): boolean => el instanceof Element 
 /**
  * Called as a dialog closes, `pressedAt` being when its press was made (see pressedAt of the press
  * rule; -Infinity: never pressed): refuses a press made before `pressedAt` + the double-press time
- * of the control outside dialogs that takes the focus first, while it keeps it. Ends at the first
- * key or pointer press made after that time, or once the focus moves on. Answers what ends the
- * refusal at once.
+ * of the control outside dialogs that takes the focus first, and a repeat of such a press there
+ * (a key held down) whenever it comes, while the control keeps the focus. Ends at the first key
+ * (not a repeat) or pointer press made after that time, or once the focus moves on. Answers what
+ * ends the refusal at once.
  */
 export function refuseRepeatedPress(pressedAt: number): () => void {
   if (!Number.isFinite(pressedAt)) return () => {};
@@ -32,7 +34,8 @@ export function refuseRepeatedPress(pressedAt: number): () => void {
     else if (e.target !== returnedTo) off();
   };
   const onKey = (e: KeyboardEvent) => {
-    if (madeAt(e) >= until) return off();
+    // A repeat of a key held down is the press that key made, however long after it comes.
+    if (!e.repeat && madeAt(e) >= until) return off();
     if (!pressesControl(e) || returnedTo === null || e.target !== returnedTo) return;
     e.preventDefault();
     e.stopPropagation();

@@ -145,6 +145,8 @@ describe('a list picker whose owner narrows the list to the search, a step after
     { id: 3, name: 'Kalpana', address: 'Hosur Road', code: 'KA01' },
     { id: 1, name: 'Kaveri', address: 'MG Road', code: 'KA02' },
     { id: 2, name: 'Sahyadri', address: 'Pune', code: 'MH01' },
+    { id: 4, name: 'Nandi Hills', address: 'Chikkaballapur', code: 'TN01' },
+    { id: 5, name: 'Nandi', address: 'Hosur', code: 'TN02' },
   ];
   const matching = (text: string) => {
     const q = text.trim().toLowerCase();
@@ -205,6 +207,10 @@ describe('a list picker whose owner narrows the list to the search, a step after
     ['a search that lists nothing, Enter before the list is drawn, Tab', true, [type('zzz'), key('Enter'), tab], [], 'Sahyadri'],
     ['a search that lists nothing, Tab before the list is drawn', true, [type('zzz'), tab], [], 'Sahyadri'],
     ['a search, Escape, Enter: the field shows the chosen entry again, no search', false, [...keyByKey('ka'), key('Escape'), key('Enter')], [], 'Sahyadri'],
+    ['a whole name among entries that hold it, Enter', false, [...keyByKey('nandi'), key('Enter')], ['Nandi'], 'Nandi'],
+    ['a whole name in capitals with spaces, Tab before the list is narrowed to it', true, [type(' NANDI '), tab], ['Nandi'], 'Nandi'],
+    ['a whole name, the highlight moved to the second, Enter', false, [...keyByKey('nandi'), key('ArrowDown'), key('Enter')], ['Nandi Hills'], 'Nandi Hills'],
+    ['a part of a name, Enter: the first it lists', false, [...keyByKey('nand'), key('Enter')], ['Nandi Hills'], 'Nandi Hills'],
   ];
   it.each(CASES)('%s', (_name, wait, steps, picks, after) => {
     held = wait;
@@ -218,12 +224,15 @@ describe('a list picker whose owner narrows the list to the search, a step after
     expect(field().value).toBe(after);
   });
 
-  it('highlights the entry the search lists first once the list is drawn', () => {
+  it.each([
+    ['kav', 'Kaveri'],
+    ['nandi', 'Nandi'],
+  ])('highlights the entry the search %s lists first once the list is drawn', (search, first) => {
     held = false;
     render(<Form onPick={() => {}} />);
     act(() => field().focus());
-    for (const step of keyByKey('kav')) step();
+    for (const step of keyByKey(search)) step();
     const active = document.getElementById(field().getAttribute('aria-activedescendant') ?? '');
-    expect(active?.textContent).toBe('Kaveri');
+    expect([screen.getAllByRole('option')[0].textContent, active?.textContent]).toEqual([first, first]);
   });
 });

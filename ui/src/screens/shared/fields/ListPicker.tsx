@@ -12,13 +12,14 @@
 // clears apart from the rest, keeps the typed text, and on leaving shows the chosen entry again.
 // Enter or Tab on a search typed picks the first entry the search lists, as the picker reads the
 // list itself when the key comes, unless the user moved the highlight since; the picker highlights
-// that entry once the list is drawn.
+// that entry once the list is drawn. A search that is an entry's whole name lists that entry first.
 
 import { ComboBox, type ComboBoxProps } from '@carbon/react';
 import { useCombobox, type UseComboboxActions, type UseComboboxStateChange } from 'downshift';
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { comboPick, type ComboStep } from './comboPick';
 import { heldChoice } from './heldChoice';
+import { wholeNameFirst } from './wholeName';
 
 export interface ListPickerProps<T>
   extends Omit<
@@ -34,6 +35,8 @@ export interface ListPickerProps<T>
   /** The entries a search typed into the field lists, in the order shown, read from the whole list. */
   searchItems: (search: string) => readonly T[];
   itemToString: (item: T | null) => string;
+  /** An entry's name, when its text shows more: a search that is all of either lists the entry first. */
+  nameOf?: (item: T) => string;
   /** An entry the user picked (the one already chosen too), or null when the user cleared the field. */
   onPick: (item: T | null) => void;
   /** The text in the field, as it changes. */
@@ -58,7 +61,7 @@ interface Gesture {
   search: string | null;
 }
 
-export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString, onPick, onInputChange, items, ...rest }: ListPickerProps<T>) {
+export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString, nameOf, onPick, onInputChange, items, ...rest }: ListPickerProps<T>) {
   const [typed, setTyped] = useState(() => itemToString(selectedItem));
   const shownRef = useRef<T | null>(selectedItem);
   const shown = heldChoice({ shown: shownRef.current, next: selectedItem, typed, keyOf: itemKey, textOf: (item) => itemToString(item) });
@@ -82,6 +85,18 @@ export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString
   const told = useRef(false);
   const [left, setLeft] = useState(0);
 
+  const namesOf = (item: T) => (nameOf ? [itemToString(item), nameOf(item)] : [itemToString(item)]);
+  /** The entries `text` lists, an entry it names whole first. */
+  const searched = (text: string) => wholeNameFirst([...searchItems(text)], text, namesOf);
+  // The list drawn while a search is typed (the field shows what was typed): an entry it names whole first.
+  const searchShown = typing.current !== null && typed === typing.current ? typing.current : null;
+  const listed = useMemo(
+    () => (searchShown === null ? items : wholeNameFirst(items, searchShown, namesOf)),
+    // An entry's names are read as the list or the search changes.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [items, searchShown],
+  );
+
   const pick = (item: T | null) => {
     told.current = true;
     typing.current = null;
@@ -103,7 +118,7 @@ export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString
   };
   /** Enter or Tab on a search: its first entry is picked, or, when it lists none, nothing. */
   const pickSearched = (text: string) => {
-    const first = searchItems(text)[0];
+    const first = searched(text)[0];
     actions.current?.closeMenu();
     if (first === undefined) return;
     pick(first);
@@ -116,8 +131,8 @@ export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString
     const el = input.current;
     const text = searchToPick();
     if (!el || text === null || document.activeElement !== el || el.getAttribute('aria-expanded') !== 'true') return;
-    const first = searchItems(text)[0];
-    const drawn = rest.shouldFilterItem ? items.filter((item) => rest.shouldFilterItem?.({ item, itemToString, inputValue: el.value })) : items;
+    const first = searched(text)[0];
+    const drawn = rest.shouldFilterItem ? listed.filter((item) => rest.shouldFilterItem?.({ item, itemToString, inputValue: el.value })) : listed;
     const want = first === undefined ? -1 : drawn.findIndex((item) => itemKey(item) === itemKey(first));
     const menu = document.getElementById(el.getAttribute('aria-controls') ?? '');
     const options = menu ? Array.from(menu.querySelectorAll('[role="option"]')) : [];
@@ -180,7 +195,7 @@ export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString
       <ComboBox<T>
         {...rest}
         ref={input}
-        items={items}
+        items={listed}
         itemToString={itemToString}
         selectedItem={shown}
         downshiftActions={actions}

@@ -11,6 +11,8 @@ afterEach(() => {
 interface Made {
   made: number;
   detail?: number;
+  /** A keydown of a key held down. */
+  repeat?: boolean;
 }
 
 // The page's clock, set for each press as the page gets to it.
@@ -32,7 +34,7 @@ async function pressTwice(first: Made & { handled: number; stored?: boolean }, s
       result.current.run(async () => {
         ran += 1;
         return stored;
-      }, { event: { detail: p.detail ?? 0, timeStamp: p.made }, payload });
+      }, { event: { detail: p.detail ?? 0, timeStamp: p.made, repeat: p.repeat }, payload });
     });
   };
   await press(first, 'form', first.stored ?? true);
@@ -47,6 +49,7 @@ describe('a press counts from when it was made', () => {
     ['Enter twice 50 ms apart, got 757 ms apart by a busy page', { made: 1000, handled: 1700 }, { made: 1050, handled: 2457 }, 1],
     ['Enter twice 50 ms apart, got at once', { made: 1000, handled: 1000 }, { made: 1050, handled: 1050 }, 1],
     ['Enter again 450 ms later, got at once after the first', { made: 1000, handled: 1400 }, { made: 1450, handled: 1460 }, 2],
+    ['Enter held: its repeat 660 ms later, past the double-press time', { made: 1000, handled: 1000 }, { made: 1660, handled: 1660, repeat: true }, 1],
     ['a later click of a double click, got late', { made: 1000, handled: 1700 }, { made: 1040, detail: 2, handled: 2500 }, 1],
     ['a press 50 ms later storing something new', { made: 1000, handled: 1700 }, { made: 1050, handled: 2457, payload: 'changed' }, 2],
     ['a press 50 ms after one that failed (a retry)', { made: 1000, handled: 1700, stored: false }, { made: 1050, handled: 2457 }, 2],

@@ -40,6 +40,8 @@ export interface Press {
   at: number;
   /** The click's own count (a click event's `detail`): 2 or more is a later click of a double click; 0 for a key. */
   clicks: number;
+  /** A keydown of a key held down (its `repeat`): the same press as the key's first keydown. */
+  repeat?: boolean;
   /** What the press would store, as text (the same text is the same payload); none for an action that asks first. */
   payload?: string;
   /** Whether its action stored that payload: set once the action has ended, false when it failed or stored nothing. */
@@ -47,12 +49,12 @@ export interface Press {
 }
 
 /**
- * Whether `press` acts: no earlier press holds the lock, it is not a later click of a double
- * click, and it is not a repeat of `last` (the same payload within `doublePressMs`, `last` having
- * stored it).
+ * Whether `press` acts: no earlier press holds the lock, it is not a key held down, nor a later
+ * click of a double click, and it is not a repeat of `last` (the same payload within
+ * `doublePressMs`, `last` having stored it).
  */
 export function pressActs(held: boolean, last: Press | null, press: Press, doublePressMs: number): boolean {
-  if (held) return false;
+  if (held || press.repeat === true) return false;
   if (doublePressMs > 0 && press.clicks >= 2) return false;
   if (press.payload === undefined || last === null || last.stored !== true || last.payload !== press.payload) return true;
   return press.at - last.at >= doublePressMs;
@@ -60,7 +62,7 @@ export function pressActs(held: boolean, last: Press | null, press: Press, doubl
 
 /** What a control's handler knows of its press: the event (for its click count and its time). */
 export interface PressEvent {
-  event?: { detail?: number; timeStamp?: number } | null;
+  event?: { detail?: number; timeStamp?: number; repeat?: boolean } | null;
 }
 
 /** A press of a storing action: also what it stores. */
@@ -104,6 +106,7 @@ export function useOnePress(doublePressMs: number = DOUBLE_PRESS_MS): OnePress {
     const press: Press = {
       at: pressedAt(of.event),
       clicks: of.event?.detail ?? 0,
+      repeat: of.event?.repeat === true,
       payload: of.payload === undefined ? undefined : payloadText(of.payload),
     };
     if (!pressActs(held.current !== 0, last.current, press, doublePressMs)) return;
