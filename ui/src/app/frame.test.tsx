@@ -81,7 +81,7 @@ describe('notices', () => {
     const close = screen.getByRole('alert').querySelector('button')!;
     expect(fireEvent.mouseDown(close)).toBe(false);
     act(() => {
-      fireEvent.click(close, { detail: 1 });
+      fireEvent.click(close);
     });
     expect(screen.queryByRole('alert')).toBeNull();
     expect(document.activeElement).toBe(field);

@@ -44,7 +44,6 @@ let guarding: (() => void) | null = null;
  */
 export function guardClosedNotice(event: { detail: number; timeStamp: number; target: EventTarget | null }): void {
   guarding?.();
-  guarding = null;
   const at = pressedAt(event);
   const notice = event.target instanceof Element ? event.target.closest('.cds--toast-notification') : null;
   if (!notice) return;
@@ -54,6 +53,8 @@ export function guardClosedNotice(event: { detail: number; timeStamp: number; ta
     return;
   }
   const box: Box = notice.getBoundingClientRect();
+  // A notice that is not laid out (a page without layout) covered nothing.
+  if (box.right <= box.left || box.bottom <= box.top) return;
   const onPart = (e: MouseEvent) => {
     if (belongsToClose(box, at, { x: e.clientX, y: e.clientY, at: pressedAt(e), clicks: e.type.startsWith('pointer') ? 0 : e.detail })) {
       e.preventDefault();
