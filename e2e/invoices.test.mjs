@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { SKIP_BROWSER, dismissToasts, startApp } from './support/harness.mjs';
 import { holdCommand } from './support/heldCommand.mjs';
 import { issueInvoices } from './support/invoiceBook.mjs';
-import { controlsUnder } from './support/uncovered.mjs';
+import { hiddenParts } from './support/noticeOnTop.mjs';
 import { until } from './support/until.mjs';
 
 let app;
@@ -162,7 +162,7 @@ describe('invoices screens', { skip: SKIP_BROWSER }, () => {
   });
 
   // An export whose file is being written when the user leaves by a header link, the write then
-  // refused: told on the screen the user went to, over no control, until closed.
+  // refused: told on the screen the user went to, on top, until closed.
   // [what is exported, the command that writes, how it starts, the link left by, title, text]
   const pdfFailed = ['The PDF was not exported', 'Invoice INV/2026-002: The file could not be saved: '];
   const LEFT = [
@@ -190,7 +190,7 @@ describe('invoices screens', { skip: SKIP_BROWSER }, () => {
     }, 'Invoices', 'Backup failed', ''],
   ];
   for (const [what, command, start, link, title, text] of LEFT) {
-    it(`${what}, refused after the user left: told on the next screen, covering nothing`, async () => {
+    it(`${what}, refused after the user left: told on the next screen until closed`, async () => {
       await dismissToasts(page);
       writeFileSync(join(out, 'not-a-folder'), '');
       const refused = join(out, 'not-a-folder', command === 'create_backup' ? 'Backup.zip' : 'export.pdf');
@@ -211,13 +211,12 @@ describe('invoices screens', { skip: SKIP_BROWSER }, () => {
       await notice.waitFor({ timeout: 60_000 });
       assert.equal(await notice.count(), 1, 'told once');
       assert.ok((await notice.textContent()).includes(text), await notice.textContent());
-      assert.deepEqual(await controlsUnder(notice), [], 'the notice covers no control');
+      assert.deepEqual(await hiddenParts(notice), [], 'seen on top');
       assert.ok(!existsSync(refused), 'no file written');
       // It stays on the next screen too, until closed.
       await nav().getByText('Clients', { exact: true }).click();
       await page.getByRole('heading', { name: 'Clients', exact: true }).waitFor();
-      assert.ok(await notice.isVisible(), 'still told');
-      assert.deepEqual(await controlsUnder(notice), [], 'the notice covers no control');
+      assert.deepEqual(await hiddenParts(notice), [], 'still told, on top');
       await notice.getByRole('button').click();
       await notice.waitFor({ state: 'detached' });
     });

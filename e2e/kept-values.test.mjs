@@ -14,7 +14,7 @@ import { issueInvoices } from './support/invoiceBook.mjs';
 import { connectSite, seedSite } from './support/erpnextData.mjs';
 import { startFakeErpnext } from './support/fakeErpnext.mjs';
 import { holdCommand } from './support/heldCommand.mjs';
-import { controlsUnder } from './support/uncovered.mjs';
+import { hiddenParts } from './support/noticeOnTop.mjs';
 import { until } from './support/until.mjs';
 
 let app;
@@ -257,8 +257,7 @@ describe('what was pressed during an issue never hides how it ended', { skip: SK
       await told.waitFor();
       assert.equal(await inline.count(), 0, 'the issued view is gone');
       assert.ok(!existsSync(refused), 'no file written');
-      // Over none of the new form's controls ("Issue & export" among them).
-      assert.deepEqual(await controlsUnder(page.locator('.cds--toast-notification').filter({ hasText: `Invoice ${invoice.number}: ` })), []);
+      assert.deepEqual(await hiddenParts(page.locator('.cds--toast-notification').filter({ hasText: `Invoice ${invoice.number}: ` })), [], 'seen on top');
       // It stays while the user goes on typing, until closed.
       await page.getByLabel('Client name').fill('Next Traders');
       assert.ok(await told.isVisible(), 'still told');

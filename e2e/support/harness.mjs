@@ -213,7 +213,11 @@ export async function startApp({ onboarded = false, settings = {}, theme = 'g10'
   };
 }
 
-/** Closes the notices on screen (one may close by itself meanwhile: it is not waited for). */
+/**
+ * Closes the notices on screen (one may close by itself meanwhile: it is not waited for). Their
+ * close buttons are pressed by code: mouse clicks in quick succession at the spot where the
+ * notices move up would be one double click, whose later clicks reach nothing.
+ */
 export async function dismissToasts(page) {
-  for (const b of await page.locator('.tovrin-toasts button[aria-label]').all()) await b.click({ timeout: 500 }).catch(() => {});
+  for (const b of await page.locator('.tovrin-toasts button[aria-label]').all()) await b.evaluate((el) => el.click(), null, { timeout: 500 }).catch(() => {});
 }

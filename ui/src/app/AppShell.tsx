@@ -10,7 +10,6 @@ import {
 import { Asleep, Light } from '@carbon/icons-react';
 import type { ReactNode } from 'react';
 import type { ThemeId } from './theme';
-import { NoticeArea } from './ToastProvider';
 import type { ViewId } from './view';
 
 /** The views the navigation reaches directly (one invoice is reached from the list). */
@@ -82,7 +81,6 @@ export function AppShell({ view, onNavigate, theme, onToggleTheme, children }: A
         </HeaderGlobalBar>
       </Header>
       <main id="main-content" className="tovrin-content">
-        <NoticeArea />
         {children}
       </main>
     </>

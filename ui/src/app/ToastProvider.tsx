@@ -1,7 +1,7 @@
 import { ToastNotification } from '@carbon/react';
-import { createContext, useContext, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
-import { createPortal } from 'react-dom';
-import { createToastStore, type Toast, type ToastStore } from './toastStore';
+import { createContext, useContext, useMemo, useRef, useSyncExternalStore, type ReactNode } from 'react';
+import { guardClosedNotice } from './noticeClose';
+import { createToastStore, type ToastStore } from './toastStore';
 
 export interface ToastApi {
   success(title: string, subtitle?: string): number;
@@ -12,21 +12,18 @@ export interface ToastApi {
 }
 
 const ToastContext = createContext<ToastApi | null>(null);
-/** Takes the element of the frame's notice area (null once it is gone). */
-const NoticeAreaContext = createContext<((el: HTMLElement | null) => void) | null>(null);
 
 /**
- * The notices of the page. Those that close themselves float over the top right corner for their
- * few seconds; errors, which stay until closed, sit in the frame's notice area in the flow of the
- * page (above the screen, which they push down), so that none covers a control while it waits to
- * be read. Without a notice area (before the frame is drawn) all of them float.
+ * The notices of the page, floating over the top right corner above everything, dialogs
+ * included, so that one is seen wherever the person works and nothing under it moves when it
+ * comes or goes. A press of a close button leaves the focus where it was (in an open dialog, the
+ * dialog keeps it), and the rest of its double click reaches nothing else (see noticeClose).
  */
 export function ToastProvider({ children }: { children: ReactNode }) {
   const storeRef = useRef<ToastStore | null>(null);
   if (storeRef.current === null) storeRef.current = createToastStore();
   const store = storeRef.current;
   const toasts = useSyncExternalStore(store.subscribe, store.getSnapshot, store.getSnapshot);
-  const [area, setArea] = useState<HTMLElement | null>(null);
   const api = useMemo<ToastApi>(
     () => ({
       success: (t, s) => store.add('success', t, s),
@@ -37,40 +34,36 @@ export function ToastProvider({ children }: { children: ReactNode }) {
     }),
     [store],
   );
-  const notice = (t: Toast) => (
-    <ToastNotification
-      key={t.id}
-      kind={t.kind}
-      lowContrast
-      role={t.kind === 'error' ? 'alert' : 'status'}
-      title={t.title}
-      subtitle={t.subtitle}
-      onClose={() => {
-        store.dismiss(t.id);
-        return false;
-      }}
-    />
-  );
-  const lasting = toasts.filter((t) => t.kind === 'error');
-  const passing = toasts.filter((t) => t.kind !== 'error');
-  const region = (
-    <div className="tovrin-toasts" aria-live="polite" role="region" aria-label="Notifications">
-      <div className="tovrin-toasts__lasting">{lasting.map(notice)}</div>
-      <div className="tovrin-toasts__passing">{passing.map(notice)}</div>
-    </div>
-  );
   return (
     <ToastContext.Provider value={api}>
-      <NoticeAreaContext.Provider value={setArea}>{children}</NoticeAreaContext.Provider>
-      {area ? createPortal(region, area) : region}
+      {children}
+      <div
+        className="tovrin-toasts"
+        aria-live="polite"
+        role="region"
+        aria-label="Notifications"
+        onMouseDown={(e) => {
+          if (e.target instanceof Element && e.target.closest('button')) e.preventDefault();
+        }}
+      >
+        {toasts.map((t) => (
+          <ToastNotification
+            key={t.id}
+            kind={t.kind}
+            lowContrast
+            role={t.kind === 'error' ? 'alert' : 'status'}
+            title={t.title}
+            subtitle={t.subtitle}
+            onClose={(event) => {
+              guardClosedNotice(event);
+              store.dismiss(t.id);
+              return false;
+            }}
+          />
+        ))}
+      </div>
     </ToastContext.Provider>
   );
-}
-
-/** The frame's notice area: where the notices that stay until closed are shown, in the page's flow. */
-export function NoticeArea() {
-  const setArea = useContext(NoticeAreaContext);
-  return <div className="tovrin-notices" ref={setArea ?? undefined} />;
 }
 
 export function useToast(): ToastApi {

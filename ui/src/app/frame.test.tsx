@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { RootErrorBoundary } from './RootErrorBoundary';
-import { NoticeArea, ToastProvider, useToast, type ToastApi } from './ToastProvider';
+import { ToastProvider, useToast, type ToastApi } from './ToastProvider';
 import { fillJsdomGaps } from './testing/jsdomGaps';
 import { createToastStore } from './toastStore';
 
@@ -62,35 +62,29 @@ describe('notices', () => {
     expect(screen.getByRole('status').textContent).toContain('Saved');
   });
 
-  it('shows the notices that stay in the frame\'s notice area, ahead of the screen, once there is one', () => {
+  it('closes a notice from its button without taking the focus from where the person works', () => {
     let toast: ToastApi | null = null;
     function Grab() {
       toast = useToast();
-      return <button type="button">Issue & export</button>;
+      return <input aria-label="Bank name" />;
     }
-    const page = (withArea: boolean) => (
+    render(
       <ToastProvider>
-        <main>
-          {withArea ? <NoticeArea /> : null}
-          <Grab />
-        </main>
-      </ToastProvider>
+        <Grab />
+      </ToastProvider>,
     );
-    const { rerender } = render(page(true));
+    const field = screen.getByLabelText('Bank name');
+    field.focus();
     act(() => {
-      toast!.error('The PDF was not exported', 'Invoice 7: The file could not be saved: Permission denied');
-      toast!.success('Saved');
+      toast!.error('Could not save bank account', 'database is locked');
     });
-    const area = document.querySelector('.tovrin-notices')!;
-    const failed = screen.getByRole('alert');
-    expect(area.contains(failed)).toBe(true);
-    const control = screen.getByRole('button', { name: 'Issue & export' });
-    expect(failed.compareDocumentPosition(control) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
-    expect(screen.getAllByRole('region', { name: 'Notifications' })).toHaveLength(1);
-    // The frame gone (the first-run setup): the notices float again, still listed.
-    rerender(page(false));
-    expect(screen.getByRole('region', { name: 'Notifications' }).parentElement).toBe(document.body.firstElementChild);
-    expect(screen.getByRole('alert').textContent).toContain('Permission denied');
+    const close = screen.getByRole('alert').querySelector('button')!;
+    expect(fireEvent.mouseDown(close)).toBe(false);
+    act(() => {
+      fireEvent.click(close);
+    });
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(document.activeElement).toBe(field);
   });
 
   it('refuses useToast outside the provider', () => {

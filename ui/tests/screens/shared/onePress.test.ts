@@ -3,7 +3,8 @@
 // also when the action was quicker than the double click; a press that stores something new acts,
 // and so does the same press again after one that stored nothing (it failed, or was refused).
 import { describe, expect, it } from 'vitest';
-import { DOUBLE_PRESS_MS, pressActs, type Press } from '../../../src/screens/shared/press/useOnePress';
+import { DOUBLE_PRESS_MS } from '../../../src/app/pressTime';
+import { pressActs, type Press } from '../../../src/screens/shared/press/useOnePress';
 
 const press = (at: number, clicks: number, payload = 'FIRST'): Press => ({ at, clicks, payload, stored: true });
 /** A press whose action stored nothing: its command failed, or it was refused before it. */

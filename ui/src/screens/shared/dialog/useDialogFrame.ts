@@ -9,9 +9,10 @@
 // or Cancel) press its opener once it has closed.
 import { useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { markDialogOpen } from '../../../app/openDialogs';
+import { pressedAt as madeAt } from '../../../app/pressTime';
+import { refuseRepeatedPress } from '../../../app/repeatAfterClose';
 import { useRestoreFocus } from '../../../app/useRestoreFocus';
-import { pressedAt as madeAt, useOnePress } from '../press/useOnePress';
-import { refuseRepeatedPress } from './repeatAfterClose';
+import { useOnePress } from '../press/useOnePress';
 
 const FIELD =
   '.cds--modal-content input:not([type="hidden"]):not([disabled]), .cds--modal-content select:not([disabled]), .cds--modal-content textarea:not([disabled])';

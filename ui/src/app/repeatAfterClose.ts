@@ -1,11 +1,12 @@
-// The press that closes a dialog may come twice (Enter pressed twice, a bouncing key): the first
-// stores and closes the dialog, the focus goes back to the control that opened it, and the second
-// would press that control and open the dialog afresh. So a plain Enter or Space made within a
-// double press's time of the dialog's own press, on the control the focus went back to, does
-// nothing, until the focus moves on (a press meant for another control acts). A press counts from
-// when it was made: a busy page may get the second press long after the dialog has closed. A key
-// held down is one press: its repeats are refused, and only a key pressed anew ends the refusal.
-import { DOUBLE_PRESS_MS, pressedAt as madeAt } from '../press/useOnePress';
+// The press that closes a dialog or a notice may come twice (Enter pressed twice, a bouncing key):
+// the first closes it, the focus goes to another control (a dialog's opener, the control that takes
+// a closed notice's place), and the second would press that control (open the dialog afresh). So
+// a plain Enter or Space made within a double press's time of the closing press, on the control
+// the focus went to, does nothing, until the focus moves on (a press meant for another control
+// acts). A press counts from when it was made: a busy page may get the second press long after
+// the dialog has closed. A key held down is one press: its repeats are refused, and only a key
+// pressed anew ends the refusal.
+import { DOUBLE_PRESS_MS, pressedAt as madeAt } from './pressTime';
 
 type KeyLike = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey'>;
 
@@ -15,8 +16,8 @@ export const pressesControl = (e: KeyLike): boolean => (e.key === 'Enter' || e.k
 const inOpenDialog = (el: EventTarget | null): boolean => el instanceof Element && el.closest('.cds--modal.is-visible') !== null;
 
 /**
- * Called as a dialog closes, `pressedAt` being when its press was made (see pressedAt of the press
- * rule; -Infinity: never pressed): refuses a press made before `pressedAt` + the double-press time
+ * Called as a dialog or a notice closes, `pressedAt` being when its press was made (see pressedAt;
+ * -Infinity: never pressed): refuses a press made before `pressedAt` + the double-press time
  * of the control outside dialogs that takes the focus first, and a repeat of such a press there
  * (a key held down) whenever it comes, while the control keeps the focus. Ends at the first key
  * (not a repeat) or pointer press made after that time, or once the focus moves on. Answers what
