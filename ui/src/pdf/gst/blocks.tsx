@@ -4,9 +4,9 @@ import type { ReactElement } from 'react';
 import { Image, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel, TaxLine } from '../model/docModel';
 import { roleStyle, type RoleRef } from '../model/typography';
-import { bid, FitText, FlowText, Row, Txt, useAvailableWidth } from '../kit/components';
-import { lineCount, textLeading } from '../kit/measure';
-import { drawnLines, roomAboveDrawn, roomForDrawn } from '../kit/roomUnder';
+import { AvailableWidthProvider, bid, FitText, FlowText, Row, Txt, useAvailableWidth } from '../kit/components';
+import { lineCount } from '../kit/measure';
+import { drawnHeight, drawnLines, roomAboveDrawn, roomForDrawn } from '../kit/roomUnder';
 import { signatureImageHeight } from '../kit/tighterForm';
 
 export const GST_COLORS = { designation: '#393939', noSignature: '#6f6f6f', rule: '#8d8d8d' } as const;
@@ -154,25 +154,28 @@ export function Signatory(p: SignatoryProps) {
   const sig = p.model.signature;
   const imageHeight = signatureImageHeight(p.imageHeight ?? SIGNATURE_HEIGHT);
   const rooms = signatoryRooms(p.model, width, p);
+  // Its texts are measured at the block's width (its height measure uses the same), however wide the column around it.
   return (
     <View {...bid('slot-signatory')} style={{ width }}>
-      {sig.dataUri ? (
-        <Image
-          src={sig.dataUri}
-          style={{ width, height: imageHeight, objectFit: 'contain', objectPosition: align === 'left' ? 'left bottom' : 'right bottom' } as never}
-        />
-      ) : null}
-      <View style={{ marginTop: 4, paddingTop: 3, borderTopWidth: rule ? rule.width : 0, borderTopColor: rule?.color }}>
-        <FlowText role={p.nameRole ?? 'bodyStrong'} align={align} color={p.color} text={sig.name} roomBelow={rooms.name} oneLine={rooms.nameOneLine} />
-        {sig.designation ? (
-          <FlowText role={p.designationRole ?? 'body'} align={align} color={p.color ?? GST_COLORS.designation} text={sig.designation} roomBelow={rooms.designation} oneLine={rooms.designationOneLine} />
+      <AvailableWidthProvider width={width}>
+        {sig.dataUri ? (
+          <Image
+            src={sig.dataUri}
+            style={{ width, height: imageHeight, objectFit: 'contain', objectPosition: align === 'left' ? 'left bottom' : 'right bottom' } as never}
+          />
         ) : null}
-      </View>
-      {sig.dataUri ? null : (
-        <View style={{ marginTop: NO_SIGNATURE_GAP }}>
-          <FlowText role={p.fineRole ?? 'fine'} align={align} color={p.color ?? GST_COLORS.noSignature} text={NO_SIGNATURE_LINE} />
+        <View style={{ marginTop: 4, paddingTop: 3, borderTopWidth: rule ? rule.width : 0, borderTopColor: rule?.color }}>
+          <FlowText role={p.nameRole ?? 'bodyStrong'} align={align} color={p.color} text={sig.name} roomBelow={rooms.name} oneLine={rooms.nameOneLine} />
+          {sig.designation ? (
+            <FlowText role={p.designationRole ?? 'body'} align={align} color={p.color ?? GST_COLORS.designation} text={sig.designation} roomBelow={rooms.designation} oneLine={rooms.designationOneLine} />
+          ) : null}
         </View>
-      )}
+        {sig.dataUri ? null : (
+          <View style={{ marginTop: NO_SIGNATURE_GAP }}>
+            <FlowText role={p.fineRole ?? 'fine'} align={align} color={p.color ?? GST_COLORS.noSignature} text={NO_SIGNATURE_LINE} />
+          </View>
+        )}
+      </AvailableWidthProvider>
     </View>
   );
 }
@@ -202,13 +205,10 @@ export const gstMeasures = {
     const sig = model.signature;
     let h = sig.dataUri ? signatureImageHeight(o.imageHeight ?? SIGNATURE_HEIGHT) : 0;
     h += 4 + (o.ruleWidth ?? 0.8) + 3;
-    const nameRole = o.nameRole ?? 'bodyStrong';
     const rooms = signatoryRooms(model, width, o);
-    h += lineCount(sig.name, nameRole, width) * textLeading(nameRole, sig.name, {}, rooms.name, rooms.nameOneLine);
-    if (sig.designation) {
-      const r = o.designationRole ?? 'body';
-      h += lineCount(sig.designation, r, width) * textLeading(r, sig.designation, {}, rooms.designation, rooms.designationOneLine);
-    }
+    // As drawn: a word wider than the block is broken into chunks, at a smaller size.
+    h += drawnHeight({ text: sig.name, role: o.nameRole ?? 'bodyStrong', width, as: 'flow' }, rooms.name, rooms.nameOneLine);
+    if (sig.designation) h += drawnHeight({ text: sig.designation, role: o.designationRole ?? 'body', width, as: 'flow' }, rooms.designation, rooms.designationOneLine);
     if (!sig.dataUri) {
       const r = o.fineRole ?? 'fine';
       h += NO_SIGNATURE_GAP + lineCount(NO_SIGNATURE_LINE, r, width) * leadingOf(r);

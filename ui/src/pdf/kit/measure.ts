@@ -718,7 +718,9 @@ export function cellHeight(cell: Cell, role: RoleRef, width: number, head = fals
   for (const [k, line] of all.entries()) {
     const n = Math.max(1, laid[k].lines.length);
     lines += n;
-    height += n * textLeading(line.role ?? role, line.text, { size: laid[k].size }, rooms[k]);
+    // The line height of the text as the table draws it: broken or cut, its lines are one text.
+    const drawn = laid[k].chunked || laid[k].cut ? laid[k].lines.join('\n') : line.text;
+    height += n * textLeading(line.role ?? role, drawn, { size: laid[k].size }, rooms[k]);
   }
   return { height, lines };
 }

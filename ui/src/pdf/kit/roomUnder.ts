@@ -4,7 +4,7 @@
 // what is drawn under it passes the room, in its plan and its drawing alike.
 
 import { roleStyle, type RoleRef } from '../model/typography';
-import { chunkedFit, fittedLine, INDIC_SCRIPT, inkRoomAbove, measureRole, roomForLines, wrapRole } from './measure';
+import { chunkedFit, fittedLine, INDIC_SCRIPT, inkRoomAbove, measureRole, roomForLines, textLeading, wrapRole } from './measure';
 
 /** A text drawn under another, as the kit draws it: FlowText (`flow`), ChunkedText (`chunked`) or FitText drawn whole (`whole`). */
 export interface TextUnder {
@@ -29,6 +29,18 @@ export function drawnLines({ text, role, width, as }: TextUnder & { text: string
   if (as === 'whole') return [text];
   if (as === 'flow' && !hasWordWider(text, role, width)) return wrapRole(text, role, width);
   return chunkedFit(text, role, width).chunks;
+}
+
+/**
+ * The height of a text as its component draws it at its width: its lines, each of the line height
+ * it is drawn with at its size (a FlowText or ChunkedText broken into chunks holds them as lines of
+ * one text), given the room under its box and whether it is known to take one line (textLeading).
+ */
+export function drawnHeight(t: TextUnder & { text: string }, roomBelow = 0, oneLine = false): number {
+  const lines = drawnLines(t);
+  const chunked = t.as === 'chunked' || (t.as === 'flow' && hasWordWider(t.text, t.role, t.width));
+  const drawn = chunked && lines.length > 1 ? lines.join('\n') : t.text;
+  return lines.length * textLeading(t.role, drawn, { size: drawnSize(t) }, roomBelow, oneLine);
 }
 
 /** `room` under a drawn text's box, as far as its own lines let it be used (roomForLines). */

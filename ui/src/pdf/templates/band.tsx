@@ -165,17 +165,14 @@ const columnHeight = (pairs: readonly MetaPair[]): number => pairs.reduce((h, p)
 
 /**
  * `own`'s PO number, when it would run past the content's edge or into the other column, broken
- * into lines of the room left to it: the columns keep at least the space a label keeps from its
- * value. Of the other column only the pairs that reach down to the PO number's row count (moving
- * a column down only takes it further from the other's pairs).
+ * into lines of the room left to it: the columns stand side by side in one row, whatever rows
+ * their pairs are on, and keep at least the space a label keeps from its value.
  */
 function brokenPo(own: MetaPair[], other: readonly MetaPair[], W: number): MetaPair[] {
   const at = own.findIndex((p) => p.po);
   if (at < 0) return own;
   const p = own[at];
-  const top = columnHeight(own.slice(0, at));
-  const besideIt = other.filter((_, i) => columnHeight(other.slice(0, i + 1)) > top);
-  const beside = besideIt.length ? Math.ceil(columnWidth(besideIt)) + LABEL_GAP : 0;
+  const beside = other.length ? Math.ceil(columnWidth(other)) + LABEL_GAP : 0;
   const room = Math.floor(W - beside - labelWidth(p)) - 1;
   if (measureRole('dateValue', p.value) <= room) return own;
   const { lines, chunked } = breakRoleLines(p.value, 'dateValue', room);

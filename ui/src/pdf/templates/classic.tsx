@@ -8,7 +8,7 @@ import { DEFAULT_SCALE, type RoleRef, type Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { planColumns, type ColumnSpec } from '../kit/columns';
 import {
-  AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, SpacedText, Txt,
+  AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, PaddedBox, Row, SpacedText, Txt,
 } from '../kit/components';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { INDIC_SCRIPT, measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell } from '../kit/measure';
@@ -334,9 +334,9 @@ function TotalsBlock({ model, plan }: { model: InvoiceDocModel; plan: ClassicPla
     <View {...bid('totals')} wrap={false} style={{ paddingTop: plan.gaps.totals, paddingBottom: 1 }}>
       <Row cols={[{ fill: true }, { fixed: M.totalsWidth }]}>
         {plan.notesBeside ? (
-          <View style={{ paddingRight: NOTES_BESIDE_GAP }}>
+          <PaddedBox pad={{ right: NOTES_BESIDE_GAP }}>
             <Notes model={model} gap={0} />
-          </View>
+          </PaddedBox>
         ) : (
           <View />
         )}

@@ -396,7 +396,9 @@ function CobaltTotals({ model, plan }: { model: InvoiceDocModel; plan: CobaltPla
             <View style={{ marginTop: plan.rowsH }}>
               <Bar label="Payment method :" width={plan.payW} />
               <View style={{ paddingLeft: 8, paddingTop: 4 }}>
-                <Lines texts={cobaltPayLines(model)} role="small" color={C.grey} />
+                <AvailableWidthProvider width={plan.payW - 8}>
+                  <Lines texts={cobaltPayLines(model)} role="small" color={C.grey} />
+                </AvailableWidthProvider>
               </View>
             </View>
           ) : null}

@@ -517,7 +517,10 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const widestLabel = Math.max(...metaRows.map((r) => measureRole(metaLabelRole(v, r.strong), r.label)));
   // The client column keeps its least width (PARTIES_CLIENT_MIN), so that the parties row never
   // stacks: a long number shrinks in its column instead, as planned.
-  const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T))), Math.floor(0.6 * T), Math.floor(T - M.partiesGap - PARTIES_CLIENT_MIN));
+  // Beside the client block the invoice data stand under the supplier's, in its column: no wider than it may be.
+  const clientBeside = Boolean(v.clientBesideSupplier);
+  const supplierMostW = clientBeside ? Math.min(v.fromW, T - M.columnGap - PARTIES_CLIENT_MIN) : Infinity;
+  const metaW = Math.min(Math.max(143, Math.ceil(widestLabel) + M.metaGap + Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T))), Math.floor(0.6 * T), Math.floor(T - M.partiesGap - PARTIES_CLIENT_MIN), Math.floor(supplierMostW));
   // The labels keep their width: a value that does not fit beside them shrinks.
   const valueW = Math.min(Math.ceil(widestValue) + 1, Math.floor(0.45 * T), metaW - M.metaGap - Math.ceil(widestLabel));
   // The number and the dates shrink to one line, whole; a PO number too long for its column breaks
@@ -528,9 +531,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   // 3. supplier: beside the client block it takes the width of its widest line (or of the invoice
   // data under it), and leaves the client block the rest, never under its least width.
   const s = model.supplier;
-  const clientBeside = Boolean(v.clientBesideSupplier);
   const supplierW = clientBeside
-    ? Math.min(v.fromW, T - M.columnGap - PARTIES_CLIENT_MIN, Math.max(metaW, Math.ceil(widestSupplierLine(v, model)) + 1))
+    ? Math.min(supplierMostW, Math.max(metaW, Math.ceil(widestSupplierLine(v, model)) + 1))
     : Math.min(v.fromW, T);
   const addressLead = lead(addressRole(v));
   // Each text's last line may reach under its box above the ink of the text under it; the last
