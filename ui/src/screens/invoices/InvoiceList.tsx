@@ -30,6 +30,7 @@ import { useExportController } from '../shared/export/useExportController';
 import { ListPager, usePaging } from '../shared/list/ListPager';
 import { ListTag } from '../shared/list/ListTag';
 import { pageOf } from '../shared/list/paging';
+import { staleRows } from '../shared/list/staleRows';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useListErpnext } from './erpnextSlots';
 import { ExportNoticeBoundary, requestKey } from './ExportNoticeBoundary';
@@ -80,7 +81,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const invoiceExport = useInvoiceExport();
   // A failure met while the list is hidden (the user moved on) is told in the frame's notices.
   const pdfExport = useExportController({ settings, shown: active, lasting: toast });
-  const { rows, loading } = useActiveList(active, () => api.listInvoices(), 'Could not load invoices', (listed) => {
+  const { rows, loading, stale } = useActiveList(active, () => api.listInvoices(), 'Could not load invoices', (listed) => {
     setSelection((s) => (s.size === 0 ? s : keepListed(s, listed)));
     setLoadCount((n) => n + 1);
   });
@@ -330,7 +331,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
       ) : (
         <>
           <TableContainer>
-            <Table aria-label="Invoices" size="md" useZebraStyles={false}>
+            <Table aria-label="Invoices" size="md" useZebraStyles={false} {...staleRows(stale).table}>
               <TableHead>
                 <TableRow>
                   <TableHeader className="tovrin-invoices__check">
@@ -364,7 +365,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
                   </TableHeader>
                 </TableRow>
               </TableHead>
-              <TableBody>
+              <TableBody {...staleRows(stale).body}>
                 {shown.rows.map((r, i) => (
                   <InvoiceRow
                     // Keyed by place on the page: a new search or page fills the same rows with
