@@ -370,7 +370,9 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
                   <InvoiceRow
                     // Keyed by place on the page: a new search or page fills the same rows with
                     // other invoices instead of building new ones, which is most of a keystroke's work.
-                    key={i}
+                    // A new read builds them anew: a row met before the list was read again never
+                    // turns into the invoice that took its place, for a press held on it meanwhile.
+                    key={`${loadCount}:${i}`}
                     row={r}
                     selected={selection.has(r.id)}
                     menuOpen={menu?.row.id === r.id}
