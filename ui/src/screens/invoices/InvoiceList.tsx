@@ -56,6 +56,7 @@ import {
 } from './invoiceList';
 import { ledgerCsv, ledgerFileName, ledgerJson, ledgerRecords } from './ledgerExport';
 import { MoneyTiles } from './MoneyTiles';
+import { FIRST_ROW_KEYS, nextRowKeys } from './rowKeys';
 import { useInvoiceExport } from './useInvoiceExport';
 import './invoices.scss';
 
@@ -90,6 +91,8 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const sorted = useMemo(() => sortRows(rows, sort), [rows, sort]);
   const filtered = useMemo(() => filterRows(sorted, filters), [sorted, filters]);
   const shown = pageOf(filtered, paging.page, paging.pageSize);
+  const rowKeys = useRef(FIRST_ROW_KEYS);
+  rowKeys.current = nextRowKeys(rowKeys.current, loadCount, shown.rows.map((r) => r.id));
   const summary = useMemo(() => yearSummary(rows, filters.fy), [rows, filters.fy]);
   const summaryTiles = useMemo(
     () => (
@@ -368,11 +371,8 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
               <TableBody {...staleRows(stale).body}>
                 {shown.rows.map((r, i) => (
                   <InvoiceRow
-                    // Keyed by place on the page: a new search or page fills the same rows with
-                    // other invoices instead of building new ones, which is most of a keystroke's work.
-                    // A new read builds them anew: a row met before the list was read again never
-                    // turns into the invoice that took its place, for a press held on it meanwhile.
-                    key={`${loadCount}:${i}`}
+                    // Keyed by place on the page, anew when a read moved the invoices (see rowKeys).
+                    key={`${rowKeys.current.generation}:${i}`}
                     row={r}
                     selected={selection.has(r.id)}
                     menuOpen={menu?.row.id === r.id}

@@ -32,7 +32,15 @@ export function useActiveList<T>(
   const toast = useToast();
   const [rows, setRows] = useState<T[]>([]);
   const [loading, setLoading] = useState(true);
-  const [reading, setReading] = useState(false);
+  // Whether the rows shown answer the last read asked for and no read runs. Dropped in the render
+  // that shows the list again, so that the rows are never drawn as fresh meanwhile, nor drawn a
+  // second time before they are painted.
+  const [settled, setSettled] = useState(true);
+  const [shownActive, setShownActive] = useState(active);
+  if (active !== shownActive) {
+    setShownActive(active);
+    if (active) setSettled(false);
+  }
   const latest = useRef({ fetch, onLoaded });
   latest.current = { fetch, onLoaded };
   // Reads asked for so far: only the last one's answer is drawn, and the rows stay stale until it
@@ -41,7 +49,7 @@ export function useActiveList<T>(
 
   const reload = useCallback(async () => {
     const read = ++asked.current;
-    setReading(true);
+    setSettled(false);
     try {
       const listed = await latest.current.fetch();
       if (read !== asked.current) return;
@@ -51,18 +59,17 @@ export function useActiveList<T>(
       if (read === asked.current) toast.error(failTitle, errorMessage(e));
     } finally {
       if (read === asked.current) {
-        setReading(false);
+        setSettled(true);
         setLoading(false);
       }
     }
   }, [toast, failTitle]);
 
   // Asked for in the commit that shows the list, before the screen it replaces has cleaned up
-  // after itself, so that the request runs while that work is done; the rows shown again are
-  // marked stale before they are painted.
+  // after itself, so that the request runs while that work is done.
   useLayoutEffect(() => {
     if (active) void reload();
   }, [active, reload]);
 
-  return { rows, loading, stale: reading && !loading, reload };
+  return { rows, loading, stale: !settled && !loading, reload };
 }
