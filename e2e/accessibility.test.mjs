@@ -138,6 +138,8 @@ async function openInvoice(page, number) {
   await nav(page, 'Invoices');
   await page.getByRole('link', { name: number, exact: true }).click();
   await page.getByRole('toolbar', { name: 'Invoice actions' }).waitFor();
+  // The list takes the click only once it is read afresh; the invoice opened is the one named.
+  assert.equal(await page.locator('[data-screen="invoice"] h1').textContent(), number);
 }
 
 async function waitForPreview(page) {

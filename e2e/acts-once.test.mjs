@@ -39,6 +39,8 @@ async function openInvoice(number) {
   await nav('Invoices').click();
   await page.getByRole('link', { name: number, exact: true }).click();
   await page.getByRole('toolbar', { name: 'Invoice actions' }).waitFor();
+  // The list takes the click only once it is read afresh; the invoice opened is the one named.
+  assert.equal(await page.locator('[data-screen="invoice"] h1').textContent(), number);
 }
 
 async function editor() {

@@ -29,6 +29,8 @@ async function openInvoice(number) {
   await openList();
   await page.getByRole('link', { name: number, exact: true }).click();
   await page.getByRole('toolbar', { name: 'Invoice actions' }).waitFor();
+  // The list takes the click only once it is read afresh; the invoice opened is the one named.
+  assert.equal(await page.locator('[data-screen="invoice"] h1').textContent(), number);
 }
 
 async function moreActions(item) {
@@ -221,4 +223,71 @@ describe('invoices screens', { skip: SKIP_BROWSER }, () => {
       await notice.waitFor({ state: 'detached' });
     });
   }
+});
+
+describe('a press on the invoice list while it is read again', { skip: SKIP_BROWSER }, () => {
+  let app;
+  let page;
+
+  before(async () => {
+    app = await startApp({ onboarded: true });
+    await issueInvoices(app, [{ date: '2026-04-02', client: 'Bharat Traders', lines: [['Brand identity', 45000]] }]);
+    page = await app.newPage();
+  });
+
+  after(async () => {
+    if (page) assert.deepEqual(page.errors, []);
+    await app?.stop();
+  });
+
+  it('never opens the invoice a new one moved under the pointer', async () => {
+    const nav = page.getByRole('navigation', { name: 'Tovrin navigation' });
+    const first = page.getByRole('link', { name: 'INV/2026-001', exact: true });
+    await nav.getByText('Invoices', { exact: true }).click();
+    await first.waitFor();
+    await nav.getByText('New invoice', { exact: true }).click();
+    await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+    // Issued meanwhile: newest first, it heads the list once read and moves INV/2026-001 down.
+    await issueInvoices(app, [{ date: '2026-04-03', client: 'Globex India', lines: [['Website build', 120000]] }]);
+
+    const read = await holdCommand(page, 'list_invoices');
+    let busy;
+    try {
+      const asked = page.waitForRequest('**/ipc/list_invoices');
+      await nav.getByText('Invoices', { exact: true }).click();
+      await asked;
+      // The rows read before are shown again, while the list says it is being read.
+      busy = await page.getByRole('table', { name: 'Invoices' }).getAttribute('aria-busy');
+      const box = await first.boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.down();
+      await read.answer();
+      await page.getByRole('link', { name: 'INV/2026-002', exact: true }).waitFor();
+      // Let go over the row that took INV/2026-001's place.
+      await page.mouse.up();
+    } finally {
+      await read.stop();
+    }
+    assert.ok(await page.locator('[data-screen="invoices"]').isVisible(), 'the press on the stale row opened nothing');
+    assert.equal(busy, 'true');
+    assert.equal(await page.getByRole('table', { name: 'Invoices' }).getAttribute('aria-busy'), null);
+
+    // A click made while the read is held waits for the list, and opens the invoice named.
+    const again = await holdCommand(page, 'list_invoices');
+    try {
+      await nav.getByText('New invoice', { exact: true }).click();
+      await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+      await issueInvoices(app, [{ date: '2026-04-04', client: 'Nimbus Labs', lines: [['Retainer', 30000]] }]);
+      const asked = page.waitForRequest('**/ipc/list_invoices');
+      await nav.getByText('Invoices', { exact: true }).click();
+      await asked;
+      const click = first.click();
+      await again.answer();
+      await click;
+    } finally {
+      await again.stop();
+    }
+    await page.getByRole('toolbar', { name: 'Invoice actions' }).waitFor();
+    assert.equal(await page.locator('[data-screen="invoice"] h1').textContent(), 'INV/2026-001');
+  });
 });

@@ -30,6 +30,7 @@ import { useExportController } from '../shared/export/useExportController';
 import { ListPager, usePaging } from '../shared/list/ListPager';
 import { ListTag } from '../shared/list/ListTag';
 import { pageOf } from '../shared/list/paging';
+import { staleRows } from '../shared/list/staleRows';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useListErpnext } from './erpnextSlots';
 import { ExportNoticeBoundary, requestKey } from './ExportNoticeBoundary';
@@ -55,6 +56,7 @@ import {
 } from './invoiceList';
 import { ledgerCsv, ledgerFileName, ledgerJson, ledgerRecords } from './ledgerExport';
 import { MoneyTiles } from './MoneyTiles';
+import { FIRST_ROW_KEYS, nextRowKeys } from './rowKeys';
 import { useInvoiceExport } from './useInvoiceExport';
 import './invoices.scss';
 
@@ -80,7 +82,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const invoiceExport = useInvoiceExport();
   // A failure met while the list is hidden (the user moved on) is told in the frame's notices.
   const pdfExport = useExportController({ settings, shown: active, lasting: toast });
-  const { rows, loading } = useActiveList(active, () => api.listInvoices(), 'Could not load invoices', (listed) => {
+  const { rows, loading, stale } = useActiveList(active, () => api.listInvoices(), 'Could not load invoices', (listed) => {
     setSelection((s) => (s.size === 0 ? s : keepListed(s, listed)));
     setLoadCount((n) => n + 1);
   });
@@ -89,6 +91,8 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const sorted = useMemo(() => sortRows(rows, sort), [rows, sort]);
   const filtered = useMemo(() => filterRows(sorted, filters), [sorted, filters]);
   const shown = pageOf(filtered, paging.page, paging.pageSize);
+  const rowKeys = useRef(FIRST_ROW_KEYS);
+  rowKeys.current = nextRowKeys(rowKeys.current, loadCount, shown.rows.map((r) => r.id));
   const summary = useMemo(() => yearSummary(rows, filters.fy), [rows, filters.fy]);
   const summaryTiles = useMemo(
     () => (
@@ -330,7 +334,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
       ) : (
         <>
           <TableContainer>
-            <Table aria-label="Invoices" size="md" useZebraStyles={false}>
+            <Table aria-label="Invoices" size="md" useZebraStyles={false} {...staleRows(stale).table}>
               <TableHead>
                 <TableRow>
                   <TableHeader className="tovrin-invoices__check">
@@ -364,12 +368,11 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
                   </TableHeader>
                 </TableRow>
               </TableHead>
-              <TableBody>
+              <TableBody {...staleRows(stale).body}>
                 {shown.rows.map((r, i) => (
                   <InvoiceRow
-                    // Keyed by place on the page: a new search or page fills the same rows with
-                    // other invoices instead of building new ones, which is most of a keystroke's work.
-                    key={i}
+                    // Keyed by place on the page, anew when a read moved the invoices (see rowKeys).
+                    key={`${rowKeys.current.generation}:${i}`}
                     row={r}
                     selected={selection.has(r.id)}
                     menuOpen={menu?.row.id === r.id}
