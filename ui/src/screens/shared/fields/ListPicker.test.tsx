@@ -217,7 +217,7 @@ describe('a list picker whose owner narrows the list to the search, a step after
     ['a whole name, the highlight moved to the second, Enter', false, [...keyByKey('nandi'), key('ArrowDown'), key('Enter')], ['Nandi Hills'], 'Nandi Hills'],
     ['a part of a name, Enter: the first it lists', false, [...keyByKey('nand'), key('Enter')], ['Nandi Hills'], 'Nandi Hills'],
     ['a whole name typed composed, the entry stored decomposed, Enter', false, [...keyByKey('Café'), key('Enter')], ['Cafe\u0301'], 'Cafe\u0301'],
-    ['a whole name typed decomposed, Tab before the list is narrowed to it', true, [type('CAFE\u0301 '), tab], ['Cafe\u0301'], 'Cafe\u0301'],
+    ['the same in capitals with spaces, Tab before the list is narrowed to it', true, [type(' CAFÉ '), tab], ['Cafe\u0301'], 'Cafe\u0301'],
   ];
   it.each(CASES)('%s', (_name, wait, steps, picks, after) => {
     held = wait;
