@@ -1,10 +1,11 @@
 // Every action that stores something acts once per press, in Chromium against tovrin-host: real
 // double clicks (two mouse clicks 15, 40 and 150 ms apart at the same spot) and Enter pressed
 // twice on every storing dialog and button send its command once, also when the page gets the
-// second Enter long after it was pressed, and Enter held down on a dialog's button stores once; a shortcut pressed right after
-// a dialog was closed acts; a dialog that is checking a backup stays on screen through Escape,
-// also on a slow machine; a press whose save failed is sent again when pressed at once. Commands
-// are counted as the page sends them.
+// second Enter long after it was pressed, and Enter held down on a dialog's button stores once
+// while Space held on the page scrolls it on; a shortcut pressed right after a dialog was closed
+// acts; a dialog that is checking a backup stays on screen through Escape, also on a slow
+// machine; a press whose save failed is sent again when pressed at once. Commands are counted as
+// the page sends them.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -673,4 +674,28 @@ describe('a key held down presses once', { skip: SKIP_BROWSER }, () => {
       await dismissToasts(page);
     });
   }
+  it('Space held on the page, the focus on its heading: the page scrolls on', async () => {
+    await nav('Invoices').click();
+    const heading = page.getByRole('heading', { level: 1, name: 'Invoices' });
+    await heading.click();
+    const size = page.viewportSize();
+    // A window a few rows high: the list is several screens long.
+    await page.setViewportSize({ width: size.width, height: 240 });
+    try {
+      const scroll = () => page.evaluate(() => {
+        const s = document.scrollingElement;
+        return { top: s.scrollTop, screen: s.clientHeight, end: s.scrollHeight - s.clientHeight };
+      });
+      const { screen, end } = await scroll();
+      assert.ok(end >= 3 * screen, `the page is ${end} px longer than the window, ${screen} px`);
+      const at = Date.now();
+      const held = await holdMadeAt(page, ' ', at);
+      for (let ms = 500; ms <= 1000; ms += 50) await held.repeat(at + ms);
+      await held.release(at + 1050);
+      await until(async () => (await scroll()).top >= 2 * screen, 'the page scrolled past two screens');
+      assert.ok(await heading.evaluate((el) => document.activeElement === el), 'the focus stays on the heading');
+    } finally {
+      await page.setViewportSize(size);
+    }
+  });
 });

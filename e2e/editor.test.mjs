@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { SKIP_BROWSER, startApp } from './support/harness.mjs';
-import { gstin, prepareBusiness } from './support/editorData.mjs';
+import { gstin, prepareBusiness, savePreset } from './support/editorData.mjs';
 import { until } from './support/until.mjs';
 
 let app;
@@ -175,5 +175,45 @@ describe('clients, presets and the invoice editor', { skip: SKIP_BROWSER }, () =
     assert.equal(d.type(), 'beforeunload');
     await d.accept();
     assert.deepEqual(page.errors, []);
+  });
+});
+
+describe('"Add from preset" picks the preset whose whole description is typed', { skip: SKIP_BROWSER }, () => {
+  let editorPage;
+  before(async () => {
+    if (SKIP_BROWSER) return;
+    // "Logo design" was saved by the tests above: "Logo" is held by all three descriptions.
+    for (const description of ['Big Logo', 'Logo']) await savePreset(app, { description, ratePaise: 100000 });
+    editorPage = await app.newPage();
+  });
+
+  it('"Logo" typed key by key, fast and slow, then Enter at once: a "Logo" line each time, and keys typed next stay', async () => {
+    const p = editorPage;
+    await p.getByRole('navigation', { name: 'Tovrin navigation' }).getByRole('link', { name: 'New invoice' }).click();
+    await p.getByRole('heading', { name: 'New invoice' }).waitFor();
+    const lines = () => p.getByLabel('Particulars / description').evaluateAll((els) => els.map((el) => el.value));
+    const picker = p.getByRole('combobox', { name: 'Add from preset' });
+    const typeKeys = async (text, delay) => {
+      for (const key of text) {
+        await p.keyboard.press(key);
+        await new Promise((r) => setTimeout(r, delay));
+      }
+    };
+    const added = [];
+    for (const delay of [8, 200]) {
+      await picker.click();
+      await typeKeys('Logo', delay);
+      await p.keyboard.press('Enter');
+      added.push('Logo');
+      await until(async () => (await lines()).length === added.length, `the line added after keys ${delay} ms apart`);
+      assert.deepEqual(await lines(), added, `keys ${delay} ms apart`);
+      await until(async () => (await picker.inputValue()) === '', 'the picker empty again');
+    }
+    // The picker starts afresh after a pick: keys typed at once go into it.
+    await typeKeys('Logo', 8);
+    await p.keyboard.press('Enter');
+    await typeKeys('Big', 8);
+    await until(async () => (await lines()).length === 3, 'the third line');
+    assert.equal(await picker.inputValue(), 'Big');
   });
 });

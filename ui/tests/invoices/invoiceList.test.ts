@@ -46,6 +46,8 @@ describe('filters', () => {
     expect(only({ search: 'inv' }, rows)).toEqual(['INV-7']);
     expect(only({ search: '7zed' }, rows)).toEqual([]); // number and client are not one text
     expect(only({ search: '   ' }, rows)).toEqual(['INV-7', 'X-1']);
+    // A name stored decomposed ("e" and a combining accent) is found by the name typed composed.
+    expect(only({ search: 'café' }, [row({ number: 'C-1', clientName: 'Cafe\u0301 Coffee' }), row({ number: 'C-2' })])).toEqual(['C-1']);
   });
 
   it('places dates in financial years and months, malformed dates in none', () => {
@@ -61,10 +63,13 @@ describe('filters', () => {
     expect(only({ fy: 2026, month: 4 }, rows)).toEqual(['A01']);
   });
 
-  it('matches a client by its name, also when stored with spaces around it', () => {
+  it('matches a client by its name, also when stored with spaces around it or its accents in another form', () => {
     const rows = [row({ number: 'C1', clientName: ' Acme ' }), row({ number: 'C2', clientName: 'Acme Corp' })];
     expect(clientOptions(rows)).toEqual(['Acme', 'Acme Corp']);
     expect(only({ client: 'Acme' }, rows)).toEqual(['C1']);
+    const cafes = [row({ number: 'K1', clientName: 'Café' }), row({ number: 'K2', clientName: 'Cafe\u0301' })];
+    expect(clientOptions(cafes)).toEqual(['Café']);
+    expect(only({ client: 'Café' }, cafes)).toEqual(['K1', 'K2']);
   });
 });
 

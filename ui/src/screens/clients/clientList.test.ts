@@ -35,6 +35,12 @@ describe('the clients table rows', () => {
     expect(ids(searchClientRows(rows, search))).toEqual(expected);
   });
 
+  it('finds a name stored decomposed by the name typed composed, and the other way round', () => {
+    const cafes = [client(5, { name: 'Cafe\u0301 Coffee' }), client(6, { name: 'Café Mocha' })].map(clientRow);
+    expect(ids(searchClientRows(cafes, 'café'))).toEqual([5, 6]);
+    expect(ids(searchClientRows(cafes, 'CAFE\u0301 m'))).toEqual([6]);
+  });
+
   it.each<[ClientSort, number[]]>([
     [null, [1, 2, 3, 4]],
     [{ key: 'name', dir: 'ASC' }, [2, 4, 3, 1]],

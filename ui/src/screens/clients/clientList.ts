@@ -2,6 +2,7 @@
 // column. Both run over every client; the table then draws one page of the result.
 import type { Client } from '../../app/records';
 import { naturalCompare } from '../shared/list/naturalCompare';
+import { entriesHolding, searchForm, searchTexts } from '../shared/list/searchForm';
 import { categoryLabel, placeText } from './clientForm';
 
 export interface ClientRow {
@@ -36,24 +37,11 @@ export const clientRow = (c: Client): ClientRow => ({
   invoices: c.invoiceCount ?? 0,
 });
 
-// The lower-cased text of a row's cells, made once per row rather than per keystroke; joined by
-// line feeds so that a match never spans two cells.
-const searchTexts = new WeakMap<ClientRow, string>();
+const searchText = searchTexts((r: ClientRow) => CLIENT_COLUMNS.map((c) => String(r[c.key])));
 
-function searchText(r: ClientRow): string {
-  let text = searchTexts.get(r);
-  if (text === undefined) {
-    text = CLIENT_COLUMNS.map((c) => String(r[c.key])).join('\n').toLowerCase();
-    searchTexts.set(r, text);
-  }
-  return text;
-}
-
-/** The rows with a cell holding the trimmed search text, letter case ignored. */
-export function searchClientRows(rows: readonly ClientRow[], search: string): readonly ClientRow[] {
-  const needle = search.trim().toLowerCase();
-  return needle === '' ? rows : rows.filter((r) => searchText(r).includes(needle));
-}
+/** The rows with a cell holding the trimmed search text, letter case and accents' form aside. */
+export const searchClientRows = (rows: readonly ClientRow[], search: string): readonly ClientRow[] =>
+  searchForm(search) === '' ? rows : entriesHolding(rows, search, searchText);
 
 /** A sorted copy (names and texts in natural order, the invoice count as a number); ties keep the list's order. */
 export function sortClientRows(rows: readonly ClientRow[], sort: ClientSort): readonly ClientRow[] {

@@ -1,7 +1,7 @@
 // The editor's form: the invoice's head, its client, the line items, the tax and the payment
 // details. The editor holds the form; this draws it and reports each edit.
 
-import { Button, ComboBox, Select, SelectItem, TextArea, TextInput, Toggle } from '@carbon/react';
+import { Button, Select, SelectItem, TextArea, TextInput, Toggle } from '@carbon/react';
 import { Add } from '@carbon/icons-react';
 import type { Dispatch, RefObject, SetStateAction } from 'react';
 import type { BankAccount, Client, ItemPreset, Settings } from '../../app/records';
@@ -51,7 +51,7 @@ export function InvoiceFields({
   onChangeLine, onRemoveLine, onAddLine, onAddPreset, onQuantityValidity, refusedQuantities, onCreateClient, onAddBank, bankButton,
 }: InvoiceFieldsProps) {
   const registered = settings.gstRegistration !== 'unregistered';
-  const { shownClients, searchClients, pickedClient, setClientQuery, shownPresets, setPresetQuery, presetPickKey, setPresetPickKey } = pickers;
+  const { shownClients, searchClients, pickedClient, setClientQuery, shownPresets, searchPresets, setPresetQuery } = pickers;
   /** A field that holds one text of the form as it is typed. */
   const typed = (key: 'dueDate' | 'clientAddress' | 'poNumber' | 'placeOfSupply' | 'notes') => ({
     disabled,
@@ -164,22 +164,20 @@ export function InvoiceFields({
       <div className="tovrin-editor__lines-head">
         <h2 className="tovrin-section-title">Line items</h2>
         {presets.length > 0 && !disabled ? (
-          <ComboBox
-            key={presetPickKey}
+          <ListPicker<ItemPreset>
             id="add-from-preset"
             titleText="Add from preset"
             placeholder="Choose a saved item"
             size="sm"
             items={shownPresets}
-            itemToString={(p: ItemPreset | null) => p?.description ?? ''}
+            itemKey={(p) => p.id}
+            searchItems={searchPresets}
+            itemToString={(p) => p?.description ?? ''}
+            selectedItem={null}
+            emptyAfterPick
             shouldFilterItem={() => true}
-            onInputChange={(text: string) => setPresetQuery(text)}
-            onChange={({ selectedItem }: { selectedItem?: ItemPreset | null }) => {
-              if (!selectedItem) return;
-              onAddPreset(selectedItem);
-              setPresetQuery('');
-              setPresetPickKey((k) => k + 1);
-            }}
+            onInputChange={setPresetQuery}
+            onPick={(preset) => preset && onAddPreset(preset)}
           />
         ) : null}
       </div>

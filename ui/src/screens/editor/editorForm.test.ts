@@ -4,7 +4,7 @@ import type { InvoiceForm, Settings } from '../../invoice/types';
 import type { Client } from '../../app/records';
 import type { ItemPreset } from '../../app/records';
 import {
-  draftTimeText, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, printBlocker, withClient,
+  draftTimeText, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, matchingPresets, printBlocker, withClient,
   withInvoiceDate, withPreset,
 } from './editorForm';
 import { createNewestGate } from './newestJob';
@@ -40,6 +40,16 @@ describe('form', () => {
     expect(matchingClients(list, '')).toHaveLength(2);
     const traders = [client({ name: 'Asha Traders' }), client({ name: 'Traders' }), client({ name: 'Kiran Traders Union' })];
     expect(matchingClients(traders, ' traders ').map((c) => c.name)).toEqual(['Traders', 'Asha Traders', 'Kiran Traders Union']);
+    // A name stored decomposed ("e" and a combining accent) is the same name typed composed.
+    const cafes = [client({ name: 'Café Mocha' }), client({ name: 'Cafe\u0301' })];
+    expect(matchingClients(cafes, 'Café').map((c) => c.name)).toEqual(['Cafe\u0301', 'Café Mocha']);
+    expect(matchingClients(cafes, 'CAFE\u0301 M').map((c) => c.name)).toEqual(['Café Mocha']);
+  });
+
+  it('searches item presets by description, a whole description first', () => {
+    const presets = ['Big Logo', 'Logo', 'Logo design', 'Printing'].map((description) => preset({ description }));
+    expect(matchingPresets(presets, ' logo ').map((p) => p.description)).toEqual(['Logo', 'Big Logo', 'Logo design']);
+    expect(matchingPresets(presets, 'log').map((p) => p.description)).toEqual(['Big Logo', 'Logo', 'Logo design']);
   });
 
   it('a preset replaces the blank line of a fresh form, then appends', () => {

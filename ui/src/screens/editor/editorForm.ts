@@ -12,6 +12,7 @@ import type { Finding } from '../../pdf/audit/audit';
 import { unprintableText } from '../../pdf/audit/unprintable';
 import { LINE_MONEY_RANGE, MONEY_RANGE, TAX_RATE_RANGE, numberRangeError } from '../shared/fields/numberRange';
 import { wholeNameFirst } from '../shared/fields/wholeName';
+import { entriesHolding, searchTexts } from '../shared/list/searchForm';
 
 type EditorSettings = Pick<
   Settings,
@@ -68,13 +69,16 @@ export function withClient(form: InvoiceForm, client: Client): InvoiceForm {
   return next;
 }
 
+const clientText = searchTexts((c: Client) => [c.name, c.gstin]);
+const presetText = searchTexts((p: ItemPreset) => [p.description]);
+
 /** Saved clients whose name or GSTIN contains the typed text; a client whose whole name it is comes first. */
-export function matchingClients(clients: readonly Client[], typed: string): Client[] {
-  const q = typed.trim().toLowerCase();
-  if (q === '') return [...clients];
-  const found = clients.filter((c) => c.name.toLowerCase().includes(q) || c.gstin.toLowerCase().includes(q));
-  return wholeNameFirst(found, q, (c) => [c.name]);
-}
+export const matchingClients = (clients: readonly Client[], typed: string): Client[] =>
+  wholeNameFirst(entriesHolding(clients, typed, clientText), typed, (c) => [c.name]);
+
+/** Item presets whose description contains the typed text; a preset whose whole description it is comes first. */
+export const matchingPresets = (presets: readonly ItemPreset[], typed: string): ItemPreset[] =>
+  wholeNameFirst(entriesHolding(presets, typed, presetText), typed, (p) => [p.description]);
 
 export function lineFromPreset(preset: ItemPreset, settings: Pick<Settings, 'defaultHsnSac'>): FormLine {
   const rupees = preset.ratePaise / 100;

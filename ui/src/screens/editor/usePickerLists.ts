@@ -3,7 +3,7 @@
 
 import { useCallback, useMemo, useState } from 'react';
 import type { Client, ItemPreset } from '../../app/records';
-import { matchingClients } from './editorForm';
+import { matchingClients, matchingPresets } from './editorForm';
 
 const PICKER_LIMIT = 50;
 
@@ -14,26 +14,22 @@ export interface PickerLists {
   pickedClient: Client | null;
   setClientQuery: (text: string) => void;
   shownPresets: ItemPreset[];
+  /** The item presets a search lists, as shown. */
+  searchPresets: (text: string) => ItemPreset[];
   setPresetQuery: (text: string) => void;
-  /** Changes after each pick, so that the preset picker starts empty again. */
-  presetPickKey: number;
-  setPresetPickKey: (next: (key: number) => number) => void;
 }
 
 export function usePickerLists(clients: Client[], presets: ItemPreset[], clientId: number | null): PickerLists {
   const [clientQuery, setClientQuery] = useState('');
   const [presetQuery, setPresetQuery] = useState('');
-  const [presetPickKey, setPresetPickKey] = useState(0);
 
   // The pickers' lists keep their identity while other fields change, so that typing elsewhere
   // does not make the combo boxes work through their items again.
   const searchClients = useCallback((text: string) => matchingClients(clients, text).slice(0, PICKER_LIMIT), [clients]);
   const shownClients = useMemo(() => searchClients(clientQuery), [searchClients, clientQuery]);
-  const shownPresets = useMemo(() => {
-    const q = presetQuery.trim().toLowerCase();
-    return presets.filter((p) => p.description.toLowerCase().includes(q)).slice(0, PICKER_LIMIT);
-  }, [presets, presetQuery]);
+  const searchPresets = useCallback((text: string) => matchingPresets(presets, text).slice(0, PICKER_LIMIT), [presets]);
+  const shownPresets = useMemo(() => searchPresets(presetQuery), [searchPresets, presetQuery]);
   const pickedClient = useMemo(() => clients.find((c) => c.id === clientId) ?? null, [clients, clientId]);
 
-  return { shownClients, searchClients, pickedClient, setClientQuery, shownPresets, setPresetQuery, presetPickKey, setPresetPickKey };
+  return { shownClients, searchClients, pickedClient, setClientQuery, shownPresets, searchPresets, setPresetQuery };
 }

@@ -2,6 +2,7 @@
 // summary and the options of the filter selects. Everything works on the rows of one load.
 import { currentFinancialYear, financialYearOf as yearOfDate, monthOfDate as monthOf } from '../../invoice/helpers';
 import { naturalCompare } from '../shared/list/naturalCompare';
+import { searchForm, searchTexts } from '../shared/list/searchForm';
 import type { InvoiceListRow } from './records';
 
 // Dates repeat across thousands of rows, and the summary, the options and the filters all ask
@@ -59,29 +60,21 @@ function statusMatches(r: InvoiceListRow, status: StatusFilter): boolean {
   }
 }
 
-// The lower-cased search text of each loaded row, made once per row rather than per keystroke.
-const searchTexts = new WeakMap<InvoiceListRow, string>();
+const searchText = searchTexts((r: InvoiceListRow) => [r.number, r.clientName, r.poNumber]);
 
-function searchText(r: InvoiceListRow): string {
-  let text = searchTexts.get(r);
-  if (text === undefined) {
-    // Joined by line feeds so that a match never spans two fields.
-    text = `${r.number}\n${r.clientName}\n${r.poNumber}`.toLowerCase();
-    searchTexts.set(r, text);
-  }
-  return text;
-}
+// A name stored with spaces around it, or with its accents in another form ("e" and U+0301 for
+// "é"), is the same client as the person reads it: one option, which finds every such row.
+const clientOption = (r: InvoiceListRow): string => r.clientName.trim().normalize('NFC');
 
 /** A predicate for the filters; the search text is prepared once. */
 export function rowFilter(f: Filters): (r: InvoiceListRow) => boolean {
-  const needle = f.search.trim().toLowerCase();
+  const needle = searchForm(f.search);
   return (r) => {
     if (needle && !searchText(r).includes(needle)) return false;
     if (!statusMatches(r, f.status)) return false;
     if (f.fy !== 'all' && financialYearOf(r.invoiceDate) !== f.fy) return false;
     if (f.month !== 'all' && monthOfDate(r.invoiceDate) !== f.month) return false;
-    // The options list trimmed names, so a name stored with spaces around it still matches.
-    if (f.client !== 'all' && r.clientName.trim() !== f.client) return false;
+    if (f.client !== 'all' && clientOption(r) !== f.client) return false;
     return true;
   };
 }
@@ -196,7 +189,7 @@ export const MONTH_OPTIONS: ReadonlyArray<{ value: number; label: string }> = [4
 export function clientOptions(rows: readonly InvoiceListRow[]): string[] {
   const names = new Set<string>();
   for (const r of rows) {
-    const name = r.clientName.trim();
+    const name = clientOption(r);
     if (name) names.add(name);
   }
   return [...names].sort(naturalCompare);

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fillJsdomGaps } from '../../../app/testing/jsdomGaps';
 import type { ErpnextOption } from '../../../app/records';
 import { OptionPicker } from './OptionPicker';
@@ -33,5 +33,26 @@ describe('a picker whose list is loaded again while the user types', () => {
     rerender(picker(again));
     expect(input.value).toBe('sgst');
     expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(['Output Tax SGST (Tax)']);
+  });
+});
+
+describe('a picker given a whole name picks that entry', () => {
+  const territories = (): ErpnextOption[] =>
+    ['India North', 'India', 'Café Mocha', 'Cafe\u0301'].map((name) => ({ name, label: name, detail: '' }));
+  // [case, text typed, the value picked]
+  const CASES: [string, string, string][] = [
+    ['a whole name with a space after it', 'India ', 'India'],
+    ['a whole name in other letter case', 'india', 'India'],
+    ['a whole name typed composed, the entry stored decomposed', 'Café', 'Cafe\u0301'],
+    ['a part of a name: the first it lists', 'ind', 'India North'],
+  ];
+  it.each(CASES)('%s, Enter', (_name, typed, picked) => {
+    const onChange = vi.fn();
+    render(<OptionPicker id="erp-territory" label="Territory" value="" onChange={onChange} items={territories()} />);
+    const input = screen.getByRole('combobox', { name: 'Territory' });
+    fireEvent.click(input);
+    fireEvent.input(input, { target: { value: typed } });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    expect(onChange.mock.calls).toEqual([[picked]]);
   });
 });

@@ -8,6 +8,7 @@ import type {
   ErpnextOption,
   ErpnextOptions,
 } from '../../../app/records';
+import { searchForm, searchTexts } from '../../shared/list/searchForm';
 
 type ConnectionWarning = ErpnextConnectionResult['warnings'][number];
 
@@ -227,8 +228,10 @@ export function pickerEntries(items: readonly ErpnextOption[], value: string): E
 
 export const entryText = (e: ErpnextOption): string => (e.detail ? `${e.label} (${e.detail})` : e.label);
 
-export const entryMatches = (e: ErpnextOption, typed: string): boolean =>
-  entryText(e).toLowerCase().includes(typed.toLowerCase());
+const entrySearchText = searchTexts((e: ErpnextOption) => [entryText(e)]);
+
+/** Whether an entry's text holds the search typed (trimmed, letter case and accents' form aside). */
+export const entryMatches = (e: ErpnextOption, typed: string): boolean => entrySearchText(e).includes(searchForm(typed));
 
 /**
  * Whether a picker lists an entry: every entry while the field is empty or still shows the chosen

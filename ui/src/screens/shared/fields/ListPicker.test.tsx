@@ -147,10 +147,15 @@ describe('a list picker whose owner narrows the list to the search, a step after
     { id: 2, name: 'Sahyadri', address: 'Pune', code: 'MH01' },
     { id: 4, name: 'Nandi Hills', address: 'Chikkaballapur', code: 'TN01' },
     { id: 5, name: 'Nandi', address: 'Hosur', code: 'TN02' },
+    { id: 6, name: 'Café Mocha', address: 'Indiranagar', code: 'KA03' },
+    // Stored decomposed: "e" and a combining acute accent.
+    { id: 7, name: 'Cafe\u0301', address: 'Jayanagar', code: 'KA04' },
   ];
+  // Trimmed, without case, accents in one form.
+  const fold = (text: string) => text.trim().toLowerCase().normalize('NFC');
   const matching = (text: string) => {
-    const q = text.trim().toLowerCase();
-    return list.filter((e) => e.name.toLowerCase().includes(q) || e.code.toLowerCase().includes(q));
+    const q = fold(text);
+    return list.filter((e) => fold(e.name).includes(q) || fold(e.code).includes(q));
   };
   // Whether the owner waits for `draw` to narrow the list to what was typed: the key comes before.
   let held = false;
@@ -211,6 +216,8 @@ describe('a list picker whose owner narrows the list to the search, a step after
     ['a whole name in capitals with spaces, Tab before the list is narrowed to it', true, [type(' NANDI '), tab], ['Nandi'], 'Nandi'],
     ['a whole name, the highlight moved to the second, Enter', false, [...keyByKey('nandi'), key('ArrowDown'), key('Enter')], ['Nandi Hills'], 'Nandi Hills'],
     ['a part of a name, Enter: the first it lists', false, [...keyByKey('nand'), key('Enter')], ['Nandi Hills'], 'Nandi Hills'],
+    ['a whole name typed composed, the entry stored decomposed, Enter', false, [...keyByKey('Café'), key('Enter')], ['Cafe\u0301'], 'Cafe\u0301'],
+    ['the same in capitals with spaces, Tab before the list is narrowed to it', true, [type(' CAFÉ '), tab], ['Cafe\u0301'], 'Cafe\u0301'],
   ];
   it.each(CASES)('%s', (_name, wait, steps, picks, after) => {
     held = wait;
@@ -234,5 +241,53 @@ describe('a list picker whose owner narrows the list to the search, a step after
     for (const step of keyByKey(search)) step();
     const active = document.getElementById(field().getAttribute('aria-activedescendant') ?? '');
     expect([screen.getAllByRole('option')[0].textContent, active?.textContent]).toEqual([first, first]);
+  });
+});
+
+describe('a list picker whose picks are acted on, not kept (a line added from a preset)', () => {
+  const presets: Entry[] = ['Big Logo', 'Logo', 'Logo design'].map((name, i) => ({ id: i + 1, name, address: '' }));
+  const matching = (text: string) => presets.filter((p) => p.name.toLowerCase().includes(text.trim().toLowerCase()));
+  function Lines({ onPick }: { onPick: (e: Entry) => void }) {
+    const [query, setQuery] = useState('');
+    return (
+      <ListPicker<Entry>
+        id="preset"
+        titleText="Add from preset"
+        items={matching(query)}
+        itemKey={(e) => e.id}
+        searchItems={matching}
+        itemToString={(e) => e?.name ?? ''}
+        selectedItem={null}
+        emptyAfterPick
+        shouldFilterItem={() => true}
+        onInputChange={setQuery}
+        onPick={(e) => e && onPick(e)}
+      />
+    );
+  }
+  // The field is drawn anew after each pick: found afresh at each step.
+  const field = () => screen.getByRole('combobox', { name: 'Add from preset' }) as HTMLInputElement;
+  type Step = () => void;
+  const type = (text: string): Step => () => fireEvent.input(field(), { target: { value: text } });
+  const key = (k: string): Step => () => fireEvent.keyDown(field(), { key: k });
+  const choose = (name: string): Step => () => {
+    fireEvent.click(field());
+    fireEvent.click(screen.getByRole('option', { name }));
+  };
+
+  // [case, steps, the picks told, the field after]
+  const CASES: [string, Step[], string[], string][] = [
+    ["a preset's whole description among those that hold it, Enter", [type('Logo'), key('Enter')], ['Logo'], ''],
+    ['a part of a description, Enter: the first it lists', [type('log'), key('Enter')], ['Big Logo'], ''],
+    ['the same preset clicked twice', [choose('Logo'), choose('Logo')], ['Logo', 'Logo'], ''],
+    ['a pick, then a search typed at once', [type('Logo'), key('Enter'), type('Big')], ['Logo'], 'Big'],
+  ];
+  it.each(CASES)('%s: the field is empty again and keeps the focus', (_name, steps, picks, after) => {
+    const onPick = vi.fn();
+    render(<Lines onPick={onPick} />);
+    act(() => field().focus());
+    for (const step of steps) step();
+    expect(onPick.mock.calls.map(([e]) => e.name)).toEqual(picks);
+    expect([field().value, document.activeElement === field()]).toEqual([after, true]);
   });
 });

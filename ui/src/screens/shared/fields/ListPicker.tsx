@@ -13,6 +13,10 @@
 // Enter or Tab on a search typed picks the first entry the search lists, as the picker reads the
 // list itself when the key comes, unless the user moved the highlight since; the picker highlights
 // that entry once the list is drawn. A search that is an entry's whole name lists that entry first.
+// A picker whose picks are acted on rather than kept (a line added from a preset) starts afresh
+// after each pick: its combo box is drawn anew, empty (the toolkit keeps the entry chosen and its
+// text, and takes its own text a render late), and the new field takes the focus the old one had
+// at once, so keys typed next land in it and Tab goes on from it.
 
 import { ComboBox, type ComboBoxProps } from '@carbon/react';
 import { useCombobox, type UseComboboxActions, type UseComboboxStateChange } from 'downshift';
@@ -41,6 +45,8 @@ export interface ListPickerProps<T>
   onPick: (item: T | null) => void;
   /** The text in the field, as it changes. */
   onInputChange?: (text: string) => void;
+  /** Each pick is acted on, not kept (`selectedItem` stays null): the field empties for the next. */
+  emptyAfterPick?: boolean;
 }
 
 const { ItemClick, InputKeyDownEnter, InputBlur, FunctionSelectItem } = useCombobox.stateChangeTypes;
@@ -61,7 +67,9 @@ interface Gesture {
   search: string | null;
 }
 
-export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString, nameOf, onPick, onInputChange, items, ...rest }: ListPickerProps<T>) {
+export function ListPicker<T>({
+  selectedItem, itemKey, searchItems, itemToString, nameOf, onPick, onInputChange, emptyAfterPick = false, items, ...rest
+}: ListPickerProps<T>) {
   const [typed, setTyped] = useState(() => itemToString(selectedItem));
   const shownRef = useRef<T | null>(selectedItem);
   const shown = heldChoice({ shown: shownRef.current, next: selectedItem, typed, keyOf: itemKey, textOf: (item) => itemToString(item) });
@@ -84,6 +92,10 @@ export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString
   // Whether a pick was told since the focus last left the picker, and how often it left.
   const told = useRef(false);
   const [left, setLeft] = useState(0);
+  // How many picks were acted on (emptyAfterPick): each draws the combo box anew; and whether its
+  // field had the focus at the last one.
+  const [actedOn, setActedOn] = useState(0);
+  const hadFocus = useRef(false);
 
   const namesOf = (item: T) => (nameOf ? [itemToString(item), nameOf(item)] : [itemToString(item)]);
   /** The entries `text` lists, an entry it names whole first. */
@@ -101,6 +113,11 @@ export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString
     told.current = true;
     typing.current = null;
     onPick(item);
+    if (item === null || !emptyAfterPick) return;
+    hadFocus.current = document.activeElement === input.current;
+    setTyped('');
+    onInputChange?.('');
+    setActedOn((n) => n + 1);
   };
   // The search the field shows: the text typed, unless the combo box has written over it since (Escape).
   const search = () => (typing.current !== null && input.current?.value === typing.current ? typing.current : null);
@@ -122,7 +139,7 @@ export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString
     actions.current?.closeMenu();
     if (first === undefined) return;
     pick(first);
-    actions.current?.setInputValue(itemToString(first));
+    if (!emptyAfterPick) actions.current?.setInputValue(itemToString(first));
   };
 
   // While a search is typed, the entry it lists first is the one highlighted, once the list is
@@ -140,6 +157,13 @@ export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString
     const now = active ? options.findIndex((o) => o.id === active) : -1;
     if (now !== want) actions.current?.setHighlightedIndex(want);
   });
+
+  // The field drawn anew after a pick acted on takes the focus before another key comes.
+  useLayoutEffect(() => {
+    if (!hadFocus.current) return;
+    hadFocus.current = false;
+    input.current?.focus();
+  }, [actedOn]);
 
   // The focus has left the picker and the combo box chose nothing: its field shows the chosen entry
   // again (after Enter on a search that matched nothing, or Escape), or, emptied by the user, clears it.
@@ -193,6 +217,7 @@ export function ListPicker<T>({ selectedItem, itemKey, searchItems, itemToString
       }}
     >
       <ComboBox<T>
+        key={actedOn}
         {...rest}
         ref={input}
         items={listed}

@@ -6,6 +6,8 @@
 // clears its choice as if the user had cleared it. What the user did (Enter, Tab, an entry
 // highlighted then, the text typed) and what the step left chosen tell the picks apart.
 
+import { searchForm } from '../list/searchForm';
+
 /** A step of the combo box that may choose: a click on an entry, Enter, leaving the field, or a
  * choice the combo box makes itself on an emptied field (Enter, or leaving it). */
 export type ComboStep = 'click' | 'enter' | 'leave' | 'select' | 'other';
@@ -40,8 +42,8 @@ export function comboPick<T>({ step, next, shown, listed, keyOf, textOf, highlig
   // shown so, or found by the search typed (the combo box highlights the first entry whose text
   // holds the search only once the typing has been drawn, so a key pressed at once may find the
   // field not yet showing it).
-  const searched = search !== null && search !== '';
-  const onChosen = highlighted || (searched && textOf(shown).toLowerCase().includes(search.toLowerCase()));
+  const searched = search !== null && searchForm(search) !== '';
+  const onChosen = highlighted || (searched && searchForm(textOf(shown)).includes(searchForm(search)));
   const key = keyOf(shown);
   const again: ComboPick<T> = { picked: listed.find((item) => keyOf(item) === key) ?? shown };
   switch (step) {
