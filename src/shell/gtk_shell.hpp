@@ -119,4 +119,9 @@ void show_message_dialog(GtkWindow* parent, const Json& args, PageReplyPtr reply
 // The page's alert and confirm as native dialogs (the script-dialog signal).
 gboolean show_script_dialog(GtkWindow* parent, WebKitScriptDialog* dialog);
 
+// From now on, a key that is down when any dialog of the program takes the keyboard answers
+// nothing in it until it is released (app/keys_held_into_dialogs.hpp). Once, after the display
+// is open and before any dialog is shown.
+void keep_held_keys_out_of_dialogs();
+
 }  // namespace tovrin::shell

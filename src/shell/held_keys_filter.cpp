@@ -1,0 +1,87 @@
+// Keeps a key held into a dialog from answering it (the rule of app/keys_held_into_dialogs.hpp)
+// in every dialog of the program at once: the dialog plugin's file choosers and messages, the
+// page's alert and confirm, the leave question, the start-up failure and the toolkit's own (the
+// save dialog's overwrite question). It reads the key events as the X server sends them, before
+// the toolkit makes them its own: only there does a press say whether the auto-repeat made it.
+#if TOVRIN_HAVE_WINDOW
+#include "app/keys_held_into_dialogs.hpp"
+#include "shell/gtk_shell.hpp"
+
+// Last: Xlib's macros (None, Status, ...) would break the headers above.
+#ifdef GDK_WINDOWING_X11
+#include <X11/extensions/XInput2.h>
+#include <gdk/gdkx.h>
+#endif
+
+namespace tovrin::shell {
+
+#ifdef GDK_WINDOWING_X11
+namespace {
+
+struct HeldKeysFilter {
+    GdkDisplay* display;
+    int xinput_opcode;
+    KeysHeldIntoDialogs keys;
+};
+
+// An ordinary top-level window (the main window, the developer tools) keeps its keys as they
+// come; dialogs and the menus and pop-ups over them are judged.
+bool judged(GdkWindow* toplevel) {
+    return gdk_window_get_window_type(toplevel) != GDK_WINDOW_TOPLEVEL ||
+           gdk_window_get_type_hint(toplevel) != GDK_WINDOW_TYPE_HINT_NORMAL;
+}
+
+GdkFilterReturn filter_key_event(GdkXEvent* native, GdkEvent*, gpointer data) {
+    auto* filter = static_cast<HeldKeysFilter*>(data);
+    auto* xevent = static_cast<XEvent*>(native);
+    KeysHeldIntoDialogs::KeyEvent key;
+    ::Window target = 0;
+    if (xevent->type == GenericEvent) {
+        // The toolkit reads the keyboard through XInput 2 and has fetched the event's data.
+        const XGenericEventCookie& cookie = xevent->xcookie;
+        if (cookie.extension != filter->xinput_opcode || cookie.data == nullptr) return GDK_FILTER_CONTINUE;
+        if (cookie.evtype != XI_KeyPress && cookie.evtype != XI_KeyRelease) return GDK_FILTER_CONTINUE;
+        const auto* e = static_cast<const XIDeviceEvent*>(cookie.data);
+        key.code = static_cast<unsigned>(e->detail);
+        key.press = cookie.evtype == XI_KeyPress;
+        key.repeat = key.press && (e->flags & XIKeyRepeat) != 0;
+        target = e->event;
+    } else if (xevent->type == KeyPress || xevent->type == KeyRelease) {
+        // Core events (a server without XInput 2) do not mark repeats; the toolkit asks for
+        // detectable auto-repeat, so a repeat is a press of a key that is already down.
+        key.code = xevent->xkey.keycode;
+        key.press = xevent->type == KeyPress;
+        key.repeat = key.press && filter->keys.down(key.code);
+        target = xevent->xkey.window;
+    } else {
+        return GDK_FILTER_CONTINUE;
+    }
+    GdkWindow* window = gdk_x11_window_lookup_for_display(filter->display, target);
+    if (window == nullptr) return GDK_FILTER_CONTINUE;  // not one of ours
+    GdkWindow* toplevel = gdk_window_get_toplevel(window);
+    // The server's id, never reused while the program runs (a freed window's memory may be).
+    key.window = GDK_WINDOW_XID(toplevel);
+    key.dialog = judged(toplevel);
+    return filter->keys.pass(key) ? GDK_FILTER_CONTINUE : GDK_FILTER_REMOVE;
+}
+
+}  // namespace
+#endif
+
+void keep_held_keys_out_of_dialogs() {
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display)) {
+        int opcode = -1, first_event = 0, first_error = 0;
+        if (!XQueryExtension(GDK_DISPLAY_XDISPLAY(display), "XInputExtension", &opcode, &first_event, &first_error)) {
+            opcode = -1;
+        }
+        gdk_window_add_filter(nullptr, filter_key_event, new HeldKeysFilter{display, opcode, {}});
+    }
+#endif
+    // Elsewhere (Wayland) the toolkit makes a held key's repeats itself and stops them when the
+    // keyboard goes to another window: none reaches a dialog.
+}
+
+}  // namespace tovrin::shell
+#endif
