@@ -1,10 +1,10 @@
-// Keeps a key held into a dialog from answering it (the rule of app/keys_held_into_dialogs.hpp)
-// in every dialog of the program at once: the dialog plugin's file choosers and messages, the
-// page's alert and confirm, the leave question, the start-up failure and the toolkit's own (the
-// save dialog's overwrite question). It reads the key events as the X server sends them, before
-// the toolkit makes them its own: only there does a press say whether the auto-repeat made it.
+// Keeps a held key to one press in every window of the program at once (the rule of
+// app/held_keys.hpp): the page, the dialog plugin's file choosers and messages, the
+// page's alert and confirm, the leave question, the start-up failure and the toolkit's own dialogs
+// (the save dialog's overwrite question). It reads the key events as the X server sends them,
+// before the toolkit makes them its own: only there does a press say whether the auto-repeat made it.
 #if TOVRIN_HAVE_WINDOW
-#include "app/keys_held_into_dialogs.hpp"
+#include "app/held_keys.hpp"
 #include "shell/gtk_shell.hpp"
 
 // Last: Xlib's macros (None, Status, ...) would break the headers above.
@@ -21,12 +21,12 @@ namespace {
 struct HeldKeysFilter {
     GdkDisplay* display;
     int xinput_opcode;
-    KeysHeldIntoDialogs keys;
+    HeldKeys keys;
 };
 
-// An ordinary top-level window (the main window, the developer tools) keeps its keys as they
-// come; dialogs and the menus and pop-ups over them are judged.
-bool judged(GdkWindow* toplevel) {
+// Dialogs and the menus and pop-ups over them; not an ordinary top-level window (the main window,
+// the developer tools), whose page must see every release.
+bool is_dialog(GdkWindow* toplevel) {
     return gdk_window_get_window_type(toplevel) != GDK_WINDOW_TOPLEVEL ||
            gdk_window_get_type_hint(toplevel) != GDK_WINDOW_TYPE_HINT_NORMAL;
 }
@@ -34,7 +34,7 @@ bool judged(GdkWindow* toplevel) {
 GdkFilterReturn filter_key_event(GdkXEvent* native, GdkEvent*, gpointer data) {
     auto* filter = static_cast<HeldKeysFilter*>(data);
     auto* xevent = static_cast<XEvent*>(native);
-    KeysHeldIntoDialogs::KeyEvent key;
+    HeldKeys::KeyEvent key;
     ::Window target = 0;
     if (xevent->type == GenericEvent) {
         // The toolkit reads the keyboard through XInput 2 and has fetched the event's data.
@@ -59,16 +59,16 @@ GdkFilterReturn filter_key_event(GdkXEvent* native, GdkEvent*, gpointer data) {
     GdkWindow* window = gdk_x11_window_lookup_for_display(filter->display, target);
     if (window == nullptr) return GDK_FILTER_CONTINUE;  // not one of ours
     GdkWindow* toplevel = gdk_window_get_toplevel(window);
-    // The server's id, never reused while the program runs (a freed window's memory may be).
+    // The server's id: handed out in sequence, where a closed window's memory is reused at once.
     key.window = GDK_WINDOW_XID(toplevel);
-    key.dialog = judged(toplevel);
+    key.dialog = is_dialog(toplevel);
     return filter->keys.pass(key) ? GDK_FILTER_CONTINUE : GDK_FILTER_REMOVE;
 }
 
 }  // namespace
 #endif
 
-void keep_held_keys_out_of_dialogs() {
+void keep_held_keys_to_one_press() {
 #ifdef GDK_WINDOWING_X11
     GdkDisplay* display = gdk_display_get_default();
     if (display != nullptr && GDK_IS_X11_DISPLAY(display)) {
@@ -80,7 +80,7 @@ void keep_held_keys_out_of_dialogs() {
     }
 #endif
     // Elsewhere (Wayland) the toolkit makes a held key's repeats itself and stops them when the
-    // keyboard goes to another window: none reaches a dialog.
+    // keyboard goes to another window: none reaches a window the key was not pressed in.
 }
 
 }  // namespace tovrin::shell

@@ -1,4 +1,4 @@
-#include "app/keys_held_into_dialogs.hpp"
+#include "app/held_keys.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace tovrin {
 namespace {
 
-using Window = KeysHeldIntoDialogs::Window;
+using Window = HeldKeys::Window;
 
 // Top-level windows: the main window, and dialogs (a save dialog, the overwrite question over it,
 // a message dialog, the next dialog the page opens).
@@ -26,7 +26,7 @@ Step press(unsigned code, Window w, bool passes) { return {Step::Press, code, w,
 Step repeat(unsigned code, Window w, bool passes) { return {Step::Repeat, code, w, passes}; }
 Step release(unsigned code, Window w, bool passes) { return {Step::Release, code, w, passes}; }
 
-TEST(KeysHeldIntoDialogs, AKeyDownWhenADialogTookTheKeyboardAnswersNothingThereUntilReleased) {
+TEST(HeldKeys, AHeldKeyRepeatsOnlyInTheWindowItWasPressedIn) {
     struct Case {
         std::string name;
         std::vector<Step> steps;
@@ -60,21 +60,27 @@ TEST(KeysHeldIntoDialogs, AKeyDownWhenADialogTookTheKeyboardAnswersNothingThereU
         {"the overwrite question closed by the pointer hands a held Return back to the save dialog",
          {press(kReturn, kSave, true), repeat(kReturn, kQuestion, false), repeat(kReturn, kSave, false),
           release(kReturn, kSave, false), press(kReturn, kSave, true)}},
-        {"held into a dialog that then closes: the page has the repeats and the release as before",
-         {press(kReturn, kMain, true), repeat(kReturn, kSave, false), repeat(kReturn, kMain, true),
-          release(kReturn, kMain, true)}},
-        {"a repeat the page got without its press",
-         {repeat(kReturn, kMain, true), release(kReturn, kMain, true)}},
+        {"held into a dialog that then closes: the page has no more repeats, and the release",
+         {press(kReturn, kMain, true), repeat(kReturn, kSave, false), repeat(kReturn, kMain, false),
+          release(kReturn, kMain, true), press(kReturn, kMain, true), repeat(kReturn, kMain, true)}},
+        {"Return afresh answers a dialog and is still down when the page has the keyboard again",
+         {press(kReturn, kSave, true), repeat(kReturn, kSave, true), repeat(kReturn, kMain, false),
+          repeat(kReturn, kMain, false), release(kReturn, kMain, true)}},
+        {"a key that came down in another program answers nothing in the page either",
+         {repeat(kReturn, kMain, false), release(kReturn, kMain, true), press(kReturn, kMain, true)}},
+        {"a key held on the page repeats there as always",
+         {press(kBackspace, kMain, true), repeat(kBackspace, kMain, true), repeat(kBackspace, kMain, true),
+          release(kBackspace, kMain, true)}},
         {"a release in a dialog of a key it never had",
          {release(kReturn, kSave, false), press(kReturn, kSave, true)}},
         {"a code past every keyboard's passes", {press(300, kMain, true), repeat(300, kSave, true)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KeysHeldIntoDialogs keys;
+        HeldKeys keys;
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& s = c.steps[i];
-            const KeysHeldIntoDialogs::KeyEvent event{s.code, s.kind != Step::Release, s.kind == Step::Repeat, s.window,
+            const HeldKeys::KeyEvent event{s.code, s.kind != Step::Release, s.kind == Step::Repeat, s.window,
                                                       s.window != kMain};
             EXPECT_EQ(keys.pass(event), s.passes) << "step " << i;
         }

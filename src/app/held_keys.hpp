@@ -1,18 +1,21 @@
 #pragma once
-// A key held into a dialog answers nothing there until it is let go. A key pressed on the page
-// that opens a dialog (Return on "Back up now") is often still down when the dialog takes the
-// keyboard, and the keyboard's auto-repeat then presses it in the dialog, whose default button
-// takes Return, Space or Escape at once: a file would be written before the person saw where.
-// So a dialog takes a key's repeats only when that key was pressed afresh in the dialog itself:
-// any key pressed there works as always (a held Backspace in the name field still repeats), and
-// a key that came down elsewhere is passed over, repeats and release, until it is pressed again.
-// The main window is not judged here: the page weighs its own repeats.
+// A held key is one press, wherever its repeats go. A key pressed on the page that opens a dialog
+// (Return on "Back up now") is often still down when the dialog takes the keyboard, and the
+// keyboard's auto-repeat then presses it in the dialog, whose default button takes Return, Space
+// or Escape at once: a file would be written before the person saw where. The same holds the other
+// way: Return pressed in a dialog and still down when it closes would press the page's button
+// again (the page's view takes the first repeat it gets as a fresh press).
+// So a window takes a key's repeats only when the key was pressed afresh in that window and has
+// not been held into another since: a key pressed in a dialog works there as always (a held
+// Backspace in the name field repeats), and a key that came down elsewhere answers nothing until
+// it is released and pressed again. The release of such a key is its own too: a dialog drops it;
+// the main window gets every release, so that its page never thinks a key is still down.
 #include <array>
 #include <cstdint>
 
 namespace tovrin {
 
-class KeysHeldIntoDialogs {
+class HeldKeys {
 public:
     // A top-level window of the program (the system's id of it; each window has its own).
     using Window = std::uint64_t;
