@@ -5,7 +5,7 @@
 #     1.5 s after, then released: the dialog stays open and no backup is written. One Return
 #     pressed afresh in the dialog then saves the backup.
 #  2. The dialog opened by a click answers a fresh Escape (nothing written) and a fresh Return
-#     (the backup written) as before.
+#     (the backup written) as before; that Return, held on, presses nothing after the dialog.
 # Usage: e2e/held-key-window.sh [path/to/tovrin] [path/to/tovrin-host]   (default: build/tovrin)
 set -u
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -52,8 +52,8 @@ keys() { python3 "$HERE/support/xkeys.py" "$@" || failed "xkeys $*"; }
 # Whether a dialog window is shown (checked by XTest's waits through `sh -c`).
 cat >"$ROOT/dialog-shown" <<'EOF'
 for id in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
-  xwininfo -id "$id" | grep -q 'Map State: IsViewable' || continue
-  xprop -id "$id" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG && exit 0
+  xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+  xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && exit 0
 done
 exit 1
 EOF
@@ -130,9 +130,17 @@ if [ "$(backups)" -eq 1 ]; then pass "Escape in a dialog opened by a click cance
 # The next backup takes the same name within the minute: the first one goes aside, so that no
 # overwrite question comes between.
 find "$ROOT/home" -name '*.zip' -not -path '*/.config/*' -not -path '*/.local/*' -exec mv {} "$ROOT/kept/" \;
-keys "click:$((wx + bx)):$((wy + by))" "until:$DIALOG_SHOWN" "move:$center" tap:Return "until:$NO_DIALOG"
+# Return is held there too: it answers the dialog once, and once it has closed its repeats
+# press nothing on the page (which took the first of them as a fresh press).
+keys "click:$((wx + bx)):$((wy + by))" "until:$DIALOG_SHOWN" "move:$center" down:Return "until:$NO_DIALOG" sleep:1.5 up:Return sleep:1
 for _ in $(seq 300); do [ "$(backups)" -ge 1 ] && break; sleep 0.1; done
 if [ "$(backups)" -eq 1 ]; then pass "Return in a dialog opened by a click saves the backup"; else failed "Return after a click: $(backups) backup(s)"; fi
+enabled 4 || failed "\"Back up now\" was not enabled again after the second backup"
+if ! sh "$ROOT/dialog-shown" && ! grep -q 'held-key: disabled 4' "$ROOT/app.out"; then
+  pass "Return held on after it answered the dialog presses \"Back up now\" no more"
+else
+  failed "Return held on after it answered the dialog pressed \"Back up now\" again"
+fi
 
 echo "held key window: $PASSED passed, $FAILED failed"
 [ "$FAILED" -eq 0 ]
