@@ -81,7 +81,7 @@ TEST(HeldKeys, AHeldKeyRepeatsOnlyInTheWindowItWasPressedIn) {
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& s = c.steps[i];
             const HeldKeys::KeyEvent event{s.code, s.kind != Step::Release, s.kind == Step::Repeat, s.window,
-                                                      s.window != kMain};
+                                           s.window != kMain};
             EXPECT_EQ(keys.pass(event), s.passes) << "step " << i;
         }
     }
