@@ -96,7 +96,7 @@ APP=$!
 enabled() {
   local i
   for ((i = 0; i < 900; i++)); do
-    grep -q "held-key: enabled $1\b" "$ROOT/app.out" && return 0
+    grep -qs "held-key: enabled $1\b" "$ROOT/app.out" && return 0
     sleep 0.1
   done
   return 1

@@ -31,6 +31,17 @@ bool is_dialog(GdkWindow* toplevel) {
            gdk_window_get_type_hint(toplevel) != GDK_WINDOW_TYPE_HINT_NORMAL;
 }
 
+// Where the toolkit delivers a key meant for `toplevel`: while a modal dialog is shown, to that
+// dialog (its grab), also a key the server sent to the main window before the dialog was mapped.
+GdkWindow* delivered_to(GdkWindow* toplevel) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(toplevel, &owner);
+    GtkWindowGroup* group = gtk_window_get_group(GTK_IS_WINDOW(owner) ? GTK_WINDOW(owner) : nullptr);
+    GtkWidget* grab = gtk_window_group_get_current_grab(group);
+    GdkWindow* grab_window = grab != nullptr ? gtk_widget_get_window(gtk_widget_get_toplevel(grab)) : nullptr;
+    return grab_window != nullptr ? gdk_window_get_toplevel(grab_window) : toplevel;
+}
+
 GdkFilterReturn filter_key_event(GdkXEvent* native, GdkEvent*, gpointer data) {
     auto* filter = static_cast<HeldKeysFilter*>(data);
     auto* xevent = static_cast<XEvent*>(native);
@@ -58,7 +69,7 @@ GdkFilterReturn filter_key_event(GdkXEvent* native, GdkEvent*, gpointer data) {
     }
     GdkWindow* window = gdk_x11_window_lookup_for_display(filter->display, target);
     if (window == nullptr) return GDK_FILTER_CONTINUE;  // not one of ours
-    GdkWindow* toplevel = gdk_window_get_toplevel(window);
+    GdkWindow* toplevel = delivered_to(gdk_window_get_toplevel(window));
     // The server's id: handed out in sequence, where a closed window's memory is reused at once.
     key.window = GDK_WINDOW_XID(toplevel);
     key.dialog = is_dialog(toplevel);
