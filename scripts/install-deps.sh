@@ -10,7 +10,7 @@ PKGS=(
   libbrotli-dev brotli libfmt-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  chromium xvfb xauth unzip zip python3 python3-pil
+  chromium xvfb xauth x11-utils libxtst6 unzip zip python3 python3-pil
   qpdf poppler-utils fonts-dejavu-core fonts-noto-core openssl jq
 )
 missing=()

@@ -119,4 +119,10 @@ void show_message_dialog(GtkWindow* parent, const Json& args, PageReplyPtr reply
 // The page's alert and confirm as native dialogs (the script-dialog signal).
 gboolean show_script_dialog(GtkWindow* parent, WebKitScriptDialog* dialog);
 
+// From now on a held key is one press in every window of the program: a key that is down when a
+// dialog takes the keyboard answers nothing in it until it is released, nor does one pressed in a
+// dialog that has closed answer the page (app/held_keys.hpp). Called once, after the
+// display is open and before any window is shown.
+void keep_held_keys_to_one_press();
+
 }  // namespace tovrin::shell

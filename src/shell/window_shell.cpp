@@ -506,6 +506,7 @@ int run_window_shell(int argc, char** argv, bool restarted) {
     }
     if (!display_opened) fail_to_run("cannot open the display");
     startup_mark("gtk initialised");
+    shell::keep_held_keys_to_one_press();
     if (refusal) {
         // Running beside another instance could lose data: refuse, and say what to do.
         shell::GtkStartupReporter reporter;

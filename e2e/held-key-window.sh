@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# A key held into a native dialog, in the real window (GTK + WebKitGTK) under Xvfb, with keys and
+# clicks made through XTest and the server's own auto-repeat:
+#  1. Return pressed on Settings › Data's "Back up now" and held while the save dialog opens and
+#     1.5 s after, then released: the dialog stays open and no backup is written. One Return
+#     pressed afresh in the dialog then saves the backup.
+#  2. The dialog opened by a click answers a fresh Escape (nothing written) and a fresh Return
+#     (the backup written) as before; that Return, held on, presses nothing after the dialog.
+# Usage: e2e/held-key-window.sh [path/to/tovrin] [path/to/tovrin-host]   (default: build/tovrin)
+set -u
+HERE="$(cd "$(dirname "$0")" && pwd)"
+BIN="$(realpath "${1:-$HERE/../build/tovrin}")"
+HOST="$(realpath "${2:-$(dirname "$BIN")/tovrin-host}")"
+
+if [ -z "${TOVRIN_HELD_KEY_INNER:-}" ]; then
+  for tool in xvfb-run Xvfb xwininfo xprop python3 curl jq; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "held key window test: SKIPPED ($tool is not installed)"
+      exit 0
+    fi
+  done
+  if ! python3 -c 'import ctypes.util, sys; sys.exit(not ctypes.util.find_library("Xtst"))'; then
+    echo "held key window test: SKIPPED (libXtst is not installed)"
+    exit 0
+  fi
+  [ -x "$BIN" ] || { echo "held key window test: $BIN does not exist (build it first)" >&2; exit 1; }
+  [ -x "$HOST" ] || { echo "held key window test: $HOST does not exist (build it first)" >&2; exit 1; }
+  exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" env TOVRIN_HELD_KEY_INNER=1 bash "$0" "$BIN" "$HOST"
+fi
+
+PASSED=0
+FAILED=0
+pass() { echo "PASS: $1"; PASSED=$((PASSED + 1)); }
+failed() { echo "FAIL: $1"; FAILED=$((FAILED + 1)); }
+
+ROOT="$(mktemp -d /tmp/tovrin-held-key.XXXXXX)"
+APP=""
+cleanup() {
+  [ -n "$APP" ] && kill "$APP" 2>/dev/null && wait "$APP" 2>/dev/null
+  rm -rf "$ROOT"
+}
+trap cleanup EXIT
+
+export NO_AT_BRIDGE=1
+unset DBUS_SESSION_BUS_ADDRESS TOVRIN_SELFTEST_OUT TOVRIN_RESTART_DELAY_MS TOVRIN_TEST_SCRIPT
+. "$HERE/support/onboarded-home.sh"
+onboarded_home "$ROOT/home" "Lipi Studio" 29ABCDE1234F1ZW
+mkdir -p "$ROOT/kept"
+
+keys() { python3 "$HERE/support/xkeys.py" "$@" || failed "xkeys $*"; }
+
+# Whether a dialog window is shown (checked by XTest's waits through `sh -c`).
+cat >"$ROOT/dialog-shown" <<'EOF'
+for id in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+  xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+  xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && exit 0
+done
+exit 1
+EOF
+DIALOG_SHOWN="sh $ROOT/dialog-shown"
+NO_DIALOG="! sh $ROOT/dialog-shown"
+# The backups written outside the data folders (the save dialog offers the working folder).
+backups() { find "$ROOT/home" -name '*.zip' -not -path '*/.config/*' -not -path '*/.local/*' | wc -l; }
+
+# The page opens Settings › Data, focuses "Back up now" and then tells on its console where the
+# button is and each time it is enabled or disabled, so that the test acts on a button that acts.
+SCRIPT='const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const until = async (f) => { for (let i = 0; i < 600; i++) { const v = f(); if (v) return v; await sleep(100); } return null; };
+const nav = await until(() => [...document.querySelectorAll("nav a")].find((e) => e.textContent.trim() === "Settings"));
+if (!nav) return "no Settings link";
+nav.click();
+const tab = await until(() => [...document.querySelectorAll("[role=tab]")].find((e) => e.textContent.trim() === "Data"));
+if (!tab) return "no Data tab";
+tab.click();
+const button = () => [...document.querySelectorAll("button")].find((e) => e.textContent.trim() === "Back up now");
+const b = await until(button);
+if (!b) return "no Back up now button";
+b.focus();
+const r = b.getBoundingClientRect();
+console.log(`held-key: button at ${Math.round(r.x + r.width / 2)} ${Math.round(r.y + r.height / 2)}`);
+const times = { enabled: 0, disabled: 0 };
+let was = null;
+for (let i = 0; i < 6000; i++) {
+  const on = !(button()?.disabled ?? true);
+  const state = on ? "enabled" : "disabled";
+  if (on !== was) console.log(`held-key: ${state} ${++times[state]}`);
+  was = on;
+  await sleep(50);
+}
+return "done";'
+cd "$ROOT/home" || exit 1
+TOVRIN_STARTUP_TRACE=1 TOVRIN_TEST_SCRIPT="$SCRIPT" timeout 600 "$BIN" >"$ROOT/app.out" 2>&1 &
+APP=$!
+
+# Waits until the button has been enabled for the Nth time.
+enabled() {
+  local i
+  for ((i = 0; i < 900; i++)); do
+    grep -qs "held-key: enabled $1\b" "$ROOT/app.out" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+if ! enabled 1; then
+  failed "the page did not show \"Back up now\""
+  grep 'held-key\|test script' "$ROOT/app.out" | tail -3
+  exit 1
+fi
+read -r bx by < <(sed -n 's/.*held-key: button at \([0-9]*\) \([0-9]*\).*/\1 \2/p' "$ROOT/app.out" | head -1)
+read -r wx wy < <(xwininfo -name Tovrin | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} END {print x, y}')
+center="$(xwininfo -name Tovrin | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} /Width:/ {w = $2} /Height:/ {h = $2} END {print int(x + w / 2) ":" int(y + h / 2)}')"
+
+# --- 1. Return held from the page into the save dialog. Without a window manager the keyboard
+# goes to the window under the pointer: the middle of the main window, where the dialog opens.
+keys "move:$center" down:Return "until:$DIALOG_SHOWN" sleep:1.5 up:Return sleep:1
+if sh "$ROOT/dialog-shown" && [ "$(backups)" -eq 0 ]; then
+  pass "Return held into the save dialog answers nothing: the dialog waits and no backup is written"
+else
+  failed "Return held into the save dialog: dialog shown $(sh "$ROOT/dialog-shown" && echo yes || echo no), $(backups) backup(s) written"
+fi
+keys tap:Return "until:$NO_DIALOG"
+for _ in $(seq 300); do [ "$(backups)" -ge 1 ] && break; sleep 0.1; done
+if [ "$(backups)" -eq 1 ]; then pass "one Return pressed afresh in the dialog saves the backup"; else failed "a fresh Return in the dialog: $(backups) backup(s)"; fi
+enabled 2 || failed "\"Back up now\" was not enabled again after the backup"
+
+# --- 2. The dialog opened by a click answers a fresh Escape, then a fresh Return.
+keys "click:$((wx + bx)):$((wy + by))" "until:$DIALOG_SHOWN" "move:$center" tap:Escape "until:$NO_DIALOG"
+enabled 3 || failed "\"Back up now\" was not enabled again after the cancelled dialog"
+if [ "$(backups)" -eq 1 ]; then pass "Escape in a dialog opened by a click cancels it"; else failed "Escape after a click: $(backups) backup(s)"; fi
+# The next backup takes the same name within the minute: the first one goes aside, so that no
+# overwrite question comes between.
+find "$ROOT/home" -name '*.zip' -not -path '*/.config/*' -not -path '*/.local/*' -exec mv {} "$ROOT/kept/" \;
+# Return is held there too: it answers the dialog once, and once it has closed its repeats
+# press nothing on the page (which took the first of them as a fresh press).
+keys "click:$((wx + bx)):$((wy + by))" "until:$DIALOG_SHOWN" "move:$center" down:Return "until:$NO_DIALOG" sleep:1.5 up:Return sleep:1
+for _ in $(seq 300); do [ "$(backups)" -ge 1 ] && break; sleep 0.1; done
+if [ "$(backups)" -eq 1 ]; then pass "Return in a dialog opened by a click saves the backup"; else failed "Return after a click: $(backups) backup(s)"; fi
+enabled 4 || failed "\"Back up now\" was not enabled again after the second backup"
+if ! sh "$ROOT/dialog-shown" && ! grep -q 'held-key: disabled 4' "$ROOT/app.out"; then
+  pass "Return held on after it answered the dialog presses \"Back up now\" no more"
+else
+  failed "Return held on after it answered the dialog pressed \"Back up now\" again"
+fi
+
+echo "held key window: $PASSED passed, $FAILED failed"
+[ "$FAILED" -eq 0 ]
