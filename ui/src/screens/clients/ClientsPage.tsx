@@ -12,7 +12,6 @@ import { ConfirmDeleteModal } from '../shared/list/ConfirmDeleteModal';
 import { ListPager, usePaging } from '../shared/list/ListPager';
 import { ListTag } from '../shared/list/ListTag';
 import { pageOf } from '../shared/list/paging';
-import { staleRows } from '../shared/list/staleRows';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
 import { deleteClientText } from './clientForm';
@@ -33,7 +32,7 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
   const [editing, setEditing] = useState<Client | null>(null);
   const [modalOpen, setModalOpen] = useState(false);
   const [tabIndex, setTabIndex] = useState(tab === 'presets' ? 1 : 0);
-  const { rows: clients, loading, stale, reload } = useActiveList(active, () => api.listClients(), 'Could not load clients');
+  const { rows: clients, loading, reload } = useActiveList(active, () => api.listClients(), 'Could not load clients');
   const deletion = useConfirmedDelete<Client>({
     remove: (id) => api.deleteClient(id),
     deletedTitle: 'Client deleted',
@@ -90,7 +89,7 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
                     </Button>
                   </TableToolbarContent>
                 </TableToolbar>
-                <Table aria-label="Clients" {...staleRows(stale).table}>
+                <Table aria-label="Clients">
                   <TableHead>
                     <TableRow>
                       {CLIENT_COLUMNS.map((c) => (
@@ -113,7 +112,7 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
                       </TableHeader>
                     </TableRow>
                   </TableHead>
-                  <TableBody {...staleRows(stale).body}>
+                  <TableBody>
                     {shown.rows.map((row) => (
                       <ClientTableRow key={row.client.id} row={row} onEdit={edit} onDelete={deletion.ask} />
                     ))}

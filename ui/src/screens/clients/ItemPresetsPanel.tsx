@@ -10,7 +10,6 @@ import { UnitSelect } from '../../invoice/components/UnitSelect';
 import { blankPreset } from '../../invoice/preview';
 import { formatRupeePaise } from '../../invoice/helpers';
 import { ConfirmDeleteModal } from '../shared/list/ConfirmDeleteModal';
-import { staleRows } from '../shared/list/staleRows';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
 import { presetCanSave, presetDescriptionError, presetForSave, presetTypeText, rupeesTextToPaise } from './presetForm';
@@ -31,7 +30,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
   const [editing, setEditing] = useState<ItemPreset | null>(null);
   const [saving, setSaving] = useState(false);
   const [attempted, setAttempted] = useState(false);
-  const { rows: presets, loading, stale, reload } = useActiveList<ItemPreset>(active, () => api.listItemPresets(), 'Could not load item presets');
+  const { rows: presets, loading, reload } = useActiveList<ItemPreset>(active, () => api.listItemPresets(), 'Could not load item presets');
   const deletion = useConfirmedDelete<ItemPreset>({
     remove: (id) => api.deleteItemPreset(id),
     deletedTitle: 'Preset deleted',
@@ -80,7 +79,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
       {presets.length === 0 ? (
         <p className="tovrin-empty-note">No item presets yet.</p>
       ) : (
-        <Table aria-label="Item presets" {...staleRows(stale).table}>
+        <Table aria-label="Item presets">
           <TableHead>
             <TableRow>
               <TableHeader>Description</TableHeader>
@@ -90,7 +89,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
               <TableHeader>Actions</TableHeader>
             </TableRow>
           </TableHead>
-          <TableBody {...staleRows(stale).body}>
+          <TableBody>
             {presets.map((p) => (
               <TableRow key={p.id}>
                 <TableCell>{p.description}</TableCell>
