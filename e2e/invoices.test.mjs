@@ -331,7 +331,12 @@ describe('a press on the invoice list while it is read again', { skip: SKIP_BROW
         await asked;
         const row = rows.nth(2);
         pressed = await row.getByRole('link').textContent();
-        await press(row, () => read.answer());
+        // The answer is drawn before the press goes on: another invoice is in the third row then.
+        const moved = async () => {
+          await read.answer();
+          await until(async () => (await row.getByRole('link').textContent()) !== pressed, 'the rows moved');
+        };
+        await press(row, moved);
       } finally {
         await read.stop();
       }
