@@ -345,4 +345,40 @@ describe('a press on the invoice list while it is read again', { skip: SKIP_BROW
       assert.equal(opened, pressed, how);
     }
   });
+
+  it('a read that takes the focused invoice off the page leaves the focus on the list, not on the invoice now in its place', async () => {
+    const nav = page.getByRole('navigation', { name: 'Tovrin navigation' });
+    const table = page.getByRole('table', { name: 'Invoices' });
+    const last = table.locator('tbody tr').nth(24);
+    // A full first page of 25, whatever ran before, read once.
+    const count = (await app.command('list_invoices')).length;
+    await issueInvoices(app, Array.from({ length: Math.max(0, 25 - count) }, () => ({ date: '2026-05-20', client: 'Acme Exports', lines: [['Logo', 8000]] })));
+    await nav.getByText('Invoices', { exact: true }).click();
+    await last.waitFor();
+    await nav.getByText('New invoice', { exact: true }).click();
+    await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+    // Issued meanwhile: it heads the list once read and moves the last row of the page to the next.
+    await issueInvoices(app, [{ date: '2026-07-01', client: 'Zenith Foods', lines: [['Audit', 20000]] }]);
+    const read = await holdCommand(page, 'list_invoices');
+    let focused;
+    try {
+      const asked = page.waitForRequest('**/ipc/list_invoices');
+      await nav.getByText('Invoices', { exact: true }).click();
+      await asked;
+      focused = await last.getByRole('link').textContent();
+      await last.getByRole('link').focus();
+      await read.answer();
+      await until(async () => (await last.getByRole('link').textContent()) !== focused, 'the rows moved');
+    } finally {
+      await read.stop();
+    }
+    const where = () => page.evaluate(() => {
+      const a = document.activeElement;
+      return `${a?.tagName} ${a?.getAttribute('aria-label') ?? a?.textContent}`;
+    });
+    await until(async () => (await where()) === 'TABLE Invoices', 'the focus on the list').catch(() => {});
+    assert.equal(await where(), 'TABLE Invoices', `the focus after ${focused} left the page`);
+    await page.keyboard.press('Enter');
+    assert.ok(await page.locator('[data-screen="invoices"]').isVisible(), `Enter after the read opened nothing (${focused} was focused)`);
+  });
 });

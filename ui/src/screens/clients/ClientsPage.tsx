@@ -23,6 +23,9 @@ import './clients.scss';
 
 export type ClientsTab = 'clients' | 'presets';
 
+/** A client's row key, which the focus follows across a read (data-entry-key). */
+const clientKey = (id: number | null) => `client-${id}`;
+
 export interface ClientsPageProps {
   active: boolean;
   tab?: ClientsTab;
@@ -38,6 +41,7 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
     deletedTitle: 'Client deleted',
     failTitle: 'Could not delete client',
     nameOf: (c) => c.name,
+    entryKey: clientKey,
     onDeleted: () => void reload(),
   });
 
@@ -151,7 +155,7 @@ interface ClientTableRowProps {
 const ClientTableRow = memo(function ClientTableRow({ row, onEdit, onDelete }: ClientTableRowProps) {
   const { client } = row;
   return (
-    <TableRow>
+    <TableRow data-entry-key={clientKey(client.id)}>
       <TableCell>{row.name}</TableCell>
       <TableCell>{row.gstin}</TableCell>
       <TableCell>

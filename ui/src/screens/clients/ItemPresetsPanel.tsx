@@ -25,6 +25,9 @@ export interface ItemPresetsPanelProps {
 
 type FieldEvent = { target: { value: string } };
 
+/** A preset's row key, which the focus follows across a read (data-entry-key). */
+const presetKey = (id: number | null) => `preset-${id}`;
+
 export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
   const toast = useToast();
   const [editing, setEditing] = useState<ItemPreset | null>(null);
@@ -36,6 +39,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
     deletedTitle: 'Preset deleted',
     failTitle: 'Could not delete preset',
     nameOf: (p) => p.description,
+    entryKey: presetKey,
     onDeleted: () => void reload(),
   });
   // One wait for both dialogs: neither can save or delete while the other is at it.
@@ -91,7 +95,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
           </TableHead>
           <TableBody>
             {presets.map((p) => (
-              <TableRow key={p.id}>
+              <TableRow key={p.id} data-entry-key={presetKey(p.id)}>
                 <TableCell>{p.description}</TableCell>
                 <TableCell>{p.hsnSac || '—'}</TableCell>
                 <TableCell>{presetTypeText(p)}</TableCell>

@@ -451,7 +451,8 @@ const InvoiceRow = memo(function InvoiceRow({ row: r, selected, menuOpen, menuDi
   const tag = invoiceStatusTag(r.status, r.paymentStatus);
   const cancelled = r.status === 'cancelled';
   return (
-    <TableRow className="tovrin-invoices__row" onClick={() => onOpen(r.id)}>
+    // Its invoice, which the focus follows across a read.
+    <TableRow className="tovrin-invoices__row" data-entry-key={`invoice-${r.id}`} onClick={() => onOpen(r.id)}>
       <TableCell onClick={(e: React.MouseEvent) => e.stopPropagation()}>
         <Checkbox
           id={`invoice-select-${r.id}`}
