@@ -9,8 +9,9 @@
 //     the row's first field, and its [data-focus-end] control when no row follows;
 //   - a control of a row that names its entry (data-entry-key: a list read afresh) → the same
 //     control of that entry's row wherever it is drawn now. When a read took the entry off the
-//     rows (another entry moved in above it on a full page), the list itself: the row now in its
-//     place shows another entry, and the next Enter would open that one. Only a removal the
+//     rows (another entry moved in above it on a full page), the list itself (the screen's heading
+//     when the whole list went): the row now in its place shows another entry, and the next Enter
+//     would open that one. Only a removal the
 //     person asked for (entryRemovedByPerson: a confirmed delete) hands the focus on to the next row;
 //   - any other removed control → the nearest control that followed it, else one before it;
 //   - a hidden or removed screen → where the focus last was on the screen now shown (the row link
