@@ -251,13 +251,11 @@ describe('a press on the invoice list while it is read again', { skip: SKIP_BROW
     await issueInvoices(app, [{ date: '2026-04-03', client: 'Globex India', lines: [['Website build', 120000]] }]);
 
     const read = await holdCommand(page, 'list_invoices');
-    let busy;
     try {
       const asked = page.waitForRequest('**/ipc/list_invoices');
       await nav.getByText('Invoices', { exact: true }).click();
       await asked;
-      // The rows read before are shown again, while the list says it is being read.
-      busy = await page.getByRole('table', { name: 'Invoices' }).getAttribute('aria-busy');
+      // The rows read before are shown again while the list is read.
       const box = await first.boundingBox();
       await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
       await page.mouse.down();
@@ -268,11 +266,9 @@ describe('a press on the invoice list while it is read again', { skip: SKIP_BROW
     } finally {
       await read.stop();
     }
-    assert.ok(await page.locator('[data-screen="invoices"]').isVisible(), 'the press on the stale row opened nothing');
-    assert.equal(busy, 'true');
-    assert.equal(await page.getByRole('table', { name: 'Invoices' }).getAttribute('aria-busy'), null);
+    assert.ok(await page.locator('[data-screen="invoices"]').isVisible(), 'the press held across the move opened nothing');
 
-    // A click made while the read is held waits for the list, and opens the invoice named.
+    // A click made while the read is held opens the invoice named, whenever the answer comes.
     const again = await holdCommand(page, 'list_invoices');
     try {
       await nav.getByText('New invoice', { exact: true }).click();
@@ -289,5 +285,100 @@ describe('a press on the invoice list while it is read again', { skip: SKIP_BROW
     }
     await page.getByRole('toolbar', { name: 'Invoice actions' }).waitFor();
     assert.equal(await page.locator('[data-screen="invoice"] h1').textContent(), 'INV/2026-001');
+  });
+
+  it('a press on a row shown again opens the invoice that row showed, by key and by pointer', async () => {
+    const nav = page.getByRole('navigation', { name: 'Tovrin navigation' });
+    const rows = page.getByRole('table', { name: 'Invoices' }).locator('tbody tr');
+    const actions = page.getByRole('toolbar', { name: 'Invoice actions' });
+    // Enough invoices for a third row, whatever ran before.
+    await issueInvoices(app, [
+      { date: '2026-05-01', client: 'Acme Exports', lines: [['Logo', 8000]] },
+      { date: '2026-05-02', client: 'Kaveri Textiles', lines: [['Catalogue', 16000]] },
+    ]);
+    await nav.getByText('Invoices', { exact: true }).click();
+    await rows.nth(2).waitFor();
+    // [the press on the third row, made while the list is read again; `answer` lets the read in]
+    const PRESSES = [
+      ['Enter on its link', (row) => row.getByRole('link').press('Enter')],
+      ['a click on the row', async (row) => {
+        const box = await row.getByRole('cell').nth(3).boundingBox();
+        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      }],
+      ['Enter on its link, focused before the read moved the row and pressed after', async (row, answer) => {
+        await row.getByRole('link').focus();
+        await answer();
+        await page.keyboard.press('Enter');
+      }],
+      ['Space on its actions button, and "Open" after the read moved the row', async (row, answer) => {
+        await row.getByRole('button', { name: /^Actions for invoice / }).press('Space');
+        await page.getByRole('menu').waitFor();
+        await answer();
+        await page.getByRole('menuitem', { name: 'Open', exact: true }).click();
+      }],
+    ];
+    let day = 10;
+    for (const [how, press] of PRESSES) {
+      await nav.getByText('New invoice', { exact: true }).click();
+      await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+      // Issued meanwhile: it heads the list once read and moves every row down one.
+      await issueInvoices(app, [{ date: `2026-05-${day++}`, client: 'Zenith Foods', lines: [['Audit', 20000]] }]);
+      const read = await holdCommand(page, 'list_invoices');
+      let pressed;
+      try {
+        const asked = page.waitForRequest('**/ipc/list_invoices');
+        await nav.getByText('Invoices', { exact: true }).click();
+        await asked;
+        const row = rows.nth(2);
+        pressed = await row.getByRole('link').textContent();
+        // The answer is drawn before the press goes on: another invoice is in the third row then.
+        const moved = async () => {
+          await read.answer();
+          await until(async () => (await row.getByRole('link').textContent()) !== pressed, 'the rows moved');
+        };
+        await press(row, moved);
+      } finally {
+        await read.stop();
+      }
+      await until(async () => (await actions.count()) === 1, `an invoice opened by ${how}`);
+      const opened = await page.locator('[data-screen="invoice"] h1').textContent();
+      assert.equal(opened, pressed, how);
+    }
+  });
+
+  it('a read that takes the focused invoice off the page leaves the focus on the list, not on the invoice now in its place', async () => {
+    const nav = page.getByRole('navigation', { name: 'Tovrin navigation' });
+    const table = page.getByRole('table', { name: 'Invoices' });
+    const last = table.locator('tbody tr').nth(24);
+    // A full first page of 25, whatever ran before, read once.
+    const count = (await app.command('list_invoices')).length;
+    await issueInvoices(app, Array.from({ length: Math.max(0, 25 - count) }, () => ({ date: '2026-05-20', client: 'Acme Exports', lines: [['Logo', 8000]] })));
+    await nav.getByText('Invoices', { exact: true }).click();
+    await last.waitFor();
+    await nav.getByText('New invoice', { exact: true }).click();
+    await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+    // Issued meanwhile: it heads the list once read and moves the last row of the page to the next.
+    await issueInvoices(app, [{ date: '2026-07-01', client: 'Zenith Foods', lines: [['Audit', 20000]] }]);
+    const read = await holdCommand(page, 'list_invoices');
+    let focused;
+    try {
+      const asked = page.waitForRequest('**/ipc/list_invoices');
+      await nav.getByText('Invoices', { exact: true }).click();
+      await asked;
+      focused = await last.getByRole('link').textContent();
+      await last.getByRole('link').focus();
+      await read.answer();
+      await until(async () => (await last.getByRole('link').textContent()) !== focused, 'the rows moved');
+    } finally {
+      await read.stop();
+    }
+    const where = () => page.evaluate(() => {
+      const a = document.activeElement;
+      return `${a?.tagName} ${a?.getAttribute('aria-label') ?? a?.textContent}`;
+    });
+    await until(async () => (await where()) === 'TABLE Invoices', 'the focus on the list').catch(() => {});
+    assert.equal(await where(), 'TABLE Invoices', `the focus after ${focused} left the page`);
+    await page.keyboard.press('Enter');
+    assert.ok(await page.locator('[data-screen="invoices"]').isVisible(), `Enter after the read opened nothing (${focused} was focused)`);
   });
 });

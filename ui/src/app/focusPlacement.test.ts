@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { rowLanding } from './focusPlacement';
+import { entryLanding, rowLanding } from './focusPlacement';
 
 describe('rowLanding', () => {
   // [rows left after the removal, index of the removed row, the list has an end control, landing]
@@ -14,5 +14,18 @@ describe('rowLanding', () => {
   ];
   it.each(cases)('%i rows left, row %i removed, end control %s', (count, index, hasEnd, landing) => {
     expect(rowLanding(count, index, hasEnd)).toEqual(landing);
+  });
+});
+
+describe('entryLanding', () => {
+  // [keys of the rows now drawn, the key of the lost row, removed by the person, landing]
+  const cases: Array<[Array<string | null>, string | null, boolean, ReturnType<typeof entryLanding>]> = [
+    [['n', 'a', 'b'], 'b', false, { kind: 'row', index: 2 }], // a read moved it down: it keeps the focus
+    [['n', 'a', 'b'], 'c', false, { kind: 'list' }], // a read took it off the page: no other entry's control
+    [['a', 'b'], 'c', true, null], // the person deleted it: the next row, by place
+    [[null, null], null, false, null], // rows that name no entry: by place
+  ];
+  it.each(cases)('rows %j, lost %s, removed by the person %s', (keys, key, byPerson, landing) => {
+    expect(entryLanding(keys, key, byPerson)).toEqual(landing);
   });
 });

@@ -7,6 +7,12 @@
 //   - a control of a removed row → the same control of the row now in its place (the next row),
 //     else of the previous row, else the list itself; a list marked data-focus-rows="first" takes
 //     the row's first field, and its [data-focus-end] control when no row follows;
+//   - a control of a row that names its entry (data-entry-key: a list read afresh) → the same
+//     control of that entry's row wherever it is drawn now. When a read took the entry off the
+//     rows (another entry moved in above it on a full page), the list itself (the screen's heading
+//     when the whole list went): the row now in its place shows another entry, and the next Enter
+//     would open that one. Only a removal the
+//     person asked for (entryRemovedByPerson: a confirmed delete) hands the focus on to the next row;
 //   - any other removed control → the nearest control that followed it, else one before it;
 //   - a hidden or removed screen → where the focus last was on the screen now shown (the row link
 //     of the invoice just left), else that screen's level-1 heading.
@@ -30,6 +36,35 @@ export interface Place {
   /** Controls after it (nearest first) and before it (nearest first), on its screen. */
   after: HTMLElement[];
   before: HTMLElement[];
+}
+
+/** The attribute of a row naming the entry it shows, in a list that is read afresh. */
+export const ENTRY_KEY = 'data-entry-key';
+
+/**
+ * Where the focus of the row of entry `key` goes among rows showing `keys`: that entry's row, the
+ * list when the entry left the rows by a read, or null for the place rule (rowLanding): a row
+ * naming no entry, or an entry the person removed.
+ */
+export function entryLanding(keys: readonly (string | null)[], key: string | null, removedByPerson: boolean): RowLanding | null {
+  if (key === null) return null;
+  const index = keys.indexOf(key);
+  if (index >= 0) return { kind: 'row', index };
+  return removedByPerson ? null : { kind: 'list' };
+}
+
+/** Entries the person removed lately (a confirmed delete), by key, with when. */
+const removedByPerson = new Map<string, number>();
+
+/** Says that the entry of the row keyed `key` goes because the person removed it. */
+export function entryRemovedByPerson(key: string): void {
+  removedByPerson.set(key, Date.now());
+}
+
+function takeRemovedByPerson(key: string): boolean {
+  const now = Date.now();
+  for (const [k, at] of removedByPerson) if (now - at > GIVE_UP_MS) removedByPerson.delete(k);
+  return removedByPerson.delete(key);
 }
 
 /** In a list of `count` rows (after the removal) where row `index` was: which row, the end control or the list. */
@@ -90,22 +125,33 @@ function inRow(row: HTMLElement, slot: number, firstField: boolean): HTMLElement
   return firstThatCan(controls);
 }
 
-function rowSuccessor(row: NonNullable<Place['row']>): HTMLElement | null {
+/** The list itself (its table), which presses nothing: its label says where the focus is. */
+function listItself(list: HTMLElement): HTMLElement {
+  const whole = list.closest<HTMLElement>('table') ?? list;
+  if (!whole.hasAttribute('tabindex')) whole.tabIndex = -1;
+  return whole;
+}
+
+function rowSuccessor(row: NonNullable<Place['row']>, el: HTMLElement): HTMLElement | null {
   const { list } = row;
-  if (!list.isConnected || hiddenByPage(list)) return null;
+  // Read off the removed control: its row's markup as last drawn.
+  const key = el.closest(`[${ENTRY_KEY}]`)?.getAttribute(ENTRY_KEY) ?? null;
+  // The whole list went with the entry in a read: the screen's heading, not a control near it.
+  if (!list.isConnected) return key !== null && !removedByPerson.has(key) ? screenLanding() : null;
+  if (hiddenByPage(list)) return null;
   const firstField = list.getAttribute('data-focus-rows') === 'first';
   const rows = rowsOf(list);
   const end = list.querySelector<HTMLElement>('[data-focus-end]');
+  const keys = rows.map((r) => r.getAttribute(ENTRY_KEY));
   // A row that was drawn again stays at its index; a removed one leaves the next row there.
-  const landing = rowLanding(rows.length, row.index, end !== null && canTakeFocus(end));
+  const landing =
+    entryLanding(keys, key, key !== null && takeRemovedByPerson(key)) ?? rowLanding(rows.length, row.index, end !== null && canTakeFocus(end));
   if (landing.kind === 'end') return end;
   if (landing.kind === 'row') {
     const target = inRow(rows[landing.index], row.slot, firstField);
     if (target) return target;
   }
-  const whole = list.closest<HTMLElement>('table') ?? list;
-  if (!whole.hasAttribute('tabindex')) whole.tabIndex = -1;
-  return whole;
+  return listItself(list);
 }
 
 /** Where each screen last had the focus. */
@@ -132,7 +178,7 @@ export function successor(place: Place): HTMLElement | null {
     const again = document.getElementById(el.id);
     if (again && again !== el && canTakeFocus(again)) return again;
   }
-  const fromRow = place.row ? rowSuccessor(place.row) : null;
+  const fromRow = place.row ? rowSuccessor(place.row, el) : null;
   if (fromRow) return fromRow;
   return firstThatCan(place.after) ?? firstThatCan(place.before) ?? screenLanding();
 }

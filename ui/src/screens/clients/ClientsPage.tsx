@@ -12,7 +12,6 @@ import { ConfirmDeleteModal } from '../shared/list/ConfirmDeleteModal';
 import { ListPager, usePaging } from '../shared/list/ListPager';
 import { ListTag } from '../shared/list/ListTag';
 import { pageOf } from '../shared/list/paging';
-import { staleRows } from '../shared/list/staleRows';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
 import { deleteClientText } from './clientForm';
@@ -24,6 +23,9 @@ import './clients.scss';
 
 export type ClientsTab = 'clients' | 'presets';
 
+/** A client's row key, which the focus follows across a read (data-entry-key). */
+const clientKey = (id: number | null) => `client-${id}`;
+
 export interface ClientsPageProps {
   active: boolean;
   tab?: ClientsTab;
@@ -33,12 +35,13 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
   const [editing, setEditing] = useState<Client | null>(null);
   const [modalOpen, setModalOpen] = useState(false);
   const [tabIndex, setTabIndex] = useState(tab === 'presets' ? 1 : 0);
-  const { rows: clients, loading, stale, reload } = useActiveList(active, () => api.listClients(), 'Could not load clients');
+  const { rows: clients, loading, reload } = useActiveList(active, () => api.listClients(), 'Could not load clients');
   const deletion = useConfirmedDelete<Client>({
     remove: (id) => api.deleteClient(id),
     deletedTitle: 'Client deleted',
     failTitle: 'Could not delete client',
     nameOf: (c) => c.name,
+    entryKey: clientKey,
     onDeleted: () => void reload(),
   });
 
@@ -90,7 +93,7 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
                     </Button>
                   </TableToolbarContent>
                 </TableToolbar>
-                <Table aria-label="Clients" {...staleRows(stale).table}>
+                <Table aria-label="Clients">
                   <TableHead>
                     <TableRow>
                       {CLIENT_COLUMNS.map((c) => (
@@ -113,7 +116,7 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
                       </TableHeader>
                     </TableRow>
                   </TableHead>
-                  <TableBody {...staleRows(stale).body}>
+                  <TableBody>
                     {shown.rows.map((row) => (
                       <ClientTableRow key={row.client.id} row={row} onEdit={edit} onDelete={deletion.ask} />
                     ))}
@@ -152,7 +155,7 @@ interface ClientTableRowProps {
 const ClientTableRow = memo(function ClientTableRow({ row, onEdit, onDelete }: ClientTableRowProps) {
   const { client } = row;
   return (
-    <TableRow>
+    <TableRow data-entry-key={clientKey(client.id)}>
       <TableCell>{row.name}</TableCell>
       <TableCell>{row.gstin}</TableCell>
       <TableCell>

@@ -10,7 +10,6 @@ import { UnitSelect } from '../../invoice/components/UnitSelect';
 import { blankPreset } from '../../invoice/preview';
 import { formatRupeePaise } from '../../invoice/helpers';
 import { ConfirmDeleteModal } from '../shared/list/ConfirmDeleteModal';
-import { staleRows } from '../shared/list/staleRows';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
 import { presetCanSave, presetDescriptionError, presetForSave, presetTypeText, rupeesTextToPaise } from './presetForm';
@@ -26,17 +25,21 @@ export interface ItemPresetsPanelProps {
 
 type FieldEvent = { target: { value: string } };
 
+/** A preset's row key, which the focus follows across a read (data-entry-key). */
+const presetKey = (id: number | null) => `preset-${id}`;
+
 export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
   const toast = useToast();
   const [editing, setEditing] = useState<ItemPreset | null>(null);
   const [saving, setSaving] = useState(false);
   const [attempted, setAttempted] = useState(false);
-  const { rows: presets, loading, stale, reload } = useActiveList<ItemPreset>(active, () => api.listItemPresets(), 'Could not load item presets');
+  const { rows: presets, loading, reload } = useActiveList<ItemPreset>(active, () => api.listItemPresets(), 'Could not load item presets');
   const deletion = useConfirmedDelete<ItemPreset>({
     remove: (id) => api.deleteItemPreset(id),
     deletedTitle: 'Preset deleted',
     failTitle: 'Could not delete preset',
     nameOf: (p) => p.description,
+    entryKey: presetKey,
     onDeleted: () => void reload(),
   });
   // One wait for both dialogs: neither can save or delete while the other is at it.
@@ -80,7 +83,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
       {presets.length === 0 ? (
         <p className="tovrin-empty-note">No item presets yet.</p>
       ) : (
-        <Table aria-label="Item presets" {...staleRows(stale).table}>
+        <Table aria-label="Item presets">
           <TableHead>
             <TableRow>
               <TableHeader>Description</TableHeader>
@@ -90,9 +93,9 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
               <TableHeader>Actions</TableHeader>
             </TableRow>
           </TableHead>
-          <TableBody {...staleRows(stale).body}>
+          <TableBody>
             {presets.map((p) => (
-              <TableRow key={p.id}>
+              <TableRow key={p.id} data-entry-key={presetKey(p.id)}>
                 <TableCell>{p.description}</TableCell>
                 <TableCell>{p.hsnSac || '—'}</TableCell>
                 <TableCell>{presetTypeText(p)}</TableCell>

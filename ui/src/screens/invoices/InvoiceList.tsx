@@ -30,7 +30,6 @@ import { useExportController } from '../shared/export/useExportController';
 import { ListPager, usePaging } from '../shared/list/ListPager';
 import { ListTag } from '../shared/list/ListTag';
 import { pageOf } from '../shared/list/paging';
-import { staleRows } from '../shared/list/staleRows';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useListErpnext } from './erpnextSlots';
 import { ExportNoticeBoundary, requestKey } from './ExportNoticeBoundary';
@@ -82,7 +81,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
   const invoiceExport = useInvoiceExport();
   // A failure met while the list is hidden (the user moved on) is told in the frame's notices.
   const pdfExport = useExportController({ settings, shown: active, lasting: toast });
-  const { rows, loading, stale } = useActiveList(active, () => api.listInvoices(), 'Could not load invoices', (listed) => {
+  const { rows, loading } = useActiveList(active, () => api.listInvoices(), 'Could not load invoices', (listed) => {
     setSelection((s) => (s.size === 0 ? s : keepListed(s, listed)));
     setLoadCount((n) => n + 1);
   });
@@ -334,7 +333,7 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
       ) : (
         <>
           <TableContainer>
-            <Table aria-label="Invoices" size="md" useZebraStyles={false} {...staleRows(stale).table}>
+            <Table aria-label="Invoices" size="md" useZebraStyles={false}>
               <TableHead>
                 <TableRow>
                   <TableHeader className="tovrin-invoices__check">
@@ -368,11 +367,11 @@ export function InvoiceList({ settings, active, onOpenSettings, onOpenInvoice }:
                   </TableHeader>
                 </TableRow>
               </TableHead>
-              <TableBody {...staleRows(stale).body}>
+              <TableBody>
                 {shown.rows.map((r, i) => (
                   <InvoiceRow
-                    // Keyed by place on the page, anew when a read moved the invoices (see rowKeys).
-                    key={`${rowKeys.current.generation}:${i}`}
+                    // By place for a search, by invoice across a read (see rowKeys).
+                    key={rowKeys.current.keys[i]}
                     row={r}
                     selected={selection.has(r.id)}
                     menuOpen={menu?.row.id === r.id}
@@ -452,7 +451,8 @@ const InvoiceRow = memo(function InvoiceRow({ row: r, selected, menuOpen, menuDi
   const tag = invoiceStatusTag(r.status, r.paymentStatus);
   const cancelled = r.status === 'cancelled';
   return (
-    <TableRow className="tovrin-invoices__row" onClick={() => onOpen(r.id)}>
+    // Its invoice, which the focus follows across a read.
+    <TableRow className="tovrin-invoices__row" data-entry-key={`invoice-${r.id}`} onClick={() => onOpen(r.id)}>
       <TableCell onClick={(e: React.MouseEvent) => e.stopPropagation()}>
         <Checkbox
           id={`invoice-select-${r.id}`}

@@ -1,11 +1,11 @@
 // A list that a screen loads again each time it becomes active: its rows, whether the first load
-// is still running, whether the rows shown are being read again, and a reload for after a change.
-// A failed load keeps the rows it had and says so in a toast.
+// is still running, and a reload for after a change. A failed load keeps the rows it had and says
+// so in a toast.
 //
-// The rows shown while a read runs came from the read before; the answer may put another entry
-// where one of them is (a new invoice heads the list and moves every row down). A press made on
-// such a row could then land on the entry that took its place, so the screen is told the rows are
-// stale and refuses presses on them (see staleRows) until the answer is drawn.
+// The rows shown while a read runs came from the read before, and stay usable: the answer may put
+// another entry where one of them is (a new invoice heads the list and moves every row down), so
+// a screen keys its rows by their entry and each row acts on the entry it shows. A press then acts
+// on what it was made on, and the focus moves with its entry.
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { errorMessage } from '../../../app/bridge';
 import { useToast } from '../../../app/ToastProvider';
@@ -14,8 +14,6 @@ export interface ActiveList<T> {
   rows: T[];
   /** True until the first load has ended, whether it succeeded or not. */
   loading: boolean;
-  /** True while the rows shown are being read again: they take no press until the answer is drawn. */
-  stale: boolean;
   reload: () => Promise<void>;
 }
 
@@ -32,24 +30,14 @@ export function useActiveList<T>(
   const toast = useToast();
   const [rows, setRows] = useState<T[]>([]);
   const [loading, setLoading] = useState(true);
-  // Whether the rows shown answer the last read asked for and no read runs. Dropped in the render
-  // that shows the list again, so that the rows are never drawn as fresh meanwhile, nor drawn a
-  // second time before they are painted.
-  const [settled, setSettled] = useState(true);
-  const [shownActive, setShownActive] = useState(active);
-  if (active !== shownActive) {
-    setShownActive(active);
-    if (active) setSettled(false);
-  }
   const latest = useRef({ fetch, onLoaded });
   latest.current = { fetch, onLoaded };
-  // Reads asked for so far: only the last one's answer is drawn, and the rows stay stale until it
-  // has ended (an earlier answer arriving late would move the rows again afterwards).
+  // Reads asked for so far: only the last one's answer is drawn (an earlier answer arriving late
+  // would put back rows older than those shown).
   const asked = useRef(0);
 
   const reload = useCallback(async () => {
     const read = ++asked.current;
-    setSettled(false);
     try {
       const listed = await latest.current.fetch();
       if (read !== asked.current) return;
@@ -58,10 +46,7 @@ export function useActiveList<T>(
     } catch (e) {
       if (read === asked.current) toast.error(failTitle, errorMessage(e));
     } finally {
-      if (read === asked.current) {
-        setSettled(true);
-        setLoading(false);
-      }
+      if (read === asked.current) setLoading(false);
     }
   }, [toast, failTitle]);
 
@@ -71,5 +56,5 @@ export function useActiveList<T>(
     if (active) void reload();
   }, [active, reload]);
 
-  return { rows, loading, stale: !settled && !loading, reload };
+  return { rows, loading, reload };
 }

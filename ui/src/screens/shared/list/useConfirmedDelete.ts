@@ -2,6 +2,7 @@
 // whether the deletion is running, and the deletion with its toasts.
 import { useState } from 'react';
 import { errorMessage } from '../../../app/bridge';
+import { entryRemovedByPerson } from '../../../app/focusPlacement';
 import { useToast } from '../../../app/ToastProvider';
 
 export interface ConfirmedDelete<T> {
@@ -19,6 +20,8 @@ export interface DeleteSpec<T> {
   deletedTitle: string;
   failTitle: string;
   nameOf: (row: T) => string;
+  /** The key its row is drawn with (data-entry-key): the focus goes on to the next row, as asked. */
+  entryKey: (id: number) => string;
   onDeleted: () => void;
 }
 
@@ -34,6 +37,7 @@ export function useConfirmedDelete<T extends { id: number | null }>(spec: Delete
     try {
       await spec.remove(row.id);
       toast.success(spec.deletedTitle, spec.nameOf(row));
+      entryRemovedByPerson(spec.entryKey(row.id));
       setTarget(null);
       spec.onDeleted();
     } catch (e) {
