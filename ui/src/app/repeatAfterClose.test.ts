@@ -1,10 +1,17 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { refuseRepeatedPress } from './repeatAfterClose';
 
 let end = () => {};
+// The rows place presses up to 1.4 s before now; a worker's clock starts near 0, where such a time
+// would be negative and read as no time at all. The page's clock is set 10 s on.
+beforeEach(() => {
+  const now = performance.now.bind(performance);
+  vi.spyOn(performance, 'now').mockImplementation(() => now() + 10_000);
+});
 afterEach(() => {
   end();
+  vi.restoreAllMocks();
   document.body.innerHTML = '';
 });
 
