@@ -1,8 +1,9 @@
 // A row of contact columns (phone, e-mail, address side by side): the phone's
 // column takes room from its neighbours only where that keeps each of its
-// numbers whole on a line, and only room they can spare: first what they leave
-// unused beside their lines, else what they can give while their texts still
-// fit, uncut and in no more lines than the row's tallest.
+// numbers whole on a line, or keeps it from being cut with "…", and only room
+// they can spare: first what they leave unused beside their lines, else what
+// they can give while their texts still fit, uncut and in no more lines than
+// the row's tallest.
 import { keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, widestPiece } from '../kit/measure';
 import { roleMinSize, type RoleRef } from '../model/typography';
 import type { ContactKind } from './contactIcon';
@@ -56,6 +57,22 @@ function wholeWidth(text: string, role: RoleRef, from: number, drawnAt: (w: numb
   return null;
 }
 
+/**
+ * The least width, wider than `from` and at most `most`, at which the phone is drawn as `good`
+ * asks (found by halving, to a quarter point); none when even `most` does not draw it so.
+ */
+function leastWidth(from: number, most: number, drawnAt: (w: number) => DrawnContact, good: (d: DrawnContact) => boolean): number | null {
+  if (most <= from || !good(drawnAt(most))) return null;
+  let lo = from; // a width that does not
+  let hi = most; // one that does
+  while (hi - lo > 0.25) {
+    const mid = (lo + hi) / 2;
+    if (good(drawnAt(mid))) hi = mid;
+    else lo = mid;
+  }
+  return hi;
+}
+
 /** The lines a drawing takes as the row's plan counts them. */
 const linesOf = (d: DrawnContact): number => (typeof d.planned === 'number' ? d.planned : d.lines.length);
 
@@ -82,7 +99,9 @@ function fittingGive(width: number, most: number, lines: number, drawnAt: (w: nu
 
 /**
  * The text widths of a row of contacts with the phone's widened, where that keeps each of its
- * numbers whole on a line, to the width of its widest number. The width comes first from what
+ * numbers whole on a line, to the width of its widest number; a phone cut with "…" in its column
+ * claims the least width that keeps its numbers whole in its lines, else the least that prints
+ * it uncut (broken between the groups of its numbers). The width comes first from what
  * the neighbours leave unused beside their lines (they are drawn as before), each giving in
  * proportion to what it leaves; when that is too little, from what they can give while their
  * texts still fit (uncut, in no more lines than the row's tallest text), in proportion to that.
@@ -97,22 +116,35 @@ export function widenPhoneForWholeNumbers(
   const phone = contacts[p].text;
   const phoneNow = drawnAt(p, widths[p]);
   if (isWhole(phone, phoneNow)) return [...widths];
-  const target = wholeWidth(phone, role, widths[p], (w) => drawnAt(p, w));
-  if (target === null) return [...widths];
-  const extra = target - widths[p];
+  const phoneAt = (w: number) => drawnAt(p, w);
+  const targets = [() => wholeWidth(phone, role, widths[p], phoneAt)];
+  if (phoneNow.cut) {
+    const row = widths.reduce((a, w) => a + w, 0);
+    targets.push(() => leastWidth(widths[p], row, phoneAt, (d) => isWhole(phone, d)), () => leastWidth(widths[p], row, phoneAt, (d) => !d.cut));
+  }
   const now = widths.map((w, i) => (i === p ? phoneNow : drawnAt(i, w)));
   const others = widths.map((_, i) => i).filter((i) => i !== p);
-  /** The widths with each neighbour giving its part of `extra` in proportion to `gives`, when they give enough and `keeps` each. */
-  const take = (gives: readonly number[], keeps: (i: number, d: DrawnContact) => boolean): number[] | null => {
-    const total = others.reduce((s, i) => s + gives[i], 0);
-    if (total < extra) return null;
-    const wider = widths.map((w, i) => (i === p ? target : w - (extra * gives[i]) / total));
-    return others.every((i) => keeps(i, drawnAt(i, wider[i]))) ? wider : null;
-  };
   const unused = widths.map((w, i) => (i === p ? 0 : unusedWidth(w, now[i], role, (x) => drawnAt(i, x))));
-  const asBefore = take(unused, (i, d) => sameDrawing(d, now[i]));
-  if (asBefore) return asBefore;
   const tallest = Math.max(...now.map(linesOf));
-  const fitting = widths.map((w, i) => (i === p ? 0 : fittingGive(w, extra, tallest, (x) => drawnAt(i, x))));
-  return take(fitting, (_, d) => !d.cut && linesOf(d) <= tallest) ?? [...widths];
+  /** The widths with the phone's at `target`, when its neighbours can give the room. */
+  const claim = (target: number): number[] | null => {
+    const extra = target - widths[p];
+    /** The widths with each neighbour giving its part of `extra` in proportion to `gives`, when they give enough and `keeps` each. */
+    const take = (gives: readonly number[], keeps: (i: number, d: DrawnContact) => boolean): number[] | null => {
+      const total = others.reduce((s, i) => s + gives[i], 0);
+      if (total < extra) return null;
+      const wider = widths.map((w, i) => (i === p ? target : w - (extra * gives[i]) / total));
+      return others.every((i) => keeps(i, drawnAt(i, wider[i]))) ? wider : null;
+    };
+    const asBefore = take(unused, (i, d) => sameDrawing(d, now[i]));
+    if (asBefore) return asBefore;
+    const fitting = widths.map((w, i) => (i === p ? 0 : fittingGive(w, extra, tallest, (x) => drawnAt(i, x))));
+    return take(fitting, (_, d) => !d.cut && linesOf(d) <= tallest);
+  };
+  for (const target of targets) {
+    const at = target();
+    const wider = at === null ? null : claim(at);
+    if (wider) return wider;
+  }
+  return [...widths];
 }
