@@ -110,28 +110,30 @@ describe('long contacts in the contact bands', () => {
 // wider than its lines is drawn whole in cobalt-stripe's footer, and 26 Tamil digits beside a short
 // address in purple-pop's; an area code in brackets stays on the line of its number in
 // slate-band's strip (in Tamil's digits and in 0–9), where the e-mail beside it leaves room. Four
-// numbers with area codes, whose whole numbers take more lines than slate-band's strip has, are
-// broken between their groups there, in either order and on either paper: every number is printed
-// wherever the phone is, and the layout check finds nothing. Beside an e-mail the strip must cut,
-// a 158-character phone cannot have the room it needs either, and the layout check says so.
+// numbers with area codes, whose whole numbers take more lines than slate-band's strip has in its
+// share, in either order and on either paper, and beside an e-mail the strip cuts: every number is
+// printed wherever the phone is, and the layout check reports only the contacts cut. A
+// 158-character phone beside that e-mail cannot have the room it needs, and is reported cut.
 describe('a phone column beside the e-mail and the address', () => {
   const TAMIL_26 = inDigits('12345678901234567890123456', 0xbe6);
   const SHORT_ADDRESS = ['12 Residency Road', 'Bengaluru, Karnataka 560025'];
   const FOUR = ['(044) 2345 6789', '(0424) 221 2345', '(080) 2661 2345', '(0821) 242 1421'];
   it.each([
     ['slate-band', 'A4', '123456789012345678901234567890123', 'accounts.receivables@kalaburagi-precision-castings-and-forgings.co.in',
-      ['Plot No. 14-B, KIADB Industrial Area', 'Nandur Kesaratgi, Phase III', 'Kalaburagi 585105'], 'joined', 'printed'],
+      ['Plot No. 14-B, KIADB Industrial Area', 'Nandur Kesaratgi, Phase III', 'Kalaburagi 585105'], 'joined', 'printed', []],
     ['cobalt-stripe', 'LETTER', CONTACT_PHONES[15], 'accounts.receivables.department@sri-venkateswara-precision-components.co.in',
-      ['Unit 1204, Tower B, Prestige Tech Park', 'Outer Ring Road, Marathahalli', 'Bengaluru 560103', 'www.sahyadri-agro-foods.in'], 'joined', 'whole'],
-    ['purple-pop', 'A4', TAMIL_26, CONTACT_EMAILS[30], SHORT_ADDRESS, 'lines', 'whole'],
-    ['slate-band', 'A4', inDigits('(080) 2661-2345 Ext. 21 / 22 / 23', 0xbe6), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole'],
-    ['slate-band', 'LETTER', '(080) 2661-2345 / (080) 2661-2346', CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole'],
-    ['slate-band', 'A4', FOUR.join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'printed'],
-    ['slate-band', 'LETTER', FOUR.join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'printed'],
-    ['slate-band', 'A4', [...FOUR].reverse().join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'printed'],
-    ['slate-band', 'LETTER', [...FOUR].reverse().join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'printed'],
-    ['slate-band', 'A4', CONTACT_PHONES[158], CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'cut'],
-  ] as const)('%s on %s (row %#)', async (templateId, paper, phone, email, addressLines, addressAs, phoneAs) => {
+      ['Unit 1204, Tower B, Prestige Tech Park', 'Outer Ring Road, Marathahalli', 'Bengaluru 560103', 'www.sahyadri-agro-foods.in'], 'joined', 'whole', []],
+    ['purple-pop', 'A4', TAMIL_26, CONTACT_EMAILS[30], SHORT_ADDRESS, 'lines', 'whole', []],
+    ['slate-band', 'A4', inDigits('(080) 2661-2345 Ext. 21 / 22 / 23', 0xbe6), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'LETTER', '(080) 2661-2345 / (080) 2661-2346', CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'A4', FOUR.join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'LETTER', FOUR.join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'A4', [...FOUR].reverse().join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'LETTER', [...FOUR].reverse().join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'A4', FOUR.join(', '), CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'printed', [CONTACT_EMAILS[90]]],
+    ['slate-band', 'LETTER', [...FOUR].reverse().join(', '), CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'printed', [CONTACT_EMAILS[90]]],
+    ['slate-band', 'A4', CONTACT_PHONES[158], CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'cut', [CONTACT_PHONES[158], CONTACT_EMAILS[90]]],
+  ] as const)('%s on %s (row %#)', async (templateId, paper, phone, email, addressLines, addressAs, phoneAs, reported) => {
     const c = contactsCase(2, image, phone, email, paper);
     const model = { ...c.model, supplier: { ...c.model.supplier, addressLines: [...addressLines] } };
     const prefs = { ...c.prefs, templateId };
@@ -141,10 +143,10 @@ describe('a phone column beside the e-mail and the address', () => {
     for (const t of addressAs === 'joined' ? [addressLines.join(', ')] : addressLines) expect(drawsWhole(r.layout, t), `${c.label}: "${t}"`).toBe(true);
     expect(linesSpent(r.layout, email), c.label).toBeLessThanOrEqual(2);
     if (phoneAs === 'whole') expect(breaksInside(r.layout, phone), c.label).toEqual([]);
-    if (phoneAs === 'cut') {
-      expect(r.issues.some((i) => i.code === 'text-truncated' && i.message.includes(phone.slice(0, 30))), c.label).toBe(true);
-    } else {
-      expect(r.issues, c.label).toEqual([]);
+    // The layout check reports the contacts cut (on every page that draws them), and nothing else.
+    const named = (i: { message: string }) => reported.find((t) => i.message.includes(t.slice(0, 30))) ?? i.message;
+    expect(new Set(r.issues.map(named)), c.label).toEqual(new Set(reported));
+    if (phoneAs !== 'cut') {
       // Every number, group by group, in the PDF's text as often as blocks print the phone.
       const blocks = textsDrawing(r.layout, phone);
       expect(blocks, c.label).toBeGreaterThanOrEqual(1);

@@ -99,9 +99,10 @@ function fittingGive(width: number, most: number, lines: number, drawnAt: (w: nu
 
 /**
  * The text widths of a row of contacts with the phone's widened, where that keeps each of its
- * numbers whole on a line, to the width of its widest number; a phone cut with "…" in its column
- * claims the least width that keeps its numbers whole in its lines, else the least that prints
- * it uncut (broken between the groups of its numbers). The width comes first from what
+ * numbers whole on a line, to the width of its widest number; a phone whose numbers each fit its
+ * line but not all its lines (so broken between their groups, or cut with "…") to the least width
+ * that keeps them whole in its lines; and a phone cut, failing that, to the least width that
+ * prints it uncut (broken between the groups of its numbers). The width comes first from what
  * the neighbours leave unused beside their lines (they are drawn as before), each giving in
  * proportion to what it leaves; when that is too little, from what they can give while their
  * texts still fit (uncut, in no more lines than the row's tallest text), in proportion to that.
@@ -118,10 +119,9 @@ export function widenPhoneForWholeNumbers(
   if (isWhole(phone, phoneNow)) return [...widths];
   const phoneAt = (w: number) => drawnAt(p, w);
   const targets = [() => wholeWidth(phone, role, widths[p], phoneAt)];
-  if (phoneNow.cut) {
-    const row = widths.reduce((a, w) => a + w, 0);
-    targets.push(() => leastWidth(widths[p], row, phoneAt, (d) => isWhole(phone, d)), () => leastWidth(widths[p], row, phoneAt, (d) => !d.cut));
-  }
+  const row = widths.reduce((a, w) => a + w, 0);
+  if (phoneNow.cut || widestPiece(phone, role, { size: phoneNow.size }) <= widths[p] + SLACK) targets.push(() => leastWidth(widths[p], row, phoneAt, (d) => isWhole(phone, d)));
+  if (phoneNow.cut) targets.push(() => leastWidth(widths[p], row, phoneAt, (d) => !d.cut));
   const now = widths.map((w, i) => (i === p ? phoneNow : drawnAt(i, w)));
   const others = widths.map((_, i) => i).filter((i) => i !== p);
   const unused = widths.map((w, i) => (i === p ? 0 : unusedWidth(w, now[i], role, (x) => drawnAt(i, x))));
