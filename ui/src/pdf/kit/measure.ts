@@ -644,6 +644,8 @@ function groupedFit(text: string, role: RoleRef, width: number, from: number, fl
     // Pieces no finer than those already tried break the text no differently.
     if (pieces.length === fewer) continue;
     fewer = pieces.length;
+    // Pieces that take too many lines at the floor take more at any larger size.
+    if (chunkRole(text, role, width, { ...o, size: floor }, pieces).length > maxLines) continue;
     let size = from;
     while (size > floor && widerThanLines(text, role, width, maxLines, { ...o, size })) size = Math.max(floor, hundredths(size - 0.25));
     for (;;) {

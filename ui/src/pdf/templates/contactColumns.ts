@@ -59,13 +59,14 @@ function wholeWidth(text: string, role: RoleRef, from: number, drawnAt: (w: numb
 
 /**
  * The least width, wider than `from` and at most `most`, at which the phone is drawn as `good`
- * asks (found by halving, to a quarter point); none when even `most` does not draw it so.
+ * asks (found by halving, to two points: a claim that much wider costs its neighbours little);
+ * none when even `most` does not draw it so.
  */
 function leastWidth(from: number, most: number, drawnAt: (w: number) => DrawnContact, good: (d: DrawnContact) => boolean): number | null {
   if (most <= from || !good(drawnAt(most))) return null;
   let lo = from; // a width that does not
   let hi = most; // one that does
-  while (hi - lo > 0.25) {
+  while (hi - lo > 2) {
     const mid = (lo + hi) / 2;
     if (good(drawnAt(mid))) hi = mid;
     else lo = mid;
@@ -110,24 +111,52 @@ function fittingGive(width: number, most: number, lines: number, drawnAt: (w: nu
  * give enough keep their width, and the row is drawn as without the phone's claim.
  */
 export function widenPhoneForWholeNumbers(
-  contacts: ReadonlyArray<{ kind: ContactKind; text: string }>, widths: readonly number[], role: RoleRef, drawnAt: DrawnAt,
+  contacts: ReadonlyArray<{ kind: ContactKind; text: string }>, widths: readonly number[], role: RoleRef, drawAt: DrawnAt,
 ): number[] {
+  // The claims below try the same widths more than once (each search starts from the widest).
+  const drawings = new Map<string, DrawnContact>();
+  const drawnAt: DrawnAt = (i, w) => {
+    const key = `${i} ${w}`;
+    let d = drawings.get(key);
+    if (!d) drawings.set(key, (d = drawAt(i, w)));
+    return d;
+  };
   const p = contacts.findIndex((c) => c.kind === 'phone');
   if (p < 0 || contacts.length < 2) return [...widths];
   const phone = contacts[p].text;
   const phoneNow = drawnAt(p, widths[p]);
   if (isWhole(phone, phoneNow)) return [...widths];
   const phoneAt = (w: number) => drawnAt(p, w);
-  const targets = [() => wholeWidth(phone, role, widths[p], phoneAt)];
-  const row = widths.reduce((a, w) => a + w, 0);
-  if (phoneNow.cut || widestPiece(phone, role, { size: phoneNow.size }) <= widths[p] + SLACK) targets.push(() => leastWidth(widths[p], row, phoneAt, (d) => isWhole(phone, d)));
-  if (phoneNow.cut) targets.push(() => leastWidth(widths[p], row, phoneAt, (d) => !d.cut));
-  const now = widths.map((w, i) => (i === p ? phoneNow : drawnAt(i, w)));
   const others = widths.map((_, i) => i).filter((i) => i !== p);
-  const unused = widths.map((w, i) => (i === p ? 0 : unusedWidth(w, now[i], role, (x) => drawnAt(i, x))));
-  const tallest = Math.max(...now.map(linesOf));
+  // The neighbours as drawn now, what they leave unused and the row's tallest text: measured only once a claim needs them.
+  let row: { now: DrawnContact[]; unused: number[]; tallest: number } | null = null;
+  const asNow = () => {
+    if (!row) {
+      const now = widths.map((w, i) => (i === p ? phoneNow : drawnAt(i, w)));
+      const unused = widths.map((w, i) => (i === p ? 0 : unusedWidth(w, now[i], role, (x) => drawnAt(i, x))));
+      row = { now, unused, tallest: Math.max(...now.map(linesOf)) };
+    }
+    return row;
+  };
+  const targets = [() => wholeWidth(phone, role, widths[p], phoneAt)];
+  if (phoneNow.cut || widestPiece(phone, role, { size: phoneNow.size }) <= widths[p] + SLACK) {
+    // No wider than the neighbours could ever make it: a cut one gives only what it leaves unused,
+    // another no more than leaves it the width of its text at the legible floor over the row's
+    // tallest text's lines; nor than the phone on one line at its role's size, where nothing is broken.
+    let most: number | null = null;
+    const widest = () => most ??= (() => {
+      const { now, unused, tallest } = asNow();
+      const floor = Math.min(LEGIBLE_FLOOR, roleMinSize(role));
+      const gives = others.reduce((a, i) => a + (now[i].cut ? unused[i]
+        : Math.max(unused[i], widths[i] - measureRole(role, contacts[i].text, { size: floor }) / tallest)), 0);
+      return Math.min(widths[p] + gives, measureRole(role, phone) + SLACK);
+    })();
+    targets.push(() => leastWidth(widths[p], widest(), phoneAt, (d) => isWhole(phone, d)));
+    if (phoneNow.cut) targets.push(() => leastWidth(widths[p], widest(), phoneAt, (d) => !d.cut));
+  }
   /** The widths with the phone's at `target`, when its neighbours can give the room. */
   const claim = (target: number): number[] | null => {
+    const { now, unused, tallest } = asNow();
     const extra = target - widths[p];
     /** The widths with each neighbour giving its part of `extra` in proportion to `gives`, when they give enough and `keeps` each. */
     const take = (gives: readonly number[], keeps: (i: number, d: DrawnContact) => boolean): number[] | null => {
