@@ -7,14 +7,15 @@
 //   - 30 lines with a logo on A4 in the long-table templates;
 //   - classic on A4, plain, 1/6/8/10 lines;
 //   - a 3,000-character note without spaces, 3 lines on A4, every drawn template (and classic with the note spaced);
-//   - cobalt-stripe's short invoices (1 and 3 lines) with long supplier contacts, on A4 and Letter;
+//   - cobalt-stripe's short invoices (1 and 3 lines) with long supplier contacts, on A4 and Letter, and
+//     slate-band's (1 line) with those and with four numbers beside a short e-mail in its contact strip;
 //   - the note and the contacts again with new texts each run (as while typing), whose measures no run before kept;
 //   - a note of Kannada, Devanagari and Latin words, new each run (as while typing), 3 lines on A4, every drawn template.
 // Usage: node scripts/bench-render-pair.mjs --old <other ui dir> [--runs N] [--only short|long|classic|note|contacts|scripts] [--templates a,b] [--cpu]
 import { performance } from 'node:perf_hooks';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { loadTree, LONG_CONTACTS, NOTES, SPACED_NOTE, UNBROKEN_NOTE } from './benchTrees.mjs';
+import { FOUR_NUMBER_CONTACTS, loadTree, LONG_CONTACTS, NOTES, SPACED_NOTE, UNBROKEN_NOTE } from './benchTrees.mjs';
 
 const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..');
 const arg = (name) => {
@@ -89,6 +90,11 @@ try {
             prefs: t.prefs('cobalt-stripe', paper, false),
           }));
         }
+      }
+    }
+    for (const contacts of [...LONG_CONTACTS, ...FOUR_NUMBER_CONTACTS]) {
+      for (const paper of ['A4', 'LETTER']) {
+        add('strip contacts', `slate-band, 1 line, ${paper}, ${contacts.label}`, (t) => ({ model: t.model(1, { notes: NOTES, contacts }), prefs: t.prefs('slate-band', paper, false) }));
       }
     }
   }

@@ -36,6 +36,14 @@ export const LONG_CONTACTS = [
   },
 ];
 
+/** Four numbers with area codes beside a short e-mail and address, in both orders: more whole numbers than slate-band's strip has lines for in its share. */
+export const FOUR_NUMBER_CONTACTS = ['(044) 2345 6789, (0424) 221 2345, (080) 2661 2345, (0821) 242 1421', '(0821) 242 1421, (080) 2661 2345, (0424) 221 2345, (044) 2345 6789'].map((phone, i) => ({
+  label: `four numbers${i ? ', reversed' : ''}, e-mail 30`,
+  address: '12 Residency Road\nBengaluru, Karnataka 560025',
+  phone,
+  email: 'billing@sahyadri-agro-foods.in',
+}));
+
 /** The tree whose ui folder is `root`: `model(lines, { logo, signature, notes, contacts })`, `prefs(templateId, pageSize, logo)`, its templates. */
 export async function loadTree(root, { render = false } = {}) {
   process.env.NODE_ENV = 'production';

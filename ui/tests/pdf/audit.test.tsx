@@ -65,6 +65,15 @@ describe('layout audit', () => {
     expect(f[1].message).toContain('(unexpected ellipsis)');
   });
 
+  it('reports a decoration\'s text drawn cut, and nothing else of it', () => {
+    const strip = (t: NNode) => view(40, 700, 515, 30, [t], { decor: true });
+    const cut = text(60, 700, 80, '(044) 2345 6789…', { decor: true, maxLines: 1, cutFrom: '(044) 2345 6789, (0424) 221 2345' });
+    const wide = text(10, 700, 600, '(044) 2345 6789, (0424) 221 2345', { decor: true });
+    const f = layoutAudit([page(strip(cut), strip(wide), closing())], frame, { closingId: 'closing' });
+    expect(f.map((x) => `${x.code}:${x.severity}`)).toEqual(['text-truncated:warn']);
+    expect(f[0].message).toMatch(/^text "\(044\) 2345 6789…" drew "\(044\) 2345 6789…"/);
+  });
+
   it('lets the continuation band be empty on page 1 only', () => {
     const band = () => text(40, 22, 100, '', { render: true, lines: [], text: '', id: 'chrome-band', fixed: true });
     expect(codes([page(band()), page(band(), closing())])).toEqual(['2:render-text-empty:error']);

@@ -8,9 +8,12 @@ const squeeze = (s: string) => s.replace(/\s+/g, '');
 /** Characters after which a line may break inside a run without spaces. */
 const BREAKS_AFTER = new Set(['@', '.', '/', '-', '_', ',', ';', ':', ')']);
 
-function eachText(layout: readonly NPage[], visit: (n: NNode) => void): void {
+/** Which text nodes a question is asked of (all unless told). */
+export type NodeFilter = (n: NNode) => boolean;
+
+function eachText(layout: readonly NPage[], visit: (n: NNode) => void, only: NodeFilter = () => true): void {
   const walk = (n: NNode) => {
-    if (n.type === 'text' && n.lines?.length) visit(n);
+    if (n.type === 'text' && n.lines?.length && only(n)) visit(n);
     n.children.forEach(walk);
   };
   layout.forEach((p) => p.nodes.forEach(walk));
@@ -49,13 +52,13 @@ export function linesSpent(layout: readonly NPage[], text: string): number {
   return most;
 }
 
-/** Whether some text node draws the whole of a text (not cut with "…"), over as many lines as it takes. */
-export function drawsWhole(layout: readonly NPage[], text: string): boolean {
+/** Whether some text node (of those asked) draws the whole of a text (not cut with "…"), over as many lines as it takes. */
+export function drawsWhole(layout: readonly NPage[], text: string, only?: NodeFilter): boolean {
   let whole = false;
   eachText(layout, (n) => {
     const span = drawnSpan(n, text);
     if (span && span.length === squeeze(text).length) whole = true;
-  });
+  }, only);
   return whole;
 }
 
@@ -70,7 +73,7 @@ const closesAreaCode = (chars: readonly string[], at: number): boolean =>
  * punctuation, but not at a space or a hyphen between two digits, nor after an area code in
  * brackets.
  */
-export function breaksInside(layout: readonly NPage[], text: string): string[] {
+export function breaksInside(layout: readonly NPage[], text: string, only?: NodeFilter): string[] {
   const inked: number[] = []; // the offset in the text of each character that is not a space
   Array.from(text).forEach((ch, i) => {
     if (!/\s/.test(ch)) inked.push(i);
@@ -91,7 +94,7 @@ export function breaksInside(layout: readonly NPage[], text: string): string[] {
       if (!inNumber && (after - before > 1 || BREAKS_AFTER.has(chars[before]))) continue;
       found.push(`"${chars.slice(Math.max(0, before - 5), before + 1).join('')}" / "${chars.slice(after, after + 6).join('')}"`);
     }
-  });
+  }, only);
   return found;
 }
 
@@ -121,4 +124,24 @@ export function linesOverFooter(layout: readonly NPage[]): string[] {
     page.nodes.forEach(walk);
   });
   return over;
+}
+
+/**
+ * The breaks inside a number of a text that are not allowed: any in the page's blocks; in a
+ * strip or band drawn as decoration (whose lines are counted), only where it does not draw the
+ * whole text there, since it may split a number between its groups rather than cut the text.
+ */
+export function numbersSplit(layout: readonly NPage[], text: string): string[] {
+  const inBlocks = breaksInside(layout, text, (n) => !n.decor);
+  const inDecor = breaksInside(layout, text, (n) => n.decor);
+  return inDecor.length > 0 && drawsWhole(layout, text, (n) => n.decor) ? inBlocks : [...inBlocks, ...inDecor];
+}
+
+/** How many text nodes draw a text, whole or cut with "…". */
+export function textsDrawing(layout: readonly NPage[], text: string): number {
+  let count = 0;
+  eachText(layout, (n) => {
+    if (squeeze(n.cutFrom ?? n.text ?? '').includes(squeeze(text))) count += 1;
+  });
+  return count;
 }

@@ -275,6 +275,27 @@ describe('fitting text', () => {
     expect(chunkedFit(phone, 'body', width, undefined, {}, 2).chunks).toEqual(['+91 94470 00001 /', '+91 94470 00002 /', 'Mobile', '+91 94470 00003', '(Sales)']);
   });
 
+  // Four numbers with area codes in three lines that another block prints whole: whole where they
+  // fit; else broken between the groups of their numbers rather than cut, an area code on the line
+  // of its number's first group where that is enough; cut only where nothing keeps to the lines.
+  it.each([
+    ['keeps its numbers whole where they fit its lines', 2, 'whole'],
+    ['breaks its numbers between their groups rather than drop one', 1.8, 'groups'],
+    ['ends a line with an area code where groups alone take too many lines', 1.5, 'area code'],
+    ['is cut where nothing keeps to its lines', 1.2, 'cut'],
+  ] as const)('a phone cut after its lines %s', (_name, share, drawn) => {
+    const phone = '(044) 2345 6789, (0424) 221 2345, (080) 2661 2345, (0821) 242 1421';
+    const width = measureRole('body', '(0424) 221 2345,', { size: LEGIBLE_FLOOR }) * share;
+    const fit = chunkedFit(phone, 'body', width, undefined, {}, 3, true);
+    expect(fit.chunks.length).toBeLessThanOrEqual(3);
+    for (const c of fit.chunks) expect(measureRole('body', c, { size: fit.size })).toBeLessThanOrEqual(width + 0.000001);
+    expect(fit.cut).toBe(drawn === 'cut');
+    if (drawn === 'cut') return;
+    expect(fit.chunks.join(' ')).toBe(phone);
+    expect(keepsPiecesWhole(phone, fit.chunks)).toBe(drawn === 'whole');
+    expect(fit.chunks.some((c) => c.endsWith(')'))).toBe(drawn === 'area code');
+  });
+
   it.each([
     ['keeps its size when it takes no more lines', 0.6, 9.5, 2],
     ['shrinks to keep to its lines', 0.45, undefined, 2],

@@ -5,7 +5,8 @@
 // GSTIN stand whole in the drawn text (a block may cut them only when another
 // prints them whole), no text is drawn under 6 pt, no e-mail takes more
 // than two lines and no number of a phone is split between its groups, in 0–9
-// or in the digits of India's scripts. The closing block, which carries the contacts in several
+// or in the digits of India's scripts (but by a contact strip or band, to print
+// the whole phone rather than cut it). The closing block, which carries the contacts in several
 // templates, is drawn at its planned height, on the pages planned.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -15,7 +16,7 @@ import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { pdfDrawnText } from '../../scripts/popplerFacts.mjs';
 import { businessCase } from './businessCases';
 import { pdfFontSizes } from './pdfFontSizes';
-import { breaksInside, drawsWhole, linesOverFooter, linesSpent } from './contactFacts';
+import { breaksInside, drawsWhole, linesOverFooter, linesSpent, numbersSplit, textsDrawing } from './contactFacts';
 import { CONTACT_EMAILS, CONTACT_PHONES, contactsCase, drawnHeights, plannedHeights, plannedPageCount } from './sweepCases';
 import { fonts } from './setup';
 
@@ -27,6 +28,8 @@ const SEEDS = [1, 2, 3, 4];
 const FLOOR = 6;
 
 const squeeze = (s: string) => s.replace(/\s+/g, '');
+/** A text's digits (of any script), each run of other characters a space: a line break inside a number leaves it whole. */
+const pdfDigits = (s: string) => squeeze(s).replace(/\P{Nd}+/gu, ' ');
 const inDigits = (text: string, zero: number) => text.replace(/[0-9]/g, (d) => String.fromCharCode(zero + Number(d)));
 /** The 126-character phone in Devanagari digits; one mobile number in Tamil's, whose wide digits fill slate-band's strip at 6 pt. */
 const DEVANAGARI_PHONE = inDigits(CONTACT_PHONES[126], 0x966);
@@ -47,7 +50,7 @@ describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map
       expect(Math.min(...pdfFontSizes(r.bytes)), c.label).toBeGreaterThanOrEqual(FLOOR);
       expect(linesSpent(r.layout, s.email), `${c.label}: ${s.email}`).toBeGreaterThanOrEqual(1);
       expect(linesSpent(r.layout, s.email), `${c.label}: ${s.email}`).toBeLessThanOrEqual(2);
-      expect(breaksInside(r.layout, s.phone), c.label).toEqual([]);
+      expect(numbersSplit(r.layout, s.phone), c.label).toEqual([]);
     }
   });
 
@@ -56,7 +59,7 @@ describe.each(DRAWN_TEMPLATE_IDS.flatMap((id) => (['A4', 'LETTER'] as const).map
       const c = contactsCase(2, image, phone, CONTACT_EMAILS[30], paper);
       const r = await renderInvoiceLaidOut({ model: c.model, prefs: { ...c.prefs, templateId } });
       expect(r.issues.filter((i) => i.severity === 'error'), c.label).toEqual([]);
-      expect(breaksInside(r.layout, phone), c.label).toEqual([]);
+      expect(numbersSplit(r.layout, phone), c.label).toEqual([]);
       expect(squeeze(pdfDrawnText(r.bytes)).includes(squeeze(phone)), c.label).toBe(true);
     }
   });
@@ -89,7 +92,7 @@ describe('long contacts in the contact bands', () => {
         expect(Math.abs(drawnHeights(r.layout).closing - plannedHeights(r.plan).closing), label).toBeLessThanOrEqual(1);
         expect(r.pages, label).toBe(plannedPageCount(r.plan, frameForPrefs({ ...c.prefs, templateId }).contentHeight));
         expect(Math.min(...pdfFontSizes(r.bytes)), label).toBeGreaterThanOrEqual(FLOOR);
-        expect(breaksInside(r.layout, phone), label).toEqual([]);
+        expect(numbersSplit(r.layout, phone), label).toEqual([]);
         expect(linesOverFooter(r.layout), label).toEqual([]);
         expect(linesSpent(r.layout, email), label).toBeGreaterThanOrEqual(1);
         expect(linesSpent(r.layout, email), label).toBeLessThanOrEqual(2);
@@ -101,23 +104,36 @@ describe('long contacts in the contact bands', () => {
 });
 
 // Where the phone, the e-mail and the address stand side by side, the phone's column takes room
-// from the others only to keep each of its numbers whole, and only room they can give while they
-// still fit: a number that cannot be whole (33 digits with no groups) leaves the address beside it
-// whole in slate-band's strip; a mobile beside an e-mail whose column is wider than its lines is
-// drawn whole in cobalt-stripe's footer, and 26 Tamil digits beside a short address in purple-pop's;
-// an area code in brackets stays on the line of its number in slate-band's strip (in Tamil's digits
-// and in 0–9), where the e-mail beside it leaves room.
+// from the others only to keep each of its numbers whole, or to print it uncut, and only room they
+// can give while they still fit: a number that cannot be whole (33 digits with no groups) leaves
+// the address beside it whole in slate-band's strip; a mobile beside an e-mail whose column is
+// wider than its lines is drawn whole in cobalt-stripe's footer, and 26 Tamil digits beside a short
+// address in purple-pop's; an area code in brackets stays on the line of its number in
+// slate-band's strip (in Tamil's digits and in 0–9), where the e-mail beside it leaves room. Four
+// numbers with area codes, whose whole numbers take more lines than slate-band's strip has in its
+// share, in either order and on either paper, and beside an e-mail the strip cuts: every number is
+// printed wherever the phone is, and the layout check reports only the contacts cut. A
+// 158-character phone beside that e-mail cannot have the room it needs, and is reported cut.
 describe('a phone column beside the e-mail and the address', () => {
   const TAMIL_26 = inDigits('12345678901234567890123456', 0xbe6);
+  const SHORT_ADDRESS = ['12 Residency Road', 'Bengaluru, Karnataka 560025'];
+  const FOUR = ['(044) 2345 6789', '(0424) 221 2345', '(080) 2661 2345', '(0821) 242 1421'];
   it.each([
     ['slate-band', 'A4', '123456789012345678901234567890123', 'accounts.receivables@kalaburagi-precision-castings-and-forgings.co.in',
-      ['Plot No. 14-B, KIADB Industrial Area', 'Nandur Kesaratgi, Phase III', 'Kalaburagi 585105'], 'joined', false],
+      ['Plot No. 14-B, KIADB Industrial Area', 'Nandur Kesaratgi, Phase III', 'Kalaburagi 585105'], 'joined', 'printed', []],
     ['cobalt-stripe', 'LETTER', CONTACT_PHONES[15], 'accounts.receivables.department@sri-venkateswara-precision-components.co.in',
-      ['Unit 1204, Tower B, Prestige Tech Park', 'Outer Ring Road, Marathahalli', 'Bengaluru 560103', 'www.sahyadri-agro-foods.in'], 'joined', true],
-    ['purple-pop', 'A4', TAMIL_26, CONTACT_EMAILS[30], ['12 Residency Road', 'Bengaluru, Karnataka 560025'], 'lines', true],
-    ['slate-band', 'A4', inDigits('(080) 2661-2345 Ext. 21 / 22 / 23', 0xbe6), CONTACT_EMAILS[30], ['12 Residency Road', 'Bengaluru, Karnataka 560025'], 'joined', true],
-    ['slate-band', 'LETTER', '(080) 2661-2345 / (080) 2661-2346', CONTACT_EMAILS[30], ['12 Residency Road', 'Bengaluru, Karnataka 560025'], 'joined', true],
-  ] as const)('%s on %s', async (templateId, paper, phone, email, addressLines, addressAs, phoneWhole) => {
+      ['Unit 1204, Tower B, Prestige Tech Park', 'Outer Ring Road, Marathahalli', 'Bengaluru 560103', 'www.sahyadri-agro-foods.in'], 'joined', 'whole', []],
+    ['purple-pop', 'A4', TAMIL_26, CONTACT_EMAILS[30], SHORT_ADDRESS, 'lines', 'whole', []],
+    ['slate-band', 'A4', inDigits('(080) 2661-2345 Ext. 21 / 22 / 23', 0xbe6), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'LETTER', '(080) 2661-2345 / (080) 2661-2346', CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'A4', FOUR.join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'LETTER', FOUR.join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'A4', [...FOUR].reverse().join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'LETTER', [...FOUR].reverse().join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
+    ['slate-band', 'A4', FOUR.join(', '), CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'printed', [CONTACT_EMAILS[90]]],
+    ['slate-band', 'LETTER', [...FOUR].reverse().join(', '), CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'printed', [CONTACT_EMAILS[90]]],
+    ['slate-band', 'A4', CONTACT_PHONES[158], CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'cut', [CONTACT_PHONES[158], CONTACT_EMAILS[90]]],
+  ] as const)('%s on %s (row %#)', async (templateId, paper, phone, email, addressLines, addressAs, phoneAs, reported) => {
     const c = contactsCase(2, image, phone, email, paper);
     const model = { ...c.model, supplier: { ...c.model.supplier, addressLines: [...addressLines] } };
     const prefs = { ...c.prefs, templateId };
@@ -126,6 +142,15 @@ describe('a phone column beside the e-mail and the address', () => {
     expect(Math.abs(drawnHeights(r.layout).closing - plannedHeights(r.plan).closing), c.label).toBeLessThanOrEqual(1);
     for (const t of addressAs === 'joined' ? [addressLines.join(', ')] : addressLines) expect(drawsWhole(r.layout, t), `${c.label}: "${t}"`).toBe(true);
     expect(linesSpent(r.layout, email), c.label).toBeLessThanOrEqual(2);
-    if (phoneWhole) expect(breaksInside(r.layout, phone), c.label).toEqual([]);
+    if (phoneAs === 'whole') expect(breaksInside(r.layout, phone), c.label).toEqual([]);
+    // The layout check reports the contacts cut (on every page that draws them), and nothing else.
+    const named = (i: { message: string }) => reported.find((t) => i.message.includes(t.slice(0, 30))) ?? i.message;
+    expect(new Set(r.issues.map(named)), c.label).toEqual(new Set(reported));
+    if (phoneAs !== 'cut') {
+      // Every number, group by group, in the PDF's text as often as blocks print the phone.
+      const blocks = textsDrawing(r.layout, phone);
+      expect(blocks, c.label).toBeGreaterThanOrEqual(1);
+      expect(pdfDigits(pdfDrawnText(r.bytes)).split(pdfDigits(phone).trim()).length - 1, `${c.label}: ${pdfDigits(phone)}`).toBe(blocks);
+    }
   });
 });

@@ -100,6 +100,19 @@ function drawsText(text: string, lines: string[]): boolean {
 
 export function layoutAudit(pages: NPage[], frame: PageFrame, settings: AuditSettings = {}): Finding[] {
   const findings: Finding[] = [];
+  const truncation = (node: NNode, pageNo: number) => {
+    const drawn = (node.lines ?? []).map((l) => l.text).join(' ');
+    // A text the kit cut before drawing is compared with its whole text.
+    const meant = node.cutFrom ?? node.text ?? '';
+    if (drawsText(meant, (node.lines ?? []).map((l) => l.text))) return;
+    const ellipsis = drawn.includes('…') && !meant.includes('…');
+    // A cut amount is a wrong document, whatever cut it.
+    const cutOnPurpose = Boolean(node.maxLines) && !isMoneyText(meant);
+    findings.push({
+      code: 'text-truncated', severity: cutOnPurpose ? 'warn' : 'error', page: pageNo, box: node.box,
+      message: `${describeNode(node)} drew "${drawn}"${ellipsis ? ' (unexpected ellipsis)' : ''}`,
+    });
+  };
   const firstPageIds = settings.firstPageIds ?? ['chrome-band'];
   const headerId = settings.headerId ?? 'tbl-head';
   const rowPrefix = settings.rowPrefix ?? 'tbl-row-';
@@ -138,8 +151,12 @@ export function layoutAudit(pages: NPage[], frame: PageFrame, settings: AuditSet
       }
     }
 
-    // 2. per node
-    for (const { node, parent } of live) {
+    // 2. per node; of a decoration's texts (a contact strip's phone) only whether they are drawn whole
+    for (const { node, parent } of all) {
+      if (node.decor) {
+        if (node.type === 'text' && !node.render) truncation(node, pageNo);
+        continue;
+      }
       if (node.type === 'text') {
         for (const line of node.lines ?? []) {
           const ink = inkBox(line, node);
@@ -154,20 +171,8 @@ export function layoutAudit(pages: NPage[], frame: PageFrame, settings: AuditSet
             break;
           }
         }
-        if (!node.render) {
-          const drawn = (node.lines ?? []).map((l) => l.text).join(' ');
-          // A text the kit cut before drawing is compared with its whole text.
-          const meant = node.cutFrom ?? node.text ?? '';
-          if (!drawsText(meant, (node.lines ?? []).map((l) => l.text))) {
-            const ellipsis = drawn.includes('…') && !meant.includes('…');
-            // A cut amount is a wrong document, whatever cut it.
-            const cutOnPurpose = Boolean(node.maxLines) && !isMoneyText(meant);
-            findings.push({
-              code: 'text-truncated', severity: cutOnPurpose ? 'warn' : 'error', page: pageNo, box: node.box,
-              message: `${describeNode(node)} drew "${drawn}"${ellipsis ? ' (unexpected ellipsis)' : ''}`,
-            });
-          }
-        } else {
+        if (!node.render) truncation(node, pageNo);
+        else {
           const inked = (node.lines ?? []).some((l) => l.w > 0 && l.text.trim() !== '');
           if (!inked && !(pageNo === 1 && node.id && firstPageIds.includes(node.id))) {
             findings.push({

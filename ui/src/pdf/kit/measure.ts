@@ -356,6 +356,28 @@ const numberGroups = (piece: string): string[] | null => {
   return parts.length > 1 ? parts : null;
 };
 
+/**
+ * A text's pieces with every number split between its groups ("2345 ", "6789, "), an area code in
+ * brackets kept whole, and with the group after it ("(044) 2345 ") unless `areaCodeAlone`: the
+ * finer pieces a text is broken at when its numbers kept whole would take more lines than it may.
+ */
+function groupPieces(text: string, areaCodeAlone: boolean): string[] {
+  const out: string[] = [];
+  for (const piece of chunkPieces(text)) {
+    let current = '';
+    for (const part of numberGroups(piece) ?? [piece]) {
+      current += part;
+      const kept = withoutTrailingSpaces(current);
+      const inBrackets = kept.split('(').length > kept.split(')').length;
+      if (inBrackets || (!areaCodeAlone && closesAreaCode(kept, kept.length - 1))) continue;
+      out.push(current);
+      current = '';
+    }
+    if (current) out.push(current);
+  }
+  return out;
+}
+
 const withoutTrailingSpaces = (s: string): string => s.replace(/ +$/, '');
 
 const GRAPHEMES = new Intl.Segmenter('und', { granularity: 'grapheme' });
@@ -430,7 +452,7 @@ export interface ChunkWidths {
  * less the chunks cut from it and a join each), so the length measured grows
  * no faster either.
  */
-export function chunkByWidth(text: string, fits: (chunk: string) => boolean, widths?: ChunkWidths): string[] {
+export function chunkByWidth(text: string, fits: (chunk: string) => boolean, widths?: ChunkWidths, pieces: readonly string[] = chunkPieces(text)): string[] {
   const chunks: string[] = [];
   const close = (chunk: string) => {
     const kept = withoutTrailingSpaces(chunk);
@@ -474,7 +496,7 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean, wid
     }
     current = cps.join('');
   };
-  for (const piece of chunkPieces(text)) add(piece, numberGroups);
+  for (const piece of pieces) add(piece, numberGroups);
   close(current);
   return chunks;
 }
@@ -528,10 +550,10 @@ function roleChunkWidths(role: RoleRef, width: number, o: TextOverrides): ChunkW
   return { of: (c) => measureRole(role, c, o), limit: width, join: roleTextStyle(role, o).size };
 }
 
-/** The chunks of a text in a role that each fit the width (ChunkedText at its size). */
-export function chunkRole(text: string, role: RoleRef, width: number, o: TextOverrides = {}): string[] {
+/** The chunks of a text in a role that each fit the width (ChunkedText at its size), broken at `pieces` when given. */
+export function chunkRole(text: string, role: RoleRef, width: number, o: TextOverrides = {}, pieces?: readonly string[]): string[] {
   const widths = roleChunkWidths(role, width + 0.000001, o);
-  return chunkByWidth(text, (c) => widths.of(c) <= widths.limit, widths);
+  return chunkByWidth(text, (c) => widths.of(c) <= widths.limit, widths, pieces);
 }
 
 /**
@@ -578,7 +600,8 @@ function widerThanLines(text: string, role: RoleRef, width: number, lines: numbe
  * take more than `maxLines` lines, at the largest size below it (in 0.25 pt steps, never under
  * LEGIBLE_FLOOR) at which they do not; at the floor a text without spaces fills its lines,
  * broken between any two graphemes, when that keeps it to `maxLines`; else it takes the lines it
- * needs, or, when it may be `cut` (another block prints it whole), keeps to `maxLines` and ends in "…".
+ * needs, or, when it may be `cut` (another block prints it whole), keeps to `maxLines`: broken
+ * between the groups of its numbers where that is enough, else ending in "…".
  */
 export function chunkedFit(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}, maxLines = CHUNKED_LINES, cut = false): { size: number; chunks: string[]; cut: boolean } {
   const fit = fitTextSize(text, role, width, minSize, o);
@@ -598,10 +621,41 @@ export function chunkedFit(text: string, role: RoleRef, width: number, minSize?:
     return whole === size ? { size, chunks, cut: false } : { size: whole, chunks: chunkRole(text, role, width, { ...o, size: whole }), cut: false };
   }
   const fits = (c: string) => measureRole(role, c, { ...o, size }) <= width + 0.000001;
-  if (cut) return { size, chunks: cutChunks(text, chunks, maxLines, fits), cut: true };
+  if (cut) {
+    // Keeping its numbers whole may not cost a text a number: it is broken between their groups where that keeps it to its lines.
+    const grouped = groupedFit(text, role, width, fit.size, floor, maxLines, o);
+    return grouped ?? { size, chunks: cutChunks(text, chunks, maxLines, fits), cut: true };
+  }
   // A text without spaces keeps to its lines broken inside a piece, where that is enough.
   const filled = text.includes(' ') ? null : filledChunks(text, fits, maxLines);
   return { size, chunks: filled ?? chunks, cut: false };
+}
+
+/**
+ * A text broken between the groups of its numbers too (`groupPieces`) in at most `maxLines` lines
+ * of the width: at the largest size from `from` down to `floor` (in 0.25 pt steps) at which it
+ * keeps to them with each area code on the line of its number's first group, else with an area
+ * code that may end a line; null when neither does.
+ */
+function groupedFit(text: string, role: RoleRef, width: number, from: number, floor: number, maxLines: number, o: TextOverrides): { size: number; chunks: string[]; cut: false } | null {
+  let fewer = chunkPieces(text).length;
+  for (const areaCodeAlone of [false, true]) {
+    const pieces = groupPieces(text, areaCodeAlone);
+    // Pieces no finer than those already tried break the text no differently.
+    if (pieces.length === fewer) continue;
+    fewer = pieces.length;
+    // Pieces that take too many lines at the floor take more at any larger size.
+    if (chunkRole(text, role, width, { ...o, size: floor }, pieces).length > maxLines) continue;
+    let size = from;
+    while (size > floor && widerThanLines(text, role, width, maxLines, { ...o, size })) size = Math.max(floor, hundredths(size - 0.25));
+    for (;;) {
+      const chunks = chunkRole(text, role, width, { ...o, size }, pieces);
+      if (chunks.length <= maxLines) return { size, chunks, cut: false };
+      if (size <= floor) break;
+      size = Math.max(floor, hundredths(size - 0.25));
+    }
+  }
+  return null;
 }
 
 /**

@@ -1,8 +1,9 @@
 // A row of contact columns (phone, e-mail, address side by side): the phone's
 // column takes room from its neighbours only where that keeps each of its
-// numbers whole on a line, and only room they can spare: first what they leave
-// unused beside their lines, else what they can give while their texts still
-// fit, uncut and in no more lines than the row's tallest.
+// numbers whole on a line, or keeps it from being cut with "…", and only room
+// they can spare: first what they leave unused beside their lines, else what
+// they can give while their texts still fit, uncut and in no more lines than
+// the row's tallest.
 import { keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, widestPiece } from '../kit/measure';
 import { roleMinSize, type RoleRef } from '../model/typography';
 import type { ContactKind } from './contactIcon';
@@ -56,6 +57,23 @@ function wholeWidth(text: string, role: RoleRef, from: number, drawnAt: (w: numb
   return null;
 }
 
+/**
+ * The least width, wider than `from` and at most `most`, at which the phone is drawn as `good`
+ * asks (found by halving, to two points: a claim that much wider costs its neighbours little);
+ * none when even `most` does not draw it so.
+ */
+function leastWidth(from: number, most: number, drawnAt: (w: number) => DrawnContact, good: (d: DrawnContact) => boolean): number | null {
+  if (most <= from || !good(drawnAt(most))) return null;
+  let lo = from; // a width that does not
+  let hi = most; // one that does
+  while (hi - lo > 2) {
+    const mid = (lo + hi) / 2;
+    if (good(drawnAt(mid))) hi = mid;
+    else lo = mid;
+  }
+  return hi;
+}
+
 /** The lines a drawing takes as the row's plan counts them. */
 const linesOf = (d: DrawnContact): number => (typeof d.planned === 'number' ? d.planned : d.lines.length);
 
@@ -82,7 +100,10 @@ function fittingGive(width: number, most: number, lines: number, drawnAt: (w: nu
 
 /**
  * The text widths of a row of contacts with the phone's widened, where that keeps each of its
- * numbers whole on a line, to the width of its widest number. The width comes first from what
+ * numbers whole on a line, to the width of its widest number; a phone whose numbers each fit its
+ * line but not all its lines (so broken between their groups, or cut with "…") to the least width
+ * that keeps them whole in its lines; and a phone cut, failing that, to the least width that
+ * prints it uncut (broken between the groups of its numbers). The width comes first from what
  * the neighbours leave unused beside their lines (they are drawn as before), each giving in
  * proportion to what it leaves; when that is too little, from what they can give while their
  * texts still fit (uncut, in no more lines than the row's tallest text), in proportion to that.
@@ -90,29 +111,69 @@ function fittingGive(width: number, most: number, lines: number, drawnAt: (w: nu
  * give enough keep their width, and the row is drawn as without the phone's claim.
  */
 export function widenPhoneForWholeNumbers(
-  contacts: ReadonlyArray<{ kind: ContactKind; text: string }>, widths: readonly number[], role: RoleRef, drawnAt: DrawnAt,
+  contacts: ReadonlyArray<{ kind: ContactKind; text: string }>, widths: readonly number[], role: RoleRef, drawAt: DrawnAt,
 ): number[] {
+  // The claims below try the same widths more than once (each search starts from the widest).
+  const drawings = new Map<string, DrawnContact>();
+  const drawnAt: DrawnAt = (i, w) => {
+    const key = `${i} ${w}`;
+    let d = drawings.get(key);
+    if (!d) drawings.set(key, (d = drawAt(i, w)));
+    return d;
+  };
   const p = contacts.findIndex((c) => c.kind === 'phone');
   if (p < 0 || contacts.length < 2) return [...widths];
   const phone = contacts[p].text;
   const phoneNow = drawnAt(p, widths[p]);
   if (isWhole(phone, phoneNow)) return [...widths];
-  const target = wholeWidth(phone, role, widths[p], (w) => drawnAt(p, w));
-  if (target === null) return [...widths];
-  const extra = target - widths[p];
-  const now = widths.map((w, i) => (i === p ? phoneNow : drawnAt(i, w)));
+  const phoneAt = (w: number) => drawnAt(p, w);
   const others = widths.map((_, i) => i).filter((i) => i !== p);
-  /** The widths with each neighbour giving its part of `extra` in proportion to `gives`, when they give enough and `keeps` each. */
-  const take = (gives: readonly number[], keeps: (i: number, d: DrawnContact) => boolean): number[] | null => {
-    const total = others.reduce((s, i) => s + gives[i], 0);
-    if (total < extra) return null;
-    const wider = widths.map((w, i) => (i === p ? target : w - (extra * gives[i]) / total));
-    return others.every((i) => keeps(i, drawnAt(i, wider[i]))) ? wider : null;
+  // The neighbours as drawn now, what they leave unused and the row's tallest text: measured only once a claim needs them.
+  let row: { now: DrawnContact[]; unused: number[]; tallest: number } | null = null;
+  const asNow = () => {
+    if (!row) {
+      const now = widths.map((w, i) => (i === p ? phoneNow : drawnAt(i, w)));
+      const unused = widths.map((w, i) => (i === p ? 0 : unusedWidth(w, now[i], role, (x) => drawnAt(i, x))));
+      row = { now, unused, tallest: Math.max(...now.map(linesOf)) };
+    }
+    return row;
   };
-  const unused = widths.map((w, i) => (i === p ? 0 : unusedWidth(w, now[i], role, (x) => drawnAt(i, x))));
-  const asBefore = take(unused, (i, d) => sameDrawing(d, now[i]));
-  if (asBefore) return asBefore;
-  const tallest = Math.max(...now.map(linesOf));
-  const fitting = widths.map((w, i) => (i === p ? 0 : fittingGive(w, extra, tallest, (x) => drawnAt(i, x))));
-  return take(fitting, (_, d) => !d.cut && linesOf(d) <= tallest) ?? [...widths];
+  const targets = [() => wholeWidth(phone, role, widths[p], phoneAt)];
+  if (phoneNow.cut || widestPiece(phone, role, { size: phoneNow.size }) <= widths[p] + SLACK) {
+    // No wider than the neighbours could ever make it: a cut one gives only what it leaves unused,
+    // another no more than leaves it the width of its text at the legible floor over the row's
+    // tallest text's lines; nor than the phone on one line at its role's size, where nothing is broken.
+    let most: number | null = null;
+    const widest = () => most ??= (() => {
+      const { now, unused, tallest } = asNow();
+      const floor = Math.min(LEGIBLE_FLOOR, roleMinSize(role));
+      const gives = others.reduce((a, i) => a + (now[i].cut ? unused[i]
+        : Math.max(unused[i], widths[i] - measureRole(role, contacts[i].text, { size: floor }) / tallest)), 0);
+      return Math.min(widths[p] + gives, measureRole(role, phone) + SLACK);
+    })();
+    targets.push(() => leastWidth(widths[p], widest(), phoneAt, (d) => isWhole(phone, d)));
+    if (phoneNow.cut) targets.push(() => leastWidth(widths[p], widest(), phoneAt, (d) => !d.cut));
+  }
+  /** The widths with the phone's at `target`, when its neighbours can give the room. */
+  const claim = (target: number): number[] | null => {
+    const { now, unused, tallest } = asNow();
+    const extra = target - widths[p];
+    /** The widths with each neighbour giving its part of `extra` in proportion to `gives`, when they give enough and `keeps` each. */
+    const take = (gives: readonly number[], keeps: (i: number, d: DrawnContact) => boolean): number[] | null => {
+      const total = others.reduce((s, i) => s + gives[i], 0);
+      if (total < extra) return null;
+      const wider = widths.map((w, i) => (i === p ? target : w - (extra * gives[i]) / total));
+      return others.every((i) => keeps(i, drawnAt(i, wider[i]))) ? wider : null;
+    };
+    const asBefore = take(unused, (i, d) => sameDrawing(d, now[i]));
+    if (asBefore) return asBefore;
+    const fitting = widths.map((w, i) => (i === p ? 0 : fittingGive(w, extra, tallest, (x) => drawnAt(i, x))));
+    return take(fitting, (_, d) => !d.cut && linesOf(d) <= tallest);
+  };
+  for (const target of targets) {
+    const at = target();
+    const wider = at === null ? null : claim(at);
+    if (wider) return wider;
+  }
+  return [...widths];
 }
