@@ -110,6 +110,20 @@ function placeholderFont(family: string): ParsedFont {
   };
 }
 
+/**
+ * Scripts whose letters the renderer shapes decomposed (NFD), keeping the text as typed for the
+ * PDF's text: a run is measured in that form, as a long syllable shaped composed may come out
+ * another width.
+ */
+const SHAPED_DECOMPOSED = ['Bengali', 'Devanagari', 'Gujarati', 'Gurmukhi', 'Kannada', 'Khmer', 'Malayalam', 'Myanmar', 'Oriya', 'Sinhala', 'Tamil', 'Telugu', 'Tibetan']
+  .map((s) => `\\p{Script=${s}}`).join('|');
+const HAS_SHAPED_DECOMPOSED = new RegExp(SHAPED_DECOMPOSED, 'u');
+const SHAPED_DECOMPOSED_CHARS = new RegExp(`(?:${SHAPED_DECOMPOSED})+`, 'gu');
+
+/** A run's text as the renderer shapes it: the letters of the scripts above decomposed, others as they are. */
+export const shapedForm = (run: string): string =>
+  (HAS_SHAPED_DECOMPOSED.test(run) ? run.replace(SHAPED_DECOMPOSED_CHARS, (m) => m.normalize('NFD')) : run);
+
 /** Pieces of a text as line breaking sees them: after a hyphen-minus inside a word, or a word with its spaces. */
 export const BREAK_PIECE = /[^ -]+-(?=[^ ])|[^ ]+ *|^ +/gy;
 
@@ -358,7 +372,7 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     }
     let hit = byFont.get(font);
     if (!hit) {
-      const layout = font.layout(text, undefined, undefined, undefined, 'ltr');
+      const layout = font.layout(shapedForm(text), undefined, undefined, undefined, 'ltr');
       let units = 0;
       for (const p of layout.positions) units += p.xAdvance;
       hit = { units, glyphs: layout.positions.length };
@@ -458,11 +472,15 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
       if (standIns.has(font)) standIn = true;
       if (!font.unitsPerEm) continue;
       ascent = Math.max(ascent, font.ascent / font.unitsPerEm);
-      for (const g of font.layout(run, undefined, undefined, undefined, 'ltr').glyphs ?? []) {
+      const { glyphs = [], positions } = font.layout(shapedForm(run), undefined, undefined, undefined, 'ltr');
+      glyphs.forEach((g, i) => {
+        // A glyph the shaper moves down or up (a letter stacked under a conjunct, under another
+        // stacked one) inks there; the room of its outline where it stands is kept as well.
+        const rise = positions[i]?.yOffset ?? 0;
         const box = g.cbox;
-        if (Number.isFinite(box.minY)) depth = Math.max(depth, -box.minY / font.unitsPerEm);
-        if (Number.isFinite(box.maxY)) top = Math.max(top, box.maxY / font.unitsPerEm);
-      }
+        if (Number.isFinite(box.minY)) depth = Math.max(depth, -Math.min(box.minY, box.minY + rise) / font.unitsPerEm);
+        if (Number.isFinite(box.maxY)) top = Math.max(top, Math.max(box.maxY, box.maxY + rise) / font.unitsPerEm);
+      });
     }
     return standIn ? null : { ascent, depth, top };
   }
