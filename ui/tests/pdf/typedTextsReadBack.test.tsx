@@ -16,15 +16,17 @@ beforeAll(fonts);
 /**
  * The texts, by field: each script of India with vowel signs that decompose (Tamil "ொ", Kannada
  * "ೀ", Malayalam "ോ", Bengali "ো", Odia "ୋ", Telugu "ై") or letters that do (Devanagari "क़",
- * Gurmukhi "ਸ਼", Odia "ଡ଼"), beside a letter that has marks.
+ * Gurmukhi "ਸ਼", Odia "ଡ଼"), beside a letter that has marks; and a supplier's name with "ऩ" and "ऱ",
+ * which a face that has them composed (Poppins) draws in another font once decomposed.
  */
 const TEXTS = {
-  vendorName: 'ஈரோடு Café',
+  vendorName: 'क़िला ऩऱ चौक',
+  accountName: 'ஈரோடு Café',
   vendorAddress: ['ಶ್ರೀ ಗಣೇಶ ರಸ್ತೆ Señor', 'കൊച്ചി റോഡ് × 2'],
   clientName: 'கொங்கு ஸ்டோர்ஸ் (Señor)',
   clientAddress: ['কোলকাতা বৌবাজার Śrī', 'ଓଡ଼ିଶା ଭୋଜନ Дом'],
   poNumber: 'తైలం Café 7',
-  descriptions: ['கொத்தமல்லி தூள் × 2', 'क़िला ज़रूरी चौक Café', 'ਸ਼ਹਿਰ ਖ਼ਾਲਸਾ Cafe\u0301'],
+  descriptions: ['கொத்தமல்லி தூள் × 2', 'कऱ्हाड ज़रूरी Café', 'ਸ਼ਹਿਰ ਖ਼ਾਲਸਾ Cafe\u0301'],
   notes: ['ગુજરાત ભોજન Śrī', 'తైలం దుకాణం Дом'],
   bankName: 'ಕೊಡಗು ಬ್ಯಾಂಕ್ Café',
   branch: 'കോഴിക്കോട് Señor',
@@ -39,7 +41,7 @@ function model() {
     vendorName: TEXTS.vendorName, vendorAddress: TEXTS.vendorAddress.join('\n'),
     signatoryName: TEXTS.signatoryName, signatoryDesignation: TEXTS.signatoryDesignation,
   };
-  const bank: BankAccount = { id: 1, label: 'Current', bankName: TEXTS.bankName, accountName: TEXTS.vendorName, accountNo: '001234567890', branch: TEXTS.branch, ifsc: 'EXMP0001234', isDefault: true };
+  const bank: BankAccount = { id: 1, label: 'Current', bankName: TEXTS.bankName, accountName: TEXTS.accountName, accountNo: '001234567890', branch: TEXTS.branch, ifsc: 'EXMP0001234', isDefault: true };
   const invoice = {
     ...inv,
     items: inv.items.map((it, i) => ({ ...it, description: TEXTS.descriptions[i] })),

@@ -118,11 +118,13 @@ function placeholderFont(family: string): ParsedFont {
 const SHAPED_DECOMPOSED = ['Bengali', 'Devanagari', 'Gujarati', 'Gurmukhi', 'Kannada', 'Khmer', 'Malayalam', 'Myanmar', 'Oriya', 'Sinhala', 'Tamil', 'Telugu', 'Tibetan']
   .map((s) => `\\p{Script=${s}}`).join('|');
 const HAS_SHAPED_DECOMPOSED = new RegExp(SHAPED_DECOMPOSED, 'u');
+/** The blocks of those scripts: a quick look whether a text may hold one of their letters. */
+const MAY_BE_SHAPED_DECOMPOSED = /[\u0900-\u0dff\u0f00-\u109f\u1780-\u17ff]/;
 const SHAPED_DECOMPOSED_CHARS = new RegExp(`(?:${SHAPED_DECOMPOSED})+`, 'gu');
 
 /** A run's text as the renderer shapes it: the letters of the scripts above decomposed, others as they are. */
-export const shapedForm = (run: string): string =>
-  (HAS_SHAPED_DECOMPOSED.test(run) ? run.replace(SHAPED_DECOMPOSED_CHARS, (m) => m.normalize('NFD')) : run);
+const shapedForm = (run: string): string =>
+  (MAY_BE_SHAPED_DECOMPOSED.test(run) && HAS_SHAPED_DECOMPOSED.test(run) ? run.replace(SHAPED_DECOMPOSED_CHARS, (m) => m.normalize('NFD')) : run);
 
 /** Pieces of a text as line breaking sees them: after a hyphen-minus inside a word, or a word with its spaces. */
 export const BREAK_PIECE = /[^ -]+-(?=[^ ])|[^ ]+ *|^ +/gy;
@@ -221,12 +223,19 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
   // times); runs that took a stand-in face are not kept, so every render that meets them notes the face.
   const runsCache = keptWhileFacesStay<Array<[ParsedFont, string]>>();
 
-  function runs(text: string, face: string, weight: number, italic: boolean): Array<[ParsedFont, string]> {
+  /**
+   * A text's runs as the renderer shapes them (its fonts picked for the letters of the scripts it
+   * decomposes, decomposed: a font may have "ऩ" and not the nukta of "न" + "़"), or, `asDrawn`, over
+   * the text as handed to it, whose offsets its line breaks are found at.
+   */
+  function runs(text: string, face: string, weight: number, italic: boolean, asDrawn = false): Array<[ParsedFont, string]> {
     const generation = loadedGeneration();
-    const key = textKey(text, face, weight, italic);
+    const drawnOnly = asDrawn && MAY_BE_SHAPED_DECOMPOSED.test(text);
+    const key = textKey(drawnOnly ? `\u0001${text}` : text, face, weight, italic);
     const kept = runsCache.get(key, generation);
     if (kept) return kept;
-    const out = textRuns(drawnForm(text, face, weight, italic), face, weight, italic);
+    const drawn = drawnForm(text, face, weight, italic);
+    const out = textRuns(drawnOnly ? drawn : shapedForm(drawn), face, weight, italic);
     if (loadedGeneration() === generation && !out.some(([font]) => standIns.has(font))) runsCache.set(key, out);
     return out;
   }
@@ -372,7 +381,7 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     }
     let hit = byFont.get(font);
     if (!hit) {
-      const layout = font.layout(shapedForm(text), undefined, undefined, undefined, 'ltr');
+      const layout = font.layout(text, undefined, undefined, undefined, 'ltr');
       let units = 0;
       for (const p of layout.positions) units += p.xAdvance;
       hit = { units, glyphs: layout.positions.length };
@@ -399,7 +408,7 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
    */
   function linePieces(text: string, style: TextStyle): string[] {
     const italic = style.italic ?? false;
-    const all = runs(text, style.face, style.weight, italic);
+    const all = runs(text, style.face, style.weight, italic, true);
     if (all.length <= 1) return breakPieces(text);
     // The runs are of the text as drawn; its breaks, between letters, are found in the text as typed.
     const drawn = drawnForm(text, style.face, style.weight, italic);
@@ -472,7 +481,7 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
       if (standIns.has(font)) standIn = true;
       if (!font.unitsPerEm) continue;
       ascent = Math.max(ascent, font.ascent / font.unitsPerEm);
-      const { glyphs = [], positions } = font.layout(shapedForm(run), undefined, undefined, undefined, 'ltr');
+      const { glyphs = [], positions } = font.layout(run, undefined, undefined, undefined, 'ltr');
       glyphs.forEach((g, i) => {
         // A glyph the shaper moves down or up (a letter stacked under a conjunct, under another
         // stacked one) inks there; the room of its outline where it stands is kept as well.

@@ -416,7 +416,7 @@ export function graphemes(text: string): readonly string[] {
 const INSIDE_BREAK = /(?<=[\u094d\u09cd\u0a4d\u0acd\u0b4d\u0bcd\u0c4d\u0ccd\u0d4d\u0dca][\u200c\u200d]?)(?=\p{L})/u;
 
 /** A grapheme's parts between the places it may be broken at when it is wider than a line (INSIDE_BREAK): itself when it has none. */
-export const graphemeParts = (grapheme: string): string[] => (grapheme.length > 2 ? grapheme.split(INSIDE_BREAK) : [grapheme]);
+const graphemeParts = (grapheme: string): string[] => (grapheme.length > 2 ? grapheme.split(INSIDE_BREAK) : [grapheme]);
 
 /** Graphemes with the first taken apart into its parts, or null when it has none. */
 function firstTakenApart(cps: readonly string[]): string[] | null {
