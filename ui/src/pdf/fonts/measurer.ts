@@ -126,6 +126,20 @@ const SHAPED_DECOMPOSED_CHARS = new RegExp(`(?:${SHAPED_DECOMPOSED})+`, 'gu');
 const shapedForm = (run: string): string =>
   (MAY_BE_SHAPED_DECOMPOSED.test(run) && HAS_SHAPED_DECOMPOSED.test(run) ? run.replace(SHAPED_DECOMPOSED_CHARS, (m) => m.normalize('NFD')) : run);
 
+/** The offsets just after each space and hyphen-minus of a text, in order. */
+function breakerEnds(text: string): number[] {
+  const ends: number[] = [];
+  for (let i = 0; i < text.length; i += 1) if (text[i] === ' ' || text[i] === '-') ends.push(i + 1);
+  return ends;
+}
+
+/** For each offset of a text, how many spaces and hyphen-minuses come before it. */
+function breakerCounts(text: string): Int32Array {
+  const counts = new Int32Array(text.length + 1);
+  for (let i = 0; i < text.length; i += 1) counts[i + 1] = counts[i] + (text[i] === ' ' || text[i] === '-' ? 1 : 0);
+  return counts;
+}
+
 /** Pieces of a text as line breaking sees them: after a hyphen-minus inside a word, or a word with its spaces. */
 export const BREAK_PIECE = /[^ -]+-(?=[^ ])|[^ ]+ *|^ +/gy;
 
@@ -224,18 +238,15 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
   const runsCache = keptWhileFacesStay<Array<[ParsedFont, string]>>();
 
   /**
-   * A text's runs as the renderer shapes them (its fonts picked for the letters of the scripts it
-   * decomposes, decomposed: a font may have "ऩ" and not the nukta of "न" + "़"), or, `asDrawn`, over
-   * the text as handed to it, whose offsets its line breaks are found at.
+   * A text's runs as the renderer shapes them: its fonts are picked for the letters of the scripts
+   * it decomposes, decomposed (a font may have "ऩ" and not the nukta of "न" + "़").
    */
-  function runs(text: string, face: string, weight: number, italic: boolean, asDrawn = false): Array<[ParsedFont, string]> {
+  function runs(text: string, face: string, weight: number, italic: boolean): Array<[ParsedFont, string]> {
     const generation = loadedGeneration();
-    const drawnOnly = asDrawn && MAY_BE_SHAPED_DECOMPOSED.test(text);
-    const key = textKey(drawnOnly ? `\u0001${text}` : text, face, weight, italic);
+    const key = textKey(text, face, weight, italic);
     const kept = runsCache.get(key, generation);
     if (kept) return kept;
-    const drawn = drawnForm(text, face, weight, italic);
-    const out = textRuns(drawnOnly ? drawn : shapedForm(drawn), face, weight, italic);
+    const out = textRuns(shapedForm(drawnForm(text, face, weight, italic)), face, weight, italic);
     if (loadedGeneration() === generation && !out.some(([font]) => standIns.has(font))) runsCache.set(key, out);
     return out;
   }
@@ -408,15 +419,21 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
    */
   function linePieces(text: string, style: TextStyle): string[] {
     const italic = style.italic ?? false;
-    const all = runs(text, style.face, style.weight, italic, true);
+    const all = runs(text, style.face, style.weight, italic);
     if (all.length <= 1) return breakPieces(text);
-    // The runs are of the text as drawn; its breaks, between letters, are found in the text as typed.
+    // The runs are of the text as shaped, and every break found in them comes just after a space or
+    // a hyphen-minus, which the decomposition leaves in their order: each is found in the text as
+    // drawn by its count, and between letters, in the text as typed.
+    const shaped = all.map(([, r]) => r).join('');
     const drawn = drawnForm(text, style.face, style.weight, italic);
     const forms = drawn === text ? null : letterForms(text, style.face, style.weight, italic);
     const typedAt = forms ? typedOffsets(forms.map(([t]) => t), forms.map(([, d]) => d)) : null;
+    const drawnAfter = shaped === drawn ? null : breakerEnds(drawn);
+    const shapedCount = drawnAfter ? breakerCounts(shaped) : null;
     const cuts: number[] = [];
     const cut = (at: number) => {
-      const typed = typedAt ? typedAt.get(at) : at;
+      const inDrawn = drawnAfter && shapedCount ? drawnAfter[shapedCount[at] - 1] : at;
+      const typed = typedAt ? typedAt.get(inDrawn) : inDrawn;
       if (typed !== undefined) cuts.push(typed);
     };
     let s = 0;
@@ -427,9 +444,9 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
         at += piece.length;
         if (at < e) cut(at);
       }
-      if (e < drawn.length) {
-        const before = drawn[e - 1];
-        if (before === ' ' || (before === '-' && drawn[e] !== ' ')) cut(e);
+      if (e < shaped.length) {
+        const before = shaped[e - 1];
+        if (before === ' ' || (before === '-' && shaped[e] !== ' ')) cut(e);
       }
       s = e;
     }
