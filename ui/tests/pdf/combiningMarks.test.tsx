@@ -76,3 +76,29 @@ describe('letters with marks as the measurer hands them over', () => {
     expect(m.drawnForm('Plain text, 12.50', face, 400, false)).toBe('Plain text, 12.50');
   });
 });
+
+/**
+ * Every letter and vowel sign of the scripts of India that has a decomposition (Tamil "ொ", Kannada
+ * "ೀ", Devanagari "क़", ...), in a syllable, beside letters that have marks: the measurer hands
+ * the syllable over as typed, whatever else the text holds.
+ */
+const DECOMPOSING_INDIC = Array.from({ length: 0x0d80 - 0x0900 }, (_, i) => String.fromCodePoint(0x0900 + i))
+  .filter((c) => c.normalize('NFD') !== c);
+
+describe('syllables of the scripts of India beside letters with marks', () => {
+  it.each(['IBM Plex Sans', 'Poppins', 'Lustria'])('%s hands them over as typed', (face) => {
+    const m = getMeasurer();
+    const changed: string[] = [];
+    for (const c of DECOMPOSING_INDIC) {
+      // A vowel sign after the first consonant of its block, a letter alone.
+      const block = c.codePointAt(0)! & ~0x7f;
+      const syllable = /\p{M}/u.test(c) ? String.fromCodePoint(block + 0x15) + c : c;
+      for (const text of [`${syllable} Café`, `${syllable} × 2`, `Śrī ${syllable}`, `Дом ${syllable}`, `${syllable} Cafe\u0301`, `${syllable}\u0301`]) {
+        const drawn = m.drawnForm(text, face, 400, false);
+        if (!drawn.includes(syllable) || drawn.includes('\u25cc')) changed.push(`${text} → ${drawn}`);
+      }
+    }
+    expect(DECOMPOSING_INDIC.length).toBeGreaterThanOrEqual(40);
+    expect(changed).toEqual([]);
+  });
+});

@@ -410,16 +410,19 @@ describe('chunkByWidth', () => {
     ['a piece that does not fit closes the chunk', 'a.bcdefg.h', 4, ['a.', 'bcde', 'fg.h']],
     ['one character wider than the width stands alone', 'abc', 0.5, ['a', 'b', 'c']],
     ['a letter keeps the accent typed after it', 'cafe\u0301s', 4, ['caf', 'e\u0301s']],
-    ['a conjunct and a consonant with its vowel sign are never cut', 'क्षत्रिय', 2, ['क्ष', 'त्रि', 'य']],
+    ['a conjunct and a consonant with its vowel sign are never cut', 'क्षत्रिय', 4, ['क्ष', 'त्रि', 'य']],
     ['a space ends a piece too, and a number keeps its groups together', '+91 94470 00001 / +91 94470 00002', 18, ['+91 94470 00001 /', '+91 94470 00002']],
     ['a number wider than the width breaks between its groups', '+91 94470 00001 ext 21', 10, ['+91 94470', '00001 ext', '21']],
     ['a hyphen between digits holds the number together like a space', '1800-425-1234 (toll free)', 14, ['1800-425-1234', '(toll free)']],
     ['an area code in brackets stays with its number', '(080) 2661-2345 / (080) 2661-2346', 17, ['(080) 2661-2345 /', '(080) 2661-2346']],
     ['a bracketed word is no area code', '(Sales) 2661-2345', 9, ['(Sales)', '2661-2345']],
     // A virama joins the consonant after it, where the segmenter parts them too (Kannada, Gurmukhi).
-    ['a Kannada conjunct is never torn at its virama', 'ಕಾರ್ಯಾಲಯ', 1, ['ಕಾ', 'ರ್ಯಾ', 'ಲ', 'ಯ']],
-    ['a Gurmukhi conjunct is never torn at its virama', 'ਸ੍ਰੀਮਾਨ', 1, ['ਸ੍ਰੀ', 'ਮਾ', 'ਨ']],
-    ['nor a Devanagari one, with a joiner or a non-joiner after its virama', 'क्\u200dषक्\u200cष', 1, ['क्\u200dष', 'क्\u200cष']],
+    ['a Kannada conjunct is never torn at its virama', 'ಕಾರ್ಯಾಲಯ', 4, ['ಕಾ', 'ರ್ಯಾ', 'ಲಯ']],
+    ['a Gurmukhi conjunct is never torn at its virama', 'ਮਾਸ੍ਰੀਮਾਨ', 4, ['ਮਾ', 'ਸ੍ਰੀ', 'ਮਾਨ']],
+    ['nor a Devanagari one, with a joiner or a non-joiner after its virama', 'कक्\u200dषक्\u200cष', 4, ['क', 'क्\u200dष', 'क्\u200cष']],
+    // Where a chain of conjuncts is wider than a line on its own, it is broken after a virama after all.
+    ['a chain of conjuncts wider than the width breaks after its viramas', 'क्ष्त्र्य्क्ष्म', 6, ['क्ष्त्', 'र्य्क्', 'ष्म']],
+    ['and a Tamil one joined by pulli and joiner', 'க்\u200dஷ்\u200dம', 4, ['க்\u200d', 'ஷ்\u200dம']],
     ['Tamil\'s pulli ends its syllable, and a line may end there', 'கார்யாலயம்', 1, ['கா', 'ர்', 'யா', 'ல', 'ய', 'ம்']],
   ])('%s', (_label, text, width, expected) => {
     expect(chunkByWidth(text, (c) => widthOf(c) <= width)).toEqual(expected);

@@ -6,6 +6,8 @@
 // measured. So each such letter is written in the form of the font that draws it, and is drawn
 // whole in that font, base and marks, so that the marks are attached to their base.
 
+import { getScript } from 'unicode-properties';
+
 /** Combining marks of no script of their own: accents, dots, bars and rings over or under a letter. */
 export const isCombiningMark = (cp: number): boolean =>
   (cp >= 0x0300 && cp <= 0x036f) || (cp >= 0x1ab0 && cp <= 0x1aff) || (cp >= 0x1dc0 && cp <= 0x1dff)
@@ -32,8 +34,23 @@ export function markClusters(text: string): string[] {
   return out;
 }
 
-/** Whether a cluster's form depends on its font: it has marks, or its letter has parts. */
-export const hasParts = (cluster: string): boolean => cluster.length > 1 || cluster.normalize('NFD') !== cluster;
+/**
+ * Scripts whose letters take the marks above: Latin, Greek and Cyrillic, and signs of no script. A
+ * letter of another script is never written in another form: a vowel sign of a script of India
+ * that decomposes (Tamil "ொ" into "ெ" and "ா") has no form of its own outside its syllable (shaped
+ * alone it is drawn after a dotted circle), and the renderer shapes such text as typed.
+ */
+const TAKES_MARKS = new Set(['Latin', 'Greek', 'Cyrillic', 'Common', 'Inherited']);
+
+/**
+ * Whether a cluster's form depends on its font: a letter of a script that takes marks (or a mark
+ * standing alone), with marks after it or with parts of its own.
+ */
+export function hasParts(cluster: string): boolean {
+  const cp = cluster.codePointAt(0) as number;
+  if (cluster.length === (cp > 0xffff ? 2 : 1) && cluster.normalize('NFD') === cluster) return false;
+  return TAKES_MARKS.has(getScript(cp));
+}
 
 /**
  * The offsets in `typed` of the ends of the clusters whose forms joined make `drawn`, by their

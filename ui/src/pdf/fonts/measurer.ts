@@ -110,6 +110,36 @@ function placeholderFont(family: string): ParsedFont {
   };
 }
 
+/**
+ * Scripts whose letters the renderer shapes decomposed (NFD), keeping the text as typed for the
+ * PDF's text: a run is measured in that form, as a long syllable shaped composed may come out
+ * another width.
+ */
+const SHAPED_DECOMPOSED = ['Bengali', 'Devanagari', 'Gujarati', 'Gurmukhi', 'Kannada', 'Khmer', 'Malayalam', 'Myanmar', 'Oriya', 'Sinhala', 'Tamil', 'Telugu', 'Tibetan']
+  .map((s) => `\\p{Script=${s}}`).join('|');
+const HAS_SHAPED_DECOMPOSED = new RegExp(SHAPED_DECOMPOSED, 'u');
+/** The blocks of those scripts: a quick look whether a text may hold one of their letters. */
+const MAY_BE_SHAPED_DECOMPOSED = /[\u0900-\u0dff\u0f00-\u109f\u1780-\u17ff]/;
+const SHAPED_DECOMPOSED_CHARS = new RegExp(`(?:${SHAPED_DECOMPOSED})+`, 'gu');
+
+/** A run's text as the renderer shapes it: the letters of the scripts above decomposed, others as they are. */
+const shapedForm = (run: string): string =>
+  (MAY_BE_SHAPED_DECOMPOSED.test(run) && HAS_SHAPED_DECOMPOSED.test(run) ? run.replace(SHAPED_DECOMPOSED_CHARS, (m) => m.normalize('NFD')) : run);
+
+/** The offsets just after each space and hyphen-minus of a text, in order. */
+function breakerEnds(text: string): number[] {
+  const ends: number[] = [];
+  for (let i = 0; i < text.length; i += 1) if (text[i] === ' ' || text[i] === '-') ends.push(i + 1);
+  return ends;
+}
+
+/** For each offset of a text, how many spaces and hyphen-minuses come before it. */
+function breakerCounts(text: string): Int32Array {
+  const counts = new Int32Array(text.length + 1);
+  for (let i = 0; i < text.length; i += 1) counts[i + 1] = counts[i] + (text[i] === ' ' || text[i] === '-' ? 1 : 0);
+  return counts;
+}
+
 /** Pieces of a text as line breaking sees them: after a hyphen-minus inside a word, or a word with its spaces. */
 export const BREAK_PIECE = /[^ -]+-(?=[^ ])|[^ ]+ *|^ +/gy;
 
@@ -207,12 +237,16 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
   // times); runs that took a stand-in face are not kept, so every render that meets them notes the face.
   const runsCache = keptWhileFacesStay<Array<[ParsedFont, string]>>();
 
+  /**
+   * A text's runs as the renderer shapes them: its fonts are picked for the letters of the scripts
+   * it decomposes, decomposed (a font may have "ऩ" and not the nukta of "न" + "़").
+   */
   function runs(text: string, face: string, weight: number, italic: boolean): Array<[ParsedFont, string]> {
     const generation = loadedGeneration();
     const key = textKey(text, face, weight, italic);
     const kept = runsCache.get(key, generation);
     if (kept) return kept;
-    const out = textRuns(drawnForm(text, face, weight, italic), face, weight, italic);
+    const out = textRuns(shapedForm(drawnForm(text, face, weight, italic)), face, weight, italic);
     if (loadedGeneration() === generation && !out.some(([font]) => standIns.has(font))) runsCache.set(key, out);
     return out;
   }
@@ -387,13 +421,19 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     const italic = style.italic ?? false;
     const all = runs(text, style.face, style.weight, italic);
     if (all.length <= 1) return breakPieces(text);
-    // The runs are of the text as drawn; its breaks, between letters, are found in the text as typed.
+    // The runs are of the text as shaped, and every break found in them comes just after a space or
+    // a hyphen-minus, which the decomposition leaves in their order: each is found in the text as
+    // drawn by its count, and between letters, in the text as typed.
+    const shaped = all.map(([, r]) => r).join('');
     const drawn = drawnForm(text, style.face, style.weight, italic);
     const forms = drawn === text ? null : letterForms(text, style.face, style.weight, italic);
     const typedAt = forms ? typedOffsets(forms.map(([t]) => t), forms.map(([, d]) => d)) : null;
+    const drawnAfter = shaped === drawn ? null : breakerEnds(drawn);
+    const shapedCount = drawnAfter ? breakerCounts(shaped) : null;
     const cuts: number[] = [];
     const cut = (at: number) => {
-      const typed = typedAt ? typedAt.get(at) : at;
+      const inDrawn = drawnAfter && shapedCount ? drawnAfter[shapedCount[at] - 1] : at;
+      const typed = typedAt ? typedAt.get(inDrawn) : inDrawn;
       if (typed !== undefined) cuts.push(typed);
     };
     let s = 0;
@@ -404,9 +444,9 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
         at += piece.length;
         if (at < e) cut(at);
       }
-      if (e < drawn.length) {
-        const before = drawn[e - 1];
-        if (before === ' ' || (before === '-' && drawn[e] !== ' ')) cut(e);
+      if (e < shaped.length) {
+        const before = shaped[e - 1];
+        if (before === ' ' || (before === '-' && shaped[e] !== ' ')) cut(e);
       }
       s = e;
     }
@@ -458,11 +498,15 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
       if (standIns.has(font)) standIn = true;
       if (!font.unitsPerEm) continue;
       ascent = Math.max(ascent, font.ascent / font.unitsPerEm);
-      for (const g of font.layout(run, undefined, undefined, undefined, 'ltr').glyphs ?? []) {
+      const { glyphs = [], positions } = font.layout(run, undefined, undefined, undefined, 'ltr');
+      glyphs.forEach((g, i) => {
+        // A glyph the shaper moves down or up (a letter stacked under a conjunct, under another
+        // stacked one) inks there; the room of its outline where it stands is kept as well.
+        const rise = positions[i]?.yOffset ?? 0;
         const box = g.cbox;
-        if (Number.isFinite(box.minY)) depth = Math.max(depth, -box.minY / font.unitsPerEm);
-        if (Number.isFinite(box.maxY)) top = Math.max(top, box.maxY / font.unitsPerEm);
-      }
+        if (Number.isFinite(box.minY)) depth = Math.max(depth, -Math.min(box.minY, box.minY + rise) / font.unitsPerEm);
+        if (Number.isFinite(box.maxY)) top = Math.max(top, Math.max(box.maxY, box.maxY + rise) / font.unitsPerEm);
+      });
     }
     return standIn ? null : { ascent, depth, top };
   }

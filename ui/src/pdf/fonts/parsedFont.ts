@@ -8,7 +8,7 @@ export interface ParsedFont {
   hasGlyphForCodePoint(cp: number): boolean;
   glyphForCodePoint(cp: number): { id: number };
   layout(text: string, features?: unknown, script?: unknown, language?: unknown, direction?: string): {
-    positions: Array<{ xAdvance: number }>;
+    positions: Array<{ xAdvance: number; yOffset?: number }>;
     glyphs?: Array<{ cbox: { minY: number; maxY: number }; codePoints?: number[] }>;
   };
   ascent: number;

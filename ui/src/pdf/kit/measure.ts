@@ -430,6 +430,23 @@ export function graphemes(text: string): readonly string[] {
 }
 
 /**
+ * The places inside a grapheme where it may still be broken when it is wider than a line on its
+ * own (a chain of consonants joined by viramas, which a break never parts where it fits): after a
+ * virama, with its joiner, before the letter it joins, the least bad place (the first piece ends in
+ * a visible virama, and every letter is drawn).
+ */
+const INSIDE_BREAK = /(?<=[\u094d\u09cd\u0a4d\u0acd\u0b4d\u0bcd\u0c4d\u0ccd\u0d4d\u0dca][\u200c\u200d]?)(?=\p{L})/u;
+
+/** A grapheme's parts between the places it may be broken at when it is wider than a line (INSIDE_BREAK): itself when it has none. */
+const graphemeParts = (grapheme: string): string[] => (grapheme.length > 2 ? grapheme.split(INSIDE_BREAK) : [grapheme]);
+
+/** Graphemes with the first taken apart into its parts, or null when it has none. */
+function firstTakenApart(cps: readonly string[]): string[] | null {
+  const parts = graphemeParts(cps[0]);
+  return parts.length > 1 ? [...parts, ...cps.slice(1)] : null;
+}
+
+/**
  * The widths behind a chunker's `fits` (a chunk fits when `of(chunk) <= limit`), and how much
  * wider two texts may measure joined than apart (kerning or shaping across the join).
  */
@@ -483,7 +500,15 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean, wid
       while (hi < cps.length && prefixFits(hi)) hi *= 2;
       let lo = Math.max(0, Math.floor(hi / 2));
       hi = Math.min(hi, cps.length) - 1;
-      if (lo === 0 && !prefixFits(1)) lo = 1; // one grapheme wider than the width stands alone
+      if (lo === 0 && !prefixFits(1)) {
+        // One grapheme wider than the width is broken inside where it may be; with no such place it stands alone.
+        const apart = firstTakenApart(cps);
+        if (apart) {
+          cps = apart;
+          continue;
+        }
+        lo = 1;
+      }
       while (lo < hi) {
         const mid = Math.ceil((lo + hi) / 2);
         if (prefixFits(mid)) lo = mid;
@@ -534,6 +559,12 @@ function filledChunks(text: string, fits: (chunk: string) => boolean, most: numb
       const mid = Math.ceil((lo + hi) / 2);
       if (fits(cps.slice(0, mid).join(''))) lo = mid;
       else hi = mid - 1;
+    }
+    // A first grapheme wider than the width is broken inside where it may be.
+    const apart = lo === 1 && !fits(cps[0]) && firstTakenApart(cps);
+    if (apart) {
+      cps = apart;
+      continue;
     }
     // Not inside a number, while the line holds something before it.
     let at = lo;
@@ -588,7 +619,11 @@ function widerThanLines(text: string, role: RoleRef, width: number, lines: numbe
   if (!Number.isFinite(lines)) return false;
   const widths = roleChunkWidths(role, width + 0.000001, o);
   let widestChunk = widths.limit;
-  for (const ch of new Set(graphemes(text))) widestChunk = Math.max(widestChunk, widths.of(ch));
+  for (const ch of new Set(graphemes(text))) {
+    // A grapheme wider than a line is broken at its parts.
+    const w = widths.of(ch);
+    widestChunk = Math.max(widestChunk, w <= widths.limit ? w : Math.max(...graphemeParts(ch).map(widths.of)));
+  }
   const spaces = (text.match(/ +/g) ?? []).reduce((most, run) => (run.length > most.length ? run : most), '');
   const perJoin = widths.join + (spaces ? widths.of(spaces) : 0);
   return widths.of(text) > lines * widestChunk + (lines - 1) * perJoin;
