@@ -82,6 +82,15 @@ async function typeInto(dialog, label, text) {
   await page.keyboard.type(text, { delay: 10 });
 }
 
+/** Edit pressed while `read` is held, a field typed and Save pressed; then the read is let through and the dialog closes. */
+async function editWhileHeld(list, rowText, label, text, read) {
+  const dialog = await pressEdit(list, rowText);
+  await typeInto(dialog, label, text);
+  await dialog.getByRole('button', { name: list.save }).click();
+  await read.answer();
+  await dialog.waitFor({ state: 'hidden' });
+}
+
 describe('an edit dialog opened while its list is read again', { skip: SKIP_BROWSER }, () => {
   before(async () => {
     app = await startApp({ onboarded: true });
@@ -103,22 +112,19 @@ describe('an edit dialog opened while its list is read again', { skip: SKIP_BROW
       // The person's own save, then Edit again while the read after it is held (Save may read the
       // entry afresh first: that read goes through).
       const [[firstLabel, firstText, firstStored], [secondLabel, secondText, secondStored]] = list.mine;
-      let dialog = await pressEdit(list, rowText);
+      const dialog = await pressEdit(list, rowText);
       await typeInto(dialog, firstLabel, firstText);
       const read = await holdCommandAfter(page, list.read, list.saved);
       try {
         await dialog.getByRole('button', { name: list.save }).click();
         await dialog.waitFor({ state: 'hidden' });
-        dialog = await pressEdit(list, rowText);
-        await typeInto(dialog, secondLabel, secondText);
-        await dialog.getByRole('button', { name: list.save }).click();
-        await read.answer();
-        await dialog.waitFor({ state: 'hidden' });
+        await editWhileHeld(list, rowText, secondLabel, secondText, read);
       } finally {
         await read.stop();
       }
       const mine = await entry();
       assert.deepEqual(mine, { ...mine, ...firstStored, ...secondStored }, 'the first save kept, the second typed field stored');
+      assert.deepEqual(page.errors, []);
 
       if (!list.elsewhere) return;
       // Stored behind the screen, then the screen shown again and Edit pressed while it is read.
@@ -130,11 +136,7 @@ describe('an edit dialog opened while its list is read again', { skip: SKIP_BROW
         const asked = page.waitForRequest(`**/ipc/${list.read}`);
         await list.show();
         await asked;
-        dialog = await pressEdit(list, rowText);
-        await typeInto(dialog, label, text);
-        await dialog.getByRole('button', { name: list.save }).click();
-        await again.answer();
-        await dialog.waitFor({ state: 'hidden' });
+        await editWhileHeld(list, rowText, label, text, again);
       } finally {
         await again.stop();
       }
