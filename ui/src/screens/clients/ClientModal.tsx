@@ -43,8 +43,7 @@ export function ClientModal({ open, client, readStored, onClose, onSaved }: Clie
   }, [open]);
 
   const checks = clientChecks(form, terms, attempted);
-  const set = (patch: Partial<ClientFields>) => type(patch);
-  const text = (key: keyof ClientFields) => (e: FieldEvent) => set({ [key]: e.target.value } as Partial<ClientFields>);
+  const text = (key: keyof ClientFields) => (e: FieldEvent) => type({ [key]: e.target.value } as Partial<ClientFields>);
 
   async function save() {
     setAttempted(true);
@@ -110,7 +109,7 @@ export function ClientModal({ open, client, readStored, onClose, onSaved }: Clie
           id="client-gstin"
           labelText="GSTIN (optional)"
           value={form.gstin}
-          onChange={(e: FieldEvent) => set({ gstin: e.target.value.toUpperCase() })}
+          onChange={(e: FieldEvent) => type({ gstin: e.target.value.toUpperCase() })}
           invalid={checks.shown.gstin !== undefined}
           invalidText={checks.shown.gstin}
         />

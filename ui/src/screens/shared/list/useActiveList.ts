@@ -5,7 +5,9 @@
 // The rows shown while a read runs came from the read before, and stay usable: the answer may put
 // another entry where one of them is (a new invoice heads the list and moves every row down), so
 // a screen keys its rows by their entry and each row acts on the entry it shows. A press then acts
-// on what it was made on, and the focus moves with its entry.
+// on what it was made on, and the focus moves with its entry. A dialog opened on a row's copy
+// takes the newer copies of its entry as reads draw them, and reads the list afresh before it
+// saves (useEntryFields), so that an older copy is never written over what is stored.
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { errorMessage } from '../../../app/bridge';
 import { useToast } from '../../../app/ToastProvider';
