@@ -1,5 +1,6 @@
 // Add or edit a saved client. Checks run as the user types; the address text is composed from
-// the lines the way the core composes it.
+// the lines the way the core composes it. An edited client's fields follow its newer stored
+// values where nothing was typed, and Save puts what was typed onto the client read afresh.
 
 import { InlineNotification, Select, SelectItem, Stack, TextArea, TextInput } from '@carbon/react';
 import { useEffect, useMemo, useState } from 'react';
@@ -8,41 +9,41 @@ import { errorMessage } from '../../app/bridge';
 import { useToast } from '../../app/ToastProvider';
 import { blankClient } from '../../invoice/preview';
 import { GST_CATEGORY_LABELS, STATES } from '../../invoice/states';
-import { clientChecks, clientForSave, clientFormFor, termsText } from './clientForm';
-import type { Client, ClientInput } from '../../app/records';
+import { clientChecks, clientFields, clientForSave, clientFormFor, type ClientFields } from './clientForm';
+import type { Client } from '../../app/records';
 import { AppDialog } from '../shared/dialog/AppDialog';
+import { useEntryFields } from '../shared/dialog/useEntryFields';
 import { useOpening } from '../shared/dialog/useOpening';
 
 export interface ClientModalProps {
   open: boolean;
-  /** The client to edit; null for a new one. */
+  /** The client to edit, as its list draws it now; null for a new one. */
   client: Client | null;
+  /** Reads the client as stored now (undefined when it is no longer stored); Save merges onto it. */
+  readStored?: (id: number) => Promise<Client | undefined>;
   onClose: () => void;
   onSaved: (client: Client) => void;
 }
 
 type FieldEvent = { target: { value: string } };
 
-export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps) {
+export function ClientModal({ open, client, readStored, onClose, onSaved }: ClientModalProps) {
   const toast = useToast();
-  const start = useMemo(() => clientFormFor(client ?? blankClient()), [client]);
-  const [form, setForm] = useState<ClientInput>(start.form);
-  const [terms, setTerms] = useState(termsText(start.form.paymentTermsDays));
+  const split = useMemo(() => clientFormFor(client ?? blankClient()).split, [client]);
+  const { fields, type, onStored } = useEntryFields(open, client, (c: Client | null) => clientFields(c ?? blankClient()));
+  const { terms, ...form } = fields;
   const [saving, setSaving] = useState(false);
   const [attempted, setAttempted] = useState(false);
   const opening = useOpening(open);
 
   useEffect(() => {
     if (!open) return;
-    setForm(start.form);
-    setTerms(termsText(start.form.paymentTermsDays));
     setSaving(false);
     setAttempted(false);
-  }, [open, start]);
+  }, [open]);
 
   const checks = clientChecks(form, terms, attempted);
-  const set = (patch: Partial<ClientInput>) => setForm((f) => ({ ...f, ...patch }));
-  const text = (key: keyof ClientInput) => (e: FieldEvent) => set({ [key]: e.target.value } as Partial<ClientInput>);
+  const text = (key: keyof ClientFields) => (e: FieldEvent) => type({ [key]: e.target.value } as Partial<ClientFields>);
 
   async function save() {
     setAttempted(true);
@@ -50,8 +51,14 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
     setSaving(true);
     const stillOpen = opening();
     try {
-      const stored = await api.saveClient(clientForSave(form, terms));
-      toast.success(form.id === null ? 'Client added' : 'Client updated', stored.name);
+      const { terms: termsNow, ...now } = readStored ? await onStored(readStored) : fields;
+      // The client as stored may have brought values that fail a check beside what was typed: they show.
+      if (clientChecks(now, termsNow, true).blocking !== null) {
+        if (stillOpen()) setSaving(false);
+        return;
+      }
+      const stored = await api.saveClient(clientForSave(now, termsNow));
+      toast.success(now.id === null ? 'Client added' : 'Client updated', stored.name);
       if (stillOpen()) onSaved(stored);
     } catch (e) {
       toast.error('Could not save client', errorMessage(e));
@@ -76,7 +83,7 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
       {/* The fields exist only while open, so that a closed dialog leaves no second "Client name" on the page. */}
       {open ? (
         <Stack gap={5}>
-          {start.split ? (
+          {split ? (
             <InlineNotification
               kind="info"
               lowContrast
@@ -102,7 +109,7 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
           id="client-gstin"
           labelText="GSTIN (optional)"
           value={form.gstin}
-          onChange={(e: FieldEvent) => set({ gstin: e.target.value.toUpperCase() })}
+          onChange={(e: FieldEvent) => type({ gstin: e.target.value.toUpperCase() })}
           invalid={checks.shown.gstin !== undefined}
           invalidText={checks.shown.gstin}
         />
@@ -134,7 +141,7 @@ export function ClientModal({ open, client, onClose, onSaved }: ClientModalProps
             labelText="Payment terms (days, blank = default)"
             inputMode="numeric"
             value={terms}
-            onChange={(e: FieldEvent) => setTerms(e.target.value)}
+            onChange={text('terms')}
             invalid={checks.shown.terms !== undefined}
             invalidText={checks.shown.terms}
           />

@@ -12,8 +12,10 @@ import { ConfirmDeleteModal } from '../shared/list/ConfirmDeleteModal';
 import { ListPager, usePaging } from '../shared/list/ListPager';
 import { ListTag } from '../shared/list/ListTag';
 import { pageOf } from '../shared/list/paging';
+import { entryReader, withStoredEntry } from '../shared/list/storedEntries';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
+import { useEditedEntry } from '../shared/list/useEditedEntry';
 import { deleteClientText } from './clientForm';
 import { CLIENT_COLUMNS, clientRow, nextClientSort, searchClientRows, sortClientRows, type ClientRow, type ClientSort } from './clientList';
 import { ClientModal } from './ClientModal';
@@ -32,10 +34,11 @@ export interface ClientsPageProps {
 }
 
 export function ClientsPage({ active, tab }: ClientsPageProps) {
-  const [editing, setEditing] = useState<Client | null>(null);
   const [modalOpen, setModalOpen] = useState(false);
   const [tabIndex, setTabIndex] = useState(tab === 'presets' ? 1 : 0);
-  const { rows: clients, loading, reload } = useActiveList(active, () => api.listClients(), 'Could not load clients');
+  const { rows: clients, loading, reload, readNow } = useActiveList(active, () => api.listClients(), 'Could not load clients');
+  const [editing, setEditing] = useEditedEntry(clients);
+  const readClient = useMemo(() => entryReader(readNow), [readNow]);
   const deletion = useConfirmedDelete<Client>({
     remove: (id) => api.deleteClient(id),
     deletedTitle: 'Client deleted',
@@ -57,10 +60,13 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
   const sorted = useMemo(() => sortClientRows(rows, sort), [rows, sort]);
   const found = useMemo(() => searchClientRows(sorted, search), [sorted, search]);
   const shown = pageOf(found, paging.page, paging.pageSize);
-  const edit = useCallback((client: Client | null) => {
-    setEditing(client);
-    setModalOpen(true);
-  }, []);
+  const edit = useCallback(
+    (client: Client | null) => {
+      setEditing(client);
+      setModalOpen(true);
+    },
+    [setEditing],
+  );
 
   return (
     <div className="tovrin-page tovrin-clients">
@@ -135,10 +141,11 @@ export function ClientsPage({ active, tab }: ClientsPageProps) {
       <ClientModal
         open={modalOpen}
         client={editing}
+        readStored={readClient}
         onClose={() => setModalOpen(false)}
-        onSaved={() => {
+        onSaved={(stored) => {
           setModalOpen(false);
-          void reload();
+          void reload((rows) => withStoredEntry(rows, stored));
         }}
       />
       <ConfirmDeleteModal deletion={deletion} heading="Delete client" question={(c) => deleteClientText(c.name, c.invoiceCount)} />

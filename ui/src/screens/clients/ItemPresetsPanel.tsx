@@ -1,8 +1,10 @@
-// The "Item presets" tab: saved line items that the editor adds in one click.
+// The "Item presets" tab: saved line items that the editor adds in one click. An edited preset's
+// fields follow its newer stored values where nothing was typed, and Save puts what was typed onto
+// the preset read afresh.
 
 import { Button, Loading, Select, SelectItem, Stack, Table, TableBody, TableCell, TableHead, TableHeader, TableRow, TextInput } from '@carbon/react';
 import { Add } from '@carbon/icons-react';
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import { useToast } from '../../app/ToastProvider';
@@ -10,11 +12,14 @@ import { UnitSelect } from '../../invoice/components/UnitSelect';
 import { blankPreset } from '../../invoice/preview';
 import { formatRupeePaise } from '../../invoice/helpers';
 import { ConfirmDeleteModal } from '../shared/list/ConfirmDeleteModal';
+import { entryReader, withStoredEntry } from '../shared/list/storedEntries';
 import { useActiveList } from '../shared/list/useActiveList';
 import { useConfirmedDelete } from '../shared/list/useConfirmedDelete';
+import { useEditedEntry } from '../shared/list/useEditedEntry';
 import { presetCanSave, presetDescriptionError, presetForSave, presetTypeText, rupeesTextToPaise } from './presetForm';
 import type { ItemPresetInput as ItemPreset } from '../../app/records';
 import { AppDialog } from '../shared/dialog/AppDialog';
+import { useEntryFields } from '../shared/dialog/useEntryFields';
 import { NumberField, NumberFieldScopeContext, useNumberFieldScope } from '../shared/fields/NumberField';
 import { PRESET_MONEY_RANGE } from '../shared/fields/numberRange';
 
@@ -30,10 +35,13 @@ const presetKey = (id: number | null) => `preset-${id}`;
 
 export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
   const toast = useToast();
-  const [editing, setEditing] = useState<ItemPreset | null>(null);
+  const [open, setOpen] = useState(false);
   const [saving, setSaving] = useState(false);
   const [attempted, setAttempted] = useState(false);
-  const { rows: presets, loading, reload } = useActiveList<ItemPreset>(active, () => api.listItemPresets(), 'Could not load item presets');
+  const { rows: presets, loading, reload, readNow } = useActiveList<ItemPreset>(active, () => api.listItemPresets(), 'Could not load item presets');
+  const [entry, setEntry] = useEditedEntry(presets);
+  const readPreset = useMemo(() => entryReader(readNow), [readNow]);
+  const { fields: editing, type, onStored } = useEntryFields(open, entry, (p: ItemPreset | null) => ({ ...(p ?? blankPreset()) }));
   const deletion = useConfirmedDelete<ItemPreset>({
     remove: (id) => api.deleteItemPreset(id),
     deletedTitle: 'Preset deleted',
@@ -46,22 +54,26 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
   const busy = saving || deletion.busy;
   const numbers = useNumberFieldScope();
 
-  function openEditor(preset: ItemPreset) {
+  function openEditor(preset: ItemPreset | null) {
     setAttempted(false);
-    setEditing({ ...preset });
+    setEntry(preset);
+    setOpen(true);
   }
 
   async function save() {
-    if (!editing) return;
+    if (!open) return;
     setAttempted(true);
     if (!presetCanSave(editing) || numbers.problem !== null) return;
     setSaving(true);
-    const record = presetForSave(editing);
     try {
-      await api.saveItemPreset(record);
-      toast.success(editing.id === null ? 'Preset added' : 'Preset updated', record.description);
-      setEditing(null);
-      void reload();
+      const now = await onStored(readPreset);
+      // The preset as stored may have brought values that fail a check beside what was typed: they show.
+      if (!presetCanSave(now)) return;
+      const record = presetForSave(now);
+      const stored = await api.saveItemPreset(record);
+      toast.success(now.id === null ? 'Preset added' : 'Preset updated', record.description);
+      setOpen(false);
+      void reload((rows) => withStoredEntry(rows, stored));
     } catch (e) {
       toast.error('Could not save preset', errorMessage(e));
     } finally {
@@ -71,12 +83,12 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
 
   if (loading) return <Loading description="Loading item presets" withOverlay={false} small />;
 
-  const descriptionError = editing && attempted ? presetDescriptionError(editing) : null;
+  const descriptionError = open && attempted ? presetDescriptionError(editing) : null;
   return (
     <div className="tovrin-presets">
       <div className="tovrin-presets__bar">
         <p className="tovrin-muted">Saved line items you can add to an invoice in one click.</p>
-        <Button renderIcon={Add} onClick={() => openEditor({ ...blankPreset() })}>
+        <Button renderIcon={Add} onClick={() => openEditor(null)}>
           Add preset
         </Button>
       </div>
@@ -116,25 +128,25 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
         </Table>
       )}
       <AppDialog
-        open={editing !== null}
+        open={open}
         size="sm"
-        modalHeading={editing?.id !== null && editing?.id !== undefined ? 'Edit item preset' : 'New item preset'}
+        modalHeading={editing.id !== null && editing.id !== undefined ? 'Edit item preset' : 'New item preset'}
         primaryButtonText={busy ? 'Saving…' : 'Save preset'}
         secondaryButtonText="Cancel"
         primaryButtonDisabled={busy}
         busy={busy}
         onRequestSubmit={save}
-        onClose={() => setEditing(null)}
+        onClose={() => setOpen(false)}
         preventCloseOnClickOutside
         selectorPrimaryFocus="#preset-description"
       >
-        {editing ? (
+        {open ? (
           <Stack gap={5}>
             <TextInput
               id="preset-description"
               labelText="Description"
               value={editing.description}
-              onChange={(e: FieldEvent) => setEditing({ ...editing, description: e.target.value })}
+              onChange={(e: FieldEvent) => type({ description: e.target.value })}
               invalid={descriptionError !== null}
               invalidText={descriptionError ?? undefined}
             />
@@ -142,14 +154,14 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
               id="preset-hsn"
               labelText="HSN/SAC (optional)"
               value={editing.hsnSac}
-              onChange={(e: FieldEvent) => setEditing({ ...editing, hsnSac: e.target.value })}
+              onChange={(e: FieldEvent) => type({ hsnSac: e.target.value })}
             />
-            <Select id="preset-mode" labelText="Type" value={editing.mode} onChange={(e: FieldEvent) => setEditing({ ...editing, mode: e.target.value })}>
+            <Select id="preset-mode" labelText="Type" value={editing.mode} onChange={(e: FieldEvent) => type({ mode: e.target.value })}>
               <SelectItem value="fixed" text="Fixed amount" />
               <SelectItem value="rate" text="Rate × quantity" />
             </Select>
             {editing.mode === 'rate' ? (
-              <UnitSelect id="preset-unit" value={editing.unit} onChange={(unit) => setEditing({ ...editing, unit })} />
+              <UnitSelect id="preset-unit" value={editing.unit} onChange={(unit) => type({ unit })} />
             ) : null}
             <NumberFieldScopeContext.Provider value={numbers.scope}>
               <NumberField
@@ -159,7 +171,7 @@ export function ItemPresetsPanel({ active }: ItemPresetsPanelProps) {
                 step={1}
                 value={editing.ratePaise / 100}
                 // The typed text, not the parsed number: amounts are rounded from their decimals.
-                onChange={(_n, text) => setEditing({ ...editing, ratePaise: rupeesTextToPaise(text) })}
+                onChange={(_n, text) => type({ ratePaise: rupeesTextToPaise(text) })}
               />
             </NumberFieldScopeContext.Provider>
           </Stack>

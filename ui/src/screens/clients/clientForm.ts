@@ -58,6 +58,14 @@ export function clientFormFor(client: Client): { form: Client; split: boolean } 
   return { form: { ...client }, split: false };
 }
 
+/** The client dialog's fields: the form a client opens with, and its payment terms as typed. */
+export type ClientFields = Client & { terms: string };
+
+export function clientFields(client: Client): ClientFields {
+  const { form } = clientFormFor(client);
+  return { ...form, terms: termsText(form.paymentTermsDays) };
+}
+
 export type TermsParse = { ok: true; days: number | null } | { ok: false };
 
 /** The payment-terms field: blank is the default terms (null), a number its whole days. */

@@ -1,4 +1,6 @@
-// The bank account dialog, shared by the Settings screen and the invoice editor.
+// The bank account dialog, shared by the Settings screen and the invoice editor. An edited
+// account's fields follow its newer stored values where nothing was typed, and Save puts what was
+// typed onto the account read afresh.
 import { TextInput, Toggle } from '@carbon/react';
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../app/api';
@@ -7,12 +9,15 @@ import type { BankAccount, BankAccountInput } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
 import { bankCanSave, bankErrors, bankToSave, emptyBankAccount } from './bankAccountForm';
 import { AppDialog } from '../shared/dialog/AppDialog';
+import { useEntryFields } from '../shared/dialog/useEntryFields';
 import { useOpening } from '../shared/dialog/useOpening';
 
 export interface BankAccountModalProps {
   open: boolean;
-  /** The account to edit, or null for a new one. */
+  /** The account to edit, as its list draws it now, or null for a new one. */
   account: BankAccount | null;
+  /** Reads the account as stored now (undefined when it is no longer stored); Save merges onto it. */
+  readStored?: (id: number) => Promise<BankAccount | undefined>;
   /** Where the focus goes back when the dialog closes. */
   returnFocusTo: HTMLElement | null;
   onClose: () => void;
@@ -21,19 +26,18 @@ export interface BankAccountModalProps {
 
 type TextKey = 'label' | 'bankName' | 'accountName' | 'accountNo' | 'branch' | 'ifsc';
 
-export function BankAccountModal({ open, account, returnFocusTo, onClose, onSaved }: BankAccountModalProps) {
+export function BankAccountModal({ open, account, readStored, returnFocusTo, onClose, onSaved }: BankAccountModalProps) {
   const toast = useToast();
-  const [bank, setBank] = useState<BankAccountInput>(emptyBankAccount);
+  const { fields: bank, type, onStored } = useEntryFields(open, account, (a: BankAccount | null): BankAccountInput => (a ? { ...a } : emptyBankAccount()));
   const [attempted, setAttempted] = useState(false);
   const [saving, setSaving] = useState(false);
   const opening = useOpening(open);
 
   useEffect(() => {
     if (!open) return;
-    setBank(account ? { ...account } : emptyBankAccount());
     setAttempted(false);
     setSaving(false);
-  }, [open, account]);
+  }, [open]);
 
   const wasOpen = useRef(false);
   useEffect(() => {
@@ -47,7 +51,7 @@ export function BankAccountModal({ open, account, returnFocusTo, onClose, onSave
   }, [open, returnFocusTo]);
 
   const errors = bankErrors(bank, attempted);
-  const set = <K extends keyof BankAccountInput>(key: K, v: BankAccountInput[K]) => setBank((b) => ({ ...b, [key]: v }));
+  const set = <K extends keyof BankAccountInput>(key: K, v: BankAccountInput[K]) => type({ [key]: v } as Partial<BankAccountInput>);
   // A text field in a half-width cell, named bank-<key>; the checked ones show their error.
   const field = (key: TextKey, label: string, error: string | null = null, entered = (v: string) => v) => (
     <div className="tovrin-field tovrin-field--6">
@@ -68,8 +72,14 @@ export function BankAccountModal({ open, account, returnFocusTo, onClose, onSave
     setSaving(true);
     const stillOpen = opening();
     try {
-      const saved = await api.saveBank(bankToSave(bank));
-      toast.success(bank.id === null ? 'Bank account added' : 'Bank account saved', saved.bankName);
+      const now = readStored ? await onStored(readStored) : bank;
+      // The account as stored may have brought values that fail a check beside what was typed: they show.
+      if (!bankCanSave(now)) {
+        if (stillOpen()) setSaving(false);
+        return;
+      }
+      const saved = await api.saveBank(bankToSave(now));
+      toast.success(now.id === null ? 'Bank account added' : 'Bank account saved', saved.bankName);
       if (!stillOpen()) return;
       setSaving(false);
       onSaved(saved);

@@ -1,32 +1,39 @@
 // The Bank & payments tab: the stored accounts, the dialog to add or edit one, and deletion (one
 // question and one call per press, held until the list shows the account gone).
 import { Button, Table, TableBody, TableCell, TableContainer, TableHead, TableHeader, TableRow } from '@carbon/react';
-import { useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
 import { confirm } from '../../app/plugins';
 import type { BankAccount } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
+import { entryReader } from '../shared/list/storedEntries';
+import { useEditedEntry } from '../shared/list/useEditedEntry';
 import { useOnePress } from '../shared/press/useOnePress';
 import { BankAccountModal } from './BankAccountModal';
 
 export interface BankAccountsPanelProps {
   banks: BankAccount[];
+  /** Reads the accounts as stored now (and shows them). */
+  readBanks: () => Promise<BankAccount[]>;
   /** After the dialog stored an account. */
   onSaved: (saved: BankAccount) => void;
   /** After an account was deleted; the deletion counts as running until its promise settles. */
   onDeleted: (id: number) => Promise<void> | void;
 }
 
-export function BankAccountsPanel({ banks, onSaved, onDeleted }: BankAccountsPanelProps) {
+export function BankAccountsPanel({ banks, readBanks, onSaved, onDeleted }: BankAccountsPanelProps) {
   const toast = useToast();
-  const [dialog, setDialog] = useState<{ open: boolean; account: BankAccount | null }>({ open: false, account: null });
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const [account, setAccount] = useEditedEntry(banks);
+  const readBank = useMemo(() => entryReader(readBanks), [readBanks]);
   const launcher = useRef<HTMLElement | null>(null);
   const deleting = useOnePress();
 
-  const open = (account: BankAccount | null, button: HTMLElement) => {
+  const open = (picked: BankAccount | null, button: HTMLElement) => {
     launcher.current = button;
-    setDialog({ open: true, account: account ? { ...account } : null });
+    setAccount(picked);
+    setDialogOpen(true);
   };
 
   const remove = async (bank: BankAccount) => {
@@ -94,12 +101,13 @@ export function BankAccountsPanel({ banks, onSaved, onDeleted }: BankAccountsPan
         </Button>
       </div>
       <BankAccountModal
-        open={dialog.open}
-        account={dialog.account}
+        open={dialogOpen}
+        account={account}
+        readStored={readBank}
         returnFocusTo={launcher.current}
-        onClose={() => setDialog((d) => ({ ...d, open: false }))}
+        onClose={() => setDialogOpen(false)}
         onSaved={(saved) => {
-          setDialog((d) => ({ ...d, open: false }));
+          setDialogOpen(false);
           onSaved(saved);
         }}
       />

@@ -4,14 +4,15 @@ import { Button, Link, Tab, TabList, TabPanel, TabPanels, Tabs, TextInput, Tile 
 import { useEffect, useState } from 'react';
 import { api } from '../../app/api';
 import { errorMessage } from '../../app/bridge';
-import type { BankAccount, Settings } from '../../app/records';
+import type { Settings } from '../../app/records';
 import { useToast } from '../../app/ToastProvider';
 import { SETTINGS_TABS, useSettings, type SettingsTab } from '../../app/view';
+import { useActiveList } from '../shared/list/useActiveList';
 import { useOnePress } from '../shared/press/useOnePress';
 import { BankAccountsPanel } from './BankAccountsPanel';
 import { AssetPicker } from './branding/AssetPicker';
 import { LogoPicker } from './branding/LogoPicker';
-import { defaultAfterSave } from './bankAccountForm';
+import { banksAfterSave, defaultAfterSave } from './bankAccountForm';
 import { BusinessFields } from './BusinessFields';
 import { FontsPanel } from './fonts/FontsPanel';
 import { InvoiceDefaultsFields } from './InvoiceDefaultsFields';
@@ -32,24 +33,11 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
   const { settings, reloadSettings } = useSettings();
   const [tab, setTab] = useState<SettingsTab>(() => initialSettingsTab(requestedTab, localStore()));
   const [form, setForm] = useState<Settings>(settings);
-  const [banks, setBanks] = useState<BankAccount[]>([]);
+  const { rows: banks, reload: reloadBanks, readNow: readBanks } = useActiveList(true, () => api.listBanks(), 'Could not load bank accounts');
   const [saving, setSaving] = useState(false);
   const savePress = useOnePress();
   const [diagnosticsOpen, setDiagnosticsOpen] = useState(false);
   const numbers = useNumberFieldScope();
-
-  const loadBanks = async () => {
-    try {
-      setBanks(await api.listBanks());
-    } catch (e) {
-      toast.error('Could not load bank accounts', errorMessage(e));
-    }
-  };
-
-  useEffect(() => {
-    void loadBanks();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
 
   // The header's theme switch changes the stored theme; the working copy follows it.
   useEffect(() => {
@@ -135,9 +123,10 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
         return (
           <BankAccountsPanel
             banks={banks}
+            readBanks={readBanks}
             onSaved={(saved) => {
               setForm((f) => ({ ...f, defaultBankId: defaultAfterSave(f.defaultBankId, saved) }));
-              void loadBanks();
+              void reloadBanks((rows) => banksAfterSave(rows, saved));
               toast.info('Click Save settings to keep a changed default account.');
             }}
             onDeleted={async (id) => {
@@ -146,7 +135,7 @@ export function SettingsScreen({ requestedTab }: SettingsScreenProps) {
               setForm((f) =>
                 f.defaultBankId === id ? { ...f, defaultBankId: fresh ? fresh.defaultBankId : null } : f,
               );
-              await loadBanks();
+              await reloadBanks();
             }}
           />
         );

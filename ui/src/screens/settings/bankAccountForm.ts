@@ -1,6 +1,7 @@
 // The bank dialog's checks and what it sends to the store.
 import type { BankAccount, BankAccountInput } from '../../app/records';
 import { ifscError } from '../../invoice/validators';
+import { withStoredEntry } from '../shared/list/storedEntries';
 
 export const emptyBankAccount = (): BankAccountInput => ({
   id: null,
@@ -41,4 +42,9 @@ export function bankToSave(bank: BankAccountInput): BankAccountInput {
 /** The working copy's default account after the dialog saved an account. */
 export function defaultAfterSave(currentDefault: number | null, saved: BankAccount): number | null {
   return saved.isDefault || currentDefault === null ? saved.id : currentDefault;
+}
+
+/** The listed accounts once the dialog saved `saved`: its row shows it, and an account saved as the default is the only one flagged. */
+export function banksAfterSave(banks: readonly BankAccount[], saved: BankAccount): BankAccount[] {
+  return withStoredEntry(banks, saved).map((b) => (saved.isDefault && b.id !== saved.id && b.isDefault ? { ...b, isDefault: false } : b));
 }

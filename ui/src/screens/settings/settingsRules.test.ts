@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { BankAccount, Settings } from '../../app/records';
-import { bankErrors, bankToSave, defaultAfterSave, emptyBankAccount } from './bankAccountForm';
+import { bankErrors, banksAfterSave, bankToSave, defaultAfterSave, emptyBankAccount } from './bankAccountForm';
 import { describeLogo, aspectText } from './branding/describeLogo';
 import { firstSeriesNumber, numberOr, serialDigits, withRegistration } from './businessRules';
 import { saveBlocker, settingsToSave } from './settingsForm';
@@ -109,6 +109,15 @@ describe('bank dialog', () => {
     ['another account leaves it', 1, saved(2, false), 1],
   ])('%s', (_name, current, account, expected) => {
     expect(defaultAfterSave(current, account)).toBe(expected);
+  });
+
+  const listed = (id: number, isDefault: boolean, branch = 'Old') => ({ id, isDefault, branch }) as BankAccount;
+  it.each([
+    ['an edited account shows what it answered', saved(2, false), [listed(1, true), listed(2, false, 'Old')], [listed(1, true), saved(2, false)]],
+    ['an account saved as the default is the only one flagged', saved(2, true), [listed(1, true), listed(2, false)], [listed(1, false), saved(2, true)]],
+    ['the default saved unflagged leaves none flagged', saved(1, false), [listed(1, true), listed(2, false)], [saved(1, false), listed(2, false)]],
+  ])('the accounts listed after a save: %s', (_name, account, banks, expected) => {
+    expect(banksAfterSave(banks, account)).toEqual(expected);
   });
 });
 
