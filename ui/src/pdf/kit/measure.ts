@@ -286,13 +286,23 @@ const breaksNumber = (cps: readonly string[], at: number): boolean =>
   isDigit(cps[at]) && (isDigit(cps[at - 1]) || joinsNumber(cps[at - 2], cps[at - 1], cps[at])
     || closesAreaCode(cps, cps[at - 1] === ' ' ? at - 2 : at - 1));
 
+/** Punctuation that separates the items of a list ("/", ",", "|", "–"): standing alone between spaces, it ends the line of the item before it. */
+const LIST_SEPARATOR = /^[\p{Pd}\p{Po}\p{Pe}\p{Pf}|]+ *$/u;
+
+/** Whether the text from `at` to its next space (or its end) is a list separator standing alone (" / ", " , "). */
+function startsLoneSeparator(text: string, at: number): boolean {
+  const end = text.indexOf(' ', at);
+  return LIST_SEPARATOR.test(text.slice(at, end < 0 ? text.length : end));
+}
+
 /**
  * The pieces a text breaks into chunks at: each ends just after one of "@", ".", "/", "-" and
  * "_" or after a space (with the spaces that follow), but not at a space or a hyphen between two
- * digits (of any script: "+९१ ९८४५० १२३४५" is one number as "+91 98450 12345" is) nor at the space
+ * digits (of any script: "+९१ ९८४५० १२३४५" is one number as "+91 98450 12345" is), nor at the space
  * after an area code in brackets, so that a phone number's groups ("+91 94470 00001",
- * "1800-425-1234", "(080) 2661-2345") stay together while there is room for them. Spaces after a
- * piece belong to it.
+ * "1800-425-1234", "(080) 2661-2345") stay together while there is room for them, nor at a space
+ * before a separator standing alone, which stays with what it follows ("2345 / " | "1800").
+ * Spaces after a piece belong to it.
  */
 function chunkPieces(text: string): string[] {
   const pieces: string[] = [];
@@ -303,7 +313,8 @@ function chunkPieces(text: string): string[] {
     const ch = text[i];
     const next = text[i + 1];
     const breakAfter = (ch === ' ' || SEPARATORS.includes(ch)) && next !== undefined && next !== ' '
-      && !joinsNumber(before, ch, next) && !(ch === ' ' && isDigit(next) && closesAreaCode(text, beforeAt));
+      && !joinsNumber(before, ch, next) && !(ch === ' ' && isDigit(next) && closesAreaCode(text, beforeAt))
+      && !(ch === ' ' && startsLoneSeparator(text, i + 1));
     if (breakAfter) {
       pieces.push(text.slice(from, i + 1));
       from = i + 1;
@@ -350,9 +361,16 @@ function widestNumber(text: string, role: RoleRef, o: TextOverrides): number {
   return widest;
 }
 
-/** A piece split after each of its spaces and hyphens: the groups of a number, when the number is wider than a line. */
+/**
+ * A piece split after each of its spaces and hyphens: the groups of a number, when the number is
+ * wider than a line; a separator standing alone stays with the group before it.
+ */
 const numberGroups = (piece: string): string[] | null => {
-  const parts = piece.match(/[^ -]*(?:- *| +)|[^ -]+$/g) ?? [];
+  const parts: string[] = [];
+  for (const part of piece.match(/[^ -]*(?:- *| +)|[^ -]+$/g) ?? []) {
+    if (parts.length > 0 && LIST_SEPARATOR.test(part)) parts[parts.length - 1] += part;
+    else parts.push(part);
+  }
   return parts.length > 1 ? parts : null;
 };
 
