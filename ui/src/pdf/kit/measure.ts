@@ -499,7 +499,8 @@ export interface ChunkWidths {
  * it fits (spaces at a chunk's end are left out); a piece that does not fit
  * closes the chunk; one that does not fit on its own is split at its spaces
  * (so a number that fits a line only without the separator after it stays
- * whole, the separator starting the next line), and a part still too wide is cut at its longest fitting prefix of whole
+ * whole, the separator starting the next line), and a part still too wide is
+ * cut at its longest fitting prefix of whole
  * graphemes (found by doubling, then binary search), the remainder starting
  * the next chunk. The number of measurements grows with the number of chunks,
  * not with the square of the text's length; with `widths`, a remainder is
