@@ -65,13 +65,23 @@ describe('layout audit', () => {
     expect(f[1].message).toContain('(unexpected ellipsis)');
   });
 
-  it('reports a decoration\'s text drawn cut, and nothing else of it', () => {
+  it('reports a decoration\'s text drawn cut, unless cut to the lines its template plans, and nothing else of it', () => {
     const strip = (t: NNode) => view(40, 700, 515, 30, [t], { decor: true });
-    const cut = text(60, 700, 80, '(044) 2345 6789…', { decor: true, maxLines: 1, cutFrom: '(044) 2345 6789, (0424) 221 2345' });
-    const wide = text(10, 700, 600, '(044) 2345 6789, (0424) 221 2345', { decor: true });
-    const f = layoutAudit([page(strip(cut), strip(wide), closing())], frame, { closingId: 'closing' });
-    expect(f.map((x) => `${x.code}:${x.severity}`)).toEqual(['text-truncated:warn']);
-    expect(f[0].message).toMatch(/^text "\(044\) 2345 6789…" drew "\(044\) 2345 6789…"/);
+    const address = 'Shop No. 4 and 5, Ground Floor, Sri Lakshmi Complex, Mysuru 570001';
+    const drawn = (...lines: string[]) => lines.map((t, i) => ({ x: 60, y: 700 + 12 * i, w: 80, h: 12, text: t }));
+    const cases: Array<[string, NNode, string[]]> = [
+      ['an address cut to its two planned lines', text(60, 700, 80, '', { decor: true, maxLines: 2, plannedCut: true, text: address, lines: drawn('Shop No. 4 and 5, Ground', 'Floor, Sri Lakshmi…') }), []],
+      ['an address cut in one of its two lines', text(60, 700, 80, '', { decor: true, maxLines: 2, plannedCut: true, text: address, lines: drawn('Shop No. 4 and 5, Ground…') }), ['text-truncated:warn']],
+      ['the same cut outside a decoration', text(60, 700, 80, '', { maxLines: 2, plannedCut: true, text: address, lines: drawn('Shop No. 4 and 5, Ground', 'Floor, Sri Lakshmi…') }), ['text-truncated:warn']],
+      ['a phone cut', text(60, 700, 80, '(044) 2345 6789…', { decor: true, maxLines: 1, cutFrom: '(044) 2345 6789, (0424) 221 2345' }), ['text-truncated:warn']],
+      ['a phone wider than the page, drawn whole', text(10, 700, 600, '(044) 2345 6789, (0424) 221 2345', { decor: true }), []],
+    ];
+    for (const [name, t, want] of cases) {
+      const f = layoutAudit([page(t.decor ? strip(t) : t, closing())], frame, { closingId: 'closing' });
+      expect(f.map((x) => `${x.code}:${x.severity}`), name).toEqual(want);
+    }
+    const [cut] = layoutAudit([page(strip(cases[3][1]), closing())], frame, { closingId: 'closing' });
+    expect(cut.message).toMatch(/^text "\(044\) 2345 6789…" drew "\(044\) 2345 6789…"/);
   });
 
   it('lets the continuation band be empty on page 1 only', () => {

@@ -98,6 +98,15 @@ export function breaksInside(layout: readonly NPage[], text: string, only?: Node
   return found;
 }
 
+/** The lines of the blocks that draw a text (whole or cut) which begin with a separator ("/", ",", "|"), which belongs at the end of the line before. */
+export function separatorsLeading(layout: readonly NPage[], text: string): string[] {
+  const found: string[] = [];
+  eachText(layout, (n) => {
+    if (drawnSpan(n, text)) found.push(...n.lines!.map((l) => l.text).filter((l) => /^\s*[/,;|]/.test(l)));
+  });
+  return found;
+}
+
 /** Lines of text that reach into the footer row (the row of the page number) of their page, with the page. */
 export function linesOverFooter(layout: readonly NPage[]): string[] {
   const over: string[] = [];

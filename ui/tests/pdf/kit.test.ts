@@ -268,6 +268,18 @@ describe('fitting text', () => {
     expect(fit.size).toBeGreaterThanOrEqual(LEGIBLE_FLOOR);
   });
 
+  // A separator standing alone ends the line of the number before it, the numbers drawn small enough
+  // for that; where even the legible floor is too large, the number stays whole and the separator starts the next line.
+  it.each([
+    ['the numbers drawn smaller', 7, ['+91 98450 12345 /', '1800 425 1234']],
+    ['a number as wide as the line at the legible floor', LEGIBLE_FLOOR, ['+91 98450 12345', '/ 1800 425 1234']],
+  ])('a phone list whose separator does not fit after its widest number: %s', (_name, numberFitsAt, chunks) => {
+    const width = measureRole('body', '+91 98450 12345', { size: numberFitsAt });
+    const fit = chunkedFit('+91 98450 12345 / 1800 425 1234', 'body', width, undefined, {}, 2);
+    expect(fit.chunks).toEqual(chunks);
+    for (const c of fit.chunks) expect(measureRole('body', c, { size: fit.size })).toBeLessThanOrEqual(width + 0.000001);
+  });
+
   it('cuts a text that another block prints whole after its lines, at a space or after punctuation', () => {
     const phone = '+91 94470 00001 / +91 94470 00002 / Mobile +91 94470 00003 (Sales)';
     const width = measureRole('body', '+91 94470 00002…', { size: LEGIBLE_FLOOR }) + 0.5;
@@ -415,6 +427,7 @@ describe('chunkByWidth', () => {
     ['a number wider than the width breaks between its groups', '+91 94470 00001 ext 21', 10, ['+91 94470', '00001 ext', '21']],
     ['a hyphen between digits holds the number together like a space', '1800-425-1234 (toll free)', 14, ['1800-425-1234', '(toll free)']],
     ['an area code in brackets stays with its number', '(080) 2661-2345 / (080) 2661-2346', 17, ['(080) 2661-2345 /', '(080) 2661-2346']],
+    ['a separator standing alone ends the line of the number before it', 'Tel 98450 12345 / 1800 425 1234', 15, ['Tel', '98450 12345 /', '1800 425 1234']],
     ['a bracketed word is no area code', '(Sales) 2661-2345', 9, ['(Sales)', '2661-2345']],
     // A virama joins the consonant after it, where the segmenter parts them too (Kannada, Gurmukhi).
     ['a Kannada conjunct is never torn at its virama', 'ಕಾರ್ಯಾಲಯ', 4, ['ಕಾ', 'ರ್ಯಾ', 'ಲಯ']],

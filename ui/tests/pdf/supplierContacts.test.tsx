@@ -16,7 +16,7 @@ import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { pdfDrawnText } from '../../scripts/popplerFacts.mjs';
 import { businessCase } from './businessCases';
 import { pdfFontSizes } from './pdfFontSizes';
-import { breaksInside, drawsWhole, linesOverFooter, linesSpent, numbersSplit, textsDrawing } from './contactFacts';
+import { breaksInside, drawsWhole, linesOverFooter, linesSpent, numbersSplit, separatorsLeading, textsDrawing } from './contactFacts';
 import { CONTACT_EMAILS, CONTACT_PHONES, contactsCase, drawnHeights, plannedHeights, plannedPageCount } from './sweepCases';
 import { fonts } from './setup';
 
@@ -112,12 +112,17 @@ describe('long contacts in the contact bands', () => {
 // slate-band's strip (in Tamil's digits and in 0–9), where the e-mail beside it leaves room. Four
 // numbers with area codes, whose whole numbers take more lines than slate-band's strip has in its
 // share, in either order and on either paper, and beside an e-mail the strip cuts: every number is
-// printed wherever the phone is, and the layout check reports only the contacts cut. A
-// 158-character phone beside that e-mail cannot have the room it needs, and is reported cut.
+// printed wherever the phone is, and the layout check reports nothing (the strip cuts the e-mail
+// to its two lines as planned). A 158-character phone beside that e-mail cannot have the room it
+// needs, and is reported cut. Numbers separated by " / " beside an ordinary address of three
+// lines and an 84-character e-mail, both cut to the strip's two lines: no line starts with the
+// separator, and nothing is reported.
 describe('a phone column beside the e-mail and the address', () => {
   const TAMIL_26 = inDigits('12345678901234567890123456', 0xbe6);
   const SHORT_ADDRESS = ['12 Residency Road', 'Bengaluru, Karnataka 560025'];
   const FOUR = ['(044) 2345 6789', '(0424) 221 2345', '(080) 2661 2345', '(0821) 242 1421'];
+  const ORDINARY_ADDRESS = ['Shop No. 4 and 5, Ground Floor, Sri Lakshmi Complex, Opposite Government Bus Stand, Sayyaji Rao Road', 'Devaraja Mohalla', 'Mysuru 570001, Karnataka'];
+  const EMAIL_84 = 'accounts.receivables.departments@sri-lakshmi-enterprises-mysuru.karnataka-traders.in';
   it.each([
     ['slate-band', 'A4', '123456789012345678901234567890123', 'accounts.receivables@kalaburagi-precision-castings-and-forgings.co.in',
       ['Plot No. 14-B, KIADB Industrial Area', 'Nandur Kesaratgi, Phase III', 'Kalaburagi 585105'], 'joined', 'printed', []],
@@ -130,9 +135,10 @@ describe('a phone column beside the e-mail and the address', () => {
     ['slate-band', 'LETTER', FOUR.join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
     ['slate-band', 'A4', [...FOUR].reverse().join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
     ['slate-band', 'LETTER', [...FOUR].reverse().join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
-    ['slate-band', 'A4', FOUR.join(', '), CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'printed', [CONTACT_EMAILS[90]]],
-    ['slate-band', 'LETTER', [...FOUR].reverse().join(', '), CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'printed', [CONTACT_EMAILS[90]]],
-    ['slate-band', 'A4', CONTACT_PHONES[158], CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'cut', [CONTACT_PHONES[158], CONTACT_EMAILS[90]]],
+    ['slate-band', 'A4', FOUR.join(', '), CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'printed', []],
+    ['slate-band', 'LETTER', [...FOUR].reverse().join(', '), CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'printed', []],
+    ['slate-band', 'A4', CONTACT_PHONES[158], CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'cut', [CONTACT_PHONES[158]]],
+    ['slate-band', 'A4', '+91 821 2421421 Ext. 12 / +91 94480 12345 / 1800 425 1234', EMAIL_84, ORDINARY_ADDRESS, 'lines', 'whole', []],
   ] as const)('%s on %s (row %#)', async (templateId, paper, phone, email, addressLines, addressAs, phoneAs, reported) => {
     const c = contactsCase(2, image, phone, email, paper);
     const model = { ...c.model, supplier: { ...c.model.supplier, addressLines: [...addressLines] } };
@@ -143,6 +149,7 @@ describe('a phone column beside the e-mail and the address', () => {
     for (const t of addressAs === 'joined' ? [addressLines.join(', ')] : addressLines) expect(drawsWhole(r.layout, t), `${c.label}: "${t}"`).toBe(true);
     expect(linesSpent(r.layout, email), c.label).toBeLessThanOrEqual(2);
     if (phoneAs === 'whole') expect(breaksInside(r.layout, phone), c.label).toEqual([]);
+    expect(separatorsLeading(r.layout, phone), c.label).toEqual([]);
     // The layout check reports the contacts cut (on every page that draws them), and nothing else.
     const named = (i: { message: string }) => reported.find((t) => i.message.includes(t.slice(0, 30))) ?? i.message;
     expect(new Set(r.issues.map(named)), c.label).toEqual(new Set(reported));

@@ -98,13 +98,26 @@ function drawsText(text: string, lines: string[]): boolean {
   return i === want.length;
 }
 
+/**
+ * Whether the lines show a text cut as its template plans: in the `maxLines` lines it is given,
+ * the text's beginning and then "…".
+ */
+function cutAsPlanned(node: NNode, text: string, lines: string[]): boolean {
+  const last = (lines[lines.length - 1] ?? '').trimEnd();
+  if (lines.length !== node.maxLines || !last.endsWith('…') || text.includes('…')) return false;
+  return stripInvisible(text).startsWith(stripInvisible([...lines.slice(0, -1), last.slice(0, -1)].join(' ')));
+}
+
 export function layoutAudit(pages: NPage[], frame: PageFrame, settings: AuditSettings = {}): Finding[] {
   const findings: Finding[] = [];
   const truncation = (node: NNode, pageNo: number) => {
-    const drawn = (node.lines ?? []).map((l) => l.text).join(' ');
+    const lines = (node.lines ?? []).map((l) => l.text);
+    const drawn = lines.join(' ');
     // A text the kit cut before drawing is compared with its whole text.
     const meant = node.cutFrom ?? node.text ?? '';
-    if (drawsText(meant, (node.lines ?? []).map((l) => l.text))) return;
+    if (drawsText(meant, lines)) return;
+    // A strip's or band's text cut to the lines its template gives it is drawn as planned.
+    if (node.decor && node.plannedCut && cutAsPlanned(node, meant, lines)) return;
     const ellipsis = drawn.includes('…') && !meant.includes('…');
     // A cut amount is a wrong document, whatever cut it.
     const cutOnPurpose = Boolean(node.maxLines) && !isMoneyText(meant);
@@ -151,7 +164,7 @@ export function layoutAudit(pages: NPage[], frame: PageFrame, settings: AuditSet
       }
     }
 
-    // 2. per node; of a decoration's texts (a contact strip's phone) only whether they are drawn whole
+    // 2. per node; of a decoration's texts (a contact strip's phone) only whether they are drawn whole, or cut as planned
     for (const { node, parent } of all) {
       if (node.decor) {
         if (node.type === 'text' && !node.render) truncation(node, pageNo);

@@ -36,6 +36,8 @@ export interface NNode {
   text?: string;
   /** The whole text of a text that the kit cut with "…" before drawing it. */
   cutFrom?: string;
+  /** Its template plans to cut it with "…" after its `maxLines` lines. */
+  plannedCut?: boolean;
   children: NNode[];
 }
 
@@ -124,6 +126,7 @@ function normalizeNode(raw: any, px: number, py: number, inherited: { fixed: boo
     const isRender = typeof raw.props?.render === 'function';
     if (isRender) node.render = true;
     if (typeof raw.props?.cutFrom === 'string') node.cutFrom = raw.props.cutFrom;
+    if (raw.props?.plannedCut === true) node.plannedCut = true;
     // The renderer shifts text measured in a variable-width container back by its alignment offset.
     const ox = x + num(b.paddingLeft) + num(b.borderLeftWidth) - num(raw.alignOffset);
     const oy = y + num(b.paddingTop) + num(b.borderTopWidth);

@@ -46,6 +46,11 @@ export interface TxtProps {
   id?: string;
   /** The whole text, when the kit drew it cut with "…" (the layout audit compares the two). */
   cutFrom?: string;
+  /**
+   * Its template plans to cut it with "…" after its `maxLines` lines (a strip's or band's line
+   * limit; another block prints it whole): as decoration drawn so, it is no fault of the layout.
+   */
+  plannedCut?: boolean;
   /** Room under the box that the last line's marks may reach into (a table cell's padding); see textLeading. */
   roomBelow?: number;
   /** The text is known to take one line, so it needs no room between lines (its plan says the same); see textLeading. */
@@ -90,7 +95,7 @@ export function Txt(p: TxtProps) {
     style.textOverflow = 'ellipsis';
   }
   return (
-    <Text {...bid(p.id)} {...(p.cutFrom !== undefined ? { cutFrom: p.cutFrom } : {})} style={{ ...style, ...(p.style ?? {}) } as never}>
+    <Text {...bid(p.id)} {...(p.cutFrom !== undefined ? { cutFrom: p.cutFrom } : {})} {...(p.plannedCut ? { plannedCut: true } : {})} style={{ ...style, ...(p.style ?? {}) } as never}>
       {drawnLetters(p.role, withoutSoftHyphens(p.children ?? ''), p)}
     </Text>
   );

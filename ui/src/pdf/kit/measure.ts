@@ -286,13 +286,27 @@ const breaksNumber = (cps: readonly string[], at: number): boolean =>
   isDigit(cps[at]) && (isDigit(cps[at - 1]) || joinsNumber(cps[at - 2], cps[at - 1], cps[at])
     || closesAreaCode(cps, cps[at - 1] === ' ' ? at - 2 : at - 1));
 
+/** Punctuation that separates the items of a list ("/", ",", "|", "–"): standing alone between spaces, it ends the line of the item before it. */
+const SEPARATOR_CHARS = '[\\p{Pd}\\p{Po}\\p{Pe}\\p{Pf}|]';
+const LIST_SEPARATOR = new RegExp(`^${SEPARATOR_CHARS}+ *$`, 'u');
+/** A separator standing alone at the end of a piece ("2345 /"), and anywhere in a text. */
+const ENDS_IN_LONE_SEPARATOR = new RegExp(` +${SEPARATOR_CHARS}+$`, 'u');
+const HAS_LONE_SEPARATOR = new RegExp(` ${SEPARATOR_CHARS}+(?: |$)`, 'u');
+
+/** Whether the text from `at` to its next space (or its end) is a list separator standing alone (" / ", " , "). */
+function startsLoneSeparator(text: string, at: number): boolean {
+  const end = text.indexOf(' ', at);
+  return LIST_SEPARATOR.test(text.slice(at, end < 0 ? text.length : end));
+}
+
 /**
  * The pieces a text breaks into chunks at: each ends just after one of "@", ".", "/", "-" and
  * "_" or after a space (with the spaces that follow), but not at a space or a hyphen between two
- * digits (of any script: "+९१ ९८४५० १२३४५" is one number as "+91 98450 12345" is) nor at the space
+ * digits (of any script: "+९१ ९८४५० १२३४५" is one number as "+91 98450 12345" is), nor at the space
  * after an area code in brackets, so that a phone number's groups ("+91 94470 00001",
- * "1800-425-1234", "(080) 2661-2345") stay together while there is room for them. Spaces after a
- * piece belong to it.
+ * "1800-425-1234", "(080) 2661-2345") stay together while there is room for them, nor at a space
+ * before a separator standing alone, which stays with what it follows ("2345 / " | "1800").
+ * Spaces after a piece belong to it.
  */
 function chunkPieces(text: string): string[] {
   const pieces: string[] = [];
@@ -303,7 +317,8 @@ function chunkPieces(text: string): string[] {
     const ch = text[i];
     const next = text[i + 1];
     const breakAfter = (ch === ' ' || SEPARATORS.includes(ch)) && next !== undefined && next !== ' '
-      && !joinsNumber(before, ch, next) && !(ch === ' ' && isDigit(next) && closesAreaCode(text, beforeAt));
+      && !joinsNumber(before, ch, next) && !(ch === ' ' && isDigit(next) && closesAreaCode(text, beforeAt))
+      && !(ch === ' ' && startsLoneSeparator(text, i + 1));
     if (breakAfter) {
       pieces.push(text.slice(from, i + 1));
       from = i + 1;
@@ -317,40 +332,57 @@ function chunkPieces(text: string): string[] {
   return pieces;
 }
 
+/** Whether a text has a separator standing alone (" / "), which a number may leave to the next line where it fits only without it. */
+export const hasLoneSeparator = (text: string): boolean => HAS_LONE_SEPARATOR.test(text);
+
+/** A piece as measured: without the spaces after it, and without a separator standing alone after it unless `separators`. */
+const pieceMeasured = (piece: string, separators: boolean): string => {
+  const kept = withoutTrailingSpaces(piece);
+  return separators ? kept : kept.replace(ENDS_IN_LONE_SEPARATOR, '');
+};
+
 /**
  * The width of a contact text's widest piece (a number with all its groups, a word with the
- * punctuation after it): at that width or wider, its chunks split none of them.
+ * punctuation after it, each with a separator standing alone after it unless not `separators`):
+ * at that width or wider, its chunks split none of them.
  */
-export function widestPiece(text: string, role: RoleRef, o: TextOverrides = {}): number {
+export function widestPiece(text: string, role: RoleRef, o: TextOverrides = {}, separators = true): number {
   let widest = 0;
-  for (const piece of chunkPieces(text)) widest = Math.max(widest, measureRole(role, withoutTrailingSpaces(piece), o));
+  for (const piece of chunkPieces(text)) widest = Math.max(widest, measureRole(role, pieceMeasured(piece, separators), o));
   return widest;
 }
 
 /**
  * Whether a text's chunks (lines) break it only between its pieces (chunkPieces), so that no
- * number or word of it is split between two lines.
+ * number or word of it is split between two lines; with `separatorMayLead`, a separator standing
+ * alone may also start the line after the piece it follows.
  */
-export function keepsPiecesWhole(text: string, chunks: readonly string[]): boolean {
+export function keepsPiecesWhole(text: string, chunks: readonly string[], separatorMayLead = false): boolean {
   const inked = (s: string) => s.replace(/\s+/g, '').length;
   const ends = new Set<number>();
   let at = 0;
-  for (const piece of chunkPieces(text)) ends.add((at += inked(piece)));
+  for (const piece of chunkPieces(text)) {
+    if (separatorMayLead) ends.add(at + inked(pieceMeasured(piece, false)));
+    ends.add((at += inked(piece)));
+  }
   at = 0;
   return chunks.slice(0, -1).every((chunk) => ends.has((at += inked(chunk))));
 }
 
-/** The width of a text's widest number whose groups are joined by spaces or hyphens ("+91 98450 12345"), 0 without one. */
-function widestNumber(text: string, role: RoleRef, o: TextOverrides): number {
+/**
+ * The width of a text's widest number whose groups are joined by spaces or hyphens ("+91 98450 12345"),
+ * with a separator standing alone after it unless not `separators`; 0 without one.
+ */
+function widestNumber(text: string, role: RoleRef, o: TextOverrides, separators: boolean): number {
   let widest = 0;
   for (const piece of chunkPieces(text)) {
-    const kept = withoutTrailingSpaces(piece);
+    const kept = pieceMeasured(piece, separators);
     if (/[ -](?!$)/.test(kept)) widest = Math.max(widest, measureRole(role, kept, o));
   }
   return widest;
 }
 
-/** A piece split after each of its spaces and hyphens: the groups of a number, when the number is wider than a line. */
+/** A piece split after each of its spaces and hyphens: the groups of a number (and a separator after it), when the number is wider than a line. */
 const numberGroups = (piece: string): string[] | null => {
   const parts = piece.match(/[^ -]*(?:- *| +)|[^ -]+$/g) ?? [];
   return parts.length > 1 ? parts : null;
@@ -366,6 +398,11 @@ function groupPieces(text: string, areaCodeAlone: boolean): string[] {
   for (const piece of chunkPieces(text)) {
     let current = '';
     for (const part of numberGroups(piece) ?? [piece]) {
+      // A separator standing alone ends the line of the group before it.
+      if (!current && out.length > 0 && LIST_SEPARATOR.test(part)) {
+        out[out.length - 1] += part;
+        continue;
+      }
       current += part;
       const kept = withoutTrailingSpaces(current);
       const inBrackets = kept.split('(').length > kept.split(')').length;
@@ -460,8 +497,10 @@ export interface ChunkWidths {
  * Breaks a text into chunks that each pass `fits`, by a greedy fill over the
  * measured width: the text's pieces (chunkPieces) join the current chunk while
  * it fits (spaces at a chunk's end are left out); a piece that does not fit
- * closes the chunk; one that does not fit on its own is split at its spaces,
- * and a part still too wide is cut at its longest fitting prefix of whole
+ * closes the chunk; one that does not fit on its own is split at its spaces
+ * (so a number that fits a line only without the separator after it stays
+ * whole, the separator starting the next line), and a part still too wide is
+ * cut at its longest fitting prefix of whole
  * graphemes (found by doubling, then binary search), the remainder starting
  * the next chunk. The number of measurements grows with the number of chunks,
  * not with the square of the text's length; with `widths`, a remainder is
@@ -699,10 +738,14 @@ function groupedFit(text: string, role: RoleRef, width: number, from: number, fl
  * when none does (the number is then split between its groups at the size the text has).
  */
 function sizeKeepingNumbersWhole(text: string, role: RoleRef, width: number, size: number, floor: number, o: TextOverrides): number {
-  const fitsAt = (at: number) => widestNumber(text, role, { ...o, size: at }) <= width + 0.000001;
-  if (fitsAt(size)) return size;
-  for (let at = hundredths(size - 0.25); at >= floor; at = hundredths(at - 0.25)) if (fitsAt(at)) return at;
-  return floor < size && fitsAt(floor) ? floor : size;
+  // With the separator after each number on its line where a size allows it, else with the numbers alone.
+  for (const separators of hasLoneSeparator(text) ? [true, false] : [true]) {
+    const fitsAt = (at: number) => widestNumber(text, role, { ...o, size: at }, separators) <= width + 0.000001;
+    if (fitsAt(size)) return size;
+    for (let at = hundredths(size - 0.25); at >= floor; at = hundredths(at - 0.25)) if (fitsAt(at)) return at;
+    if (floor < size && fitsAt(floor)) return floor;
+  }
+  return size;
 }
 
 /**

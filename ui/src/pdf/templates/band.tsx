@@ -534,6 +534,7 @@ function makeLayout(v: BandVariant) {
 // Between its text top and the footer the strip has room for a few lines: the phone takes those it
 // needs, the e-mail and the address two each, shrinking to the legible floor and broken only at a
 // space or after punctuation; beyond them each is cut with "…", as the From block prints it whole.
+// The e-mail's and the address's cut is planned; the phone's, which costs it a number, is not.
 const STRIP = { ruleFromBottom: 86.7, rule: 2.25, textFromBottom: 71.05, icon: 19.2, gap: 6, shares: { phone: 0.24, email: 0.37, location: 0.39 }, addressLines: 2, emailLines: 2 };
 const SLATE_FOOTER_BOTTOM = 22;
 
@@ -595,9 +596,9 @@ function slateStrip(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
           <ContactIcon kind={c.kind} size={STRIP.icon} color={SLATE.accent} ring={1} style={lines > 2 ? { marginTop: (2 * leading - STRIP.icon) / 2 } : undefined} />
           <View style={{ width: textW, marginLeft: STRIP.gap }}>
             {!address
-              ? <ChunkedText role="contact" color={SLATE.text} width={textW} maxLines={drawn.most} cut text={c.text} />
+              ? <ChunkedText role="contact" color={SLATE.text} width={textW} maxLines={drawn.most} cut plannedCut={c.kind === 'email'} text={c.text} />
               : address.cut
-                ? <Txt role="contact" color={SLATE.text} width={textW} size={address.size} maxLines={STRIP.addressLines} cutFrom={c.text}>{c.text}</Txt>
+                ? <Txt role="contact" color={SLATE.text} width={textW} size={address.size} maxLines={STRIP.addressLines} cutFrom={c.text} plannedCut>{c.text}</Txt>
                 : <WrappedText role="contact" color={SLATE.text} width={textW} maxLines={STRIP.addressLines} text={c.text} />}
           </View>
         </View>

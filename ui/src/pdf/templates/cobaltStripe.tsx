@@ -11,7 +11,7 @@ import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { roomAboveDrawn, roomForDrawn } from '../kit/roomUnder';
 import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt, WrappedText } from '../kit/components';
-import { type Cell, chunkedFit, chunkRoleUpTo, fitTextSize, measureRole, widestPiece, wrappedFit } from '../kit/measure';
+import { type Cell, chunkedFit, chunkRoleUpTo, fitTextSize, hasLoneSeparator, measureRole, widestPiece, wrappedFit } from '../kit/measure';
 import { roleMinSize } from '../model/typography';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
@@ -207,19 +207,25 @@ function shareEvenly(natural: readonly number[], total: number): number[] {
  * their groups to leave the address its room.
  */
 function shareWithAddress(list: ReadonlyArray<{ kind: ContactKind; text: string }>, natural: readonly number[], room: number, at: number): number[] {
-  const share = (wholeNumbers: boolean) => {
-    const widths = list.map((c, i) => (i === at ? 0
-      : twoLineWidth(c.text, natural[i], wholeNumbers && c.kind === 'phone' ? widestPiece(c.text, 'contact', { size: roleMinSize('contact') }) : 0)));
+  /** The widths with the phone at least `phoneLeast` wide. */
+  const share = (phoneLeast: number) => {
+    const widths = list.map((c, i) => (i === at ? 0 : twoLineWidth(c.text, natural[i], c.kind === 'phone' ? phoneLeast : 0)));
     widths[at] = Math.max(0, Math.min(natural[at], room - widths.reduce((s, w) => s + w, 0)));
     const others = list.map((_, i) => i).filter((i) => i !== at);
     const back = shareEvenly(others.map((i) => natural[i] - widths[i]), room - widths.reduce((s, w) => s + w, 0));
     others.forEach((i, k) => { widths[i] += back[k]; });
     return widths;
   };
-  const whole = share(true);
-  if (contactTextLines(list[at], whole[at]) <= ADDRESS_LINES) return whole;
-  const split = share(false);
-  return contactTextLines(list[at], split[at]) <= ADDRESS_LINES ? split : whole;
+  // Each number with the separator after it (" / ") on its line, else with the separator starting the next line.
+  const phone = list.find((c) => c.kind === 'phone')?.text ?? '';
+  let whole: number[] | null = null;
+  for (const separators of hasLoneSeparator(phone) ? [true, false] : [true]) {
+    const widths = share(widestPiece(phone, 'contact', { size: roleMinSize('contact') }, separators));
+    if (contactTextLines(list[at], widths[at]) <= ADDRESS_LINES) return widths;
+    whole ??= widths;
+  }
+  const split = share(0);
+  return contactTextLines(list[at], split[at]) <= ADDRESS_LINES ? split : whole!;
 }
 
 /**

@@ -4,7 +4,7 @@
 // they can spare: first what they leave unused beside their lines, else what
 // they can give while their texts still fit, uncut and in no more lines than
 // the row's tallest.
-import { keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, widestPiece } from '../kit/measure';
+import { hasLoneSeparator, keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, widestPiece } from '../kit/measure';
 import { roleMinSize, type RoleRef } from '../model/typography';
 import type { ContactKind } from './contactIcon';
 
@@ -27,8 +27,11 @@ const SLACK = 0.01;
 
 const sameDrawing = (a: DrawnContact, b: DrawnContact): boolean => JSON.stringify(a) === JSON.stringify(b);
 
-/** The phone keeps every number (and word) of it whole on a line, uncut. */
-const isWhole = (text: string, d: DrawnContact): boolean => !d.cut && keepsPiecesWhole(text, d.lines);
+/**
+ * The phone keeps every number (and word) of it whole on a line, uncut, each with the separator
+ * after it (" / ") unless `separatorMayLead`.
+ */
+const isWhole = (text: string, d: DrawnContact, separatorMayLead = false): boolean => !d.cut && keepsPiecesWhole(text, d.lines, separatorMayLead);
 
 /**
  * The width a column leaves unused: what is left beside its widest line, when its text is drawn
@@ -43,16 +46,16 @@ function unusedWidth(width: number, now: DrawnContact, role: RoleRef, drawnAt: (
 }
 
 /**
- * The least width, wider than `from`, at which the phone is drawn with every number whole: the
- * width of its widest number at the legible floor (to which a number with groups shrinks), else
- * at the role's least size (below which a number without groups is not shrunk); none when
- * neither keeps it whole.
+ * The least width, wider than `from`, at which the phone is drawn with every number whole (with
+ * the separator after it, unless `separatorMayLead`): the width of its widest number at the
+ * legible floor (to which a number with groups shrinks), else at the role's least size (below
+ * which a number without groups is not shrunk); none when neither keeps it whole.
  */
-function wholeWidth(text: string, role: RoleRef, from: number, drawnAt: (w: number) => DrawnContact): number | null {
+function wholeWidth(text: string, role: RoleRef, from: number, drawnAt: (w: number) => DrawnContact, separatorMayLead = false): number | null {
   const sizes = [...new Set([LEGIBLE_FLOOR, roleMinSize(role)])].sort((a, b) => a - b);
   for (const size of sizes) {
-    const width = widestPiece(text, role, { size }) + SLACK;
-    if (width > from && isWhole(text, drawnAt(width))) return width;
+    const width = widestPiece(text, role, { size }, !separatorMayLead) + SLACK;
+    if (width > from && isWhole(text, drawnAt(width), separatorMayLead)) return width;
   }
   return null;
 }
@@ -100,7 +103,8 @@ function fittingGive(width: number, most: number, lines: number, drawnAt: (w: nu
 
 /**
  * The text widths of a row of contacts with the phone's widened, where that keeps each of its
- * numbers whole on a line, to the width of its widest number; a phone whose numbers each fit its
+ * numbers whole on a line (each with the separator after it, " / ", else that starting the next
+ * line), to the width of its widest number; a phone whose numbers each fit its
  * line but not all its lines (so broken between their groups, or cut with "…") to the least width
  * that keeps them whole in its lines; and a phone cut, failing that, to the least width that
  * prints it uncut (broken between the groups of its numbers). The width comes first from what
@@ -138,8 +142,11 @@ export function widenPhoneForWholeNumbers(
     }
     return row;
   };
-  const targets = [() => wholeWidth(phone, role, widths[p], phoneAt)];
-  if (phoneNow.cut || widestPiece(phone, role, { size: phoneNow.size }) <= widths[p] + SLACK) {
+  // Each number with the separator after it on its line, else (where no claim gets that and the
+  // phone does not have it yet) with the separator starting the next.
+  const leads = hasLoneSeparator(phone) && !isWhole(phone, phoneNow, true) ? [false, true] : [false];
+  const targets = leads.map((mayLead) => () => wholeWidth(phone, role, widths[p], phoneAt, mayLead));
+  if (phoneNow.cut || widestPiece(phone, role, { size: phoneNow.size }, false) <= widths[p] + SLACK) {
     // No wider than the neighbours could ever make it: a cut one gives only what it leaves unused,
     // another no more than leaves it the width of its text at the legible floor over the row's
     // tallest text's lines; nor than the phone on one line at its role's size, where nothing is broken.
@@ -151,7 +158,7 @@ export function widenPhoneForWholeNumbers(
         : Math.max(unused[i], widths[i] - measureRole(role, contacts[i].text, { size: floor }) / tallest)), 0);
       return Math.min(widths[p] + gives, measureRole(role, phone) + SLACK);
     })();
-    targets.push(() => leastWidth(widths[p], widest(), phoneAt, (d) => isWhole(phone, d)));
+    for (const mayLead of leads) targets.push(() => leastWidth(widths[p], widest(), phoneAt, (d) => isWhole(phone, d, mayLead)));
     if (phoneNow.cut) targets.push(() => leastWidth(widths[p], widest(), phoneAt, (d) => !d.cut));
   }
   /** The widths with the phone's at `target`, when its neighbours can give the room. */

@@ -409,13 +409,13 @@ const bandRoomLines = (): number =>
  * broken at a space or after punctuation and cut with "…" beyond its lines (the supplier block
  * prints both whole). Each with the lines it keeps to.
  */
-function crimsonBandLines(model: InvoiceDocModel, width: number): Array<{ text: string; lines: number }> {
+function crimsonBandLines(model: InvoiceDocModel, width: number): Array<{ text: string; lines: number; phone: boolean }> {
   const text = crimsonBandText(model);
   if (!text) return [];
-  if (fittedLine(text, 'small', width, undefined, {}, true).size >= LEGIBLE_FLOOR) return [{ text, lines: 1 }];
-  const texts = [model.supplier.email, model.supplier.phone].filter(Boolean);
+  if (fittedLine(text, 'small', width, undefined, {}, true).size >= LEGIBLE_FLOOR) return [{ text, lines: 1, phone: false }];
+  const texts = [{ text: model.supplier.email, phone: false }, { text: model.supplier.phone, phone: true }].filter((t) => t.text);
   const room = bandRoomLines();
-  return texts.map((t, i) => ({ text: t, lines: i < texts.length - 1 ? 1 : Math.max(1, room - i) }));
+  return texts.map((t, i) => ({ ...t, lines: i < texts.length - 1 ? 1 : Math.max(1, room - i) }));
 }
 
 const sides = (top: number, right: number, bottom: number, left: number): Sides => ({ top, right, bottom, left });
@@ -441,7 +441,7 @@ export const crimsonGridTemplate: TemplateRecord = {
               x: (pw - w) / 2, y: top + CRIMSON_BAND.textTop, width: w, height: 14 * drawn,
               content: lines.length === 1 && lines[0].lines === 1
                 ? <FitText role="small" color={CRIMSON_BAND.color} align="center" width={w} whole text={lines[0].text} />
-                : <View>{lines.map((l, i) => <ChunkedText key={i} role="small" color={CRIMSON_BAND.color} align="center" width={w} maxLines={l.lines} cut text={l.text} />)}</View>,
+                : <View>{lines.map((l, i) => <ChunkedText key={i} role="small" color={CRIMSON_BAND.color} align="center" width={w} maxLines={l.lines} cut plannedCut={!l.phone} text={l.text} />)}</View>,
             }]
           : []),
       ];

@@ -328,6 +328,8 @@ interface BandLine {
   /** Lines it may take; a text whose longest word does not fit the column is shrunk onto one line instead. */
   maxLines: number;
   shrink: boolean;
+  /** It takes more lines than the band leaves it, and is cut with "…" after those. */
+  cut: boolean;
 }
 
 /**
@@ -343,8 +345,9 @@ export function bandNameLines(model: InvoiceDocModel, frame: PageFrame, width: n
     const role = i === 0 ? 'bandName' : 'band';
     // A word wider than the column (a name written without spaces too) is shrunk onto one line.
     const shrink = Math.max(...text.split(' ').map((w) => measureRole(role, w))) > width;
-    const maxLines = Math.min(left, shrink ? 1 : lineCount(text, role, width));
-    out.push({ text, role, maxLines, shrink });
+    const needs = shrink ? 1 : lineCount(text, role, width);
+    const maxLines = Math.min(left, needs);
+    out.push({ text, role, maxLines, shrink, cut: needs > maxLines });
     left -= maxLines;
   });
   return out;
@@ -359,7 +362,7 @@ function marbleBands(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
   const lines = bandNameLines(model, frame, nameW);
   const contactX = Math.max(BAND_CONTACT_X, BAND_NAME_X + nameW + 12);
   const contactW = Math.max(40, pw - BAND_NAME_X - contactX);
-  const contacts = [model.supplier.phone, model.supplier.email].filter(Boolean);
+  const contacts = [{ text: model.supplier.phone, phone: true }, { text: model.supplier.email, phone: false }].filter((c) => c.text);
   const items: DecorItem[] = [
     { x: 0, y: 0, width: pw, height: TOP_BAND, content: <MarbleBand width={pw} height={TOP_BAND} id="marbleTop" /> },
     { x: 0, y: top, width: pw, height: BOTTOM_BAND, content: <MarbleBand width={pw} height={BOTTOM_BAND} id="marbleBottom" /> },
@@ -369,8 +372,8 @@ function marbleBands(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
       content: (
         <View>
           {lines.map((l, i) => (l.shrink
-            ? <FitText key={i} role={l.role} width={nameW} text={l.text} />
-            : <Txt key={i} role={l.role} width={nameW} maxLines={l.maxLines}>{l.text}</Txt>))}
+            ? <FitText key={i} role={l.role} width={nameW} text={l.text} plannedCut />
+            : <Txt key={i} role={l.role} width={nameW} maxLines={l.maxLines} plannedCut={l.cut}>{l.text}</Txt>))}
         </View>
       ),
     },
@@ -380,8 +383,8 @@ function marbleBands(frame: PageFrame, model: InvoiceDocModel): DecorItem[] {
       x: contactX, y: top + BAND_TEXT_TOP + 2, width: contactW, height: 2 * 11,
       content: (
         <View>
-          {/* Each on one line, shrunk, else cut with "…" at a space or after punctuation: the supplier block prints both whole. */}
-          {contacts.map((c, i) => <ChunkedText key={i} role="band" width={contactW} maxLines={1} cut text={c} />)}
+          {/* Each on one line, shrunk, else cut with "…" at a space or after punctuation: the supplier block prints both whole (a phone cut costs it a number: not planned). */}
+          {contacts.map((c, i) => <ChunkedText key={i} role="band" width={contactW} maxLines={1} cut plannedCut={!c.phone} text={c.text} />)}
         </View>
       ),
     });
