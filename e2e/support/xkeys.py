@@ -7,6 +7,8 @@ Usage: xkeys.py STEP...   with STEP one of
   tap:KEY            press and release KEY
   click:X:Y          move the pointer to X,Y on the screen and click the first button
   move:X:Y           move the pointer to X,Y
+  focus:root         give the keyboard to the root window, as when another program has it
+  focus:pointer      give the keyboard back to the window under the pointer
   sleep:SECONDS
   until:COMMAND      run the shell command every 0.1 s until it succeeds (fails after 90 s)
 KEY is an X key name (Return, Escape, space, Tab, ...). A key left down is released on exit.
@@ -32,6 +34,9 @@ x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x11.XAutoRepeatOn.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
@@ -79,6 +84,12 @@ def main(steps):
                         xtst.XTestFakeButtonEvent(display, 1, down, 0)
                         x11.XSync(display, 0)
                         time.sleep(0.05)
+            elif kind == "focus":
+                pointer_root, revert_to_pointer_root = 1, 1
+                window = x11.XDefaultRootWindow(display) if args[0] == "root" else pointer_root
+                x11.XSetInputFocus(display, window, revert_to_pointer_root, 0)
+                x11.XSync(display, 0)
+                time.sleep(0.2)
             elif kind == "sleep":
                 time.sleep(float(args[0]))
             elif kind == "until":

@@ -5,24 +5,14 @@ namespace tovrin {
 HeldKeys::Verdict HeldKeys::judge(const KeyEvent& event) {
     if (event.code >= keys_.size()) return {};  // no keyboard sends such a code: nothing to judge
     Key& key = keys_[event.code];
-    if (key.seen && event.time != 0 && event.time == key.time && event.press == key.press) {
-        // Delivered again: where it went the first time, as it was judged then; elsewhere (a
-        // dialog opened meanwhile), it answers nothing, and a press is held from then on.
-        if (event.window == key.to) return {key.passed};
-        if (event.press && key.down) key.held = true;
+    const bool pressed_here = key.down && !key.held && key.window == event.window;
+    if (event.press && event.again) {
+        // Where it was pressed, as the first time (also once released: the page answers late);
+        // anywhere else it answers nothing, and the key is held from then on.
+        if (event.window == key.last && (pressed_here || !key.down)) return {};
+        if (key.down) key.held = true;
         return {false};
     }
-    const Verdict verdict = decide(key, event);
-    key.seen = true;
-    key.press = event.press;
-    key.time = event.time;
-    key.to = event.window;
-    key.passed = verdict.pass;
-    return verdict;
-}
-
-HeldKeys::Verdict HeldKeys::decide(Key& key, const KeyEvent& event) {
-    const bool pressed_here = key.down && !key.held && key.window == event.window;
     if (!event.press) {
         Verdict verdict{!event.dialog || pressed_here};
         if (key.down && key.page && key.window != event.window) verdict.release_to = key.window;
@@ -33,7 +23,7 @@ HeldKeys::Verdict HeldKeys::decide(Key& key, const KeyEvent& event) {
     if (!event.repeat) {
         key.down = true;
         key.held = false;
-        key.window = event.window;
+        key.window = key.last = event.window;
         key.page = !event.dialog;
         return {};
     }

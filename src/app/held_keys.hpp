@@ -13,9 +13,9 @@
 // key it never had, and the window that saw the key pressed is handed its release wherever it
 // went, so that its page never thinks the key is still down (it would take the next press for a
 // repeat).
-// Each event is judged where it is delivered, when it is delivered: an event read while the page
-// had the keyboard but handed on after a dialog opened (the page gives back a key it did not use)
-// is the dialog's, and is judged there.
+// Each event is judged where it is delivered, when it is delivered: a press the page had, handed
+// back after a dialog opened (the page gives back the keys it does not use), is the dialog's then,
+// and answers nothing there: it was pressed before the dialog opened.
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -33,9 +33,9 @@ public:
         unsigned code = 0;        // the key's hardware code
         bool press = true;        // false: the key's release
         bool repeat = false;      // a press the keyboard's auto-repeat made while the key was down
+        bool again = false;       // a press delivered a second time (handed back by the page, by an input method)
         Window window = 0;        // the top-level window the event is delivered to
         bool dialog = false;      // that window is not an ordinary window (the main window, the developer tools)
-        std::uint32_t time = 0;   // the keyboard's time of the event (0: not known)
     };
 
     struct Verdict {
@@ -43,8 +43,7 @@ public:
         Window release_to = 0;    // not 0: this window saw the key pressed and is to be handed its release
     };
 
-    // Every key event of the program's windows passes through here as it is delivered. The same
-    // event delivered again (same key, kind and time) is judged where it goes now.
+    // Every key event of the program's windows passes through here, in order, as it is delivered.
     Verdict judge(const KeyEvent& event);
 
     struct Release {
@@ -62,14 +61,8 @@ private:
         bool held = false;        // its repeats reached a window it was not pressed in
         Window window = 0;        // where it was pressed afresh
         bool page = false;        // that window is an ordinary one, whose page must see the release
-        // The last event judged, to know it when it is delivered again.
-        bool seen = false;
-        bool press = false;
-        std::uint32_t time = 0;
-        Window to = 0;
-        bool passed = false;
+        Window last = 0;          // where it was last pressed afresh, kept past its release
     };
-    Verdict decide(Key& key, const KeyEvent& event);
     std::array<Key, kKeys> keys_{};
 };
 

@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "app/held_keys.hpp"
 #include "shell/gtk_shell.hpp"
@@ -91,16 +92,17 @@ GdkFilterReturn note_key_event(GdkXEvent* native, GdkEvent*, gpointer data) {
     return GDK_FILTER_CONTINUE;
 }
 
-// Whether the auto-repeat made this press, as noted when it was read. An event not found there
-// (the same event handed on a second time) is no repeat: the rule knows it as the same event.
-bool read_as_repeat(HeldKeysFilter* filter, const GdkEventKey* event, bool press) {
+// The event as it was read from the server, taken from the notes (with those before it, which the
+// toolkit never delivered); none: it was delivered before (the page hands back the keys it does
+// not use) or made in the program.
+std::optional<KeyRead> take_read(HeldKeysFilter* filter, const GdkEventKey* event, bool press) {
     for (auto it = filter->read.begin(); it != filter->read.end(); ++it) {
         if (it->code != event->hardware_keycode || it->press != press || it->time != event->time) continue;
-        const bool repeat = it->repeat;
+        const KeyRead read = *it;
         filter->read.erase(filter->read.begin(), it + 1);
-        return repeat;
+        return read;
     }
-    return false;
+    return std::nullopt;
 }
 
 // Dialogs and the menus and pop-ups over them; not an ordinary top-level window (the main window,
@@ -150,12 +152,12 @@ gint judge_key_event(GtkWidget* to, GdkEventKey* event, gpointer data) {
     HeldKeys::KeyEvent key;
     key.code = event->hardware_keycode;
     key.press = event->type == GDK_KEY_PRESS;
-    key.repeat = key.press && read_as_repeat(filter, event, true);
-    if (!key.press) read_as_repeat(filter, event, false);
+    const std::optional<KeyRead> read = take_read(filter, event, key.press);
+    key.repeat = read && read->repeat;
+    key.again = key.press && !read;
     // The server's id: handed out in sequence, where a closed window's memory is reused at once.
     key.window = GDK_WINDOW_XID(window);
     key.dialog = is_dialog(toplevel);
-    key.time = event->time;
     const HeldKeys::Verdict verdict = filter->keys.judge(key);
     if (verdict.release_to != 0) hand_release(filter, verdict.release_to, key.code, event);
     return verdict.pass ? FALSE : TRUE;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,11 +17,10 @@ using Window = HeldKeys::Window;
 constexpr Window kMain = 1, kSave = 2, kQuestion = 3, kMessage = 4, kNext = 5, kTools = 6;
 constexpr unsigned kReturn = 36, kEscape = 9, kSpace = 65, kBackspace = 22;
 
-// One event in order: a press, a repeat or a release delivered to a window; the last event of
-// the key delivered once more (the page hands back a key it did not use); or the keyboard coming
-// back to the program with `code` still held (0: none).
+// One event in order: a press, a repeat, a press delivered again (the page hands back a key it did
+// not use) or a release delivered to a window; or the keyboard coming back to the program.
 struct Step {
-    enum Kind { Press, Repeat, Release, Again, Back } kind;
+    enum Kind { Press, Repeat, Again, Release, Back } kind;
     unsigned code;
     Window window;
     bool passes;
@@ -101,10 +99,13 @@ TEST(HeldKeys, AKeyBelongsToTheWindowItWasPressedIn) {
         {"a fresh Escape the page did not use, handed on after a dialog opened, answers nothing there",
          {press(kEscape, kMain, true), again(kEscape, kMessage, false), again(kEscape, kMessage, false),
           repeat(kEscape, kMessage, false), release(kEscape, kMessage, false, kMain)}},
-        {"handed on while the window still has the keyboard: as the first time",
-         {press(kEscape, kMain, true), again(kEscape, kMain, true), repeat(kBackspace, kMain, false),
-          again(kBackspace, kMain, false), press(kBackspace, kSave, true), again(kBackspace, kSave, true),
-          release(kBackspace, kSave, true), again(kBackspace, kSave, true)}},
+        {"handed back while the window still has the keyboard: as the first time, also after the release",
+         {press(kEscape, kMain, true), again(kEscape, kMain, true), release(kEscape, kMain, true),
+          again(kEscape, kMain, true), repeat(kBackspace, kMain, false), again(kBackspace, kMain, false),
+          press(kBackspace, kSave, true), again(kBackspace, kSave, true)}},
+        {"tapped on the page, handed back after the dialog it opened took the keyboard",
+         {press(kEscape, kMain, true), release(kEscape, kMain, true), again(kEscape, kMessage, false),
+          press(kEscape, kMessage, true)}},
         {"released in another program: forgotten when the keyboard comes back, the page handed the release",
          {press(kReturn, kMain, true), press(kEscape, kSave, true), back(0, kReturn, kMain), back(0),
           press(kEscape, kSave, true), repeat(kEscape, kSave, true), release(kReturn, kSave, false)}},
@@ -115,8 +116,6 @@ TEST(HeldKeys, AKeyBelongsToTheWindowItWasPressedIn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HeldKeys keys;
-        std::uint32_t time = 100;
-        std::vector<HeldKeys::KeyEvent> last(HeldKeys::kKeys + 100);
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& s = c.steps[i];
             if (s.kind == Step::Back) {
@@ -129,13 +128,8 @@ TEST(HeldKeys, AKeyBelongsToTheWindowItWasPressedIn) {
                 EXPECT_EQ(got, want) << "step " << i;
                 continue;
             }
-            HeldKeys::KeyEvent event{s.code, s.kind != Step::Release, s.kind == Step::Repeat, s.window, s.window != kMain && s.window != kTools, ++time};
-            if (s.kind == Step::Again) {
-                event = last[s.code];
-                event.window = s.window;
-                event.dialog = s.window != kMain && s.window != kTools;
-            }
-            last[s.code] = event;
+            const HeldKeys::KeyEvent event{s.code, s.kind != Step::Release, s.kind == Step::Repeat, s.kind == Step::Again,
+                                           s.window, s.window != kMain && s.window != kTools};
             const HeldKeys::Verdict verdict = keys.judge(event);
             EXPECT_EQ(verdict.pass, s.passes) << "step " << i;
             EXPECT_EQ(verdict.release_to, s.release_to) << "step " << i;
