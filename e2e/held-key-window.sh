@@ -208,25 +208,23 @@ const issue = await until(() => { const b = named("button", "Issue & export"); r
 if (!issue) return "the draft cannot be issued";
 const busy = (ms) => { const end = performance.now() + ms; while (performance.now() < end); };
 const pageFetch = window.fetch;
-let answered = 0;
 window.fetch = function (url, init) {
-  if (String(url).includes(encodeURIComponent("plugin:dialog|message"))) {
-    const answer = pageFetch.call(this, url, init);
-    answer.then(() => { if (++answered === 2) setTimeout(notesNext, 500); });
-    return answer;
-  }
   if (!String(url).includes(encodeURIComponent("plugin:dialog|save"))) return pageFetch.call(this, url, init);
   busy(1000);
   const answer = pageFetch.call(this, url, init);
   busy(1500);
   return answer;
 };
-// After the two questions of "Discard draft": the notes take the keyboard, and once Return held
-// there has typed ten blank lines, "Issue & export" is clicked.
+// F8 gives the notes the keyboard; once Return held there has typed ten blank lines, "Issue &
+// export" is clicked.
 const notes = document.getElementById("notes");
 let repeats = 0;
 notes.addEventListener("keydown", (e) => { if (e.key === "Enter" && e.repeat && ++repeats === 10) issue.click(); });
-const notesNext = () => { notes.focus({ preventScroll: true }); console.log("held-key: notes focused"); };
+window.addEventListener("keydown", (e) => {
+  if (e.key !== "F8") return;
+  notes.focus({ preventScroll: true });
+  console.log("held-key: notes focused");
+}, true);
 const discard = await until(() => named("button", "Discard draft"));
 if (!discard) return "no Discard draft button";
 discard.focus();
@@ -250,6 +248,7 @@ fi
 
 # --- 4. Return held in the notes while "Issue & export" is clicked (by the page, at the tenth
 # blank line: the notes are far below the button).
+keys "move:$center" tap:F8
 logged "notes focused" || failed "the notes did not take the keyboard"
 keys "move:$center" down:Return "until:$DIALOG_SHOWN" sleep:2.5 up:Return sleep:1
 if sh "$ROOT/dialog-shown" && [ "$(written pdf)" -eq 0 ]; then
@@ -264,7 +263,7 @@ stop_app
 # --- 5. Core key events: 'a' released while another program has the keyboard is not down.
 find "$ROOT/home" -name '*.zip' -not -path '*/.config/*' -not -path '*/.local/*' -exec mv {} "$ROOT/kept/" \;
 start_app "$SCRIPT" "enabled 1" GDK_CORE_DEVICE_EVENTS=1
-keys "move:$center" down:a sleep:0.2 focus:root up:a focus:pointer "click:$((wx + bx)):$((wy + by))" "until:$DIALOG_SHOWN" \
+keys "move:$center" down:a sleep:0.2 focus:other up:a focus:pointer "click:$((wx + bx)):$((wy + by))" "until:$DIALOG_SHOWN" \
   "move:$center" sleep:0.5 tap:z tap:a tap:b sleep:0.3 tap:Return "until:$NO_DIALOG"
 for _ in $(seq 300); do [ "$(backups)" -ge 1 ] && break; sleep 0.1; done
 saved="$(find "$ROOT/home" -name '*.zip' -not -path '*/.config/*' -not -path '*/.local/*' -printf '%f ')"
