@@ -219,7 +219,7 @@ window.fetch = function (url, init) {
 // export" is clicked.
 const notes = document.getElementById("notes");
 let repeats = 0;
-notes.addEventListener("keydown", (e) => { if (e.key === "Enter" && e.repeat && ++repeats === 10) issue.click(); });
+notes.addEventListener("keydown", (e) => { if (e.key === "Enter" && e.repeat && ++repeats === 10) named("button", "Issue & export").click(); });
 window.addEventListener("keydown", (e) => {
   if (e.key !== "F8") return;
   notes.focus({ preventScroll: true });
@@ -254,7 +254,7 @@ keys "move:$center" down:Return "until:$DIALOG_SHOWN" sleep:2.5 up:Return sleep:
 if sh "$ROOT/dialog-shown" && [ "$(written pdf)" -eq 0 ]; then
   pass "Return held in the notes while \"Issue & export\" is clicked answers nothing in its save dialog"
 else
-  cp "$ROOT/app.out" /tmp/i83-app.out; failed "Return held in the notes into the save dialog: dialog shown $(sh "$ROOT/dialog-shown" && echo yes || echo no), $(written pdf) PDF(s) written"
+  failed "Return held in the notes into the save dialog: dialog shown $(sh "$ROOT/dialog-shown" && echo yes || echo no), $(written pdf) PDF(s) written"
 fi
 keys "move:$center" tap:Escape "until:$NO_DIALOG" sleep:1
 [ "$(written pdf)" -eq 0 ] || failed "Escape in the save dialog: $(written pdf) PDF(s) written"

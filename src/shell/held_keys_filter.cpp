@@ -188,7 +188,8 @@ void keep_held_keys_to_one_press() {
         auto* filter = new HeldKeysFilter{display, opcode, {}, keys_down_now(display), {}};
         gdk_window_add_filter(nullptr, note_key_event, filter);
         // The toolkit hands every key event here, also one the page gives back, after it has
-        // chosen the window: this is the one place that sees each where it goes.
+        // chosen the window: this is the one place that sees each where it goes. (GTK 3 keeps
+        // key snoopers working, though it no longer recommends them.)
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         gtk_key_snooper_install(judge_key_event, filter);
         G_GNUC_END_IGNORE_DEPRECATIONS
