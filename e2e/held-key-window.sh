@@ -225,9 +225,17 @@ window.addEventListener("keydown", (e) => {
   notes.focus({ preventScroll: true });
   console.log("held-key: notes focused");
 }, true);
-const discard = await until(() => named("button", "Discard draft"));
-if (!discard) return "no Discard draft button";
-discard.focus();
+// "Discard draft" takes the keyboard once the closed list of drafts has given it back to its opener.
+const settled = async () => {
+  for (let i = 0; i < 100; i++) {
+    const discard = named("button", "Discard draft");
+    if (discard && document.activeElement !== discard) discard.focus();
+    await sleep(1000);
+    if (discard && document.activeElement === discard && !document.querySelector(".cds--modal.is-visible")) return true;
+  }
+  return false;
+};
+if (!(await settled())) return "Discard draft did not keep the keyboard";
 console.log("held-key: editor ready");
 return "done";'
 start_app "$EDITOR_SCRIPT" "editor ready"
