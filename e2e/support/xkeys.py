@@ -7,6 +7,8 @@ Usage: xkeys.py STEP...   with STEP one of
   tap:KEY            press and release KEY
   click:X:Y          move the pointer to X,Y on the screen and click the first button
   move:X:Y           move the pointer to X,Y
+  focus:other        give the keyboard to a small window of this program's own, as another program takes it
+  focus:pointer      give the keyboard back to the window under the pointer
   sleep:SECONDS
   until:COMMAND      run the shell command every 0.1 s until it succeeds (fails after 90 s)
 KEY is an X key name (Return, Escape, space, Tab, ...). A key left down is released on exit.
@@ -32,6 +34,12 @@ x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x11.XAutoRepeatOn.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
@@ -52,6 +60,7 @@ def main(steps):
         x11.XSync(display, 0)
 
     held = set()
+    other = []  # the window of focus:other, once made
 
     def move(x, y):
         xtst.XTestFakeMotionEvent(display, -1, int(x), int(y), 0)
@@ -79,6 +88,19 @@ def main(steps):
                         xtst.XTestFakeButtonEvent(display, 1, down, 0)
                         x11.XSync(display, 0)
                         time.sleep(0.05)
+            elif kind == "focus":
+                pointer_root, revert_to_pointer_root = 1, 1
+                window = pointer_root
+                if args[0] == "other":
+                    if not other:
+                        other.append(x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), 0, 0, 4, 4, 0, 0, 0))
+                        x11.XMapWindow(display, other[0])
+                        x11.XSync(display, 0)
+                        time.sleep(0.2)
+                    window = other[0]
+                x11.XSetInputFocus(display, window, revert_to_pointer_root, 0)
+                x11.XSync(display, 0)
+                time.sleep(0.2)
             elif kind == "sleep":
                 time.sleep(float(args[0]))
             elif kind == "until":
