@@ -112,6 +112,21 @@ describe('an edit dialog opened on a row while its list is read again', () => {
     await waitFor(() => expect(within(dialog()!).getByRole<HTMLButtonElement>('button', { name: 'Save client' }).disabled).toBe(false));
   });
 
+  it('opens on another entry with that entry drawn from its first draw: a drop-down titles its value', async () => {
+    const { reads } = core();
+    render(page(true));
+    const asha: Client = { ...deepa, id: 1, name: 'Asha Traders', stateCode: '29', gstCategory: 'registered_regular' };
+    await act(async () => reads[0].answer([asha, deepa]));
+    const rows = () => within(screen.getByRole('table', { name: 'Clients' })).getAllByRole('row').slice(1);
+    const titles = () => [field('State (also the default place of supply)').title, field('GST category').title];
+    for (const [row, expected] of [[0, ['29 — Karnataka', 'Registered (regular)']], [1, ['27 — Maharashtra', 'Unregistered']]] as const) {
+      fireEvent.click(within(rows()[row]).getByRole('button', { name: 'Edit' }));
+      expect(titles()).toEqual(expected);
+      fireEvent.click(within(dialog()!).getByRole('button', { name: 'Cancel' }));
+      await waitFor(() => expect(dialog()).toBeNull());
+    }
+  });
+
   it('after its own save, the row shows the stored client at once and Edit opens it while the list is read again', async () => {
     const { reads } = core();
     render(page(true));

@@ -68,5 +68,10 @@ export function useEntryFields<E extends { id: number | null }, F extends object
     [newer],
   );
 
-  return { fields, type, onStored };
+  // The draw that opens the dialog (or opens it on another entry) shows that entry already, before
+  // the effect above has stored its fields: a field that keeps what it first drew (a drop-down's
+  // title, which a screen reader reads) draws the entry's value, not the last dialog's.
+  const id = entry?.id ?? null;
+  const opening = open && (!opened.current.open || opened.current.id !== id);
+  return { fields: opening ? make.current(entry) : fields, type, onStored };
 }
