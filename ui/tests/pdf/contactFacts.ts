@@ -98,13 +98,18 @@ export function breaksInside(layout: readonly NPage[], text: string, only?: Node
   return found;
 }
 
-/** The lines of the blocks that draw a text (whole or cut) which begin with a separator ("/", ",", "|"), which belongs at the end of the line before. */
-export function separatorsLeading(layout: readonly NPage[], text: string): string[] {
+/** The lines of the blocks that draw a text (whole or cut). */
+export function linesDrawing(layout: readonly NPage[], text: string): string[] {
   const found: string[] = [];
   eachText(layout, (n) => {
-    if (drawnSpan(n, text)) found.push(...n.lines!.map((l) => l.text).filter((l) => /^\s*[/,;|]/.test(l)));
+    if (drawnSpan(n, text)) found.push(...n.lines!.map((l) => l.text));
   });
   return found;
+}
+
+/** The lines of the blocks that draw a text (whole or cut) which begin with a separator ("/", ",", "|"), which belongs at the end of the line before. */
+export function separatorsLeading(layout: readonly NPage[], text: string): string[] {
+  return linesDrawing(layout, text).filter((l) => /^\s*[/,;|]/.test(l));
 }
 
 /** Lines of text that reach into the footer row (the row of the page number) of their page, with the page. */

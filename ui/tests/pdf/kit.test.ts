@@ -427,7 +427,10 @@ describe('chunkByWidth', () => {
     ['a number wider than the width breaks between its groups', '+91 94470 00001 ext 21', 10, ['+91 94470', '00001 ext', '21']],
     ['a hyphen between digits holds the number together like a space', '1800-425-1234 (toll free)', 14, ['1800-425-1234', '(toll free)']],
     ['an area code in brackets stays with its number', '(080) 2661-2345 / (080) 2661-2346', 17, ['(080) 2661-2345 /', '(080) 2661-2346']],
-    ['a separator standing alone ends the line of the number before it', 'Tel 98450 12345 / 1800 425 1234', 15, ['Tel', '98450 12345 /', '1800 425 1234']],
+    ['a separator standing alone ends the line of the number before it', '98450 12345 / 1800 425 1234', 13, ['98450 12345 /', '1800 425 1234']],
+    ['a labelled number moves down whole with its separator', '1800 425 1234 / Tel 98450 12345 / 080 2661 2345', 20, ['1800 425 1234 /', 'Tel 98450 12345 /', '080 2661 2345']],
+    ['a number is not parted from its label for the separator, which then starts the next line', 'Tel 98450 12345 / 1800 425 1234', 15, ['Tel 98450 12345', '/ 1800 425 1234']],
+    ['nor an e-mail inside its domain', 'a@b-c.co.in / d@e.in', 11, ['a@b-c.co.in', '/ d@e.in']],
     ['a bracketed word is no area code', '(Sales) 2661-2345', 9, ['(Sales)', '2661-2345']],
     // A virama joins the consonant after it, where the segmenter parts them too (Kannada, Gurmukhi).
     ['a Kannada conjunct is never torn at its virama', 'ಕಾರ್ಯಾಲಯ', 4, ['ಕಾ', 'ರ್ಯಾ', 'ಲಯ']],

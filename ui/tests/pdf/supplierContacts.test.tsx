@@ -16,7 +16,7 @@ import { DRAWN_TEMPLATE_IDS } from '../../scripts/templateIds';
 import { pdfDrawnText } from '../../scripts/popplerFacts.mjs';
 import { businessCase } from './businessCases';
 import { pdfFontSizes } from './pdfFontSizes';
-import { breaksInside, drawsWhole, linesOverFooter, linesSpent, numbersSplit, separatorsLeading, textsDrawing } from './contactFacts';
+import { breaksInside, drawsWhole, linesDrawing, linesOverFooter, linesSpent, numbersSplit, separatorsLeading, textsDrawing } from './contactFacts';
 import { CONTACT_EMAILS, CONTACT_PHONES, contactsCase, drawnHeights, plannedHeights, plannedPageCount } from './sweepCases';
 import { fonts } from './setup';
 
@@ -116,7 +116,8 @@ describe('long contacts in the contact bands', () => {
 // to its two lines as planned). A 158-character phone beside that e-mail cannot have the room it
 // needs, and is reported cut. Numbers separated by " / " beside an ordinary address of three
 // lines and an 84-character e-mail, both cut to the strip's two lines: no line starts with the
-// separator, and nothing is reported.
+// separator (but after a number that ends its line with its label, where even the legible floor
+// cannot have both), no label is parted from its number, and nothing is reported.
 describe('a phone column beside the e-mail and the address', () => {
   const TAMIL_26 = inDigits('12345678901234567890123456', 0xbe6);
   const SHORT_ADDRESS = ['12 Residency Road', 'Bengaluru, Karnataka 560025'];
@@ -137,9 +138,10 @@ describe('a phone column beside the e-mail and the address', () => {
     ['slate-band', 'LETTER', [...FOUR].reverse().join(', '), CONTACT_EMAILS[30], SHORT_ADDRESS, 'joined', 'whole', []],
     ['slate-band', 'A4', FOUR.join(', '), CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'printed', []],
     ['slate-band', 'LETTER', [...FOUR].reverse().join(', '), CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'printed', []],
-    ['slate-band', 'A4', CONTACT_PHONES[158], CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'cut', [CONTACT_PHONES[158]]],
-    ['slate-band', 'A4', '+91 821 2421421 Ext. 12 / +91 94480 12345 / 1800 425 1234', EMAIL_84, ORDINARY_ADDRESS, 'lines', 'whole', []],
-  ] as const)('%s on %s (row %#)', async (templateId, paper, phone, email, addressLines, addressAs, phoneAs, reported) => {
+    ['slate-band', 'A4', CONTACT_PHONES[158], CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'cut', [CONTACT_PHONES[158]], ['/ +91 80 2783 4411 ext 216,']],
+    ['slate-band', 'A4', '+91 821 2421421 Ext. 12 / +91 94480 12345 / 1800 425 1234', EMAIL_84, ORDINARY_ADDRESS, 'lines', 'whole', [], [], ['Ext. 12 /']],
+    ['slate-band', 'A4', '+91 94480 12345 / 1800 425 1234 / 080 2661 2345', EMAIL_84, ORDINARY_ADDRESS, 'lines', 'whole', []],
+  ] as const)('%s on %s (row %#)', async (templateId, paper, phone, email, addressLines, addressAs, phoneAs, reported, leading: readonly string[] = [], together: readonly string[] = []) => {
     const c = contactsCase(2, image, phone, email, paper);
     const model = { ...c.model, supplier: { ...c.model.supplier, addressLines: [...addressLines] } };
     const prefs = { ...c.prefs, templateId };
@@ -149,7 +151,10 @@ describe('a phone column beside the e-mail and the address', () => {
     for (const t of addressAs === 'joined' ? [addressLines.join(', ')] : addressLines) expect(drawsWhole(r.layout, t), `${c.label}: "${t}"`).toBe(true);
     expect(linesSpent(r.layout, email), c.label).toBeLessThanOrEqual(2);
     if (phoneAs === 'whole') expect(breaksInside(r.layout, phone), c.label).toEqual([]);
-    expect(separatorsLeading(r.layout, phone), c.label).toEqual([]);
+    // A separator ends its line, unless the number before it ends the line above with its label
+    // ("… Ext. 12" / "/ +91 …"), which it is not parted from.
+    expect(separatorsLeading(r.layout, phone), c.label).toEqual(leading);
+    for (const t of together) expect(linesDrawing(r.layout, phone).some((l) => l.includes(t)), `${c.label}: "${t}" on one line`).toBe(true);
     // The layout check reports the contacts cut (on every page that draws them), and nothing else.
     const named = (i: { message: string }) => reported.find((t) => i.message.includes(t.slice(0, 30))) ?? i.message;
     expect(new Set(r.issues.map(named)), c.label).toEqual(new Set(reported));

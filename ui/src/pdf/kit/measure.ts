@@ -292,6 +292,11 @@ const LIST_SEPARATOR = new RegExp(`^${SEPARATOR_CHARS}+ *$`, 'u');
 /** A separator standing alone at the end of a piece ("2345 /"), and anywhere in a text. */
 const ENDS_IN_LONE_SEPARATOR = new RegExp(` +${SEPARATOR_CHARS}+$`, 'u');
 const HAS_LONE_SEPARATOR = new RegExp(` ${SEPARATOR_CHARS}+(?: |$)`, 'u');
+const LEADING_LONE_SEPARATOR = new RegExp(`^${SEPARATOR_CHARS}+(?: |$)`, 'u');
+/** Whether a line starts with a separator standing alone ("/ 1800 425 1234"). */
+const startsWithLoneSeparator = (line: string): boolean => LEADING_LONE_SEPARATOR.test(line);
+/** The last separator standing alone inside a text, with the spaces around it ("… 12345 / "). */
+const LAST_LONE_SEPARATOR = new RegExp(` +${SEPARATOR_CHARS}+ +(?!.* ${SEPARATOR_CHARS}+ )`, 'u');
 
 /** Whether the text from `at` to its next space (or its end) is a list separator standing alone (" / ", " , "). */
 function startsLoneSeparator(text: string, at: number): boolean {
@@ -520,6 +525,7 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean, wid
       current += piece;
       return;
     }
+    if (separatorLeads(piece)) return;
     close(current);
     current = '';
     let cps = graphemes(piece);
@@ -559,6 +565,31 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean, wid
       cps = cps.slice(lo);
     }
     current = cps.join('');
+  };
+  /**
+   * A piece with a separator standing alone after it ("12 / ") that does not fit after an item the
+   * line has begun ("Ext. ", "…enterprises.co."): the item is not parted for the separator. It moves
+   * to the next line whole where it fits there with the separator, else it ends this line and the
+   * separator starts the next.
+   */
+  const separatorLeads = (piece: string): boolean => {
+    const begun = withoutTrailingSpaces(current);
+    const body = withoutTrailingSpaces(piece).replace(ENDS_IN_LONE_SEPARATOR, '');
+    if (!begun || body === withoutTrailingSpaces(piece) || ENDS_IN_LONE_SEPARATOR.test(begun) || LIST_SEPARATOR.test(begun)) return false;
+    const boundary = begun.search(LAST_LONE_SEPARATOR);
+    if (boundary >= 0) {
+      const itemAt = boundary + (begun.slice(boundary).match(LAST_LONE_SEPARATOR)?.[0].length ?? 0);
+      const item = current.slice(itemAt);
+      if (fits(withoutTrailingSpaces(item + piece))) {
+        close(current.slice(0, itemAt));
+        current = item + piece;
+        return true;
+      }
+    }
+    if (!fits(withoutTrailingSpaces(current + body))) return false;
+    close(current + body);
+    current = piece.slice(body.length).trimStart();
+    return true;
   };
   for (const piece of pieces) add(piece, numberGroups);
   close(current);
@@ -685,7 +716,8 @@ export function chunkedFit(text: string, role: RoleRef, width: number, minSize?:
   // The sizes at which the text could not keep to the lines however it were broken are passed without chunking it.
   while (size > floor && widerThanLines(text, role, width, maxLines, { ...o, size })) size = Math.max(floor, hundredths(size - 0.25));
   let chunks = chunkRole(text, role, width, { ...o, size });
-  while (chunks.length > maxLines && size > floor) {
+  // Smaller, too, where a separator would start a line (its item keeps to its line at this size only without it).
+  while ((chunks.length > maxLines || chunks.some(startsWithLoneSeparator)) && size > floor) {
     size = Math.max(floor, hundredths(size - 0.25));
     chunks = chunkRole(text, role, width, { ...o, size });
   }
