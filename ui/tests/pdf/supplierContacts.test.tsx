@@ -141,6 +141,7 @@ describe('a phone column beside the e-mail and the address', () => {
     ['slate-band', 'A4', CONTACT_PHONES[158], CONTACT_EMAILS[90], SHORT_ADDRESS, 'joined', 'cut', [CONTACT_PHONES[158]], ['/ +91 80 2783 4411 ext 216,']],
     ['slate-band', 'A4', '+91 821 2421421 Ext. 12 / +91 94480 12345 / 1800 425 1234', EMAIL_84, ORDINARY_ADDRESS, 'lines', 'whole', [], [], ['Ext. 12 /']],
     ['slate-band', 'A4', '+91 94480 12345 / 1800 425 1234 / 080 2661 2345', EMAIL_84, ORDINARY_ADDRESS, 'lines', 'whole', []],
+    ['slate-band', 'A4', FOUR.join(' / '), EMAIL_84, ORDINARY_ADDRESS, 'lines', 'printed', []],
   ] as const)('%s on %s (row %#)', async (templateId, paper, phone, email, addressLines, addressAs, phoneAs, reported, leading: readonly string[] = [], together: readonly string[] = []) => {
     const c = contactsCase(2, image, phone, email, paper);
     const model = { ...c.model, supplier: { ...c.model.supplier, addressLines: [...addressLines] } };

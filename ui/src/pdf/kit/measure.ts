@@ -513,7 +513,8 @@ export interface ChunkWidths {
  * less the chunks cut from it and a join each), so the length measured grows
  * no faster either.
  */
-export function chunkByWidth(text: string, fits: (chunk: string) => boolean, widths?: ChunkWidths, pieces: readonly string[] = chunkPieces(text)): string[] {
+export function chunkByWidth(text: string, fits: (chunk: string) => boolean, widths?: ChunkWidths, finerPieces?: readonly string[]): string[] {
+  const pieces = finerPieces ?? chunkPieces(text);
   const chunks: string[] = [];
   const close = (chunk: string) => {
     const kept = withoutTrailingSpaces(chunk);
@@ -525,7 +526,8 @@ export function chunkByWidth(text: string, fits: (chunk: string) => boolean, wid
       current += piece;
       return;
     }
-    if (separatorLeads(piece)) return;
+    // (Pieces finer than the text's items, a number's groups, break where they must.)
+    if (!finerPieces && separatorLeads(piece)) return;
     close(current);
     current = '';
     let cps = graphemes(piece);
