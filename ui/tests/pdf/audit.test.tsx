@@ -161,4 +161,37 @@ describe('normalizeLayout', () => {
     expect(() => normalizeLayout(null)).toThrow(/^normalizeLayout: not a /);
     expect(() => normalizeLayout({ children: 3 })).toThrow(/^normalizeLayout: not a /);
   });
+
+  // A line reads as its glyphs draw it: a glyph number of another face, or a missing-glyph box,
+  // shows no letter, so a cut whose mark is such a glyph is no planned cut.
+  it('reads a glyph of another face or a missing-glyph box as no letter', () => {
+    const tamil = { name: 'tamil' };
+    const latin = { name: 'latin' };
+    const glyph = (font: object, id: number, cp: number) => ({ _font: font, id, codePoints: [cp] });
+    const tree = (glyphs: object[], string: string) => ({
+      children: [{
+        type: 'PAGE', box: { width: W, height: H },
+        children: [{ type: 'VIEW', props: { bid: 'decor' }, box: { left: 40, top: 700, width: 515, height: 30 }, style: {}, children: [{
+          type: 'TEXT', props: { plannedCut: true }, style: { maxLines: 2 }, box: { left: 20, top: 0, width: 80, height: 24 },
+          children: [{ type: 'TEXT_INSTANCE', value: 'ஸ்ரீ லக்ஷ்மி ஸ\u200dடோர்ஸ் மணிக்கூண்டு' }],
+          lines: [
+            { box: { x: 0, y: 0, height: 12 }, xAdvance: 70, string: 'ஸ்ரீ லக்ஷ்மி', runs: [] },
+            { box: { x: 0, y: 12, height: 12 }, xAdvance: 70, string, runs: [{ start: 0, end: string.length, attributes: { font: [tamil] }, glyphs, stringIndices: glyphs.map((_, i) => i) }] },
+          ],
+        }] }],
+      }],
+    });
+    const cases: Array<[string, object[], string, string, string[]]> = [
+      ['the face\'s own ellipsis', [glyph(tamil, 40, 0xbb8), glyph(tamil, 216, 0x2026)], 'ஸ…', 'ஸ…', []],
+      ['the Latin face\'s ellipsis in the Tamil run', [glyph(tamil, 40, 0xbb8), glyph(latin, 454, 0x2026)], 'ஸ…', 'ஸ\ufffd', ['text-truncated:warn']],
+      ['a missing-glyph box', [glyph(tamil, 40, 0xbb8), glyph(tamil, 0, 0x2026)], 'ஸ…', 'ஸ\ufffd', ['text-truncated:warn']],
+      ['a joiner without a glyph of its own', [glyph(tamil, 40, 0xbb8), glyph(tamil, 0, 0x200d), glyph(tamil, 216, 0x2026)], 'ஸ\u200d…', 'ஸ\u200d…', []],
+    ];
+    for (const [name, glyphs, string, read, want] of cases) {
+      const pages = normalizeLayout(tree(glyphs, string));
+      const node = pages[0].nodes[0].children[0];
+      expect(node.lines?.[1].text, name).toBe(read);
+      expect(layoutAudit([{ ...pages[0], nodes: [...pages[0].nodes, closing()] }], frame, { closingId: 'closing' }).map((x) => `${x.code}:${x.severity}`), name).toEqual(want);
+    }
+  });
 });

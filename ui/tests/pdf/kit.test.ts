@@ -280,6 +280,22 @@ describe('fitting text', () => {
     for (const c of fit.chunks) expect(measureRole('body', c, { size: fit.size })).toBeLessThanOrEqual(width + 0.000001);
   });
 
+  // A separator that starts a text stays where it is at any size: it is no reason to draw the text smaller.
+  it.each([
+    ['- ', 'Email: accounts.receivable@ganesh-stores-mandya.co.in'],
+    ['• ', 'Email: accounts.receivable@ganesh-stores-mandya.co.in'],
+    ['& ', 'Email: accounts.receivable@ganesh-stores-mandya.co.in'],
+    ['। ', 'Email: accounts.receivable@ganesh-stores-mandya.co.in'],
+    ['- ', 'Sri Lakshmi Venkateshwara www.lakshmi-venkateshwara-provisions-wholesale.co.in'],
+  ])('a text led by "%s" and a word wider than its line keeps the size it has without the lead: %s', (lead, text) => {
+    const width = measureRole('body', 'accounts.receivable@ganesh-stores-');
+    const bare = chunkedFit(text, 'body', width);
+    expect(bare.chunks).toHaveLength(2);
+    const led = chunkedFit(lead + text, 'body', width);
+    expect(led.size).toBe(bare.size);
+    expect(led.chunks.join(' ').replace(/ /g, '')).toBe((lead + text).replace(/ /g, ''));
+  });
+
   it('cuts a text that another block prints whole after its lines, at a space or after punctuation', () => {
     const phone = '+91 94470 00001 / +91 94470 00002 / Mobile +91 94470 00003 (Sales)';
     const width = measureRole('body', '+91 94470 00002…', { size: LEGIBLE_FLOOR }) + 0.5;

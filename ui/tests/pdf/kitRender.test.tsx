@@ -7,6 +7,8 @@ import { AvailableWidthProvider, ChunkedText, ItemsTable, Row, Txt } from '../..
 import { buildPageFrame, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { chunkedFit, measureRole, planItemsTable, type TablePlanInput } from '../../src/pdf/kit/measure';
 import { roleMinSize } from '../../src/pdf/model/typography';
+import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
+import { pdfDrawnText } from '../../scripts/popplerFacts.mjs';
 import { fonts } from './setup';
 
 beforeAll(fonts);
@@ -57,6 +59,32 @@ describe('layout kit in the renderer', () => {
       }
     }
     expect(seen.size).toBe(40);
+  });
+
+  // The renderer's own cut: the "…" after a word of a script of India (the space after it set in
+  // the Latin face) is that word's font's own glyph, so the page shows what the text layer says.
+  it.each([
+    ...SCRIPT_SAMPLES.map((s) => [s.script, Array(5).fill(s.text).join(' ')]),
+    ['Latin with Tamil', 'Plot 12/A ஸ்ரீ லக்ஷ்மி ஸ்டோர்ஸ் Main Road மணிக்கூண்டு துவரம் Trichy 620008 ஸ்ரீ லக்ஷ்மி'],
+  ])('a text cut after its lines ends in the ellipsis of the font that draws its last word: %s', async (_script, text) => {
+    let tree: any; // eslint-disable-line @typescript-eslint/no-explicit-any
+    const out = await renderCore(
+      <Document onRender={((p: { _INTERNAL__LAYOUT__DATA_?: unknown }) => { tree = p._INTERNAL__LAYOUT__DATA_; }) as never}>
+        <Page size={[300, 200]} style={{ padding: 20 }}>
+          <Txt role="body" id="cut" width={110} maxLines={2} plannedCut>{text}</Txt>
+        </Page>
+      </Document>,
+    );
+    const node = tree.children[0].children.find((n: { props?: { bid?: string } }) => n.props?.bid === 'cut');
+    expect(node.lines).toHaveLength(2);
+    const run = node.lines[1].runs.filter((r: { glyphs?: unknown[] }) => r.glyphs?.length).at(-1);
+    const font = run.attributes.font[0];
+    const mark = run.glyphs.at(-1);
+    expect(mark.codePoints).toEqual([0x2026]);
+    expect([mark._font === font, mark.id]).toEqual([true, font.glyphForCodePoint(0x2026).id]);
+    const lines = find(out.layout[0].nodes, (n) => n.id === 'cut')[0].lines!;
+    expect(lines[1].text.endsWith('…')).toBe(true);
+    expect(pdfDrawnText(out.bytes).trimEnd().endsWith('…')).toBe(true);
   });
 
   it('stacks a row whose columns cannot get their minimum widths', async () => {

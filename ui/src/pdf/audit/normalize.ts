@@ -101,6 +101,42 @@ function lineInk(l: any): { top: number; bottom: number } | undefined {
   return top < bottom ? { top, bottom } : undefined;
 }
 
+/**
+ * A laid-out line's text as its glyphs draw it: where a glyph is not its run font's own (a glyph
+ * number taken from another face names another letter, or none, in the face that draws it) or is
+ * the face's missing-glyph box, its characters read U+FFFD, so that no check sees a letter the page
+ * does not show.
+ */
+const isForeign = (g: any, font: object): boolean => g._font !== undefined && g._font !== font;
+/** A missing-glyph box for a character that shows ink (not a joiner, a mark of direction or a control). */
+const isMissingLetter = (g: any): boolean => g.id === 0 && Array.isArray(g.codePoints) && g.codePoints.some((cp: number) => !/[\p{Cc}\p{Cf}\p{Z}]/u.test(String.fromCodePoint(cp)));
+
+function drawnLineText(l: any): string {
+  const text = String(l.string ?? '');
+  let units: string[] | null = null;
+  for (const run of l.runs ?? []) {
+    const font = run.attributes?.font?.[0];
+    const glyphs = run.glyphs;
+    if (!font || typeof font !== 'object' || !Array.isArray(glyphs)) continue;
+    for (let i = 0; i < glyphs.length; i += 1) {
+      const g = glyphs[i];
+      if (!g || !(isForeign(g, font) || isMissingLetter(g))) continue;
+      units ??= text.split('');
+      const start = num(run.start);
+      const indices: unknown[] = Array.isArray(run.stringIndices) ? run.stringIndices : [];
+      let marked = false;
+      for (let k = 0; k < indices.length && start + k < units.length; k += 1) {
+        if (indices[k] !== i) continue;
+        units[start + k] = marked ? '' : '\ufffd';
+        marked = true;
+      }
+      // A glyph whose characters the run does not map (one appended after them) stands for the run's last.
+      if (!marked && num(run.end) > start) units[num(run.end) - 1] = '\ufffd';
+    }
+  }
+  return units ? units.join('') : text;
+}
+
 function normalizeNode(raw: any, px: number, py: number, inherited: { fixed: boolean; decor: boolean }, parentHasLines: boolean): NNode | null {
   const type = TYPES[raw.type] ?? 'other';
   const b = raw.box ?? {};
@@ -136,7 +172,7 @@ function normalizeNode(raw: any, px: number, py: number, inherited: { fixed: boo
         y: oy + num(l.box?.y),
         w: Math.max(0, num(l.xAdvance) - num(l.overflowLeft) - num(l.overflowRight)),
         h: num(l.box?.height) || num(l.height),
-        text: String(l.string ?? ''),
+        text: drawnLineText(l),
       };
       const ink = lineInk(l);
       if (ink) line.ink = ink;

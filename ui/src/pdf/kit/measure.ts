@@ -293,8 +293,8 @@ const LIST_SEPARATOR = new RegExp(`^${SEPARATOR_CHARS}+ *$`, 'u');
 const ENDS_IN_LONE_SEPARATOR = new RegExp(` +${SEPARATOR_CHARS}+$`, 'u');
 const HAS_LONE_SEPARATOR = new RegExp(` ${SEPARATOR_CHARS}+(?: |$)`, 'u');
 const LEADING_LONE_SEPARATOR = new RegExp(`^${SEPARATOR_CHARS}+(?: |$)`, 'u');
-/** Whether a line starts with a separator standing alone ("/ 1800 425 1234"). */
-const startsWithLoneSeparator = (line: string): boolean => LEADING_LONE_SEPARATOR.test(line);
+/** Whether a chunk after the first (a line a break began) starts with a separator standing alone ("/ 1800 425 1234"). */
+const startsWithSeparatorAfterBreak = (chunk: string, index: number): boolean => index > 0 && LEADING_LONE_SEPARATOR.test(chunk);
 /** The last separator standing alone inside a text, with the spaces around it ("… 12345 / "). */
 const LAST_LONE_SEPARATOR = new RegExp(` +${SEPARATOR_CHARS}+ +(?!.* ${SEPARATOR_CHARS}+ )`, 'u');
 
@@ -718,8 +718,9 @@ export function chunkedFit(text: string, role: RoleRef, width: number, minSize?:
   // The sizes at which the text could not keep to the lines however it were broken are passed without chunking it.
   while (size > floor && widerThanLines(text, role, width, maxLines, { ...o, size })) size = Math.max(floor, hundredths(size - 0.25));
   let chunks = chunkRole(text, role, width, { ...o, size });
-  // Smaller, too, where a separator would start a line (its item keeps to its line at this size only without it).
-  while ((chunks.length > maxLines || chunks.some(startsWithLoneSeparator)) && size > floor) {
+  // Smaller, too, where a separator would start a line (its item keeps to its line at this size only
+  // without it); not for one that starts the text, which no size moves.
+  while ((chunks.length > maxLines || chunks.some(startsWithSeparatorAfterBreak)) && size > floor) {
     size = Math.max(floor, hundredths(size - 0.25));
     chunks = chunkRole(text, role, width, { ...o, size });
   }
