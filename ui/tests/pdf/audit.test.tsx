@@ -162,9 +162,9 @@ describe('normalizeLayout', () => {
     expect(() => normalizeLayout({ children: 3 })).toThrow(/^normalizeLayout: not a /);
   });
 
-  // A line reads as its glyphs draw it: a glyph number of another face, or a missing-glyph box,
-  // shows no letter, so a cut whose mark is such a glyph is no planned cut.
-  it('reads a glyph of another face or a missing-glyph box as no letter', () => {
+  // A line reads as its glyphs draw it: a glyph number of another face shows no letter of its
+  // own, so a cut whose mark is such a glyph is no planned cut.
+  it('reads a glyph of another face as no letter', () => {
     const tamil = { name: 'tamil' };
     const latin = { name: 'latin' };
     const glyph = (font: object, id: number, cp: number) => ({ _font: font, id, codePoints: [cp] });
@@ -184,8 +184,7 @@ describe('normalizeLayout', () => {
     const cases: Array<[string, object[], string, string, string[]]> = [
       ['the face\'s own ellipsis', [glyph(tamil, 40, 0xbb8), glyph(tamil, 216, 0x2026)], 'ஸ…', 'ஸ…', []],
       ['the Latin face\'s ellipsis in the Tamil run', [glyph(tamil, 40, 0xbb8), glyph(latin, 454, 0x2026)], 'ஸ…', 'ஸ\ufffd', ['text-truncated:warn']],
-      ['a missing-glyph box', [glyph(tamil, 40, 0xbb8), glyph(tamil, 0, 0x2026)], 'ஸ…', 'ஸ\ufffd', ['text-truncated:warn']],
-      ['a joiner without a glyph of its own', [glyph(tamil, 40, 0xbb8), glyph(tamil, 0, 0x200d), glyph(tamil, 216, 0x2026)], 'ஸ\u200d…', 'ஸ\u200d…', []],
+      ['the ellipsis of another face after a joiner', [glyph(tamil, 40, 0xbb8), glyph(tamil, 3, 0x200d), glyph(latin, 454, 0x2026)], 'ஸ\u200d…', 'ஸ\u200d\ufffd', ['text-truncated:warn']],
     ];
     for (const [name, glyphs, string, read, want] of cases) {
       const pages = normalizeLayout(tree(glyphs, string));

@@ -103,14 +103,10 @@ function lineInk(l: any): { top: number; bottom: number } | undefined {
 
 /**
  * A laid-out line's text as its glyphs draw it: where a glyph is not its run font's own (a glyph
- * number taken from another face names another letter, or none, in the face that draws it) or is
- * the face's missing-glyph box, its characters read U+FFFD, so that no check sees a letter the page
- * does not show.
+ * number taken from another face names another letter, or none, in the face that draws it), its
+ * characters read U+FFFD, so that no check sees a letter the page does not show. (A character no
+ * face has, drawn as the missing-glyph box, has a finding of its own.)
  */
-const isForeign = (g: any, font: object): boolean => g._font !== undefined && g._font !== font;
-/** A missing-glyph box for a character that shows ink (not a joiner, a mark of direction or a control). */
-const isMissingLetter = (g: any): boolean => g.id === 0 && Array.isArray(g.codePoints) && g.codePoints.some((cp: number) => !/[\p{Cc}\p{Cf}\p{Z}]/u.test(String.fromCodePoint(cp)));
-
 function drawnLineText(l: any): string {
   const text = String(l.string ?? '');
   let units: string[] | null = null;
@@ -120,7 +116,7 @@ function drawnLineText(l: any): string {
     if (!font || typeof font !== 'object' || !Array.isArray(glyphs)) continue;
     for (let i = 0; i < glyphs.length; i += 1) {
       const g = glyphs[i];
-      if (!g || !(isForeign(g, font) || isMissingLetter(g))) continue;
+      if (!g || g._font === undefined || g._font === font) continue;
       units ??= text.split('');
       const start = num(run.start);
       const indices: unknown[] = Array.isArray(run.stringIndices) ? run.stringIndices : [];
