@@ -4,7 +4,7 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { Document } from '@react-pdf/renderer';
-import { renderInvoicePdf, frameForPrefs } from '../../src/pdf/assembly/renderInvoicePdf';
+import { renderInvoiceLaidOut, renderInvoicePdf, frameForPrefs } from '../../src/pdf/assembly/renderInvoicePdf';
 import { PageFrameElement } from '../../src/pdf/assembly/chrome';
 import { renderCore } from '../../src/pdf/audit/renderCore';
 import type { NNode, NPage } from '../../src/pdf/audit/normalize';
@@ -194,6 +194,21 @@ describe('marble', () => {
     const r = await renderInvoicePdf({ model: model(3, () => ({ dueDate })), prefs: prefs('marble') });
     expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
     expect((await pdfText(r.bytes))[0].replace(/\s+/g, ' ')).toContain(expected);
+  });
+
+  it('keeps its title whole beside a long wordmark in its tightest form', async () => {
+    // Seven lines keep to one A4 page with the logo beside the title; a 10:1 wordmark there leaves the title
+    // at its own letter spacing less room than its least size needs.
+    const wordmark: InvoiceDocModel['logo'] = {
+      dataUri: png('kelmarcis-wordmark-dark.png'), width: 640, height: 64, aspect: 10, density: 0.3, kind: 'wordmark', includesName: true, hasKnockout: false,
+    };
+    const m = model(7, () => ({}), wordmark);
+    const r = await renderInvoiceLaidOut({ model: m, prefs: prefs('marble', 'A4', { logo: { show: true } }) });
+    expect(r.pages).toBe(1);
+    expect((r.plan as { logoBeside: boolean }).logoBeside).toBe(true);
+    const title = all(r.layout[0].nodes).find((n) => n.id === 'doc-title')!.children[0];
+    expect(title.lines!.map((l) => l.text).join(' ')).toBe(m.docTitle.toUpperCase());
+    expect(r.issues.filter((i) => i.code === 'text-truncated')).toEqual([]);
   });
 });
 

@@ -5,7 +5,7 @@
 
 import { Defs, LinearGradient, Rect, Stop, Svg, View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
-import type { Scale } from '../model/typography';
+import { roleMinSize, type RoleRef, type Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { inTightest } from '../kit/tighterForm';
@@ -64,6 +64,11 @@ const SIG_W = 180;
 const PARTY_GAP = 18;
 /** The room between a logo drawn beside the title (in the tightest form) and the title. */
 const LOGO_BESIDE_GAP = 10;
+/** The meta column right of the title, and the room before it. */
+const META_W = 190;
+const META_GAP = 10;
+/** The share of its letter spacing the title keeps at the least beside the logo. */
+const TITLE_LEAST_TRACKING = 0.5;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Subtotal', discount: 'Discount', taxable: 'Taxable value', tax: taxSpace };
 
 const NOTES_HEADING: BlockHeadingSpec = { text: 'Notes:', role: 'heading', gap: 4 };
@@ -82,10 +87,12 @@ export const marbleRowPad = (items: number): number => (items <= 8 ? 7.3 : items
 const ROW_PAD_LEAST = 3.5;
 
 export interface MarblePlan {
-  /** The logo as drawn: the placed one, or smaller to keep the invoice on one page. */
+  /** The logo as drawn: the placed one, or smaller to keep the invoice on one page or its title whole beside it. */
   logo: LayoutLogo | null;
   /** The logo is drawn beside the title rather than above it (the tightest form's denser header). */
   logoBeside: boolean;
+  /** The title's role: its own, or with its letter spacing closed to keep it whole beside the logo. */
+  titleRole: RoleRef;
   /** Row heights as planned (the render hands a long table over in pages already split by them). */
   rowHeights: readonly number[];
   gaps: Record<Gap, number>;
@@ -150,6 +157,35 @@ function partyTextHeight(model: InvoiceDocModel, p: Party, supplier: boolean, wi
     + lines.reduce((h, t, k) => h + (!t.text ? 0 : t.contact ? chunkedLines(t.text, 'body', width) : flowLines(t.text, 'body', width)) * lead('body', t.text, rooms[1 + k]), 0);
 }
 
+/** The title's width: the content width less the meta column, and less the logo when it stands beside the title. */
+const titleWidth = (W: number, beside: LayoutLogo | null): number => W - (META_W + META_GAP) - (beside ? beside.w + LOGO_BESIDE_GAP : 0);
+
+const hundredths = (x: number): number => Math.round(x * 100) / 100;
+
+/**
+ * The logo and the title as drawn. In the tightest form the logo stands beside the title when the
+ * title keeps its least size whole there: its letter spacing closes as far as it needs, to half its
+ * own, and failing that the logo is drawn smaller (smallerLogos); beside the smallest logo the
+ * spacing closes on, to none (the logo above the title would make the header taller); else the
+ * logo stands above it.
+ */
+function marbleHead(model: InvoiceDocModel, W: number, logo: LayoutLogo | null): Pick<MarblePlan, 'logo' | 'logoBeside' | 'titleRole'> {
+  if (!logo || !inTightest()) return { logo, logoBeside: false, titleRole: 'title' };
+  const title = ROLES.title;
+  const own = title.tracking ?? 0;
+  const least = Math.min(title.size, roleMinSize(title));
+  const logos = [logo, ...smallerLogos(logo)];
+  const tries: Array<[LayoutLogo, number]> = [...logos.map((l): [LayoutLogo, number] => [l, own * TITLE_LEAST_TRACKING]), [logos[logos.length - 1], 0]];
+  for (const [drawn, floor] of tries) {
+    const width = titleWidth(W, drawn);
+    for (let tracking = own; tracking >= floor - 0.000001; tracking = hundredths(tracking - 0.01)) {
+      const role: RoleRef = tracking === own ? 'title' : { ...title, tracking };
+      if (measureRole(role, model.docTitle, { size: least }) <= width + 0.000001) return { logo: drawn, logoBeside: true, titleRole: role };
+    }
+  }
+  return { logo, logoBeside: false, titleRole: 'title' };
+}
+
 /** The plan of a marble invoice; when it would spill onto a second page, its logo drawn smaller if that keeps it on one. */
 export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): MarblePlan {
   const plan = planMarbleWith(model, frame, logo);
@@ -161,11 +197,11 @@ export function planMarble(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   return plan;
 }
 
-function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null): MarblePlan & { fits: boolean } {
+function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, placed: LayoutLogo | null): MarblePlan & { fits: boolean } {
   const W = frame.contentWidth;
   const meta = marbleMeta(model);
   const metaH = (model.cancelled ? lead('metaStrong') : 0) + meta.length * lead('meta');
-  const logoBeside = !!logo && inTightest();
+  const { logo, logoBeside, titleRole } = marbleHead(model, W, placed);
   const titleH = Math.max(lead('title') + lead('number') + 2, metaH);
   const headH0 = !logo ? titleH : logoBeside ? Math.max(logo.h, titleH) : logo.h + 10 + titleH;
   const ps = parties(model);
@@ -212,7 +248,7 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLo
   const flow = { lead: headH0 + gaps.parties + partiesH + gaps.table, guardH, headH: tp.headH, rowHeights, tailH, trail: notesH ? [gaps.notes + notesH] : [], closingH };
   return {
     rowHeights, gaps, table, tailH, guardH, closingH,
-    parties: ps, metaLines: meta, valueW, logo, logoBeside, notesByTotalsW, fits: fit.fits, flow,
+    parties: ps, metaLines: meta, valueW, logo, logoBeside, titleRole, notesByTotalsW, fits: fit.fits, flow,
   };
 }
 
@@ -250,7 +286,7 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
   const plan = layoutPlan<MarblePlan>(planned, () => planMarble(model, frame, logo));
   const shown = plan.logo;
   const W = frame.contentWidth;
-  const titleW = W - 200 - (shown && plan.logoBeside ? shown.w + LOGO_BESIDE_GAP : 0);
+  const titleW = titleWidth(W, plan.logoBeside ? shown : null);
   const ps = plan.parties;
   const last = ps.length - 1;
   const colW = (W - PARTY_GAP * last) / ps.length;
@@ -261,13 +297,13 @@ function MarbleLayout({ model, frame, logo, plan: planned }: LayoutProps) {
         <View style={{ flexDirection: 'row', justifyContent: 'space-between', alignItems: 'flex-start' }}>
           {shown && plan.logoBeside ? <LogoImage logo={shown} style={{ marginRight: LOGO_BESIDE_GAP }} /> : null}
           <View {...bid('doc-title')} style={{ flexGrow: 1 }}>
-            <FitText role="title" width={titleW} text={model.docTitle} />
+            <FitText role={plan.titleRole} width={titleW} text={model.docTitle} />
             <FitText role="number" color={C.grey} width={titleW} whole text={`${model.meta.numberLabel} ${model.meta.number}`} style={{ marginTop: 2 }} />
           </View>
-          <View {...bid('meta')} style={{ width: 190, alignItems: 'flex-end' }}>
+          <View {...bid('meta')} style={{ width: META_W, alignItems: 'flex-end' }}>
             {model.cancelled ? <Txt role="metaStrong" color={CANCEL_RED} align="right">CANCELLED</Txt> : null}
             {plan.metaLines.map((m, i) => (
-              <FitText key={i} role={i === 2 ? 'metaStrong' : 'meta'} align="right" width={190} whole text={`${m.label}${m.value}`} />
+              <FitText key={i} role={i === 2 ? 'metaStrong' : 'meta'} align="right" width={META_W} whole text={`${m.label}${m.value}`} />
             ))}
           </View>
         </View>
