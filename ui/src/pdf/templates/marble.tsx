@@ -13,7 +13,7 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '.
 import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
-  checkTail, chunkedLines, fitOnePage, flowLines, tableStart, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
+  checkTail, chunkedLines, fitOnePage, flowLines, hundredths, tableStart, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
@@ -159,8 +159,6 @@ function partyTextHeight(model: InvoiceDocModel, p: Party, supplier: boolean, wi
 
 /** The title's width: the content width less the meta column, and less the logo when it stands beside the title. */
 const titleWidth = (W: number, beside: LayoutLogo | null): number => W - (META_W + META_GAP) - (beside ? beside.w + LOGO_BESIDE_GAP : 0);
-
-const hundredths = (x: number): number => Math.round(x * 100) / 100;
 
 /**
  * The logo and the title as drawn. In the tightest form the logo stands beside the title when the

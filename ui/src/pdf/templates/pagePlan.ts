@@ -22,7 +22,7 @@ import { gstMeasures, HsnSac } from '../gst/blocks';
 export type GapSpec = readonly [nominal: number, least: number, firm?: boolean];
 export type GapSpecs = Readonly<Record<string, GapSpec>>;
 
-const hundredths = (x: number): number => Math.round(x * 100) / 100;
+export const hundredths = (x: number): number => Math.round(x * 100) / 100;
 const FIT_SLACK = 1;
 
 /** Named gaps as the form drawn may close them: in the tightest form a gap that is not firm closes to half its least. */
