@@ -7,7 +7,7 @@
 //   - Ctrl+Enter → the archived PDF recorded, and → "Saved to" (10 lines);
 //   - a render in the build's own render worker, timed in the page: 4 lines with a logo, a
 //     signature image and notes on Letter (every drawn template, and summed), 30 lines with a
-//     logo on A4 in the long-table templates;
+//     logo on A4 in the long-table templates, and a 3,000-character note without a space (3 lines, A4);
 //   - the last key typed into a line → the redrawn preview of a 4-line Letter invoice (classic,
 //     serenity; the preview's 800 ms wait included).
 // Times are the page's own clock (Date.now at the key and at the frame that shows the change);
@@ -17,7 +17,7 @@ import { readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { execFileSync } from 'node:child_process';
-import { loadTree, NOTES } from './benchTrees.mjs';
+import { loadTree, NOTES, UNBROKEN_NOTE } from './benchTrees.mjs';
 
 const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..');
 const { startApp } = await import(join(uiDir, '../e2e/support/harness.mjs'));
@@ -35,6 +35,8 @@ if (!oldDir) {
 const runs = Number(arg('--runs') ?? 5);
 const only = arg('--only');
 const LONG_TEMPLATES = ['tangerine-ledger', 'monolith', 'crimson-grid', 'cobalt-stripe'];
+/** Templates that draw the worst note: the plainest, and those whose notes share their room with a strip, a band or the totals. */
+const NOTE_TEMPLATES = ['classic', 'slate-band', 'marble', 'purple-pop'];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -132,6 +134,7 @@ async function workerRun(b) {
     const jobs = [
       ...t.templates.map((id) => ({ measure: `worker, 4 lines, logo, signature, notes, Letter: ${id}`, model: t.model(4, { logo: true, signature: true, notes: NOTES }), prefs: t.prefs(id, 'LETTER', true) })),
       ...LONG_TEMPLATES.map((id) => ({ measure: `worker, 30 lines, logo, A4: ${id}`, model: t.model(30, { logo: true }), prefs: t.prefs(id, 'A4', true) })),
+      ...NOTE_TEMPLATES.map((id) => ({ measure: `worker, 3 lines, 3,000-character note without a space, A4: ${id}`, model: t.model(3, { notes: UNBROKEN_NOTE }), prefs: t.prefs(id, 'A4', false) })),
     ];
     const times = await page.evaluate(
       async ({ url, jobs }) => {
