@@ -3,7 +3,7 @@ import { planColumns, shareNumberColumns } from '../../src/pdf/kit/columns';
 import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
-import { chunkByWidth, chunkedFit, chunkRole, chunkRoleUpTo, ellipsize, fitTextSize, fittedLine, keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, textLeading, wrappedFit } from '../../src/pdf/kit/measure';
+import { cellLineLayout, chunkByWidth, chunkedFit, chunkRole, chunkRoleUpTo, codeColumnTexts, ellipsize, fitTextSize, fittedLine, keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, textLeading, wrappedFit } from '../../src/pdf/kit/measure';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
 import { classicGaps, classicSignatureHeight, planClassic } from '../../src/pdf/templates/classic';
 import { classicTemplate } from '../../src/pdf/templates/classic';
@@ -427,6 +427,33 @@ describe('items table plan', () => {
     expect(cancelled.closingH - issued.closingH).toBeCloseTo(10 + 12, 9);
     const letter = planClassic(buildInvoiceDocModel({ invoice: inv }), frameFor({ pageSize: 'LETTER', margins: 'template' }, classicTemplate));
     expect(issued.closingH - letter.closingH).toBeCloseTo(34 - letter.gaps.closing, 9);
+  });
+});
+
+describe('a column of codes', () => {
+  it('is measured by the widest code of a list or of a long text, and a single code whole', () => {
+    const texts = ['8471 30 10', '998314 (IT)', '2707 20 00 / 2707 30 00', '9983, 9984', '998314 - Information technology design', '99831499831499831499998314', 'Exempt', '—'];
+    expect(codeColumnTexts(texts, 'tableBody')).toEqual(['8471 30 10', '998314 (IT)', '2707 20 00', '9983', '998314', '', 'Exempt', '—']);
+  });
+
+  const w = (text: string) => measureRole('tableBody', text) + 0.5;
+  it.each([
+    // The line is as wide as the text given.
+    ['a list breaks between its codes, each with its separator', '2707 20 00 / 2707 30 00 / 3814 00 10', '2707 20 00 /', ['2707 20 00 /', '2707 30 00 /', '3814 00 10']],
+    ['a list without spaces breaks after its commas and keeps dotted codes whole', '2707.20.00,2707.30.00,3814.00.10', '2707.20.00,', ['2707.20.00,', '2707.30.00,', '3814.00.10']],
+    ['a code wider than the line breaks between its groups', '2707 20 00 10 20 30', '2707 20 00', ['2707 20 00', '10 20 30']],
+  ])('%s', (_label, text, line, lines) => {
+    expect(cellLineLayout({ text, codes: true }, 'tableBody', w(line))).toEqual({ lines, chunked: true, cut: false });
+  });
+
+  it('keeps a code that fits on its line as it is, draws words smaller to keep them whole, and breaks a long token at the full size', () => {
+    expect(cellLineLayout({ text: '2707 20 00', codes: true }, 'tableBody', w('2707 20 00'))).toEqual({ lines: ['2707 20 00'], chunked: false, cut: false });
+    const words = cellLineLayout({ text: '998314 - Information technology', codes: true }, 'tableBody', 40);
+    expect(words.lines.join(' ')).toBe('998314 - Information technology');
+    expect(words.size).toBeGreaterThanOrEqual(LEGIBLE_FLOOR);
+    expect(measureRole('tableBody', 'Information', { size: words.size })).toBeLessThanOrEqual(40);
+    const token = cellLineLayout({ text: '99831499831499831499998314', codes: true }, 'tableBody', 40);
+    expect([token.lines.join(''), token.size, token.lines.every((l) => measureRole('tableBody', l) <= 40)]).toEqual(['99831499831499831499998314', undefined, true]);
   });
 });
 

@@ -1,7 +1,8 @@
 // The neutral family: one-page compression of the four gaps, the LETTER
 // deficit, monogram's initials, serenity's shapes and HSN sublines.
 import { beforeAll, describe, expect, it } from 'vitest';
-import { renderInvoicePdf, frameForPrefs } from '../../src/pdf/assembly/renderInvoicePdf';
+import { renderInvoiceLaidOut, renderInvoicePdf, frameForPrefs } from '../../src/pdf/assembly/renderInvoicePdf';
+import type { NNode } from '../../src/pdf/audit/normalize';
 import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestFixtures';
 import { buildInvoiceDocModel, type InvoiceDocModel } from '../../src/pdf/model/docModel';
 import { defaultRenderPrefs, type RenderPrefs } from '../../src/pdf/model/renderPrefs';
@@ -125,7 +126,7 @@ describe('neutral details', () => {
     for (const id of ['linea', 'monogram'] as const) {
       const p = plan(id, m);
       expect(p.header).toContain('HSN/SAC');
-      expect(p.rows[0][1]).toBe('998397');
+      expect(p.rows[0][1]).toMatchObject({ text: '998397' });
     }
   });
 
@@ -134,6 +135,41 @@ describe('neutral details', () => {
     const long = { ...m, docTitle: 'Proforma Tax Invoice Copy' };
     expect(plan('linea', m).titleRole.tracking).toBe(0.2);
     expect(plan('linea', long).titleRole.tracking).toBe(0.12);
+  });
+});
+
+describe('a long HSN/SAC code', () => {
+  const rowCells = (pages: Array<{ nodes: NNode[] }>, row: number): NNode[] => {
+    const find = (nodes: NNode[]): NNode | null => nodes.reduce<NNode | null>((got, n) => got ?? (n.id === `tbl-row-${row}` ? n : find(n.children)), null);
+    return pages.map((p) => find(p.nodes)).find(Boolean)?.children ?? [];
+  };
+  const linesOf = (n: NNode | undefined): string[] => (n ? [...(n.lines ?? []).map((l) => l.text.trim()), ...n.children.flatMap(linesOf)] : []);
+  const heading = (pages: Array<{ nodes: NNode[] }>) => {
+    const all = (nodes: NNode[]): NNode[] => nodes.flatMap((n) => [n, ...all(n.children)]);
+    return all(pages[0].nodes).filter((n) => n.lines?.some((l) => l.text.trim() === 'DESCRIPTION')).map((n) => n.size);
+  };
+
+  it.each([
+    ['a list', '2707 20 00 / 2707 30 00 / 3814 00 10', '2707 20 00'],
+    ['a code with its words', '998314 - Information technology design and development services', '998314'],
+    ['a long token', '99831499831499831499998314', '998314'],
+  ])('%s wraps in its column: the description and its heading are as beside the single code', async (_label, code, single) => {
+    const withCode = (hsnSac: string) => {
+      const inv = fixtureInvoice('N/2026-001', 3, true);
+      return buildInvoiceDocModel({ invoice: { ...inv, items: inv.items.map((it, i) => (i === 0 ? { ...it, hsnSac } : it)) }, vendor: sampleSupplier(true), appVersion: '0.0.0-test' });
+    };
+    for (const id of ['linea', 'monogram'] as const) {
+      expect(plan(id, withCode(code), 'LETTER').table.widths[0]).toBe(plan(id, withCode(single), 'LETTER').table.widths[0]);
+      const r = await renderInvoiceLaidOut({ model: withCode(code), prefs: prefs(id, 'LETTER') });
+      const twin = await renderInvoiceLaidOut({ model: withCode(single), prefs: prefs(id, 'LETTER') });
+      expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+      expect(heading(r.layout)).toEqual(heading(twin.layout));
+      for (const row of [0, 1, 2]) expect(linesOf(rowCells(r.layout, row)[0])).toEqual(linesOf(rowCells(twin.layout, row)[0]));
+      // Every character of the code, on lines of its own cell.
+      const drawn = linesOf(rowCells(r.layout, 0)[1]);
+      expect(drawn.length).toBeGreaterThan(1);
+      expect(drawn.join('').replace(/\s/g, '')).toBe(code.replace(/\s/g, ''));
+    }
   });
 });
 

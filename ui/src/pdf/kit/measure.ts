@@ -834,6 +834,8 @@ export interface CellLine {
   role?: RoleRef;
   /** One line fitted into the column (shrunk within the role's least size, else cut): amounts and totals. */
   fit?: boolean;
+  /** Codes (an HSN/SAC cell or line): wider than the column, broken between its codes (see codeLines). */
+  codes?: boolean;
 }
 export type Cell = string | CellLine | Array<string | CellLine>;
 
@@ -850,6 +852,7 @@ const NUMBER_WORD = new RegExp(`^[-+(]?[₹$]?${DIGIT_CLASS}(?:${DIGIT_CLASS}|[,
  * - a header, a quantity or rate (a line that begins with a number), or any
  *   line whose too-wide word is a number, shrunk until its widest word fits,
  *   so that it wraps only between words;
+ * - codes (an HSN/SAC cell) that do not fit on one line, broken between the codes (codeLines);
  * - any other line as the renderer wraps it, a too-wide word broken into chunks.
  * `size` is set when the line is drawn smaller than its role; `cut` when it ends in "…".
  */
@@ -859,6 +862,10 @@ export function cellLineLayout(line: CellLine, role: RoleRef, width: number, hea
     return { lines: [f.text], size: f.size === roleStyle(role).size ? undefined : f.size, chunked: false, cut: f.cut };
   }
   const broken = breakRoleLines(line.text, role, width);
+  if (line.codes && broken.lines.length > 1) {
+    const laid = codeLines(line.text, role, width);
+    return { ...laid, chunked: laid.lines.length > 1, cut: false };
+  }
   if (!broken.chunked) return { ...broken, cut: false };
   const words = line.text.split(/\s+/).filter(Boolean);
   const limit = Math.max(1, width) + RENDERER_LINE_SLACK;
@@ -868,6 +875,79 @@ export function cellLineLayout(line: CellLine, role: RoleRef, width: number, hea
   const widest = words.reduce((a, w) => (measureRole(role, w) > measureRole(role, a) ? w : a), words[0] ?? '');
   const size = fitWholeSize(widest, role, Math.max(1, width));
   return { lines: wrapRole(line.text, role, width, { size }), size, chunked: false, cut: false };
+}
+
+/**
+ * The pieces a text of codes breaks into lines at: chunkPieces', each code whole with the
+ * separator after it ("2707 20 00 / ", "3402 13 00, ", "998314 - "), also after a ",", ";" or "|"
+ * with no space after it ("998314,"), and never after a "." between two digits ("2707.20.00").
+ */
+function codePieces(text: string): string[] {
+  const out: string[] = [];
+  for (const piece of chunkPieces(text)) {
+    for (const part of piece.split(/(?<=[,;|])(?=[^ ,;|])/u)) {
+      const last = out.length - 1;
+      const prev = last >= 0 ? out[last] : '';
+      if (prev.endsWith('.') && isDigit(prev[prev.length - 2]) && isDigit(part[0])) out[last] += part;
+      else out.push(part);
+    }
+  }
+  return out;
+}
+
+/** The widest a text may be and still count as one code (or one item) of a column of codes, in points: as a quantity's whole text. */
+export const CODE_LIMIT = 72;
+
+/** A separator after a code ("2707 20 00 /", "3402 13 00,", "998314 -"). */
+const SEPARATOR_AFTER = new RegExp(` *${SEPARATOR_CHARS}+$`, 'u');
+
+/** A text's codes as a column measures them: without the spaces and the separator after them. */
+const measuredCodes = (text: string): string[] => codePieces(text).map((piece) => withoutTrailingSpaces(piece).replace(SEPARATOR_AFTER, ''));
+
+/** A list of codes: its items parted by a separator standing alone (" / ", " - ") or by a ",", ";" or "|". */
+const isCodeList = (text: string): boolean => HAS_LONE_SEPARATOR.test(text) || /[,;|]/.test(text);
+
+/**
+ * The texts a column of codes (HSN/SAC) is measured by, as the quantity column is by its widest
+ * word: a text whole while it is at most `limit` wide and not a list; a list or a longer text by
+ * its widest code (a piece with a digit, at most `limit` wide, without the separator after it),
+ * so that the column is as wide as beside that code alone. Its words and any longer code widen
+ * the column not at all: they wrap in it, so one long cell never takes another column's room.
+ */
+export function codeColumnTexts(texts: readonly string[], role: RoleRef, limit = CODE_LIMIT): string[] {
+  return texts.map((text) =>
+    (!isCodeList(text) && measureRole(role, text) <= limit ? text : widestUpTo(measuredCodes(text).filter((code) => [...code].some(isDigit)), role, limit)));
+}
+
+/** The widest of the texts that are at most `limit` wide in the role; '' when there is none. */
+function widestUpTo(texts: readonly string[], role: RoleRef, limit: number): string {
+  let best = '';
+  let bestW = 0;
+  for (const text of texts) {
+    const w = measureRole(role, text);
+    if (w <= limit && w > bestW) {
+      best = text;
+      bestW = w;
+    }
+  }
+  return best;
+}
+
+/**
+ * The lines of a text of codes that is wider than its column: broken between its codes (each with
+ * the separator after it), a code wider than a line between its groups, else between graphemes.
+ * Drawn smaller (not under LEGIBLE_FLOOR) where that keeps each of its codes, with its separator,
+ * and each of its words whole, as a number is; one wider than CODE_LIMIT is broken at the size
+ * the rest has.
+ */
+function codeLines(text: string, role: RoleRef, width: number): { lines: string[]; size?: number } {
+  const pieces = codePieces(text);
+  const full = roleStyle(role).size;
+  const widest = widestUpTo(pieces.map(withoutTrailingSpaces), role, CODE_LIMIT);
+  const fitted = fitWholeSize(widest, role, Math.max(1, width));
+  const size = fitted >= Math.min(full, LEGIBLE_FLOOR) ? fitted : full;
+  const o = size === full ? {} : { size };
+  return { lines: chunkRole(text, role, width, o, pieces), ...(size === full ? {} : { size }) };
 }
 
 /** A cell's height as drawn; its last line's marks may reach into `roomBelow` (the cell's padding under it). */

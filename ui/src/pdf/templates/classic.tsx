@@ -134,7 +134,7 @@ export function planClassic(model: InvoiceDocModel, frame: PageFrame, logo: Layo
   const padRight = columns.map((_, i) => (i === 1 ? 6 : 0));
   const rows: Cell[][] = model.items.map((it, i) => {
     const cells: Cell[] = [String(it.sno), it.descriptionLines];
-    if (hsn) cells.push(hsnCol.values[i]);
+    if (hsn) cells.push({ text: hsnCol.values[i], codes: true });
     cells.push(it.rateText ?? '—', it.qtyText, { text: it.amountText, fit: true });
     return cells;
   });

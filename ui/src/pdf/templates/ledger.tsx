@@ -10,7 +10,7 @@ import { footerLineHeight, type PageFrame, type Sides } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
 import { bid, ChunkedText, FitText, FlowText, Row } from '../kit/components';
-import { chunkedFit, fittedLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, type Cell } from '../kit/measure';
+import { chunkedFit, codeColumnTexts, fittedLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, type Cell } from '../kit/measure';
 import { roomForDrawn } from '../kit/roomUnder';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
@@ -186,8 +186,8 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   // Columns: every number column gets its need first; the description takes the rest.
   const pad = 2 * CELL_PAD_X + GRID + 1;
   const hsn = HsnSac(model);
-  // An over-long code is broken into chunks in its cell rather than widening the column past 90 pt.
-  const hsnNeed = hsn ? numberNeed(hsn.values, 'tableBody', hsn.header, 'tableHead', 56, pad) : null;
+  // Measured by its codes (a long cell wraps in its column), and never wider than 90 pt.
+  const hsnNeed = hsn ? numberNeed(codeColumnTexts(hsn.values, 'tableBody'), 'tableBody', hsn.header, 'tableHead', 56, pad) : null;
   // The description keeps its share of the table: the number columns give way first (see numberWidths).
   const [rateW, qtyW, amountW, hsnW = 0] = numberWidths(W, 0, [
     numberNeed(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Unit Price', 'tableHead', 72, pad),
@@ -210,7 +210,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const rows: Cell[][] = model.items.map((it, i) => {
     const rate = rateCell(it, rateText, 'fine');
     const cells: Cell[] = [it.descriptionLines];
-    if (hsn) cells.push(hsn.values[i]);
+    if (hsn) cells.push({ text: hsn.values[i], codes: true });
     cells.push(rate, it.qtyText, amountCell(it));
     return cells;
   });

@@ -14,7 +14,7 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { fitWholeSize, inkRoomAbove, lineCount, measureRole, planItemsTable, tableGuardHeight, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
+import { codeColumnTexts, fitWholeSize, inkRoomAbove, lineCount, measureRole, planItemsTable, tableGuardHeight, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
@@ -597,7 +597,8 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
     numberNeed(model.items.map((it) => it.priceText ?? '—'), body, headers.rate, head, v.cols.rate, pad),
     qtyNeed(model, body, headers.qty, head, v.cols.qty, pad),
     numberNeed([...model.items.map((it) => it.amountText), 'Total'], body, headers.amount, head, v.cols.amount, pad),
-    ...(hsn ? [numberNeed(hsnCol.values, body, headers.hsn, head, v.cols.hsn, pad)] : []),
+    // Measured by its codes: a long cell (a list, a code with its words) wraps in its column.
+    ...(hsn ? [numberNeed(codeColumnTexts(hsnCol.values, body), body, headers.hsn, head, v.cols.hsn, pad)] : []),
   ]);
   const columns: ColumnSpec[] = [{ fill: true }];
   const header: Cell[] = ['Description'];
@@ -613,9 +614,9 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const rateText = rateW - 2 * v.padX;
   const rows: Cell[][] = model.items.map((it, i) => {
     const desc: Cell = [...it.descriptionLines];
-    if (v.hsnMode === 'subline' && it.hsnSac) desc.push({ text: `${headers.hsn}: ${it.hsnSac}`, role: v.roles.fine });
+    if (v.hsnMode === 'subline' && it.hsnSac) desc.push({ text: `${headers.hsn}: ${it.hsnSac}`, role: v.roles.fine, codes: true });
     const cells: Cell[] = [desc];
-    if (hsn) cells.push(hsnCol.values[i]);
+    if (hsn) cells.push({ text: hsnCol.values[i], codes: true });
     if (!it.priceText || !it.rateShort) cells.push('—');
     else if (measureRole(body, it.rateShort) <= rateText + 0.000001) cells.push(it.rateShort);
     else cells.push([it.priceText, it.perText ?? '']);

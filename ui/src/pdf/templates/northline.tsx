@@ -71,7 +71,7 @@ export function rateCell(it: InvoiceDocModel['items'][number], body: RoleRef, su
 /** The description lines, and the HSN/SAC code as a line under them. */
 export function descriptionCell(it: InvoiceDocModel['items'][number], sub: RoleRef): Cell {
   const lines: Cell = [...it.descriptionLines];
-  if (it.hsnSac) lines.push({ text: `HSN/SAC: ${it.hsnSac}`, role: sub });
+  if (it.hsnSac) lines.push({ text: `HSN/SAC: ${it.hsnSac}`, role: sub, codes: true });
   return lines;
 }
 

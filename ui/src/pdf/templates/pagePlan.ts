@@ -340,7 +340,7 @@ export function descriptionCells(model: InvoiceDocModel, subRole: RoleRef): Cell
   const hsn = HsnSac(model);
   return model.items.map((it, i) => {
     const lines: Cell = [...it.descriptionLines];
-    if (hsn && gstMeasures.hasHsn(hsn.values[i])) lines.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: subRole });
+    if (hsn && gstMeasures.hasHsn(hsn.values[i])) lines.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: subRole, codes: true });
     return lines;
   });
 }
