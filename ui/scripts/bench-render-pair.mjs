@@ -10,12 +10,13 @@
 //   - cobalt-stripe's short invoices (1 and 3 lines) with long supplier contacts, on A4 and Letter, and
 //     slate-band's (1 line) with those and with four numbers beside a short e-mail in its contact strip;
 //   - the note and the contacts again with new texts each run (as while typing), whose measures no run before kept;
-//   - a note of Kannada, Devanagari and Latin words, new each run (as while typing), 3 lines on A4, every drawn template.
-// Usage: node scripts/bench-render-pair.mjs --old <other ui dir> [--runs N] [--only short|long|classic|note|contacts|scripts] [--templates a,b] [--cpu]
+//   - a note of Kannada, Devanagari and Latin words, new each run (as while typing), 3 lines on A4, every drawn template;
+//   - 25 lines with long HSN/SAC cells (lists, a code with its words, a long token) on A4, every drawn template.
+// Usage: node scripts/bench-render-pair.mjs --old <other ui dir> [--runs N] [--only short|long|classic|note|contacts|scripts|codes] [--templates a,b] [--cpu]
 import { performance } from 'node:perf_hooks';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { FOUR_NUMBER_CONTACTS, loadTree, LONG_CONTACTS, NOTES, SPACED_NOTE, UNBROKEN_NOTE } from './benchTrees.mjs';
+import { FOUR_NUMBER_CONTACTS, loadTree, LONG_CODES, LONG_CONTACTS, NOTES, SPACED_NOTE, UNBROKEN_NOTE } from './benchTrees.mjs';
 
 const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..');
 const arg = (name) => {
@@ -24,7 +25,7 @@ const arg = (name) => {
 };
 const oldDir = arg('--old') ? resolve(arg('--old')) : null;
 if (!oldDir) {
-  console.error('usage: node scripts/bench-render-pair.mjs --old <other ui dir> [--runs N] [--only short|long|classic|note|contacts|scripts] [--templates a,b] [--cpu]');
+  console.error('usage: node scripts/bench-render-pair.mjs --old <other ui dir> [--runs N] [--only short|long|classic|note|contacts|scripts|codes] [--templates a,b] [--cpu]');
   process.exit(2);
 }
 const runs = Number(arg('--runs') ?? 7);
@@ -79,6 +80,9 @@ try {
     for (const id of templates) {
       addFresh('new scripts note', `new Kannada and Devanagari note each run, A4: ${id}`, (t, run) => ({ model: t.model(3, { notes: freshWords(SCRIPTS_NOTE, run) }), prefs: t.prefs(id, 'A4', false) }));
     }
+  }
+  if (!only || only === 'codes') {
+    for (const id of templates) add('codes', `25 lines, long HSN/SAC cells, A4: ${id}`, (t) => ({ model: t.model(25, { codes: LONG_CODES }), prefs: t.prefs(id, 'A4', false) }));
   }
   if (!only || only === 'contacts') {
     for (const contacts of LONG_CONTACTS) {

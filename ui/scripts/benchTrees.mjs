@@ -44,7 +44,13 @@ export const FOUR_NUMBER_CONTACTS = ['(044) 2345 6789, (0424) 221 2345, (080) 26
   email: 'billing@sahyadri-agro-foods.in',
 }));
 
-/** The tree whose ui folder is `root`: `model(lines, { logo, signature, notes, contacts })`, `prefs(templateId, pageSize, logo)`, its templates. */
+/** HSN/SAC cells as businesses write them (lists, a code with its words, a long token) and a plain code, given to the lines in turn. */
+export const LONG_CODES = [
+  '2707 20 00 / 2707 30 00 / 3814 00 10', '998314 - Information technology design and development services',
+  '3402 13 00, 3402 42 00, 3402 49 00, 3402 90 99', '99831499831499831499998314', '998397',
+];
+
+/** The tree whose ui folder is `root`: `model(lines, { logo, signature, notes, contacts, codes })`, `prefs(templateId, pageSize, logo)`, its templates. */
 export async function loadTree(root, { render = false } = {}) {
   process.env.NODE_ENV = 'production';
   const server = await createServer({
@@ -63,8 +69,9 @@ export async function loadTree(root, { render = false } = {}) {
     ({ renderInvoicePdf } = await load('/src/pdf/assembly/renderInvoicePdf.tsx'));
     await initNodeRendering();
   }
-  const model = (lines, { logo = false, signature = false, notes = '', contacts = null } = {}) => {
-    const inv = fixtureInvoice('INV/2026-27/0001', lines, true);
+  const model = (lines, { logo = false, signature = false, notes = '', contacts = null, codes = null } = {}) => {
+    const fixture = fixtureInvoice('INV/2026-27/0001', lines, true);
+    const inv = codes ? { ...fixture, items: fixture.items.map((it, i) => ({ ...it, hsnSac: codes[i % codes.length] })) } : fixture;
     const t = computeTotals(inv.items, inv.discount, inv.taxType, inv.taxRate);
     // The supplier as the invoice keeps it (its snapshot) and as the settings hold it.
     const vendor = contacts ? { ...sampleSupplier(true), vendorAddress: contacts.address, vendorPhone: contacts.phone, vendorEmail: contacts.email } : sampleSupplier(true);

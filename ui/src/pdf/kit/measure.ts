@@ -895,7 +895,7 @@ function codePieces(text: string): string[] {
   return out;
 }
 
-/** The widest a text may be and still count as one code (or one item) of a column of codes, in points: as a quantity's whole text. */
+/** The widest a text may be and still count as one code of a column of codes, in points: as a quantity's whole text. */
 export const CODE_LIMIT = 72;
 
 /** A separator after a code ("2707 20 00 /", "3402 13 00,", "998314 -"). */
@@ -937,15 +937,17 @@ function widestUpTo(texts: readonly string[], role: RoleRef, limit: number): str
  * The lines of a text of codes that is wider than its column: broken between its codes (each with
  * the separator after it), a code wider than a line between its groups, else between graphemes.
  * Drawn smaller (not under LEGIBLE_FLOOR) where that keeps each of its codes, with its separator,
- * and each of its words whole, as a number is; one wider than CODE_LIMIT is broken at the size
- * the rest has.
+ * and each of its words whole, as a number is; one that no size down to the floor keeps whole is
+ * broken at the size the rest has.
  */
 function codeLines(text: string, role: RoleRef, width: number): { lines: string[]; size?: number } {
   const pieces = codePieces(text);
   const full = roleStyle(role).size;
-  const widest = widestUpTo(pieces.map(withoutTrailingSpaces), role, CODE_LIMIT);
+  const floor = Math.min(full, LEGIBLE_FLOOR);
+  // A text's width grows with its size: at the floor a piece is floor / full as wide.
+  const widest = widestUpTo(pieces.map(withoutTrailingSpaces), role, (Math.max(1, width) * full) / floor);
   const fitted = fitWholeSize(widest, role, Math.max(1, width));
-  const size = fitted >= Math.min(full, LEGIBLE_FLOOR) ? fitted : full;
+  const size = fitted >= floor ? fitted : full;
   const o = size === full ? {} : { size };
   return { lines: chunkRole(text, role, width, o, pieces), ...(size === full ? {} : { size }) };
 }
