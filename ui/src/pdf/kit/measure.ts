@@ -808,6 +808,10 @@ export function breakRole(text: string, role: RoleRef, width: number, o: TextOve
   return breakRoleLines(text, role, width, o).lines;
 }
 
+/** Whether a line the renderer made is wider than the width (a word in it is wider than a line). */
+const overLine = (role: RoleRef, width: number, o: TextOverrides) => (line: string): boolean =>
+  measureRole(role, line, o) > Math.max(1, width) + 0.000001 + RENDERER_LINE_SLACK;
+
 /**
  * `breakRole`, telling whether any word was chunked (else the lines are the renderer's own); with
  * `most`, the words are chunked only until that many lines are known (the lines after are left out).
@@ -815,7 +819,7 @@ export function breakRole(text: string, role: RoleRef, width: number, o: TextOve
 export function breakRoleLines(text: string, role: RoleRef, width: number, o: TextOverrides = {}, most = Infinity): { lines: string[]; chunked: boolean } {
   const lines = wrapRole(text, role, width, o);
   const limit = Math.max(1, width) + 0.000001;
-  const over = (l: string) => measureRole(role, l, o) > limit + RENDERER_LINE_SLACK;
+  const over = overLine(role, width, o);
   if (!lines.some(over)) return { lines, chunked: false };
   const out: string[] = [];
   for (const line of lines) {
@@ -861,11 +865,11 @@ export function cellLineLayout(line: CellLine, role: RoleRef, width: number, hea
     const f = fittedLine(line.text, role, width);
     return { lines: [f.text], size: f.size === roleStyle(role).size ? undefined : f.size, chunked: false, cut: f.cut };
   }
-  const broken = breakRoleLines(line.text, role, width);
-  if (line.codes && broken.lines.length > 1) {
+  if (line.codes && !fitsOneLine(line.text, role, width)) {
     const laid = codeLines(line.text, role, width);
     return { ...laid, chunked: laid.lines.length > 1, cut: false };
   }
+  const broken = breakRoleLines(line.text, role, width);
   if (!broken.chunked) return { ...broken, cut: false };
   const words = line.text.split(/\s+/).filter(Boolean);
   const limit = Math.max(1, width) + RENDERER_LINE_SLACK;
@@ -875,6 +879,12 @@ export function cellLineLayout(line: CellLine, role: RoleRef, width: number, hea
   const widest = words.reduce((a, w) => (measureRole(role, w) > measureRole(role, a) ? w : a), words[0] ?? '');
   const size = fitWholeSize(widest, role, Math.max(1, width));
   return { lines: wrapRole(line.text, role, width, { size }), size, chunked: false, cut: false };
+}
+
+/** Whether the renderer draws a text on one line of the width (as breakRoleLines gives one line). */
+function fitsOneLine(text: string, role: RoleRef, width: number): boolean {
+  const lines = wrapRole(text, role, width);
+  return lines.length <= 1 && !overLine(role, width, {})(lines[0] ?? '');
 }
 
 /**
