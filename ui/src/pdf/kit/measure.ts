@@ -865,7 +865,10 @@ export function cellLineLayout(line: CellLine, role: RoleRef, width: number, hea
     const f = fittedLine(line.text, role, width);
     return { lines: [f.text], size: f.size === roleStyle(role).size ? undefined : f.size, chunked: false, cut: f.cut };
   }
-  if (line.codes && !fitsOneLine(line.text, role, width)) {
+  if (line.codes) {
+    // On one line it is drawn as any other line is; the renderer's lines are not made twice.
+    const lines = wrapRole(line.text, role, width);
+    if (lines.length <= 1 && !overLine(role, width, {})(lines[0] ?? '')) return { lines, chunked: false, cut: false };
     const laid = codeLines(line.text, role, width);
     return { ...laid, chunked: laid.lines.length > 1, cut: false };
   }
@@ -879,12 +882,6 @@ export function cellLineLayout(line: CellLine, role: RoleRef, width: number, hea
   const widest = words.reduce((a, w) => (measureRole(role, w) > measureRole(role, a) ? w : a), words[0] ?? '');
   const size = fitWholeSize(widest, role, Math.max(1, width));
   return { lines: wrapRole(line.text, role, width, { size }), size, chunked: false, cut: false };
-}
-
-/** Whether the renderer draws a text on one line of the width (as breakRoleLines gives one line). */
-function fitsOneLine(text: string, role: RoleRef, width: number): boolean {
-  const lines = wrapRole(text, role, width);
-  return lines.length <= 1 && !overLine(role, width, {})(lines[0] ?? '');
 }
 
 /**
@@ -957,9 +954,8 @@ function codeLines(text: string, role: RoleRef, width: number): { lines: string[
   // A text's width grows with its size: at the floor a piece is floor / full as wide.
   const widest = widestUpTo(pieces.map(withoutTrailingSpaces), role, (Math.max(1, width) * full) / floor);
   const fitted = fitWholeSize(widest, role, Math.max(1, width));
-  const size = fitted >= floor ? fitted : full;
-  const o = size === full ? {} : { size };
-  return { lines: chunkRole(text, role, width, o, pieces), ...(size === full ? {} : { size }) };
+  const o = fitted >= floor && fitted !== full ? { size: fitted } : {};
+  return { lines: chunkRole(text, role, width, o, pieces), ...o };
 }
 
 /** A cell's height as drawn; its last line's marks may reach into `roomBelow` (the cell's padding under it). */
