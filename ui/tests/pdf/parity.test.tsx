@@ -90,7 +90,7 @@ describe('line-breaking parity with the planner', () => {
 describe('table cells with words wider than their column', () => {
   it('draws chunked words and fitted amounts at the planned row heights, inside their cells', async () => {
     const { ItemsTable } = await import('../../src/pdf/kit/components');
-    const { planItemsTable } = await import('../../src/pdf/kit/measure');
+    const { planItemsTable } = await import('../../src/pdf/kit/itemsTable');
     const { buildPageFrame, PAGE_SIZES } = await import('../../src/pdf/kit/frame');
     const descriptions = [
       'See https://files.example.com/projects/2026/acme-learning/deliverables/final-report-v3.pdf for details',

@@ -81,10 +81,41 @@ export interface NumberColumn {
   twoLine?: number;
   /** The least it may be narrowed to: its texts at their least size. */
   least: number;
+  /**
+   * As wide as its longest texts need on one line, when they may wrap in it (a column of codes):
+   * it grows towards this only into room that the description's share and the other columns leave.
+   */
+  wide?: number;
+  /** As wide as its texts need on one line at their size, when the template's least width is wider: it may give the rest to a `wide` column. */
+  snug?: number;
 }
 
 /** Share of an items table's width that its description keeps at least, unless the template names its own least width. */
 export const DESCRIPTION_SHARE = 1 / 3;
+
+/**
+ * Widens the columns whose texts wrap (`wide`) into the room the others leave: first the room
+ * left over, then what the other columns are wider than their texts need (`snug`), each giving
+ * its share; in the order given, each up to its one-line width.
+ */
+function growWide(room: number, numbers: readonly NumberColumn[], widths: number[]): void {
+  const want = numbers.reduce((s, c, i) => s + (c.wide !== undefined ? Math.max(0, c.wide - widths[i]) : 0), 0);
+  if (want <= 0) return;
+  const sum = () => widths.reduce((s, w) => s + w, 0);
+  const slack = numbers.map((c, i) => (c.wide === undefined && c.snug !== undefined ? Math.max(0, widths[i] - c.snug) : 0));
+  const slackSum = slack.reduce((s, x) => s + x, 0);
+  const short = want - (room - sum());
+  if (short > 0 && slackSum > 0) {
+    const k = Math.min(1, short / slackSum);
+    slack.forEach((x, i) => {
+      if (x > 0) widths[i] = Math.ceil((widths[i] - k * x) * 100) / 100;
+    });
+  }
+  numbers.forEach((c, i) => {
+    const spare = Math.floor((room - sum()) * 100) / 100;
+    if (c.wide !== undefined && c.wide > widths[i] && spare > 0) widths[i] = Math.min(c.wide, widths[i] + spare);
+  });
+}
 
 /**
  * The widths of an items table's number columns beside its description, so
@@ -94,15 +125,19 @@ export const DESCRIPTION_SHARE = 1 / 3;
  * order given, until the description has its width; then they are narrowed
  * together towards their least widths (their texts shrink). A column never
  * goes under its least width (an amount is never cut): the description then
- * has less. Returns the number columns' widths and which took their
- * two-line form.
+ * has less. A column with a `wide` width grows towards it only into the room
+ * left once every column has its width and the description its least (growWide).
+ * Returns the number columns' widths and which took their two-line form.
  */
 export function shareNumberColumns(total: number, gap: number, descriptionLeast: number, numbers: readonly NumberColumn[]): { widths: number[]; twoLine: boolean[] } {
   const room = total - gap * numbers.length - descriptionLeast;
   const widths = numbers.map((c) => c.width);
   const twoLine = numbers.map(() => false);
   const sum = () => widths.reduce((s, w) => s + w, 0);
-  if (sum() <= room + 1e-9) return { widths, twoLine };
+  if (sum() <= room + 1e-9) {
+    growWide(room, numbers, widths);
+    return { widths, twoLine };
+  }
   for (let i = 0; i < numbers.length && sum() > room + 1e-9; i += 1) {
     const two = numbers[i].twoLine;
     if (two !== undefined && two < widths[i]) {
@@ -111,7 +146,10 @@ export function shareNumberColumns(total: number, gap: number, descriptionLeast:
     }
   }
   const over = sum() - room;
-  if (over <= 1e-9) return { widths, twoLine };
+  if (over <= 1e-9) {
+    growWide(room, numbers, widths);
+    return { widths, twoLine };
+  }
   // Narrowed together, each by its share of what the columns can give.
   const floors = numbers.map((c, i) => Math.min(widths[i], c.least));
   const give = widths.reduce((s, w, i) => s + (w - floors[i]), 0);

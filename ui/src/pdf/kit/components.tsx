@@ -10,7 +10,8 @@ import { roleLetterSpacing, roleStyle, type Role, type RoleRef } from '../model/
 import { resolveFace } from '../model/userFonts';
 import { planColumns, type ColumnSpec } from './columns';
 import { useTableSegment } from './segments';
-import { cellLineLayout, chunkedFit, drawnLetters, fittedLine, wrappedFit, measureRole, cellLines, cellLineRooms, gridBorderWidths, innerRuleWidths, textLeading, withoutSoftHyphens, type Cell, type CellLine } from './measure';
+import { chunkedFit, drawnLetters, fittedLine, wrappedFit, measureRole, textLeading, withoutSoftHyphens } from './measure';
+import { cellLineLayout, cellLines, cellLineRooms, gridBorderWidths, innerRuleWidths, type Cell, type CellLine } from './itemsTable';
 
 type Style = Record<string, unknown>;
 

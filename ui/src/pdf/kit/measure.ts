@@ -1,13 +1,13 @@
-// Text measures and the items-table planner: every height planned here is the
-// height the renderer lays out (the renderer breaks lines the same way).
+// Text measures: widths, sizes that fit, and the lines and chunks a text breaks into; every height
+// planned with them is the height the renderer lays out (the renderer breaks lines the same way).
+// The items table's cells and planner are in itemsTable.ts, the rules of a column of codes in
+// codeColumn.ts.
 
 import { getMeasurer, type TextStyle } from '../fonts/measurer';
 import { mayHaveParts } from '../fonts/markClusters';
 import { roleLetterSpacing, roleMinSize, roleStyle, type Role, type RoleRef } from '../model/typography';
 import { resolveFace } from '../model/userFonts';
 import { isMoneyText } from '../model/format';
-import { planColumns, type ColumnSpec } from './columns';
-import { PlanError } from './errors';
 import { DIGIT_CLASS, isDigit } from '../../invoice/numberText';
 
 export interface TextOverrides {
@@ -227,21 +227,6 @@ export function roomForLines(lines: readonly string[], role: RoleRef, room: numb
   return Math.min(room, Math.max(0, (lowest - e.top) * s.size));
 }
 
-/**
- * The room under each of a cell's lines (as laid out, `cellLineLayout`) that its last line's
- * marks may reach into: above the ink of the next line's first line, and under the cell's last
- * line its padding.
- */
-export function cellLineRooms(lines: readonly CellLine[], laid: readonly { lines: string[]; size?: number }[], role: RoleRef, padBelow: number): number[] {
-  return lines.map((line, k) => {
-    const own = (room: number) => roomForLines(laid[k].lines, line.role ?? role, room, { size: laid[k].size });
-    if (k === lines.length - 1) return own(padBelow);
-    if (!INDIC_SCRIPT.test(line.text)) return 0;
-    const next = lines[k + 1];
-    return own(inkRoomAbove(next.role ?? role, laid[k + 1].lines[0] ?? next.text, { size: laid[k + 1].size }));
-  });
-}
-
 /** Room, in ems, between the lowest marks of a line and the highest of the line under it, which may reach its top. */
 const INK_CLEARANCE = 0.05;
 
@@ -287,7 +272,7 @@ const breaksNumber = (cps: readonly string[], at: number): boolean =>
     || closesAreaCode(cps, cps[at - 1] === ' ' ? at - 2 : at - 1));
 
 /** Punctuation that separates the items of a list ("/", ",", "|", "–"): standing alone between spaces, it ends the line of the item before it. */
-const SEPARATOR_CHARS = '[\\p{Pd}\\p{Po}\\p{Pe}\\p{Pf}|]';
+export const SEPARATOR_CHARS = '[\\p{Pd}\\p{Po}\\p{Pe}\\p{Pf}|]';
 const LIST_SEPARATOR = new RegExp(`^${SEPARATOR_CHARS}+ *$`, 'u');
 /** A separator standing alone at the end of a piece ("2345 /"), and anywhere in a text. */
 const ENDS_IN_LONE_SEPARATOR = new RegExp(` +${SEPARATOR_CHARS}+$`, 'u');
@@ -420,7 +405,7 @@ function groupPieces(text: string, areaCodeAlone: boolean): string[] {
   return out;
 }
 
-const withoutTrailingSpaces = (s: string): string => s.replace(/ +$/, '');
+export const withoutTrailingSpaces = (s: string): string => s.replace(/ +$/, '');
 
 const GRAPHEMES = new Intl.Segmenter('und', { granularity: 'grapheme' });
 
@@ -809,7 +794,7 @@ export function breakRole(text: string, role: RoleRef, width: number, o: TextOve
 }
 
 /** Whether a line the renderer made is wider than the width (a word in it is wider than a line). */
-const overLine = (role: RoleRef, width: number, o: TextOverrides) => (line: string): boolean =>
+export const overLine = (role: RoleRef, width: number, o: TextOverrides) => (line: string): boolean =>
   measureRole(role, line, o) > Math.max(1, width) + 0.000001 + RENDERER_LINE_SLACK;
 
 /**
@@ -832,248 +817,3 @@ export function breakRoleLines(text: string, role: RoleRef, width: number, o: Te
   }
   return { lines: out, chunked: true };
 }
-
-export interface CellLine {
-  text: string;
-  role?: RoleRef;
-  /** One line fitted into the column (shrunk within the role's least size, else cut): amounts and totals. */
-  fit?: boolean;
-  /** Codes (an HSN/SAC cell or line): wider than the column, broken between its codes (see codeLines). */
-  codes?: boolean;
-}
-export type Cell = string | CellLine | Array<string | CellLine>;
-
-export const cellLines = (cell: Cell): CellLine[] =>
-  (Array.isArray(cell) ? cell : [cell]).map((c) => (typeof c === 'string' ? { text: c } : c));
-
-/** A text that begins with a number (in any script's digits), and a word that is a number, an amount or a code: it is never broken inside. */
-const STARTS_WITH_NUMBER = new RegExp(`^[-+(]?[₹$]?${DIGIT_CLASS}`);
-const NUMBER_WORD = new RegExp(`^[-+(]?[₹$]?${DIGIT_CLASS}(?:${DIGIT_CLASS}|[,.:/%)-])*$`);
-
-/**
- * How the kit lays out one line of a table cell at its column's text width:
- * - a fitted line (amounts, totals) on one line, shrunk, cut only when it is not an amount;
- * - a header, a quantity or rate (a line that begins with a number), or any
- *   line whose too-wide word is a number, shrunk until its widest word fits,
- *   so that it wraps only between words;
- * - codes (an HSN/SAC cell) that do not fit on one line, broken between the codes (codeLines);
- * - any other line as the renderer wraps it, a too-wide word broken into chunks.
- * `size` is set when the line is drawn smaller than its role; `cut` when it ends in "…".
- */
-export function cellLineLayout(line: CellLine, role: RoleRef, width: number, head = false): { lines: string[]; size?: number; chunked: boolean; cut: boolean } {
-  if (line.fit) {
-    const f = fittedLine(line.text, role, width);
-    return { lines: [f.text], size: f.size === roleStyle(role).size ? undefined : f.size, chunked: false, cut: f.cut };
-  }
-  if (line.codes) {
-    // On one line it is drawn as any other line is; the renderer's lines are not made twice.
-    const lines = wrapRole(line.text, role, width);
-    if (lines.length <= 1 && !overLine(role, width, {})(lines[0] ?? '')) return { lines, chunked: false, cut: false };
-    const laid = codeLines(line.text, role, width);
-    return { ...laid, chunked: laid.lines.length > 1, cut: false };
-  }
-  const broken = breakRoleLines(line.text, role, width);
-  if (!broken.chunked) return { ...broken, cut: false };
-  const words = line.text.split(/\s+/).filter(Boolean);
-  const limit = Math.max(1, width) + RENDERER_LINE_SLACK;
-  const keepWhole = head || STARTS_WITH_NUMBER.test(line.text.trim())
-    || words.some((w) => NUMBER_WORD.test(w) && measureRole(role, w) > limit);
-  if (!keepWhole) return { ...broken, cut: false };
-  const widest = words.reduce((a, w) => (measureRole(role, w) > measureRole(role, a) ? w : a), words[0] ?? '');
-  const size = fitWholeSize(widest, role, Math.max(1, width));
-  return { lines: wrapRole(line.text, role, width, { size }), size, chunked: false, cut: false };
-}
-
-/**
- * The pieces a text of codes breaks into lines at: chunkPieces', each code whole with the
- * separator after it ("2707 20 00 / ", "3402 13 00, ", "998314 - "), also after a ",", ";" or "|"
- * with no space after it ("998314,"), and never after a "." between two digits ("2707.20.00").
- */
-function codePieces(text: string): string[] {
-  const out: string[] = [];
-  for (const piece of chunkPieces(text)) {
-    for (const part of piece.split(/(?<=[,;|])(?=[^ ,;|])/u)) {
-      const last = out.length - 1;
-      const prev = last >= 0 ? out[last] : '';
-      if (prev.endsWith('.') && isDigit(prev[prev.length - 2]) && isDigit(part[0])) out[last] += part;
-      else out.push(part);
-    }
-  }
-  return out;
-}
-
-/** The widest a text may be and still count as one code of a column of codes, in points: as a quantity's whole text. */
-export const CODE_LIMIT = 72;
-
-/** A separator after a code ("2707 20 00 /", "3402 13 00,", "998314 -"). */
-const SEPARATOR_AFTER = new RegExp(` *${SEPARATOR_CHARS}+$`, 'u');
-
-/** A text's codes as a column measures them: without the spaces and the separator after them. */
-const measuredCodes = (text: string): string[] => codePieces(text).map((piece) => withoutTrailingSpaces(piece).replace(SEPARATOR_AFTER, ''));
-
-/** A list of codes: its items parted by a separator standing alone (" / ", " - ") or by a ",", ";" or "|". */
-const isCodeList = (text: string): boolean => HAS_LONE_SEPARATOR.test(text) || /[,;|]/.test(text);
-
-/**
- * The texts a column of codes (HSN/SAC) is measured by, as the quantity column is by its widest
- * word: a text whole while it is at most `limit` wide and not a list; a list or a longer text by
- * its widest code (a piece with a digit, at most `limit` wide, without the separator after it),
- * so that the column is as wide as beside that code alone. Its words and any longer code widen
- * the column not at all: they wrap in it, so one long cell never takes another column's room.
- */
-export function codeColumnTexts(texts: readonly string[], role: RoleRef, limit = CODE_LIMIT): string[] {
-  return texts.map((text) =>
-    (!isCodeList(text) && measureRole(role, text) <= limit ? text : widestUpTo(measuredCodes(text).filter((code) => [...code].some(isDigit)), role, limit)));
-}
-
-/** The widest of the texts that are at most `limit` wide in the role; '' when there is none. */
-function widestUpTo(texts: readonly string[], role: RoleRef, limit: number): string {
-  let best = '';
-  let bestW = 0;
-  for (const text of texts) {
-    const w = measureRole(role, text);
-    if (w <= limit && w > bestW) {
-      best = text;
-      bestW = w;
-    }
-  }
-  return best;
-}
-
-/**
- * The lines of a text of codes that is wider than its column: broken between its codes (each with
- * the separator after it), a code wider than a line between its groups, else between graphemes.
- * Drawn smaller (not under LEGIBLE_FLOOR) where that keeps each of its codes, with its separator,
- * and each of its words whole, as a number is; one that no size down to the floor keeps whole is
- * broken at the size the rest has.
- */
-function codeLines(text: string, role: RoleRef, width: number): { lines: string[]; size?: number } {
-  const pieces = codePieces(text);
-  const full = roleStyle(role).size;
-  const floor = Math.min(full, LEGIBLE_FLOOR);
-  // A text's width grows with its size: at the floor a piece is floor / full as wide.
-  const widest = widestUpTo(pieces.map(withoutTrailingSpaces), role, (Math.max(1, width) * full) / floor);
-  const fitted = fitWholeSize(widest, role, Math.max(1, width));
-  const o = fitted >= floor && fitted !== full ? { size: fitted } : {};
-  return { lines: chunkRole(text, role, width, o, pieces), ...o };
-}
-
-/** A cell's height as drawn; its last line's marks may reach into `roomBelow` (the cell's padding under it). */
-export function cellHeight(cell: Cell, role: RoleRef, width: number, head = false, roomBelow = 0): { height: number; lines: number } {
-  let height = 0;
-  let lines = 0;
-  const all = cellLines(cell);
-  const laid = all.map((line) => {
-    const r: Role = roleStyle(line.role ?? role);
-    if (r.leading === undefined) throw new PlanError('table roles need a leading', 'invalid-plan');
-    if (/[\n\t]/.test(line.text)) throw new PlanError('table cells must not contain \\n or \\t', 'invalid-plan');
-    return cellLineLayout(line, line.role ?? role, width, head);
-  });
-  const rooms = cellLineRooms(all, laid, role, roomBelow);
-  for (const [k, line] of all.entries()) {
-    const n = Math.max(1, laid[k].lines.length);
-    lines += n;
-    // The line height of the text as the table draws it: broken or cut, its lines are one text.
-    const drawn = laid[k].chunked || laid[k].cut ? laid[k].lines.join('\n') : line.text;
-    height += n * textLeading(line.role ?? role, drawn, { size: laid[k].size }, rooms[k]);
-  }
-  return { height, lines };
-}
-
-export interface TablePlanInput {
-  columns: ColumnSpec[];
-  gap?: number;
-  width: number;
-  header: Cell[];
-  rows: Cell[][];
-  roles: { head: RoleRef; body: RoleRef };
-  padX?: number;
-  padY?: number;
-  headPadY?: number;
-  padLeft?: number[];
-  padRight?: number[];
-  border?: number;
-  headBorder?: number;
-  headerTailH?: number;
-  tailH?: number;
-  contentHeight?: number;
-  /** Describes a row in a message (for example by its first words). */
-  rowLabel?: (index: number) => string;
-}
-
-export interface TablePlan {
-  widths: number[];
-  textWidths: number[];
-  headH: number;
-  rowHeights: number[];
-  firstRowH: number;
-  rowLines: number[];
-}
-
-export function planItemsTable(t: TablePlanInput): TablePlan {
-  const n = t.columns.length;
-  if (t.header.length !== n) throw new PlanError(`${t.header.length} header cells for ${n} columns`, 'invalid-plan');
-  if (t.rows.length === 0) throw new PlanError('an items table needs at least one row', 'invalid-plan');
-  for (const row of t.rows) if (row.length !== n) throw new PlanError(`row has ${row.length} cells for ${n} columns`, 'invalid-plan');
-  const { widths } = planColumns(t.width, t.columns, t.gap ?? 0);
-  const padX = t.padX ?? 0;
-  const padY = t.padY ?? 4;
-  const headPadY = t.headPadY ?? padY;
-  const border = t.border ?? 0;
-  const headBorder = t.headBorder ?? border;
-  const textWidths = widths.map((w, i) => Math.max(0, w - 2 * padX - (t.padLeft?.[i] ?? 0) - (t.padRight?.[i] ?? 0)));
-  const rowMeasure = (cells: Cell[], role: RoleRef, head = false) => {
-    let height = 0;
-    let lines = 0;
-    cells.forEach((c, i) => {
-      const m = cellHeight(c, role, textWidths[i], head, head ? headPadY : padY);
-      height = Math.max(height, m.height);
-      lines = Math.max(lines, m.lines);
-    });
-    return { height, lines };
-  };
-  const head = rowMeasure(t.header, t.roles.head, true);
-  const headH = head.height + 2 * headPadY + headBorder + (t.headerTailH ?? 0);
-  const rowLines: number[] = [];
-  const rowHeights = t.rows.map((cells) => {
-    const m = rowMeasure(cells, t.roles.body);
-    rowLines.push(m.lines);
-    return m.height + 2 * padY + border;
-  });
-  if (t.contentHeight !== undefined) {
-    // A row that cannot fit on a page under the repeated header can never be
-    // placed; say which line it is instead of failing somewhere in layout.
-    const room = t.contentHeight - headH;
-    rowHeights.forEach((h, i) => {
-      if (h > room + 0.000001) {
-        const label = t.rowLabel ? t.rowLabel(i) : `row ${i + 1}`;
-        throw new PlanError(
-          `${label} is ${h.toFixed(1)} pt tall and cannot fit on one page under the table header (${room.toFixed(1)} pt); shorten its text`,
-          'row-too-tall',
-        );
-      }
-    });
-  }
-  if (t.tailH !== undefined && t.contentHeight !== undefined) {
-    const last = rowHeights[rowHeights.length - 1];
-    if (t.tailH > t.contentHeight - headH - last + 0.000001) {
-      throw new PlanError(
-        `totals tail ${t.tailH} pt cannot share a ${t.contentHeight} pt page with the header (${headH}) and the last row (${last})`,
-        'tail-too-tall',
-      );
-    }
-  }
-  return { widths, textWidths, headH, rowHeights, firstRowH: rowHeights[0], rowLines };
-}
-
-/**
- * The height that must fit before the table starts on a page: `a` (the header
- * and what is drawn under it) and the whole first row, since a row never splits.
- */
-export const tableGuardHeight = (a: number, firstRowH: number): number => a + firstRowH;
-
-export const gridBorderWidths = (columns: number, width: number): number[] =>
-  Array.from({ length: columns }, (_, i) => (i === 0 ? 2 * width : width));
-
-export const innerRuleWidths = (columns: number, width: number): number[] =>
-  Array.from({ length: columns }, (_, i) => (i < columns - 1 ? width : 0));

@@ -326,7 +326,7 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   const padY = rowPadFromGap(gaps.rows, rows.length, PAD_Y);
   const rowHeights = tp.rowHeights.map((h) => repad(h, PAD_Y, padY));
   const tailH = gaps.totals + tailBody;
-  checkTail(tailH, tp.headH, rowHeights[rowHeights.length - 1], frame);
+  checkTail(tailH, tp.headH, rowHeights[rowHeights.length - 1], frame, tp);
   const guardH = guardHeight(tp.headH, rowHeights[0], frame, tailH, rows.length);
   const closingH = gaps.closing + closingBody;
   const flow: PlannedFlow = {

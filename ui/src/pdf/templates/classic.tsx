@@ -11,7 +11,9 @@ import {
   AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, PaddedBox, Row, SpacedText, Txt,
 } from '../kit/components';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
-import { INDIC_SCRIPT, measureRole, planItemsTable, tableGuardHeight, textHeight, widestWordTexts, type Cell } from '../kit/measure';
+import { INDIC_SCRIPT, measureRole, textHeight, widestWordTexts } from '../kit/measure';
+import { codeCell } from '../kit/codeColumn';
+import { planItemsTable, tableGuardHeight, type Cell } from '../kit/itemsTable';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory, TaxRows } from '../gst/blocks';
 import { inTightest } from '../kit/tighterForm';
 import { flowLines, lead, linesHeight, type PlannedFlow } from './pagePlan';
@@ -134,7 +136,7 @@ export function planClassic(model: InvoiceDocModel, frame: PageFrame, logo: Layo
   const padRight = columns.map((_, i) => (i === 1 ? 6 : 0));
   const rows: Cell[][] = model.items.map((it, i) => {
     const cells: Cell[] = [String(it.sno), it.descriptionLines];
-    if (hsn) cells.push({ text: hsnCol.values[i], codes: true });
+    if (hsn) cells.push(codeCell(hsnCol.values[i]));
     cells.push(it.rateText ?? '—', it.qtyText, { text: it.amountText, fit: true });
     return cells;
   });

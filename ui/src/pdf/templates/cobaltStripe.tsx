@@ -11,7 +11,8 @@ import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { roomAboveDrawn, roomForDrawn } from '../kit/roomUnder';
 import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt, WrappedText } from '../kit/components';
-import { type Cell, chunkedFit, chunkRoleUpTo, fitTextSize, hasLoneSeparator, measureRole, widestPiece, wrappedFit } from '../kit/measure';
+import { chunkedFit, chunkRoleUpTo, fitTextSize, hasLoneSeparator, measureRole, widestPiece, wrappedFit } from '../kit/measure';
+import { type Cell } from '../kit/itemsTable';
 import { roleMinSize } from '../model/typography';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
@@ -338,7 +339,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const fit = fitOnePage(specs, headerBlock + infoH + tp.headH + rowsTotal + tailBody + notesFullH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
-  checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
+  checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame, tp);
   const guardH = guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length);
   const closingH = gaps.closing + closingBody;
   const flow: PlannedFlow = {

@@ -10,7 +10,8 @@ import type { Scale } from '../model/typography';
 import type { PageFrame } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
-import { breakRole, INDIC_SCRIPT, inkRoomAbove, measureRole, type Cell } from '../kit/measure';
+import { breakRole, INDIC_SCRIPT, inkRoomAbove, measureRole } from '../kit/measure';
+import { type Cell } from '../kit/itemsTable';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { checkTail, chunkedLinesHeight, fitOnePage, flowLines, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { showsSupplierName } from './northline';
@@ -242,7 +243,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const rowH = (i: number) => (i < itemRows.length ? tp.rowHeights[i] - 2 * nominalPad : fillerH) + 2 * padY;
   const headH = tp.headH + FRAME;
   const tailH = gaps.totals + tailBody;
-  checkTail(tailH, headH, rowH(rows.length - 1) + FRAME - HAIR, frame);
+  checkTail(tailH, headH, rowH(rows.length - 1) + FRAME - HAIR, frame, tp);
   const rowHeights = rows.map((_, i) => rowH(i) + (i === rows.length - 1 ? FRAME - HAIR : 0));
   const guardH = guardHeight(headH, rowH(0), frame, tailH, rows.length);
   const closingH = gaps.closing + closingBody;

@@ -10,11 +10,13 @@ import { footerLineHeight, type PageFrame, type Sides } from '../kit/frame';
 import { logoSlotFor } from '../kit/logo';
 import type { ColumnSpec } from '../kit/columns';
 import { bid, ChunkedText, FitText, FlowText, Row } from '../kit/components';
-import { chunkedFit, codeColumnTexts, fittedLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, type Cell } from '../kit/measure';
+import { chunkedFit, fittedLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole } from '../kit/measure';
+import { codeCell } from '../kit/codeColumn';
+import { type Cell } from '../kit/itemsTable';
 import { roomForDrawn } from '../kit/roomUnder';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
-  amountCell, checkTail, fitOnePage, leastGap, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
+  amountCell, checkTail, fitOnePage, leastGap, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, codeNeed, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
@@ -187,13 +189,13 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const pad = 2 * CELL_PAD_X + GRID + 1;
   const hsn = HsnSac(model);
   // Measured by its codes (a long cell wraps in its column), and never wider than 90 pt.
-  const hsnNeed = hsn ? numberNeed(codeColumnTexts(hsn.values, 'tableBody'), 'tableBody', hsn.header, 'tableHead', 56, pad) : null;
+  const hsnNeed = hsn ? codeNeed(hsn.values, 'tableBody', hsn.header, 'tableHead', 56, pad, HSN_MAX) : null;
   // The description keeps its share of the table: the number columns give way first (see numberWidths).
   const [rateW, qtyW, amountW, hsnW = 0] = numberWidths(W, 0, [
     numberNeed(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Unit Price', 'tableHead', 72, pad),
     qtyNeed(model, 'tableBody', 'Qty', 'tableHead', 40, pad),
     numberNeed(model.items.map((it) => it.amountText), 'tableBody', 'Amount', 'tableHead', 80, pad),
-    ...(hsnNeed ? [{ width: Math.min(HSN_MAX, hsnNeed.width), least: Math.min(HSN_MAX, hsnNeed.least) }] : []),
+    ...(hsnNeed ? [hsnNeed] : []),
   ]);
   const columns: ColumnSpec[] = [{ fill: true, min: 100 }];
   const header: Cell[] = ['Item & Description'];
@@ -210,7 +212,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const rows: Cell[][] = model.items.map((it, i) => {
     const rate = rateCell(it, rateText, 'fine');
     const cells: Cell[] = [it.descriptionLines];
-    if (hsn) cells.push({ text: hsn.values[i], codes: true });
+    if (hsn) cells.push(codeCell(hsn.values[i]));
     cells.push(rate, it.qtyText, amountCell(it));
     return cells;
   });
@@ -254,7 +256,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const fit = fitOnePage(specs, headerH + metaH + partiesH + tp.headH + rowsH + tailBody + notesFullH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
-  checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame);
+  checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame, tp);
   const guardH = guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length);
   const closingH = gaps.closing + closingBody;
   const flow: PlannedFlow = {

@@ -239,7 +239,7 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, placed: Layout
   const table = { ...base, padY };
   const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);
   const tailH = gaps.totals + tailBody;
-  checkTail(tailH, tp.headH, rowH(rows.length - 1), frame);
+  checkTail(tailH, tp.headH, rowH(rows.length - 1), frame, tp);
   const rowHeights = rows.map((_, i) => rowH(i));
   const guardH = guardHeight(tp.headH, rowH(0), frame, tailH, rows.length);
   const closingH = gaps.closing + closingBody;

@@ -184,7 +184,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const padY = rowPadFromGap(gaps.rows, rows.length, nominalPad);
   const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);
   const tailH = gaps.totals + tailBody;
-  checkTail(tailH, headH, rowH(rows.length - 1), frame);
+  checkTail(tailH, headH, rowH(rows.length - 1), frame, tp);
   const rowHeights = rows.map((_, i) => rowH(i));
   const guardH = guardHeight(headH, rowH(0), frame, tailH, rows.length);
   const flow = {

@@ -14,11 +14,13 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ChunkedText, ClosingSpacer, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, type DecorItem,
 } from '../kit/components';
-import { codeColumnTexts, fitWholeSize, inkRoomAbove, lineCount, measureRole, planItemsTable, tableGuardHeight, textHeight, textLeading, type Cell, type TablePlan } from '../kit/measure';
+import { fitWholeSize, inkRoomAbove, lineCount, measureRole, textHeight, textLeading } from '../kit/measure';
+import { codeCell } from '../kit/codeColumn';
+import { planItemsTable, tableGuardHeight, type Cell, type TablePlan } from '../kit/itemsTable';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, tableStartFactor, layoutPlan, smallerLogos, lead, linesHeight, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt,
+  CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, tableStartFactor, layoutPlan, smallerLogos, lead, linesHeight, codeNeed, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { inTightest } from '../kit/tighterForm';
@@ -598,7 +600,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
     qtyNeed(model, body, headers.qty, head, v.cols.qty, pad),
     numberNeed([...model.items.map((it) => it.amountText), 'Total'], body, headers.amount, head, v.cols.amount, pad),
     // Measured by its codes: a long cell (a list, a code with its words) wraps in its column.
-    ...(hsn ? [numberNeed(codeColumnTexts(hsnCol.values, body), body, headers.hsn, head, v.cols.hsn, pad)] : []),
+    ...(hsn ? [codeNeed(hsnCol.values, body, headers.hsn, head, v.cols.hsn, pad)] : []),
   ]);
   const columns: ColumnSpec[] = [{ fill: true }];
   const header: Cell[] = ['Description'];
@@ -614,9 +616,9 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const rateText = rateW - 2 * v.padX;
   const rows: Cell[][] = model.items.map((it, i) => {
     const desc: Cell = [...it.descriptionLines];
-    if (v.hsnMode === 'subline' && it.hsnSac) desc.push({ text: `${headers.hsn}: ${it.hsnSac}`, role: v.roles.fine, codes: true });
+    if (v.hsnMode === 'subline' && it.hsnSac) desc.push(codeCell(`${headers.hsn}: ${it.hsnSac}`, v.roles.fine));
     const cells: Cell[] = [desc];
-    if (hsn) cells.push({ text: hsnCol.values[i], codes: true });
+    if (hsn) cells.push(codeCell(hsnCol.values[i]));
     if (!it.priceText || !it.rateShort) cells.push('—');
     else if (measureRole(body, it.rateShort) <= rateText + 0.000001) cells.push(it.rateShort);
     else cells.push([it.priceText, it.perText ?? '']);

@@ -7,7 +7,9 @@ import { View } from '@react-pdf/renderer';
 import type { InvoiceDocModel } from '../model/docModel';
 import { ownFontRoles, roleStyle, type Role, type RoleRef, type Scale } from '../model/typography';
 import { ChunkedText, FlowText } from '../kit/components';
-import { lineCount, measureRole, type Cell } from '../kit/measure';
+import { lineCount, measureRole } from '../kit/measure';
+import { codeCell } from '../kit/codeColumn';
+import { type Cell } from '../kit/itemsTable';
 import { roomForDrawn } from '../kit/roomUnder';
 import { chunkedLines, lead } from './pagePlan';
 
@@ -71,7 +73,7 @@ export function rateCell(it: InvoiceDocModel['items'][number], body: RoleRef, su
 /** The description lines, and the HSN/SAC code as a line under them. */
 export function descriptionCell(it: InvoiceDocModel['items'][number], sub: RoleRef): Cell {
   const lines: Cell = [...it.descriptionLines];
-  if (it.hsnSac) lines.push({ text: `HSN/SAC: ${it.hsnSac}`, role: sub, codes: true });
+  if (it.hsnSac) lines.push(codeCell(`HSN/SAC: ${it.hsnSac}`, sub));
   return lines;
 }
 

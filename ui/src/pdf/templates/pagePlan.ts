@@ -11,7 +11,9 @@ import { DESCRIPTION_SHARE, shareNumberColumns, type ColumnSpec, type NumberColu
 import type { LayoutLogo } from './types';
 import { PlanError } from '../kit/errors';
 import { inTightest } from '../kit/tighterForm';
-import { chunkedFit, fitTextSize, INDIC_SCRIPT, lineCount, measureRole, textLeading, widestWordTexts, type Cell } from '../kit/measure';
+import { chunkedFit, fitTextSize, INDIC_SCRIPT, lineCount, measureRole, textLeading, widestWordTexts } from '../kit/measure';
+import { codeCell, codeColumnTexts, codeColumnWide } from '../kit/codeColumn';
+import { tallLineMessage, type Cell, type TablePlan } from '../kit/itemsTable';
 import { gstMeasures, HsnSac } from '../gst/blocks';
 
 /**
@@ -213,13 +215,11 @@ export function guardHeight(headH: number, firstRowH: number, frame: PageFrame, 
   return hundredths(headH + 1 + Math.min(firstRowH, 0.4 * frame.contentHeight) + (rows === 1 ? tailH : 0));
 }
 
-/** The totals tail must share a page with the header and the last row. */
-export function checkTail(tailH: number, headH: number, lastRowH: number, frame: PageFrame): void {
+/** The totals tail must share a page with the header and the last row (the table's last, whose plan says what to shorten). */
+export function checkTail(tailH: number, headH: number, lastRowH: number, frame: PageFrame, table: Pick<TablePlan, 'rowShorten'>): void {
   if (tailH > frame.contentHeight - headH - lastRowH + 0.000001) {
-    throw new PlanError(
-      `totals tail ${tailH} pt cannot share a ${frame.contentHeight} pt page with the header (${headH}) and the last row (${lastRowH})`,
-      'tail-too-tall',
-    );
+    const last = table.rowShorten.length - 1;
+    throw new PlanError(tallLineMessage(`Line ${last + 1}`, table.rowShorten[last], true), 'tail-too-tall');
   }
 }
 
@@ -305,13 +305,26 @@ export function numberNeed(texts: readonly string[], role: RoleRef, header: stri
   const width = Math.max(least, Math.ceil(w + pad));
   const two = twoLineTexts ? Math.min(width, Math.max(least, Math.ceil(widestNeed(twoLineTexts, role, header, headRole) + pad))) : undefined;
   const floor = Math.min(two ?? width, Math.ceil(NUMBER_SHRINK * w + pad));
-  return { width, ...(two !== undefined && two < width ? { twoLine: two } : {}), least: floor };
+  const snug = Math.ceil(w + pad);
+  return { width, ...(two !== undefined && two < width ? { twoLine: two } : {}), least: floor, ...(snug < width ? { snug } : {}) };
 }
 
 /** The quantity column's need: its texts whole up to 72 pt (else by their widest word), over its unit as its two-line form. */
 export function qtyNeed(model: InvoiceDocModel, role: RoleRef, header: string, headRole: RoleRef, least: number, pad: number): NumberColumn {
   const texts = model.items.map((it) => it.qtyText);
   return numberNeed(widestWordTexts(texts, role), role, header, headRole, least, pad, widestWordTexts(texts, role, 0));
+}
+
+/**
+ * A column of codes' need (HSN/SAC): at least as wide as its widest code (codeColumnTexts), as a
+ * number column is by its texts, and as wide as its longest text on one line, up to `most`, where
+ * the table has room for it (`wide`); a text wider than the column wraps in it.
+ */
+export function codeNeed(texts: readonly string[], role: RoleRef, header: string, headRole: RoleRef, least: number, pad: number, most = Infinity): NumberColumn {
+  const need = numberNeed(codeColumnTexts(texts, role), role, header, headRole, least, pad);
+  const width = Math.min(most, need.width);
+  const wide = Math.min(most, Math.max(width, Math.ceil(codeColumnWide(texts, role) + pad)));
+  return { width, least: Math.min(most, need.least), ...(wide > width ? { wide } : {}) };
 }
 
 /**
@@ -340,7 +353,7 @@ export function descriptionCells(model: InvoiceDocModel, subRole: RoleRef): Cell
   const hsn = HsnSac(model);
   return model.items.map((it, i) => {
     const lines: Cell = [...it.descriptionLines];
-    if (hsn && gstMeasures.hasHsn(hsn.values[i])) lines.push({ text: `${hsn.header}: ${hsn.values[i]}`, role: subRole, codes: true });
+    if (hsn && gstMeasures.hasHsn(hsn.values[i])) lines.push(codeCell(`${hsn.header}: ${hsn.values[i]}`, subRole));
     return lines;
   });
 }

@@ -13,7 +13,8 @@ import type { ColumnSpec } from '../kit/columns';
 import {
   AvailableWidthProvider, bid, ClosingSpacer, DecorBlock, FitText, FlowText, ItemsTable, KeepWithNext, Row, Txt, widestWord, type DecorItem,
 } from '../kit/components';
-import { breakRole, breakRoleLines, type Cell, chunkedFit, chunkRole, fittedLine, fitTextSize, inkBelowLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, planItemsTable, type TablePlan, textHeight, textLeading } from '../kit/measure';
+import { breakRole, breakRoleLines, chunkedFit, chunkRole, fittedLine, fitTextSize, inkBelowLine, inkRoomAbove, LEGIBLE_FLOOR, measureRole, textHeight, textLeading } from '../kit/measure';
+import { type Cell, planItemsTable, type TablePlan } from '../kit/itemsTable';
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, fitOnePage, flowLines, tableStart, guardHeight, layoutPlan, lead, linesHeight, logoShowsName, numberNeed, numberWidths, payToLines, qtyNeed, scriptRole, tableStartsOnFirstPage, taxAt, type PlannedFlow } from './pagePlan';
