@@ -90,6 +90,9 @@ bool matches_layout(std::string_view g) {
     return is_digit(g[14]) || is_upper(g[14]);
 }
 
+// A supply to an SEZ unit or developer counts as inter-state, whatever the two states.
+bool is_sez_supply(const Supply& s) { return s.registration != "unregistered" && s.client_category == "sez"; }
+
 }  // namespace
 
 std::span<const GstState> gst_states() { return kStates; }
@@ -181,12 +184,25 @@ std::optional<std::string> check_supplier_gst(const SupplierGst& s) {
     return std::nullopt;
 }
 
-TaxType expected_tax_type(std::string_view registration, std::string_view supplier_state,
-                          std::string_view place_of_supply) {
-    if (registration == "unregistered") return TaxType::None;
-    std::string pos = trim(place_of_supply);
-    if (pos.empty() || pos == supplier_state) return TaxType::CgstSgst;
+TaxType expected_tax_type(const Supply& s) {
+    if (s.registration == "unregistered") return TaxType::None;
+    if (is_sez_supply(s)) return TaxType::Igst;
+    std::string pos = trim(s.place_of_supply);
+    if (pos.empty() || pos == s.supplier_state) return TaxType::CgstSgst;
     return TaxType::Igst;
+}
+
+std::optional<std::string> check_tax_type(std::string_view sent, const Supply& s) {
+    const std::string_view expected = tax_type_name(expected_tax_type(s));
+    if (sent == expected) return std::nullopt;
+    if (is_sez_supply(s)) {
+        return fmt::format("Tax type \"{}\" does not match \"{}\", which follows from the client's category {}", sent,
+                           expected, gst_category_label("sez"));
+    }
+    const std::string pos = trim(s.place_of_supply);
+    return fmt::format(
+        "Tax type \"{}\" does not match \"{}\", which follows from supplier state {} and place of supply {}", sent,
+        expected, s.supplier_state, pos.empty() ? std::string(s.supplier_state) : pos);
 }
 
 }  // namespace tovrin::gst

@@ -63,9 +63,22 @@ struct SupplierGst {
 // Nothing, or the first failing rule's text (supplier state, registration, GSTIN, state match, PAN).
 std::optional<std::string> check_supplier_gst(const SupplierGst& supplier);
 
-// "unregistered" gives None; an empty place of supply (trimmed) or one equal to the supplier
-// state (as stored) gives CgstSgst; otherwise Igst.
-TaxType expected_tax_type(std::string_view registration, std::string_view supplier_state,
-                          std::string_view place_of_supply);
+// What decides an invoice's tax type.
+struct Supply {
+    std::string_view registration;     // the supplier's gstRegistration
+    std::string_view supplier_state;   // vendorStateCode, as stored
+    std::string_view place_of_supply;  // as sent
+    std::string_view client_category;  // of the saved client the invoice names; empty when it names none
+};
+
+// "unregistered" gives None. A supply to an SEZ unit or developer (client category "sez") is
+// inter-state whatever the states, so it gives Igst. Otherwise an empty place of supply (trimmed)
+// or one equal to the supplier state (as stored) gives CgstSgst, and any other Igst.
+TaxType expected_tax_type(const Supply& supply);
+
+// Nothing when the sent tax type is the one that follows for the supply; otherwise the sentence
+// that says which one follows and why ("Tax type \"igst\" does not match \"cgst_sgst\", which
+// follows from supplier state 29 and place of supply 29").
+std::optional<std::string> check_tax_type(std::string_view sent, const Supply& supply);
 
 }  // namespace tovrin::gst

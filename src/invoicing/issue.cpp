@@ -7,6 +7,7 @@
 
 #include "assets/asset_store.hpp"
 #include "store/bank_accounts.hpp"
+#include "store/clients.hpp"
 #include "invoicing/invoice_record.hpp"
 #include "store/series.hpp"
 #include "store/settings_record.hpp"
@@ -127,14 +128,17 @@ Json issue_invoice(db::Connection& c, const std::filesystem::path& data_dir, con
         fail("Place of supply \"{}\" is not a valid GST state code", place_of_supply);
     }
 
-    const gst::TaxType tax_type =
-        gst::expected_tax_type(settings.gst_registration, settings.vendor_state_code, place_of_supply);
-    const std::string_view tax_type_name = gst::tax_type_name(tax_type);
-    if (in.tax_type != tax_type_name) {
-        fail("Tax type \"{}\" does not match \"{}\", which follows from supplier state {} and place of supply {}",
-             in.tax_type, tax_type_name, settings.vendor_state_code,
-             place_of_supply.empty() ? settings.vendor_state_code : place_of_supply);
+    // The saved client the invoice names decides by its category; a client id no row has names none.
+    std::string client_category;
+    if (in.client_id) {
+        if (std::optional<Client> client = load_record(c, kClientTable, *in.client_id)) {
+            client_category = client->gst_category;
+        }
     }
+    const gst::Supply supply{settings.gst_registration, settings.vendor_state_code, place_of_supply, client_category};
+    if (auto e = gst::check_tax_type(in.tax_type, supply)) throw AppError(*e);
+    const gst::TaxType tax_type = gst::expected_tax_type(supply);
+    const std::string_view tax_type_name = gst::tax_type_name(tax_type);
 
     double tax_rate = 0;
     if (tax_type != gst::TaxType::None) {

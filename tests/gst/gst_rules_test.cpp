@@ -1,8 +1,12 @@
 // GST reference data and rules: state table, GSTIN layout and check character, supplier checks,
 // the tax type decision.
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "gst/gst_rules.hpp"
+#include "util/strict_json.hpp"
 
 namespace tovrin::gst {
 namespace {
@@ -109,21 +113,36 @@ TEST(SupplierGst, RulesInOrder) {
     }
 }
 
-TEST(ExpectedTaxType, Table) {
-    struct Case {
-        const char* registration;
-        const char* supplier;
-        const char* pos;
-        TaxType type;
-    };
-    const Case cases[] = {
-        {"regular", "29", " 29 ", TaxType::CgstSgst}, {"regular", "29", "", TaxType::CgstSgst},
-        {"regular", "29", "   ", TaxType::CgstSgst},  {"regular", "29", "27", TaxType::Igst},
-        {"regular", "29", "96", TaxType::Igst},       {"regular", "29", "97", TaxType::Igst},
-        {"unregistered", "29", "27", TaxType::None},  {"unregistered", "29", "29", TaxType::None},
-        {"regular", " 29", "29", TaxType::Igst},  // the supplier state is compared as stored
-    };
-    for (const auto& c : cases) EXPECT_EQ(expected_tax_type(c.registration, c.supplier, c.pos), c.type) << c.pos;
+// The shared table, also run by the front end's mirror.
+TEST(ExpectedTaxType, SharedTable) {
+    std::ifstream in(std::string(TOVRIN_SOURCE_DIR) + "/tests/fixtures/tax_type_rule.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const Json fx = parse_json_strict(text.str());
+    ASSERT_FALSE(fx["cases"].empty());
+    for (const Json& c : fx["cases"]) {
+        const std::string registration = c["registration"].get<std::string>();
+        const std::string supplier = c["supplierState"].get<std::string>();
+        const std::string pos = c["placeOfSupply"].get<std::string>();
+        const std::string category = c["clientCategory"].is_null() ? "" : c["clientCategory"].get<std::string>();
+        const Supply supply{registration, supplier, pos, category};
+        const std::string expected = c["taxType"].get<std::string>();
+        EXPECT_EQ(tax_type_name(expected_tax_type(supply)), expected) << c.dump();
+        EXPECT_EQ(check_tax_type(expected, supply), std::nullopt) << c.dump();
+    }
+}
+
+TEST(ExpectedTaxType, ARefusalSaysWhyTheOtherTypeFollows) {
+    const Supply sez{"regular", "29", " 29 ", "sez"};
+    EXPECT_EQ(check_tax_type("cgst_sgst", sez),
+              "Tax type \"cgst_sgst\" does not match \"igst\", which follows from the client's category SEZ");
+    const Supply states{"regular", "29", "", "registered_regular"};
+    EXPECT_EQ(check_tax_type("igst", states),
+              "Tax type \"igst\" does not match \"cgst_sgst\", which follows from supplier state 29 and place of "
+              "supply 29");
+    // An unregistered supplier charges no tax, whoever the client.
+    EXPECT_EQ(check_tax_type("igst", {"unregistered", "29", "27", "sez"}),
+              "Tax type \"igst\" does not match \"none\", which follows from supplier state 29 and place of supply 27");
 }
 
 }  // namespace

@@ -222,6 +222,41 @@ TEST_F(Issuing, ClientFieldsAndSavingTheClient) {
     EXPECT_EQ(count("clients"), 2);
 }
 
+// A supply to an SEZ unit is inter-state even within the supplier's state: the saved client's
+// category decides, at any rate, and a client of another category keeps the rule of the states.
+TEST_F(Issuing, AnSezClientIsSuppliedWithIgstInTheSupplierState) {
+    const Json client = ok("save_client", {{"client",
+                                            {{"name", "Bengaluru SEZ Unit"},
+                                             {"gstin", kClientGstin29},
+                                             {"stateCode", "29"},
+                                             {"gstCategory", "sez"}}}});
+    Json input = input_to_27();
+    input["clientId"] = client["id"];
+    input["clientGstin"] = kClientGstin29;
+    input["placeOfSupplyStateCode"] = "29";
+    input["taxType"] = "cgst_sgst";
+    EXPECT_EQ(err("issue_invoice", {{"input", input}, {"renderPrefs", nullptr}}),
+              "Tax type \"cgst_sgst\" does not match \"igst\", which follows from the client's category SEZ");
+    EXPECT_EQ(count("invoices"), 0);
+
+    input["taxType"] = "igst";
+    for (double rate : {0.0, 18.0}) {
+        input["taxRate"] = rate;
+        const Json inv = issue(input);
+        EXPECT_EQ(inv["taxType"], "igst");
+        EXPECT_EQ(inv["placeOfSupplyStateCode"], "29");
+        EXPECT_EQ(inv["cgstAmount"], 0.0);
+        EXPECT_EQ(inv["igstAmount"], rate == 0 ? 0.0 : 360.01);
+    }
+
+    Json regular = client;
+    regular["gstCategory"] = "registered_regular";
+    ok("save_client", {{"client", regular}});
+    EXPECT_EQ(err("issue_invoice", {{"input", input}, {"renderPrefs", nullptr}}),
+              "Tax type \"igst\" does not match \"cgst_sgst\", which follows from supplier state 29 and place of "
+              "supply 29");
+}
+
 TEST_F(Issuing, IssuingDeletesTheDraftItCameFrom) {
     const auto draft = ok("save_draft", {{"payload", {{"clientName", "Bharat"}}}});
     Json input = input_to_27();
