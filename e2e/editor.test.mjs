@@ -123,6 +123,42 @@ describe('clients, presets and the invoice editor', { skip: SKIP_BROWSER }, () =
     await page.getByText(/^Saved to /).waitFor({ timeout: 60000 });
   });
 
+  it("issues to an SEZ client in the supplier's state with IGST; another client picked follows the states", async () => {
+    await page.getByRole('button', { name: 'New invoice' }).click();
+    await page.getByRole('heading', { name: 'New invoice' }).waitFor();
+    await page.getByRole('button', { name: 'Create client' }).click();
+    const dialog = page.getByRole('dialog', { name: 'New client' });
+    await dialog.getByLabel('Client name').fill('Whitefield SEZ Unit');
+    await dialog.getByLabel('GST category').selectOption('sez');
+    await dialog.getByLabel('GSTIN (optional)').fill(gstin('29AAECW4321K1Z'));
+    await dialog.getByLabel('State (also the default place of supply)').selectOption('29');
+    await dialog.getByRole('button', { name: 'Save client' }).click();
+    // The new client is linked to the form at once.
+    await until(async () => (await page.getByLabel('Client name').inputValue()) === 'Whitefield SEZ Unit', 'the new client in the form');
+    await page.getByText('IGST (inter-state supply)').waitFor();
+    await pick('Saved client (optional)', 'bharat', 'Bharat Traders');
+    await page.getByText("CGST + SGST (supply within the supplier's state)").waitFor();
+    await pick('Saved client (optional)', 'whitefield', 'Whitefield SEZ Unit');
+    await page.getByText('IGST (inter-state supply)').waitFor();
+    assert.equal(await page.getByLabel('Place of supply').inputValue(), '29');
+    const line = page.getByRole('group', { name: 'Line 1' });
+    await line.getByLabel('Particulars / description').fill('Software development');
+    await line.getByLabel('Amount (₹)').fill('1000');
+    await page.getByText('Page 1 of 1').waitFor({ timeout: 30000 });
+    await app.queueDialogs([join(app.home, 'sez.pdf')]);
+    await page.keyboard.press('Control+Enter');
+    await page.getByText('Issued and read-only. Use the actions below to continue.').waitFor({ timeout: 60000 });
+    const rows = await app.command('list_invoices');
+    const invoice = await app.command('get_invoice', { id: rows.find((r) => r.clientName === 'Whitefield SEZ Unit').id });
+    const sez = (await app.command('list_clients')).find((c) => c.name === 'Whitefield SEZ Unit');
+    assert.equal(sez.gstCategory, 'sez');
+    assert.deepEqual(
+      [invoice.clientId, invoice.taxType, invoice.placeOfSupplyStateCode, invoice.igstAmount, invoice.cgstAmount],
+      [sez.id, 'igst', '29', 180, 0],
+    );
+    await page.getByText(/^Saved to /).waitFor({ timeout: 60000 });
+  });
+
   it('keeps a half-typed draft and reopens it intact after a reload', async () => {
     await page.getByRole('button', { name: 'New invoice' }).click();
     await page.getByLabel('Client name').fill('Half Done Pvt Ltd');

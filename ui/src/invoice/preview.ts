@@ -20,9 +20,22 @@ export const blankPreset = () => ({
   id: null as number | null, description: '', hsnSac: '', mode: 'fixed', unit: 'unit', ratePaise: 0, sortOrder: 0, createdAt: '',
 });
 
-export function expectedTaxType(settings: Pick<Settings, 'gstRegistration' | 'vendorStateCode'>, placeOfSupply: string): string {
+/**
+ * The tax type the core requires for an invoice: none for an unregistered supplier; IGST for a
+ * client saved with the category "sez" (a supply to an SEZ unit is inter-state whatever the
+ * states); otherwise CGST + SGST when the place of supply is empty or the supplier's own state,
+ * and IGST when not. `clientCategory` is the GST category of the saved client the invoice names,
+ * null when it names none.
+ */
+export function expectedTaxType(
+  settings: Pick<Settings, 'gstRegistration' | 'vendorStateCode'>,
+  placeOfSupply: string,
+  clientCategory: string | null,
+): string {
   if (settings.gstRegistration === 'unregistered') return 'none';
-  if (placeOfSupply === '' || placeOfSupply === settings.vendorStateCode) return 'cgst_sgst';
+  if (clientCategory === 'sez') return 'igst';
+  const place = placeOfSupply.trim();
+  if (place === '' || place === settings.vendorStateCode) return 'cgst_sgst';
   return 'igst';
 }
 
@@ -46,8 +59,15 @@ export function vendorSnapshotText(s: Settings): string {
   });
 }
 
-export function buildPreviewInvoice(form: InvoiceForm, number: string | null, settings: Settings, bank: BankAccount | null): Invoice {
-  const taxType = expectedTaxType(settings, form.placeOfSupply);
+/** The invoice the form would issue; `clientCategory` as for `expectedTaxType`. */
+export function buildPreviewInvoice(
+  form: InvoiceForm,
+  number: string | null,
+  settings: Settings,
+  bank: BankAccount | null,
+  clientCategory: string | null,
+): Invoice {
+  const taxType = expectedTaxType(settings, form.placeOfSupply, clientCategory);
   const totals = computeTotals(form.items, form.discount, taxType, form.taxRate);
   const registered = settings.gstRegistration !== 'unregistered';
   return {

@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { buildPreviewInvoice, draftFromInvoice, draftLineFromJson, draftPayload, expectedTaxType, formFromDraft, BLANK_LINE, vendorSnapshotText } from '../../src/invoice/preview';
 import type { InvoiceForm } from '../../src/invoice/types';
@@ -9,17 +11,25 @@ const form = (over: Partial<InvoiceForm> = {}): InvoiceForm => ({
   reverseCharge: true, bankId: null, signaturePath: null, notes: '', ...over,
 });
 
-describe('preview invoice and drafts', () => {
-  it('chooses the tax type from registration and place of supply', () => {
-    const s = sampleSupplier(true);
-    expect(expectedTaxType(s, '')).toBe('cgst_sgst');
-    expect(expectedTaxType(s, '29')).toBe('cgst_sgst');
-    expect(expectedTaxType(s, '27')).toBe('igst');
-    expect(expectedTaxType(sampleSupplier(false), '27')).toBe('none');
-  });
+interface TaxTypeCase {
+  registration: string;
+  supplierState: string;
+  placeOfSupply: string;
+  clientCategory: string | null;
+  taxType: string;
+}
+const taxTypeRule = JSON.parse(readFileSync(resolve(__dirname, '../../../tests/fixtures/tax_type_rule.json'), 'utf8')) as { cases: TaxTypeCase[] };
 
+describe('the tax type against the core rule fixture', () => {
+  it.each(taxTypeRule.cases)('$registration, supplier $supplierState, place $placeOfSupply, client $clientCategory: $taxType', (c) => {
+    const settings = { gstRegistration: c.registration, vendorStateCode: c.supplierState };
+    expect(expectedTaxType(settings, c.placeOfSupply, c.clientCategory)).toBe(c.taxType);
+  });
+});
+
+describe('preview invoice and drafts', () => {
   it('builds the preview invoice with the page arithmetic', () => {
-    const inv = buildPreviewInvoice(form(), null, sampleSupplier(true), null);
+    const inv = buildPreviewInvoice(form(), null, sampleSupplier(true), null, null);
     expect(inv.number).toBe('DRAFT');
     expect(inv.taxType).toBe('igst');
     expect(inv.igstAmount).toBe(180.01);
@@ -28,9 +38,12 @@ describe('preview invoice and drafts', () => {
     expect(inv.reverseCharge).toBe(true);
     expect(inv.amountInWords).toBe('Indian Rupees One Thousand One Hundred Eighty and Six Paise Only');
     expect(Object.keys(JSON.parse(inv.vendorSnapshot))).toHaveLength(15);
-    const unreg = buildPreviewInvoice(form(), 'INV-9', sampleSupplier(false), null);
+    const unreg = buildPreviewInvoice(form(), 'INV-9', sampleSupplier(false), null, null);
     expect([unreg.docType, unreg.reverseCharge, unreg.taxType]).toEqual(['invoice', false, 'none']);
     expect(JSON.parse(vendorSnapshotText({ ...sampleSupplier(false), vendorGstin: '29X' })).vendorGstin).toBe('');
+    // An SEZ client in the supplier's own state: IGST, with the place of supply as entered.
+    const sez = buildPreviewInvoice(form({ placeOfSupply: '29' }), null, sampleSupplier(true), null, 'sez');
+    expect([sez.taxType, sez.igstAmount, sez.cgstAmount, sez.placeOfSupplyStateCode]).toEqual(['igst', 180.01, 0, '29']);
   });
 
   it('round-trips drafts and falls back for bad values', () => {

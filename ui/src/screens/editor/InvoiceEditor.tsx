@@ -30,7 +30,9 @@ import { effectiveRenderPrefs, renderWithRetry } from '../shared/render/renderCl
 import { NumberFieldScopeContext, useNumberFieldScope } from '../shared/fields/NumberField';
 import { DraftsModal } from './DraftsModal';
 import { countedForm } from './countedForm';
-import { blankLine, draftsHintText, freshForm, invoiceInputOf, issueBlocker, printBlocker, snapshotOf, withClient, withPreset } from './editorForm';
+import {
+  blankLine, draftsHintText, freshForm, invoiceInputOf, issueBlocker, linkedClientCategory, printBlocker, snapshotOf, withClient, withPreset,
+} from './editorForm';
 import { EditorPreview } from './EditorPreview';
 import { EditorToolbar } from './EditorToolbar';
 import { InvoiceFields } from './InvoiceFields';
@@ -194,13 +196,13 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
   const docModelOf = useCallback(
     (f: InvoiceForm, shown: Invoice | null) =>
       buildInvoiceDocModel({
-        invoice: shown ?? buildPreviewInvoice(f, number, settings, bank),
+        invoice: shown ?? buildPreviewInvoice(f, number, settings, bank, linkedClientCategory(f, clients)),
         vendor: settings,
         bank: shown ? undefined : bank,
         logo: buildLogoInfo(settings, logoUris),
         signatureDataUri: signatureUri,
       }),
-    [number, settings, bank, logoUris, signatureUri],
+    [number, settings, bank, clients, logoUris, signatureUri],
   );
   const model = useMemo(() => {
     if (!active || busy) return null;
@@ -402,7 +404,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
     }
     let exported: Promise<boolean>;
     try {
-      const outcome = await autosave.issue((draftId) => issueAndArchive(invoiceInputOf(form, settings, draftId), formPrefs, { settings, bank }));
+      const outcome = await autosave.issue((draftId) => issueAndArchive(invoiceInputOf(form, settings, linkedClientCategory(form, clients), draftId), formPrefs, { settings, bank }));
       setIssued(outcome.invoice);
       setArchiveError(outcome.archived ? null : (outcome.error ?? 'The PDF could not be archived.'));
       reloadClients();
@@ -549,6 +551,7 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
               onAddPreset={addPreset}
               onQuantityValidity={onQuantityValidity}
               refusedQuantities={badQuantities}
+              clientCategory={linkedClientCategory(form, clients)}
               onCreateClient={() => setClientModalOpen(true)}
               onAddBank={() => setBankModalOpen(true)}
               bankButton={bankButton}
@@ -584,6 +587,8 @@ export function InvoiceEditor({ settings, onSettingsChanged, active, onNew, draf
         onClose={() => setClientModalOpen(false)}
         onSaved={(c) => {
           setClientModalOpen(false);
+          // Listed at once: the form's tax type follows the linked client's category from the list.
+          setClients((list) => [...list.filter((x) => x.id !== c.id), c]);
           setForm((f) => withClient(f, c));
           reloadClients();
         }}

@@ -41,6 +41,8 @@ export interface InvoiceFieldsProps {
   onQuantityValidity: (key: number, valid: boolean) => void;
   /** The keys of the lines whose quantity field refuses its entry. */
   refusedQuantities: ReadonlySet<number>;
+  /** The GST category of the saved client the form names; null when it names none. */
+  clientCategory: string | null;
   onCreateClient: () => void;
   onAddBank: () => void;
   bankButton: RefObject<HTMLButtonElement | null>;
@@ -48,7 +50,7 @@ export interface InvoiceFieldsProps {
 
 export function InvoiceFields({
   form, setForm, update, settings, disabled, invoiceNumber, banks, presets, pickers, keys,
-  onChangeLine, onRemoveLine, onAddLine, onAddPreset, onQuantityValidity, refusedQuantities, onCreateClient, onAddBank, bankButton,
+  onChangeLine, onRemoveLine, onAddLine, onAddPreset, onQuantityValidity, refusedQuantities, clientCategory, onCreateClient, onAddBank, bankButton,
 }: InvoiceFieldsProps) {
   const registered = settings.gstRegistration !== 'unregistered';
   const { shownClients, searchClients, pickedClient, setClientQuery, shownPresets, searchPresets, setPresetQuery } = pickers;
@@ -59,7 +61,7 @@ export function InvoiceFields({
     onChange: (e: FieldEvent) => update({ [key]: e.target.value }),
   });
   const clientGstinMessage = gstinError(form.clientGstin);
-  const taxType = expectedTaxType(settings, form.placeOfSupply);
+  const taxType = expectedTaxType(settings, form.placeOfSupply, clientCategory);
   const shown = countedForm(form, (i) => refusedQuantities.has(keys[i]));
   const totals = computeTotals(shown.items, shown.discount, taxType, shown.taxRate);
 

@@ -4,7 +4,7 @@ import type { InvoiceForm, Settings } from '../../invoice/types';
 import type { Client } from '../../app/records';
 import type { ItemPreset } from '../../app/records';
 import {
-  draftTimeText, draftsHintText, freshForm, invoiceInputOf, issueBlocker, matchingClients, matchingPresets, printBlocker, withClient,
+  draftTimeText, draftsHintText, freshForm, invoiceInputOf, issueBlocker, linkedClientCategory, matchingClients, matchingPresets, printBlocker, withClient,
   withInvoiceDate, withPreset,
 } from './editorForm';
 import { createNewestGate } from './newestJob';
@@ -106,14 +106,24 @@ describe('issuing', () => {
     ['composition', '27', 'igst'],
     ['unregistered', '27', 'none'],
   ])('registration %s, place %j: tax type %s', (gstRegistration, place, taxType) => {
-    const input = invoiceInputOf({ ...fresh(), placeOfSupply: place, reverseCharge: true }, { gstRegistration, vendorStateCode: '29' }, 9);
+    const input = invoiceInputOf({ ...fresh(), placeOfSupply: place, reverseCharge: true }, { gstRegistration, vendorStateCode: '29' }, null, 9);
     expect(input.taxType).toBe(taxType);
     expect(input.reverseCharge).toBe(gstRegistration !== 'unregistered');
   });
 
+  it("an SEZ client picked sends IGST in the supplier's state; another client, a cleared link or a client gone follow the states", () => {
+    const clients = [client({ id: 5, name: 'Park SEZ', stateCode: '29', gstCategory: 'sez' }), client({ id: 6, name: 'Bolt', stateCode: '29', gstCategory: 'registered_regular' })];
+    const taxTypeOf = (f: InvoiceForm) => invoiceInputOf(f, settings, linkedClientCategory(f, clients), null).taxType;
+    const sez = withClient(fresh(), clients[0]);
+    expect([sez.placeOfSupply, taxTypeOf(sez)]).toEqual(['29', 'igst']);
+    expect(taxTypeOf(withClient(sez, clients[1]))).toBe('cgst_sgst');
+    expect(taxTypeOf({ ...sez, clientId: null })).toBe('cgst_sgst');
+    expect(taxTypeOf({ ...sez, clientId: 99 })).toBe('cgst_sgst');
+  });
+
   it('the input carries the draft id, the renamed keys and line positions', () => {
     const f = withPreset(withPreset(fresh(), preset({ description: 'A', ratePaise: 100 }), settings), preset({ description: 'B', ratePaise: 200 }), settings);
-    const input = invoiceInputOf({ ...f, bankId: 3, placeOfSupply: '27' }, settings, 12);
+    const input = invoiceInputOf({ ...f, bankId: 3, placeOfSupply: '27' }, settings, null, 12);
     expect(input).toMatchObject({ draftId: 12, bankAccountId: 3, placeOfSupplyStateCode: '27' });
     expect(input.items.map((l) => l.sortOrder)).toEqual([0, 1]);
     expect('placeOfSupply' in input || 'bankId' in input).toBe(false);

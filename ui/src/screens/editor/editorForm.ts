@@ -145,13 +145,27 @@ export function printBlocker(issues: ReadonlyArray<Pick<Finding, 'code' | 'messa
   return text ? `${text}. Remove or replace these characters before issuing.` : null;
 }
 
-export function invoiceInputOf(form: InvoiceForm, settings: Pick<Settings, 'gstRegistration' | 'vendorStateCode'>, draftId: number | null): InvoiceInput {
+/**
+ * The GST category of the saved client the form names, which decides the tax type with the states:
+ * null when the form names none (a client typed by hand) or one that is no longer listed, as the
+ * core reads it.
+ */
+export const linkedClientCategory = (form: Pick<InvoiceForm, 'clientId'>, clients: readonly Pick<Client, 'id' | 'gstCategory'>[]): string | null =>
+  form.clientId === null ? null : (clients.find((c) => c.id === form.clientId)?.gstCategory ?? null);
+
+/** What the core is sent to issue the form; `clientCategory` is the form's `linkedClientCategory`. */
+export function invoiceInputOf(
+  form: InvoiceForm,
+  settings: Pick<Settings, 'gstRegistration' | 'vendorStateCode'>,
+  clientCategory: string | null,
+  draftId: number | null,
+): InvoiceInput {
   const registered = settings.gstRegistration !== 'unregistered';
   return {
     ...invoiceHeadOf(form),
     placeOfSupplyStateCode: form.placeOfSupply,
     discount: form.discount,
-    taxType: expectedTaxType(settings, form.placeOfSupply),
+    taxType: expectedTaxType(settings, form.placeOfSupply, clientCategory),
     taxRate: form.taxRate,
     reverseCharge: registered && form.reverseCharge,
     bankAccountId: form.bankId,
