@@ -3,7 +3,10 @@ import { planColumns, shareNumberColumns } from '../../src/pdf/kit/columns';
 import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
-import { cellLineLayout, chunkByWidth, chunkedFit, chunkRole, chunkRoleUpTo, codeColumnTexts, ellipsize, fitTextSize, fittedLine, keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, planItemsTable, tableGuardHeight, textLeading, wrappedFit } from '../../src/pdf/kit/measure';
+import { chunkByWidth, chunkedFit, chunkRole, chunkRoleUpTo, ellipsize, fitTextSize, fittedLine, keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, textLeading, wrappedFit } from '../../src/pdf/kit/measure';
+import { codeCell, codeColumnTexts } from '../../src/pdf/kit/codeColumn';
+import { cleanText } from '../../src/pdf/model/text';
+import { cellLineLayout, planItemsTable, tableGuardHeight, type Cell } from '../../src/pdf/kit/itemsTable';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
 import { classicGaps, classicSignatureHeight, planClassic } from '../../src/pdf/templates/classic';
 import { classicTemplate } from '../../src/pdf/templates/classic';
@@ -62,6 +65,9 @@ describe('shareNumberColumns', () => {
     ['two-line forms first, in the order given, only as many as needed', [{ width: 90, twoLine: 60, least: 50 }, { width: 60, twoLine: 40, least: 30 }, { width: 70, least: 60 }], [60, 60, 70], [true, false, false]],
     ['then narrowed together towards their least widths', [{ width: 100, twoLine: 80, least: 60 }, { width: 150, least: 110 }], [70, 130], [true, false]],
     ['never under their least widths: the description has less', [{ width: 100, least: 90 }, { width: 150, least: 140 }], [90, 140], [false, false]],
+    ['a column whose texts wrap grows into the room left, up to its one-line width', [{ width: 90, least: 70 }, { width: 60, least: 50, wide: 95 }], [90, 95], [false, false]],
+    ['and then into what the others are wider than their texts, never under them', [{ width: 90, least: 70, snug: 70 }, { width: 60, least: 50, wide: 200 }], [70, 130], [false, false]],
+    ['but never into a column narrowed for the description', [{ width: 150, twoLine: 120, least: 100, snug: 110 }, { width: 60, least: 50, wide: 200 }], [120, 80], [true, false]],
   ] as const)('%s', (_name, numbers, widths, twoLine) => {
     const r = shareNumberColumns(300, 0, 100, numbers);
     expect(r.widths).toEqual(widths);
@@ -370,7 +376,7 @@ describe('line height by script', () => {
 });
 
 describe('items table plan', () => {
-  const table = (rows: string[][], extra: object = {}) =>
+  const table = (rows: Cell[][], extra: object = {}) =>
     planItemsTable({ columns: [{ fixed: 30 }, { fill: true }], width: 300, header: ['No', 'Text'], rows, roles: { head: 'tableHead', body: 'tableBody' }, padY: 6, border: 0.6, ...extra });
 
   it('measures rows from their wrapped lines', () => {
@@ -395,14 +401,14 @@ describe('items table plan', () => {
 
   it('refuses totals that cannot share a page with the header and the last row', () => {
     const e = err(() => table([['1', 'a']], { tailH: 700, contentHeight: 720 }));
-    expect(e.code).toBe('tail-too-tall');
-    expect(e.message).toMatch(/^totals tail 700 pt cannot share a 720 pt page with the header \(.+\) and the last row \(.+\)$/);
+    expect([e.code, e.message]).toEqual(['tail-too-tall', "Line 1 is too tall to share a page with the table's header and the totals; shorten its description"]);
   });
 
   it('names a row that is taller than a page instead of looping in layout', () => {
     const e = err(() => table([['1', 'a'], ['2', 'many words here '.repeat(400)]], { contentHeight: 700 }));
-    expect(e.code).toBe('row-too-tall');
-    expect(e.message).toMatch(/^row 2 is \d+\.\d pt tall and cannot fit on one page under the table header/);
+    expect([e.code, e.message]).toEqual(['row-too-tall', "Line 2 is too tall to fit on one page under the table's header; shorten its description"]);
+    const codes = err(() => table([['1', 'a'], ['2', codeCell('99831 '.repeat(400).trim())]], { contentHeight: 700 }));
+    expect(codes.message).toBe("Line 2 is too tall to fit on one page under the table's header; shorten its HSN/SAC");
   });
 
   it('plans the classic quantity column and the HSN column', () => {
@@ -431,28 +437,33 @@ describe('items table plan', () => {
 });
 
 describe('a column of codes', () => {
-  it('is measured by the widest code of a list or of a long text, and a single code whole', () => {
-    const texts = ['8471 30 10', '998314 (IT)', '2707 20 00 / 2707 30 00', '9983, 9984', '998314 - Information technology design', '99831499831499831499998314', 'Exempt', '—'];
-    expect(codeColumnTexts(texts, 'tableBody')).toEqual(['8471 30 10', '998314 (IT)', '2707 20 00', '9983', '998314', '', 'Exempt', '—']);
+  it('is at least as wide as its widest code: a single code whole (in any script\'s digits), a list or a text with words by its widest code', () => {
+    const texts = ['8471 30 10', '३००४.९०.९९', '௮௫௪௪௧௧௧௦', '998314 (IT)', '2707 20 00 / 2707 30 00', '9983, 9984', '85441110 85441190', '85441110-85441190', '998314 - Information technology design', '99831499831499831499998314', 'Exempt', '—'];
+    expect(codeColumnTexts(texts, 'tableBody')).toEqual(['8471 30 10', '३००४.९०.९९', '௮௫௪௪௧௧௧௦', '998314', '2707 20 00', '9983', '85441110', '85441110', '998314', '', 'Exempt', '—']);
   });
 
-  const w = (text: string) => measureRole('tableBody', text) + 0.5;
   it.each([
-    // The line is as wide as the text given.
-    ['a list breaks between its codes, each with its separator', '2707 20 00 / 2707 30 00 / 3814 00 10', '2707 20 00 /', ['2707 20 00 /', '2707 30 00 /', '3814 00 10']],
-    ['a list without spaces breaks after its commas and keeps dotted codes whole', '2707.20.00,2707.30.00,3814.00.10', '2707.20.00,', ['2707.20.00,', '2707.30.00,', '3814.00.10']],
-    ['a code wider than the line breaks between its groups', '2707 20 00 10 20 30', '2707 20 00', ['2707 20 00', '10 20 30']],
-  ])('%s', (_label, text, line, lines) => {
-    expect(cellLineLayout({ text, codes: true }, 'tableBody', w(line))).toEqual({ lines, chunked: true, cut: false });
+    ['a SAC with its words', '998596 - Events management services', ['998596 -', 'Events', 'management', 'services']],
+    ['a list parted by spaces', '85441110 85441190 39172390', ['85441110', '85441190', '39172390']],
+    ['a list typed one code a line', cleanText('85441110\n85441190\n39172390'), ['85441110', '85441190', '39172390']],
+    ['a list parted by hyphens', '85441110-85441190-39172390', ['85441110-', '85441190-', '39172390']],
+    ['codes written in their groups', '8544 11 10 / 8471 30 10', ['8544 11 10 /', '8471 30 10']],
+    ['a code in Tamil digits beside another', '௮௫௪௪௧௧௧௦ ௮௫௪௪௧௧௯௦', ['௮௫௪௪௧௧௧௦', '௮௫௪௪௧௧௯௦']],
+  ])('%s is drawn at the role\'s size, broken between its codes or words', (_label, text, lines) => {
+    // A column as wide as the widest of its lines, as the column's bound would leave it for a longer text.
+    const width = Math.max(...lines.map((l) => measureRole('tableBody', l))) + 0.5;
+    expect(cellLineLayout(codeCell(text), 'tableBody', width)).toEqual({ lines, chunked: true, cut: false });
   });
 
-  it('keeps a code that fits on its line as it is, draws words smaller to keep them whole, and breaks a long token at the full size', () => {
-    expect(cellLineLayout({ text: '2707 20 00', codes: true }, 'tableBody', w('2707 20 00'))).toEqual({ lines: ['2707 20 00'], chunked: false, cut: false });
-    const words = cellLineLayout({ text: '998314 - Information technology', codes: true }, 'tableBody', 40);
-    expect(words.lines.join(' ')).toBe('998314 - Information technology');
-    expect(words.size).toBeGreaterThanOrEqual(LEGIBLE_FLOOR);
-    expect(measureRole('tableBody', 'Information', { size: words.size })).toBeLessThanOrEqual(40);
-    const token = cellLineLayout({ text: '99831499831499831499998314', codes: true }, 'tableBody', 40);
+  it('draws only a code wider than the whole column smaller, down to the floor, else breaks it between its groups at its size', () => {
+    expect(cellLineLayout(codeCell('2707 20 00'), 'tableBody', measureRole('tableBody', '2707 20 00') + 0.5)).toEqual({ lines: ['2707 20 00'], chunked: false, cut: false });
+    // A word wider than the column is never the reason: it is broken at the role's size.
+    expect(cellLineLayout(codeCell('998314 - Telecommunications'), 'tableBody', 40).size).toBeUndefined();
+    const code = cellLineLayout(codeCell('85441110 85441190'), 'tableBody', 30);
+    expect(code.lines).toEqual(['85441110', '85441190']);
+    expect(code.size).toBeGreaterThanOrEqual(LEGIBLE_FLOOR);
+    expect(measureRole('tableBody', '85441110', { size: code.size })).toBeLessThanOrEqual(30);
+    const token = cellLineLayout(codeCell('99831499831499831499998314'), 'tableBody', 40);
     expect([token.lines.join(''), token.size, token.lines.every((l) => measureRole('tableBody', l) <= 40)]).toEqual(['99831499831499831499998314', undefined, true]);
   });
 });

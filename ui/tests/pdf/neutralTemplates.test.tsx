@@ -7,6 +7,7 @@ import { fixtureInvoice, sampleSupplier } from '../../src/pdf/fixtures/selftestF
 import { buildInvoiceDocModel, type InvoiceDocModel } from '../../src/pdf/model/docModel';
 import { defaultRenderPrefs, type RenderPrefs } from '../../src/pdf/model/renderPrefs';
 import { setActiveScale, DEFAULT_SCALE } from '../../src/pdf/model/typography';
+import { LEGIBLE_FLOOR } from '../../src/pdf/kit/measure';
 import {
   compressionAmount, NEUTRAL_VARIANTS, planNeutral, serenityShapeBoxes, supplierInitials, type NeutralId, type NeutralPlan,
 } from '../../src/pdf/templates/neutral';
@@ -149,26 +150,39 @@ describe('a long HSN/SAC code', () => {
     return all(pages[0].nodes).filter((n) => n.lines?.some((l) => l.text.trim() === 'DESCRIPTION')).map((n) => n.size);
   };
 
+  const sizes = (n: NNode | undefined): number[] => (n ? [...(n.lines?.length ? [n.size ?? 0] : []), ...n.children.flatMap(sizes)] : []);
+  const words = (n: NNode | undefined): string[] => linesOf(n).join(' ').split(/\s+/).filter(Boolean);
+
   it.each([
     ['a list', '2707 20 00 / 2707 30 00 / 3814 00 10', '2707 20 00'],
     ['a code with its words', '998314 - Information technology design and development services', '998314'],
+    ['a list parted by spaces', '85441110 85441190 39172390', '85441110'],
     ['a long token', '99831499831499831499998314', '998314'],
-  ])('%s wraps in its column: the description and its heading are as beside the single code', async (_label, code, single) => {
+  ])('%s wraps in its column at its size: the description keeps its words and size, the heading its size', async (_label, code, single) => {
     const withCode = (hsnSac: string) => {
       const inv = fixtureInvoice('N/2026-001', 3, true);
       return buildInvoiceDocModel({ invoice: { ...inv, items: inv.items.map((it, i) => (i === 0 ? { ...it, hsnSac } : it)) }, vendor: sampleSupplier(true), appVersion: '0.0.0-test' });
     };
     for (const id of ['linea', 'monogram'] as const) {
-      expect(plan(id, withCode(code), 'LETTER').table.widths[0]).toBe(plan(id, withCode(single), 'LETTER').table.widths[0]);
       const r = await renderInvoiceLaidOut({ model: withCode(code), prefs: prefs(id, 'LETTER') });
       const twin = await renderInvoiceLaidOut({ model: withCode(single), prefs: prefs(id, 'LETTER') });
       expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+      expect(r.pages).toBe(twin.pages);
       expect(heading(r.layout)).toEqual(heading(twin.layout));
-      for (const row of [0, 1, 2]) expect(linesOf(rowCells(r.layout, row)[0])).toEqual(linesOf(rowCells(twin.layout, row)[0]));
-      // Every character of the code, on lines of its own cell.
-      const drawn = linesOf(rowCells(r.layout, 0)[1]);
-      expect(drawn.length).toBeGreaterThan(1);
-      expect(drawn.join('').replace(/\s/g, '')).toBe(code.replace(/\s/g, ''));
+      for (const row of [0, 1, 2]) {
+        const [desc, twinDesc] = [rowCells(r.layout, row)[0], rowCells(twin.layout, row)[0]];
+        expect(words(desc)).toEqual(words(twinDesc));
+        expect(sizes(desc)).toEqual(sizes(twinDesc));
+      }
+      // Every character of the code, on lines of its own cell, at the size of the twin's code; only a
+      // code wider than the whole column is drawn smaller, not under the floor.
+      const cell = rowCells(r.layout, 0)[1];
+      expect(linesOf(cell).join('').replace(/\s/g, '')).toBe(code.replace(/\s/g, ''));
+      if (code === '99831499831499831499998314') expect(Math.min(...sizes(cell))).toBeGreaterThanOrEqual(LEGIBLE_FLOOR);
+      else {
+        expect(linesOf(cell).length).toBeGreaterThan(1);
+        expect(Math.min(...sizes(cell))).toBe(Math.min(...sizes(rowCells(twin.layout, 0)[1])));
+      }
     }
   });
 });

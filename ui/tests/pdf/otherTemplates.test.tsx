@@ -96,6 +96,25 @@ describe('crimson-grid', () => {
     }
   });
 
+  it('keeps the totals with the last row, and a row under every header, when every line lists 40 SACs', async () => {
+    const codes = Array.from({ length: 40 }, (_, i) => String(998311 + 13 * i)).join(' ');
+    const m = model(5, (inv) => ({ items: inv.items.map((it) => ({ ...it, hsnSac: codes })) }));
+    const r = await renderInvoiceLaidOut({ model: m, prefs: prefs('crimson-grid', 'LETTER', { margins: 'narrow' }) });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    const ids = r.layout.map((page) => all(page.nodes).map((n) => n.id ?? ''));
+    const rows = ids.map((page) => page.filter((id) => /^tbl-row-\d+$/.test(id)));
+    expect(rows.flat()).toEqual(['tbl-row-0', 'tbl-row-1', 'tbl-row-2', 'tbl-row-3', 'tbl-row-4']);
+    ids.forEach((page, k) => expect([k, page.includes('tbl-head') && rows[k].length === 0]).toEqual([k, false]));
+    expect(rows[ids.findIndex((page) => page.includes('totals'))]).toContain('tbl-row-4');
+    // Every code at the table's size, whole.
+    const cells = r.layout.flatMap((page) => all(page.nodes)).filter((n) => n.lines?.some((l) => l.text.includes('998311')));
+    expect(cells.length).toBe(5);
+    for (const cell of cells) {
+      expect(cell.size).toBe(8.5);
+      expect(cell.lines!.map((l) => l.text).join(' ').split(/\s+/).filter(Boolean)).toEqual(codes.split(' '));
+    }
+  });
+
   it('leaves the band empty without e-mail and phone', async () => {
     const vendor = { ...sampleSupplier(true), vendorEmail: '', vendorPhone: '' };
     const pages = await layout(model(3, () => ({}), undefined, vendor), prefs('crimson-grid'));

@@ -147,7 +147,7 @@ describe('assembly', () => {
     const inv = fixtureInvoice('ST/2026-010', 2, true);
     inv.items[1] = { ...inv.items[1], description: Array.from({ length: 120 }, (_, i) => `Paragraph ${i} of a very long description`).join('\n') };
     const model = buildInvoiceDocModel({ invoice: inv });
-    await expect(renderInvoicePdf({ model, prefs: fixtures[0].prefs })).rejects.toThrow(/^Line 2 \("Paragraph 0 of a very long description"\) is [\d.]+ pt tall and cannot fit on one page/);
+    await expect(renderInvoicePdf({ model, prefs: fixtures[0].prefs })).rejects.toThrow('Line 2 ("Paragraph 0 of a very long description") is too tall to fit on one page under the table\'s header; shorten its description');
   });
 });
 

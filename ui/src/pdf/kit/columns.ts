@@ -98,11 +98,12 @@ export const DESCRIPTION_SHARE = 1 / 3;
  * left over, then what the other columns are wider than their texts need (`snug`), each giving
  * its share; in the order given, each up to its one-line width.
  */
-function growWide(room: number, numbers: readonly NumberColumn[], widths: number[]): void {
+function growWide(room: number, numbers: readonly NumberColumn[], widths: number[], twoLine: readonly boolean[]): void {
   const want = numbers.reduce((s, c, i) => s + (c.wide !== undefined ? Math.max(0, c.wide - widths[i]) : 0), 0);
   if (want <= 0) return;
   const sum = () => widths.reduce((s, w) => s + w, 0);
-  const slack = numbers.map((c, i) => (c.wide === undefined && c.snug !== undefined ? Math.max(0, widths[i] - c.snug) : 0));
+  // A column in its two-line form is as narrow as its texts let it be.
+  const slack = numbers.map((c, i) => (c.wide === undefined && c.snug !== undefined && !twoLine[i] ? Math.max(0, widths[i] - c.snug) : 0));
   const slackSum = slack.reduce((s, x) => s + x, 0);
   const short = want - (room - sum());
   if (short > 0 && slackSum > 0) {
@@ -135,7 +136,7 @@ export function shareNumberColumns(total: number, gap: number, descriptionLeast:
   const twoLine = numbers.map(() => false);
   const sum = () => widths.reduce((s, w) => s + w, 0);
   if (sum() <= room + 1e-9) {
-    growWide(room, numbers, widths);
+    growWide(room, numbers, widths, twoLine);
     return { widths, twoLine };
   }
   for (let i = 0; i < numbers.length && sum() > room + 1e-9; i += 1) {
@@ -147,7 +148,7 @@ export function shareNumberColumns(total: number, gap: number, descriptionLeast:
   }
   const over = sum() - room;
   if (over <= 1e-9) {
-    growWide(room, numbers, widths);
+    growWide(room, numbers, widths, twoLine);
     return { widths, twoLine };
   }
   // Narrowed together, each by its share of what the columns can give.
