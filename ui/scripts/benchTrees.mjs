@@ -50,6 +50,9 @@ export const LONG_CODES = [
   '3402 13 00, 3402 42 00, 3402 49 00, 3402 90 99', '99831499831499831499998314', '998397',
 ];
 
+/** A SAC written with its words, as a service business gives it to every line. */
+export const WORDED_CODE = '998719 - Maintenance and repair services of commercial and industrial machinery';
+
 /** The tree whose ui folder is `root`: `model(lines, { logo, signature, notes, contacts, codes })`, `prefs(templateId, pageSize, logo)`, its templates. */
 export async function loadTree(root, { render = false } = {}) {
   process.env.NODE_ENV = 'production';

@@ -115,6 +115,12 @@ describe('crimson-grid', () => {
     }
   });
 
+  it('fails with a sentence that names a line too tall for any page and what to shorten', async () => {
+    const codes = Array.from({ length: 150 }, (_, i) => String(998311 + 13 * i)).join(' ');
+    const m = model(3, (inv) => ({ items: inv.items.map((it, i) => (i === 1 ? { ...it, hsnSac: codes } : it)) }));
+    await expect(renderInvoicePdf({ model: m, prefs: prefs('crimson-grid') })).rejects.toThrow("Line 2 is too tall to fit on one page under the table's header; shorten its HSN/SAC");
+  });
+
   it('leaves the band empty without e-mail and phone', async () => {
     const vendor = { ...sampleSupplier(true), vendorEmail: '', vendorPhone: '' };
     const pages = await layout(model(3, () => ({}), undefined, vendor), prefs('crimson-grid'));

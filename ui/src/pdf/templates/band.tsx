@@ -17,7 +17,7 @@ import { breakRoleLines, chunkedFit, fittedLine, inkRoomAbove, measureRole, wrap
 import { roomForDrawn } from '../kit/roomUnder';
 import { gstMeasures, Signatory } from '../gst/blocks';
 import {
-  checkTail, chunkedLines, fitOnePage, leastGap, plannedPages, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
+  checkRows, checkTail, chunkedLines, fitOnePage, leastGap, plannedPages, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, logoShowsName, payToLines, repad, rowPadFromGap, rowPadGap, taxAt, widest,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
@@ -326,6 +326,7 @@ function planBandIn(v: BandVariant, model: InvoiceDocModel, frame: PageFrame, lo
   const padY = rowPadFromGap(gaps.rows, rows.length, PAD_Y);
   const rowHeights = tp.rowHeights.map((h) => repad(h, PAD_Y, padY));
   const tailH = gaps.totals + tailBody;
+  checkRows(rowHeights, tp.headH, frame, tp);
   checkTail(tailH, tp.headH, rowHeights[rowHeights.length - 1], frame, tp);
   const guardH = guardHeight(tp.headH, rowHeights[0], frame, tailH, rows.length);
   const closingH = gaps.closing + closingBody;

@@ -17,7 +17,7 @@ import { roleMinSize } from '../model/typography';
 import { inTightest } from '../kit/tighterForm';
 import { AmountInWords, Gstin, gstMeasures, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  checkTail, chunkedLines, fitOnePage, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED, type PlannedFlow,
+  checkRows, checkTail, chunkedLines, fitOnePage, tableStart, serviceTable, flowLines, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, numberColumn, taxSpaceColon, widest, CANCEL_RED, type PlannedFlow,
 } from './pagePlan';
 import { Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, supplierContacts, type ContactKind } from './contactIcon';
@@ -339,6 +339,7 @@ export function planCobalt(model: InvoiceDocModel, frame: PageFrame, logo: Layou
   const fit = fitOnePage(specs, headerBlock + infoH + tp.headH + rowsTotal + tailBody + notesFullH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
+  checkRows(tp.rowHeights, tp.headH, frame, tp);
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame, tp);
   const guardH = guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length);
   const closingH = gaps.closing + closingBody;

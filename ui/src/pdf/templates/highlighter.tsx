@@ -13,7 +13,7 @@ import { AvailableWidthProvider, bid, ChunkedText, FitText, FlowText, Row, Txt }
 import { breakRole, INDIC_SCRIPT, inkRoomAbove, measureRole } from '../kit/measure';
 import { type Cell } from '../kit/itemsTable';
 import { AmountInWords, Gstin, gstMeasures, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
-import { checkTail, chunkedLinesHeight, fitOnePage, flowLines, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
+import { checkRows, checkTail, chunkedLinesHeight, fitOnePage, flowLines, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, logoShowsName, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { showsSupplierName } from './northline';
 import { HeadedLines, headedLinesHeight, Lines, LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec } from './parts';
 import { ContactIcon, type ContactKind } from './contactIcon';
@@ -243,6 +243,7 @@ export function planHighlighter(model: InvoiceDocModel, frame: PageFrame, logo: 
   const rowH = (i: number) => (i < itemRows.length ? tp.rowHeights[i] - 2 * nominalPad : fillerH) + 2 * padY;
   const headH = tp.headH + FRAME;
   const tailH = gaps.totals + tailBody;
+  checkRows(itemRows.map((_, i) => rowH(i)), headH, frame, tp);
   checkTail(tailH, headH, rowH(rows.length - 1) + FRAME - HAIR, frame, tp);
   const rowHeights = rows.map((_, i) => rowH(i) + (i === rows.length - 1 ? FRAME - HAIR : 0));
   const guardH = guardHeight(headH, rowH(0), frame, tailH, rows.length);

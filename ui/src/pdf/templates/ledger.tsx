@@ -16,7 +16,7 @@ import { type Cell } from '../kit/itemsTable';
 import { roomForDrawn } from '../kit/roomUnder';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
-  amountCell, checkTail, fitOnePage, leastGap, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, codeNeed, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
+  amountCell, checkRows, checkTail, fitOnePage, leastGap, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, codeNeed, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
@@ -256,6 +256,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const fit = fitOnePage(specs, headerH + metaH + partiesH + tp.headH + rowsH + tailBody + notesFullH + closingBody, closingBody, frame, start);
   const gaps = fit.gaps;
   const tailH = gaps.totals + tailBody;
+  checkRows(tp.rowHeights, tp.headH, frame, tp);
   checkTail(tailH, tp.headH, tp.rowHeights[tp.rowHeights.length - 1], frame, tp);
   const guardH = guardHeight(tp.headH, tp.firstRowH, frame, tailH, rows.length);
   const closingH = gaps.closing + closingBody;

@@ -13,7 +13,7 @@ import { bid, ChunkedText, FitText, FlowText, Row, Txt, type DecorItem } from '.
 import { lineCount, measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, PlaceOfSupply, Signatory } from '../gst/blocks';
 import {
-  checkTail, chunkedLines, fitOnePage, flowLines, hundredths, tableStart, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
+  checkRows, checkTail, chunkedLines, fitOnePage, flowLines, hundredths, tableStart, smallerLogos, serviceTable, guardHeight, lead, layoutPlan, payToLines, repad, rowPadFromGap, rowPadGap, taxSpace, widest, CANCEL_RED,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
@@ -239,6 +239,7 @@ function planMarbleWith(model: InvoiceDocModel, frame: PageFrame, placed: Layout
   const table = { ...base, padY };
   const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);
   const tailH = gaps.totals + tailBody;
+  checkRows(rows.map((_, i) => rowH(i)), tp.headH, frame, tp);
   checkTail(tailH, tp.headH, rowH(rows.length - 1), frame, tp);
   const rowHeights = rows.map((_, i) => rowH(i));
   const guardH = guardHeight(tp.headH, rowH(0), frame, tailH, rows.length);

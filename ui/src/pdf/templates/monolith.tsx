@@ -11,7 +11,7 @@ import { logoSlotFor } from '../kit/logo';
 import { bid, ChunkedText, FitText, FlowText, Row, Txt } from '../kit/components';
 import { measureRole } from '../kit/measure';
 import { Gstin, gstMeasures, Signatory } from '../gst/blocks';
-import { checkTail, chunkedLines, fitOnePage, flowLines, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
+import { checkRows, checkTail, chunkedLines, fitOnePage, flowLines, tableStart, serviceTable, guardHeight, lead, layoutPlan, linesHeight, repad, rowPadFromGap, rowPadGap, taxAt, widest, CANCEL_RED, type GapSpec, type PlannedFlow } from './pagePlan';
 import { LogoImage, NotesList, notesListHeight, planTable, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRows, type TotalsLabels } from './totalsRows';
 import { notesBesideRuledTotals, RuledTotals, ruledTotalsHeight, type RuledTotalsLook } from './ruledTotals';
@@ -184,6 +184,7 @@ export function planMonolith(model: InvoiceDocModel, frame: PageFrame, logo: Lay
   const padY = rowPadFromGap(gaps.rows, rows.length, nominalPad);
   const rowH = (i: number) => repad(tp.rowHeights[i], nominalPad, padY);
   const tailH = gaps.totals + tailBody;
+  checkRows(rows.map((_, i) => rowH(i)), headH, frame, tp);
   checkTail(tailH, headH, rowH(rows.length - 1), frame, tp);
   const rowHeights = rows.map((_, i) => rowH(i));
   const guardH = guardHeight(headH, rowH(0), frame, tailH, rows.length);

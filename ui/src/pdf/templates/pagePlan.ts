@@ -215,6 +215,13 @@ export function guardHeight(headH: number, firstRowH: number, frame: PageFrame, 
   return hundredths(headH + 1 + Math.min(firstRowH, 0.4 * frame.contentHeight) + (rows === 1 ? tailH : 0));
 }
 
+/** Every item row must fit a page under the repeated header (a row never splits): a taller one names its line and what to shorten. */
+export function checkRows(rowHeights: readonly number[], headH: number, frame: PageFrame, table: Pick<TablePlan, 'rowShorten'>): void {
+  rowHeights.forEach((h, i) => {
+    if (h > frame.contentHeight - headH + 0.000001) throw new PlanError(tallLineMessage(`Line ${i + 1}`, table.rowShorten[i], false), 'row-too-tall');
+  });
+}
+
 /** The totals tail must share a page with the header and the last row (the table's last, whose plan says what to shorten). */
 export function checkTail(tailH: number, headH: number, lastRowH: number, frame: PageFrame, table: Pick<TablePlan, 'rowShorten'>): void {
   if (tailH > frame.contentHeight - headH - lastRowH + 0.000001) {
