@@ -108,6 +108,30 @@ export const codeColumnWide = (texts: readonly string[], role: RoleRef): number 
   texts.reduce((w, text) => Math.max(w, measureRole(role, text)), 0);
 
 /**
+ * How the texts of a column of codes take a text width (as codeCellLayout lays them out): the
+ * width of their longest line, whether a code is drawn smaller there, and whether every text
+ * takes more than one line there.
+ */
+export function codeColumnUse(texts: readonly string[], role: RoleRef, width: number): { used: number; shrunk: boolean; everyWraps: boolean } {
+  let used = 0;
+  let shrunk = false;
+  let everyWraps = texts.length > 0;
+  const laidOut = new Map<string, ReturnType<typeof codeCellLayout>>();
+  for (const text of texts) {
+    let laid = laidOut.get(text);
+    if (!laid) {
+      laid = codeCellLayout(text, role, width);
+      laidOut.set(text, laid);
+      const o = laid.size === undefined ? {} : { size: laid.size };
+      for (const line of laid.lines) used = Math.max(used, measureRole(role, line, o));
+      shrunk ||= laid.size !== undefined;
+    }
+    everyWraps &&= laid.lines.length > 1;
+  }
+  return { used, shrunk, everyWraps };
+}
+
+/**
  * How a text of codes is laid out in its column: on one line as any line is where it fits there;
  * else broken between its codes and words (codePieces) at the role's size. Only a code wider than
  * the column is the reason to draw the text smaller: at the size that keeps that code whole, not

@@ -86,6 +86,12 @@ export interface NumberColumn {
    * it grows towards this only into room that the description's share and the other columns leave.
    */
   wide?: number;
+  /**
+   * The width its texts take when it is given `width` (their longest line there), beyond which a
+   * `wide` column grows no further; whether a text is drawn smaller there, and whether every
+   * row's text takes more than one line there (so another column's two-line form costs no row a line).
+   */
+  wideAt?: (width: number) => { width: number; shrunk: boolean; everyWraps: boolean };
   /** As wide as its texts need on one line at their size, when the template's least width is wider: it may give the rest to a `wide` column. */
   snug?: number;
 }
@@ -94,27 +100,49 @@ export interface NumberColumn {
 export const DESCRIPTION_SHARE = 1 / 3;
 
 /**
- * Widens the columns whose texts wrap (`wide`) into the room the others leave: first the room
- * left over, then what the other columns are wider than their texts need (`snug`), each giving
- * its share; in the order given, each up to its one-line width.
+ * Widens a column whose texts wrap (`wide`) into the room the others leave: first the room left
+ * over, then what the other columns are wider than their texts need (`snug`), each giving its
+ * share; up to its one-line width, and only as far as its texts use (`wideAt`), so that no room
+ * is taken that draws none of its lines shorter. While a text of it is drawn smaller, or while
+ * every row's text takes more lines than the other columns' two-line forms would, those columns
+ * take their two-line forms too, in the order given.
  */
-function growWide(room: number, numbers: readonly NumberColumn[], widths: number[], twoLine: readonly boolean[]): void {
-  const want = numbers.reduce((s, c, i) => s + (c.wide !== undefined ? Math.max(0, c.wide - widths[i]) : 0), 0);
-  if (want <= 0) return;
-  const sum = () => widths.reduce((s, w) => s + w, 0);
-  // A column in its two-line form is as narrow as its texts let it be.
-  const slack = numbers.map((c, i) => (c.wide === undefined && c.snug !== undefined && !twoLine[i] ? Math.max(0, widths[i] - c.snug) : 0));
-  const slackSum = slack.reduce((s, x) => s + x, 0);
-  const short = want - (room - sum());
-  if (short > 0 && slackSum > 0) {
-    const k = Math.min(1, short / slackSum);
-    slack.forEach((x, i) => {
-      if (x > 0) widths[i] = Math.ceil((widths[i] - k * x) * 100) / 100;
-    });
-  }
+function growWide(room: number, numbers: readonly NumberColumn[], widths: number[], twoLine: boolean[]): void {
+  const total = (xs: readonly number[]) => xs.reduce((s, x) => s + x, 0);
   numbers.forEach((c, i) => {
-    const spare = Math.floor((room - sum()) * 100) / 100;
-    if (c.wide !== undefined && c.wide > widths[i] && spare > 0) widths[i] = Math.min(c.wide, widths[i] + spare);
+    if (c.wide === undefined || c.wide <= widths[i]) return;
+    // A column in its two-line form is as narrow as its texts let it be.
+    const slackOf = () => numbers.map((o, j) => (j !== i && o.wide === undefined && o.snug !== undefined && !twoLine[j] ? Math.max(0, widths[j] - o.snug) : 0));
+    const reachOf = () => Math.min(c.wide!, widths[i] + Math.max(0, room - total(widths)) + total(slackOf()));
+    let reach = reachOf();
+    let use = c.wideAt?.(reach) ?? { width: reach, shrunk: false, everyWraps: false };
+    for (let j = 0; (use.shrunk || use.everyWraps) && reach < c.wide && j < numbers.length; j += 1) {
+      const two = numbers[j].twoLine;
+      if (j === i || twoLine[j] || two === undefined || two >= widths[j]) continue;
+      const was = widths[j];
+      widths[j] = two;
+      twoLine[j] = true;
+      const next = c.wideAt!(reachOf());
+      // A row whose codes come to one line would take a line more for the two-line form.
+      if (!use.shrunk && !next.everyWraps) {
+        widths[j] = was;
+        twoLine[j] = false;
+        break;
+      }
+      reach = reachOf();
+      use = next;
+    }
+    const target = Math.max(widths[i], Math.min(reach, use.width));
+    const spare = Math.max(0, room - total(widths));
+    const slack = slackOf();
+    const short = target - widths[i] - spare;
+    if (short > 0 && total(slack) > 0) {
+      const k = Math.min(1, short / total(slack));
+      slack.forEach((x, j) => {
+        if (x > 0) widths[j] = Math.ceil((widths[j] - k * x) * 100) / 100;
+      });
+    }
+    widths[i] = Math.min(target, widths[i] + Math.max(0, Math.floor((room - total(widths)) * 100) / 100));
   });
 }
 

@@ -12,7 +12,7 @@ import type { LayoutLogo } from './types';
 import { PlanError } from '../kit/errors';
 import { inTightest } from '../kit/tighterForm';
 import { chunkedFit, fitTextSize, INDIC_SCRIPT, lineCount, measureRole, textLeading, widestWordTexts } from '../kit/measure';
-import { codeCell, codeColumnTexts, codeColumnWide } from '../kit/codeColumn';
+import { codeCell, codeColumnTexts, codeColumnUse, codeColumnWide } from '../kit/codeColumn';
 import { tallLineMessage, type Cell, type TablePlan } from '../kit/itemsTable';
 import { gstMeasures, HsnSac } from '../gst/blocks';
 
@@ -325,13 +325,19 @@ export function qtyNeed(model: InvoiceDocModel, role: RoleRef, header: string, h
 /**
  * A column of codes' need (HSN/SAC): at least as wide as its widest code (codeColumnTexts), as a
  * number column is by its texts, and as wide as its longest text on one line, up to `most`, where
- * the table has room for it (`wide`); a text wider than the column wraps in it.
+ * the table has room for it (`wide`, as far as its texts use it: `wideAt`); a text wider than the
+ * column wraps in it.
  */
 export function codeNeed(texts: readonly string[], role: RoleRef, header: string, headRole: RoleRef, least: number, pad: number, most = Infinity): NumberColumn {
   const need = numberNeed(codeColumnTexts(texts, role), role, header, headRole, least, pad);
   const width = Math.min(most, need.width);
   const wide = Math.min(most, Math.max(width, Math.ceil(codeColumnWide(texts, role) + pad)));
-  return { width, least: Math.min(most, need.least), ...(wide > width ? { wide } : {}) };
+  if (wide <= width) return { width, least: Math.min(most, need.least) };
+  const wideAt = (w: number) => {
+    const use = codeColumnUse(texts, role, w - pad);
+    return { width: Math.max(width, Math.ceil(use.used + pad)), shrunk: use.shrunk, everyWraps: use.everyWraps };
+  };
+  return { width, least: Math.min(most, need.least), wide, wideAt };
 }
 
 /**
