@@ -68,6 +68,9 @@ describe('shareNumberColumns', () => {
     ['a column whose texts wrap grows into the room left, up to its one-line width', [{ width: 90, least: 70 }, { width: 60, least: 50, wide: 95 }], [90, 95], [false, false]],
     ['and then into what the others are wider than their texts, never under them', [{ width: 90, least: 70, snug: 70 }, { width: 60, least: 50, wide: 200 }], [70, 130], [false, false]],
     ['but never into a column narrowed for the description', [{ width: 150, twoLine: 120, least: 100, snug: 110 }, { width: 60, least: 50, wide: 200 }], [120, 80], [true, false]],
+    ['only as far as its texts use it', [{ width: 90, least: 70, snug: 70 }, { width: 60, least: 50, wide: 200, wideAt: () => ({ width: 75, shrunk: false, everyWraps: false }) }], [90, 75], [false, false]],
+    ['taking another column\'s two-line form where a text of it is drawn smaller', [{ width: 100, twoLine: 60, least: 50 }, { width: 60, least: 50, wide: 200, wideAt: (w: number) => ({ width: w, shrunk: true, everyWraps: false }) }], [60, 140], [true, false]],
+    ['but not where that would cost a row a line', [{ width: 100, twoLine: 60, least: 50 }, { width: 60, least: 50, wide: 200, wideAt: (w: number) => ({ width: w, shrunk: false, everyWraps: w < 120 }) }], [100, 100], [false, false]],
   ] as const)('%s', (_name, numbers, widths, twoLine) => {
     const r = shareNumberColumns(300, 0, 100, numbers);
     expect(r.widths).toEqual(widths);
