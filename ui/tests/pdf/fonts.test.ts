@@ -134,8 +134,9 @@ describe('text measuring', () => {
     let most = 0;
     for (let i = 0; i < TEXTS_KEPT + 2_000; i += 1) {
       m.measureWidth(`N${i}`, 'IBM Plex Sans', 400, false, 10);
+      m.wrapLines(`N${i} and more`, 20, { face: 'IBM Plex Sans', weight: 400, italic: false, size: 10 });
       const kept = m.kept();
-      most = Math.max(most, kept.widths, kept.runs, kept.extents);
+      most = Math.max(most, kept.widths, kept.runs, kept.extents, kept.lines);
     }
     expect(most).toBeLessThanOrEqual(TEXTS_KEPT);
     expect(samples.map(([t, face, weight]) => m.measureWidth(t, face, weight, false, 10))).toEqual(before);

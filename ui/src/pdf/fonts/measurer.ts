@@ -39,7 +39,7 @@ export interface Measurer {
    */
   lineExtent(text: string, face: string, weight: number, italic?: boolean): LineExtent;
   /** How many texts each of its caches keeps now (for watching its memory). */
-  kept(): { runs: number; widths: number; extents: number };
+  kept(): { runs: number; widths: number; extents: number; lines: number };
 }
 
 export interface LineExtent {
@@ -460,7 +460,21 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     return pieces.filter((p) => p !== '');
   }
 
+  // The lines of the texts broken, while the loaded faces stay the same: a plan breaks the same
+  // texts at the same widths again for each form it tries.
+  const wrapped = keptWhileFacesStay<readonly string[]>();
+
   function wrapLines(text: string, width: number, style: TextStyle): string[] {
+    const generation = loadedGeneration();
+    const key = `${textKey(text, style.face, style.weight, style.italic ?? false)}\u0000${style.size}\u0000${style.letterSpacing ?? 0}\u0000${width}`;
+    const kept = wrapped.get(key, generation);
+    if (kept) return [...kept];
+    const lines = breakLines(text, width, style);
+    if (loadedGeneration() === generation) wrapped.set(key, [...lines]);
+    return lines;
+  }
+
+  function breakLines(text: string, width: number, style: TextStyle): string[] {
     const measure = (t: string) => measureWidth(t, style.face, style.weight, style.italic ?? false, style.size, style.letterSpacing ?? 0);
     // A line that ends at a hyphen is as wide as the renderer sees it: its last glyph's
     // advance includes the kerning with the first character of the next line.
@@ -569,7 +583,7 @@ export function createMeasurer(loadNow?: FaceLoader): Measurer {
     return out;
   }
 
-  const kept = () => ({ runs: runsCache.size(), widths: widthCache.size(), extents: extents.size() });
+  const kept = () => ({ runs: runsCache.size(), widths: widthCache.size(), extents: extents.size(), lines: wrapped.size() });
 
   return { measureWidth, wrapLines, drawnForm, missing, fontFor, lineExtent, kept };
 }

@@ -5,7 +5,9 @@
 
 import { DIGIT_CLASS, isDigit, latinDigits } from '../../invoice/numberText';
 import { roleStyle, type RoleRef } from '../model/typography';
-import { chunkRole, fitWholeSize, LEGIBLE_FLOOR, measureRole, overLine, SEPARATOR_CHARS, withoutTrailingSpaces, wrapRole } from './measure';
+import { getMeasurer } from '../fonts/measurer';
+import { loadedGeneration } from '../fonts/loadedFaces';
+import { chunkRole, fitWholeSize, LEGIBLE_FLOOR, measureRole, overLine, roleTextStyle, SEPARATOR_CHARS, withoutTrailingSpaces, wrapRole } from './measure';
 
 /** A cell (or a line under a description) of codes, laid out by these rules. */
 export const codeCell = (text: string, role?: RoleRef): { text: string; role?: RoleRef; codes: true } =>
@@ -116,12 +118,12 @@ export function codeColumnUse(texts: readonly string[], role: RoleRef, width: nu
   let used = 0;
   let shrunk = false;
   let everyWraps = texts.length > 0;
-  const laidOut = new Map<string, ReturnType<typeof codeCellLayout>>();
+  const seen = new Map<string, CodeLayout>();
   for (const text of texts) {
-    let laid = laidOut.get(text);
+    let laid = seen.get(text);
     if (!laid) {
       laid = codeCellLayout(text, role, width);
-      laidOut.set(text, laid);
+      seen.set(text, laid);
       const o = laid.size === undefined ? {} : { size: laid.size };
       for (const line of laid.lines) used = Math.max(used, measureRole(role, line, o));
       shrunk ||= laid.size !== undefined;
@@ -131,6 +133,39 @@ export function codeColumnUse(texts: readonly string[], role: RoleRef, width: nu
   return { used, shrunk, everyWraps };
 }
 
+/** A text of codes as laid out in its column (codeCellLayout). */
+export interface CodeLayout {
+  lines: string[];
+  size?: number;
+  chunked: boolean;
+  cut: false;
+}
+
+/**
+ * Texts of codes laid out, by style, width and text, while the measurer and its loaded faces stay
+ * the same: a plan lays out each row's codes, a column's growth lays them out again, and a form
+ * planned again for a shorter page lays out the same cells at the same widths.
+ */
+const laidOut = new Map<string, CodeLayout>();
+const LAID_OUT_MOST = 4096;
+let laidOutFor: { measurer: unknown; generation: number } = { measurer: null, generation: -1 };
+
+function keptLayout(text: string, role: RoleRef, width: number, lay: () => CodeLayout): CodeLayout {
+  const measurer = getMeasurer();
+  const generation = loadedGeneration();
+  if (laidOutFor.measurer !== measurer || laidOutFor.generation !== generation || laidOut.size >= LAID_OUT_MOST) {
+    laidOut.clear();
+    laidOutFor = { measurer, generation };
+  }
+  const key = `${JSON.stringify(roleStyle(role))}\u0000${roleTextStyle(role).face}\u0000${width}\u0000${text}`;
+  let laid = laidOut.get(key);
+  if (!laid) {
+    laid = lay();
+    laidOut.set(key, laid);
+  }
+  return laid;
+}
+
 /**
  * How a text of codes is laid out in its column: on one line as any line is where it fits there;
  * else broken between its codes and words (codePieces) at the role's size. Only a code wider than
@@ -138,10 +173,16 @@ export function codeColumnUse(texts: readonly string[], role: RoleRef, width: nu
  * under LEGIBLE_FLOOR; one that no size down to the floor keeps whole is broken between its
  * groups at the role's size.
  */
-export function codeCellLayout(text: string, role: RoleRef, width: number): { lines: string[]; size?: number; chunked: boolean; cut: false } {
-  // On one line it is drawn as any other line is; the renderer's lines are not made twice.
-  const one = wrapRole(text, role, width);
-  if (one.length <= 1 && !overLine(role, width, {})(one[0] ?? '')) return { lines: one, chunked: false, cut: false };
+export function codeCellLayout(text: string, role: RoleRef, width: number): CodeLayout {
+  return keptLayout(text, role, width, () => layCodes(text, role, width));
+}
+
+function layCodes(text: string, role: RoleRef, width: number): CodeLayout {
+  // On one line it is drawn as any other line is; one wider than the line is not given to the renderer to break.
+  if (!overLine(role, width, {})(text)) {
+    const one = wrapRole(text, role, width);
+    if (one.length <= 1) return { lines: one, chunked: false, cut: false };
+  }
   const pieces = codePieces(text);
   const room = Math.max(1, width);
   let size: number | undefined;
