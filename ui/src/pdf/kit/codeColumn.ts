@@ -5,9 +5,8 @@
 
 import { DIGIT_CLASS, isDigit, latinDigits } from '../../invoice/numberText';
 import { roleStyle, type RoleRef } from '../model/typography';
-import { getMeasurer } from '../fonts/measurer';
-import { loadedGeneration } from '../fonts/loadedFaces';
-import { chunkRole, fitWholeSize, LEGIBLE_FLOOR, measureRole, overLine, roleTextStyle, SEPARATOR_CHARS, withoutTrailingSpaces, wrapRole } from './measure';
+import { keptLayouts, roleKey } from './keptLayouts';
+import { chunkRole, fitWholeSize, LEGIBLE_FLOOR, measureRole, overLine, SEPARATOR_CHARS, withoutTrailingSpaces, wrapRole } from './measure';
 
 /** A cell (or a line under a description) of codes, laid out by these rules. */
 export const codeCell = (text: string, role?: RoleRef): { text: string; role?: RoleRef; codes: true } =>
@@ -141,30 +140,8 @@ export interface CodeLayout {
   cut: false;
 }
 
-/**
- * Texts of codes laid out, by style, width and text, while the measurer and its loaded faces stay
- * the same: a plan lays out each row's codes, a column's growth lays them out again, and a form
- * planned again for a shorter page lays out the same cells at the same widths.
- */
-const laidOut = new Map<string, CodeLayout>();
-const LAID_OUT_MOST = 4096;
-let laidOutFor: { measurer: unknown; generation: number } = { measurer: null, generation: -1 };
-
-function keptLayout(text: string, role: RoleRef, width: number, lay: () => CodeLayout): CodeLayout {
-  const measurer = getMeasurer();
-  const generation = loadedGeneration();
-  if (laidOutFor.measurer !== measurer || laidOutFor.generation !== generation || laidOut.size >= LAID_OUT_MOST) {
-    laidOut.clear();
-    laidOutFor = { measurer, generation };
-  }
-  const key = `${JSON.stringify(roleStyle(role))}\u0000${roleTextStyle(role).face}\u0000${width}\u0000${text}`;
-  let laid = laidOut.get(key);
-  if (!laid) {
-    laid = lay();
-    laidOut.set(key, laid);
-  }
-  return laid;
-}
+/** Texts of codes laid out, by style, width and text: a plan lays out each row's codes, and a column's growth lays them out again. */
+const keptCodes = keptLayouts<CodeLayout>();
 
 /**
  * How a text of codes is laid out in its column: on one line as any line is where it fits there;
@@ -174,7 +151,7 @@ function keptLayout(text: string, role: RoleRef, width: number, lay: () => CodeL
  * groups at the role's size.
  */
 export function codeCellLayout(text: string, role: RoleRef, width: number): CodeLayout {
-  return keptLayout(text, role, width, () => layCodes(text, role, width));
+  return keptCodes(`${roleKey(role)}\u0000${width}\u0000${text}`, () => layCodes(text, role, width));
 }
 
 function layCodes(text: string, role: RoleRef, width: number): CodeLayout {

@@ -6,6 +6,7 @@ import { DIGIT_CLASS } from '../../invoice/numberText';
 import { planColumns, type ColumnSpec } from './columns';
 import { PlanError } from './errors';
 import { codeCellLayout } from './codeColumn';
+import { keptLayouts, roleKey } from './keptLayouts';
 import { breakRoleLines, fittedLine, fitWholeSize, INDIC_SCRIPT, inkRoomAbove, measureRole, RENDERER_LINE_SLACK, roomForLines, textLeading, wrapRole } from './measure';
 
 export interface CellLine {
@@ -68,12 +69,28 @@ export function cellLineLayout(line: CellLine, role: RoleRef, width: number, hea
   return { lines: wrapRole(line.text, role, width, { size }), size, chunked: false, cut: false };
 }
 
+/** A cell's measures as drawn: its height, its lines, and how much of the height its codes take. */
+export interface CellMeasure {
+  height: number;
+  lines: number;
+  codesHeight: number;
+}
+
+/** Cells measured, by their lines' texts and styles, width and room: each form a render plans measures the same cells again. */
+const keptCells = keptLayouts<CellMeasure>();
+
 /** A cell's height as drawn; its last line's marks may reach into `roomBelow` (the cell's padding under it). */
-export function cellHeight(cell: Cell, role: RoleRef, width: number, head = false, roomBelow = 0): { height: number; lines: number; codesHeight: number } {
+export function cellHeight(cell: Cell, role: RoleRef, width: number, head = false, roomBelow = 0): CellMeasure {
+  const all = cellLines(cell);
+  const lineKey = (l: CellLine) => `${l.role === undefined ? '' : roleKey(l.role)}\u0001${l.fit ? 1 : 0}${l.codes ? 1 : 0}\u0001${l.text}`;
+  const key = `${width}\u0000${head ? 1 : 0}\u0000${roomBelow}\u0000${roleKey(role)}\u0000${all.map(lineKey).join('\u0002')}`;
+  return keptCells(key, () => measureCell(all, role, width, head, roomBelow));
+}
+
+function measureCell(all: readonly CellLine[], role: RoleRef, width: number, head: boolean, roomBelow: number): CellMeasure {
   let height = 0;
   let lines = 0;
   let codesHeight = 0;
-  const all = cellLines(cell);
   const laid = all.map((line) => {
     const r: Role = roleStyle(line.role ?? role);
     if (r.leading === undefined) throw new PlanError('table roles need a leading', 'invalid-plan');
