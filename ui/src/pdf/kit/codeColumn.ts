@@ -41,11 +41,11 @@ function continuesCode(before: string, piece: string): boolean {
 
 /**
  * The pieces a text of codes breaks into lines at, each with the spaces after it: after a space,
- * and after a ",", ";", "|", "/", "@", "_" or "-" with no space after it, never inside a dotted
- * code ("3004.90.99") nor between a code's groups ("8544 11 10"); a separator standing alone stays
- * with the code before it ("2707 20 00 / ", "998314 - ").
+ * and after a ",", ";", "|", "/", "@", "_", "-" or "." with no space after it, never inside a
+ * dotted code ("3004.90.99") nor between a code's groups ("8544 11 10"); a separator standing
+ * alone stays with the code before it ("2707 20 00 / ", "998314 - ").
  */
-export function codePieces(text: string): string[] {
+function codePieces(text: string): string[] {
   const raw: string[] = [];
   let from = 0;
   for (let i = 0; i < text.length; i += 1) {
