@@ -34,7 +34,8 @@ export function expectedTaxType(
 ): string {
   if (settings.gstRegistration === 'unregistered') return 'none';
   if (clientCategory === 'sez') return 'igst';
-  const place = placeOfSupply.trim();
+  // A missing place of supply is an empty one, as the core reads it.
+  const place = (placeOfSupply ?? '').trim();
   if (place === '' || place === settings.vendorStateCode) return 'cgst_sgst';
   return 'igst';
 }
