@@ -133,8 +133,11 @@ describe('clients, presets and the invoice editor', { skip: SKIP_BROWSER }, () =
     await dialog.getByLabel('GSTIN (optional)').fill(gstin('29AAECW4321K1Z'));
     await dialog.getByLabel('State (also the default place of supply)').selectOption('29');
     await dialog.getByRole('button', { name: 'Save client' }).click();
-    // The new client is linked to the form at once.
-    await until(async () => (await page.getByLabel('Client name').inputValue()) === 'Whitefield SEZ Unit', 'the new client in the form');
+    // The new client is linked to the form at once (the closing dialog's own field may still stand beside the form's).
+    await until(async () => {
+      const field = page.getByLabel('Client name');
+      return (await field.count()) === 1 && (await field.inputValue()) === 'Whitefield SEZ Unit';
+    }, 'the new client in the form');
     await page.getByText('IGST (inter-state supply)').waitFor();
     await pick('Saved client (optional)', 'bharat', 'Bharat Traders');
     await page.getByText("CGST + SGST (supply within the supplier's state)").waitFor();
