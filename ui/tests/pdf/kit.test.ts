@@ -65,12 +65,6 @@ describe('shareNumberColumns', () => {
     ['two-line forms first, in the order given, only as many as needed', [{ width: 90, twoLine: 60, least: 50 }, { width: 60, twoLine: 40, least: 30 }, { width: 70, least: 60 }], [60, 60, 70], [true, false, false]],
     ['then narrowed together towards their least widths', [{ width: 100, twoLine: 80, least: 60 }, { width: 150, least: 110 }], [70, 130], [true, false]],
     ['never under their least widths: the description has less', [{ width: 100, least: 90 }, { width: 150, least: 140 }], [90, 140], [false, false]],
-    ['a column whose texts wrap grows into the room left, up to its one-line width', [{ width: 90, least: 70 }, { width: 60, least: 50, wide: 95 }], [90, 95], [false, false]],
-    ['and then into what the others are wider than their texts, never under them', [{ width: 90, least: 70, snug: 70 }, { width: 60, least: 50, wide: 200 }], [70, 130], [false, false]],
-    ['but never into a column narrowed for the description', [{ width: 150, twoLine: 120, least: 100, snug: 110 }, { width: 60, least: 50, wide: 200 }], [120, 80], [true, false]],
-    ['only as far as its texts use it', [{ width: 90, least: 70, snug: 70 }, { width: 60, least: 50, wide: 200, wideAt: () => ({ width: 75, shrunk: false, everyWraps: false }) }], [90, 75], [false, false]],
-    ['taking another column\'s two-line form where a text of it is drawn smaller', [{ width: 100, twoLine: 60, least: 50 }, { width: 60, least: 50, wide: 200, wideAt: (w: number) => ({ width: w, shrunk: true, everyWraps: false }) }], [60, 140], [true, false]],
-    ['but not where that would cost a row a line', [{ width: 100, twoLine: 60, least: 50 }, { width: 60, least: 50, wide: 200, wideAt: (w: number) => ({ width: w, shrunk: false, everyWraps: w < 120 }) }], [100, 100], [false, false]],
   ] as const)('%s', (_name, numbers, widths, twoLine) => {
     const r = shareNumberColumns(300, 0, 100, numbers);
     expect(r.widths).toEqual(widths);
@@ -410,8 +404,26 @@ describe('items table plan', () => {
   it('names a row that is taller than a page instead of looping in layout', () => {
     const e = err(() => table([['1', 'a'], ['2', 'many words here '.repeat(400)]], { contentHeight: 700 }));
     expect([e.code, e.message]).toEqual(['row-too-tall', "Line 2 is too tall to fit on one page under the table's header; shorten its description"]);
-    const codes = err(() => table([['1', 'a'], ['2', codeCell('99831 '.repeat(400).trim())]], { contentHeight: 700 }));
+    const codes = err(() => table([['1', 'a'], ['2', codeCell('99831 '.repeat(1500).trim())]], { contentHeight: 700 }));
     expect(codes.message).toBe("Line 2 is too tall to fit on one page under the table's header; shorten its HSN/SAC");
+  });
+
+  it('draws the codes of a row too tall for a page smaller, as little as it must and not under the floor, before it fails', () => {
+    const codes = (n: number) => codeCell('99831 '.repeat(n).trim());
+    const plan = (n: number, extra: object) => table([['1', 'a'], ['2', codes(n)]], extra);
+    const fits = plan(400, { contentHeight: 700 });
+    const most = (fits.rows[1][1] as { most?: number }).most!;
+    expect(most).toBeLessThan(9.5);
+    expect(most).toBeGreaterThanOrEqual(LEGIBLE_FLOOR);
+    expect(fits.headH + fits.rowHeights[1]).toBeLessThanOrEqual(700);
+    // A quarter point larger would not fit; the other rows are as they were.
+    const larger = table([['1', 'a'], ['2', { ...codes(400), most: most + 0.25 }]]);
+    expect(larger.headH + larger.rowHeights[1]).toBeGreaterThan(700);
+    expect(fits.rows[0]).toEqual(['1', 'a']);
+    // The last row shrinks to share its page with the totals too.
+    const withTail = plan(200, { contentHeight: 700, tailH: 400 });
+    expect(withTail.headH + withTail.rowHeights[1] + 400).toBeLessThanOrEqual(700);
+    expect((withTail.rows[1][1] as { most?: number }).most).toBeDefined();
   });
 
   it('plans the classic quantity column and the HSN column', () => {
@@ -460,8 +472,13 @@ describe('a column of codes', () => {
 
   it('draws only a code wider than the whole column smaller, down to the floor, else breaks it between its groups at its size', () => {
     expect(cellLineLayout(codeCell('2707 20 00'), 'tableBody', measureRole('tableBody', '2707 20 00') + 0.5)).toEqual({ lines: ['2707 20 00'], chunked: false, cut: false });
-    // A word wider than the column is never the reason: it is broken at the role's size.
-    expect(cellLineLayout(codeCell('998314 - Telecommunications'), 'tableBody', 40).size).toBeUndefined();
+    // A word wider than the column is drawn down to the role's least size where that keeps it whole, else broken at the size the codes leave.
+    const word = measureRole('tableBody', 'Telecommunications');
+    expect(cellLineLayout(codeCell('998314 Telecommunications'), 'tableBody', word * 0.95)).toMatchObject({ lines: ['998314', 'Telecommunications'], size: 9 });
+    expect(cellLineLayout(codeCell('998314 Telecommunications'), 'tableBody', 40).size).toBeUndefined();
+    // A code keeps the separator after it on its line, drawn smaller for it where it must.
+    const sac = cellLineLayout(codeCell('998314 - Telecommunications'), 'tableBody', measureRole('tableBody', '998314 -') - 1);
+    expect([sac.lines[0], sac.size! < 9.5]).toEqual(['998314 -', true]);
     const code = cellLineLayout(codeCell('85441110 85441190'), 'tableBody', 30);
     expect(code.lines).toEqual(['85441110', '85441190']);
     expect(code.size).toBeGreaterThanOrEqual(LEGIBLE_FLOOR);

@@ -115,10 +115,17 @@ describe('crimson-grid', () => {
     }
   });
 
-  it('fails with a sentence that names a line too tall for any page and what to shorten', async () => {
-    const codes = Array.from({ length: 150 }, (_, i) => String(998311 + 13 * i)).join(' ');
-    const m = model(3, (inv) => ({ items: inv.items.map((it, i) => (i === 1 ? { ...it, hsnSac: codes } : it)) }));
-    await expect(renderInvoicePdf({ model: m, prefs: prefs('crimson-grid') })).rejects.toThrow("Line 2 is too tall to fit on one page under the table's header; shorten its HSN/SAC");
+  it('draws the codes of a line too tall for a page smaller, and fails with a sentence that names a line too tall even at 6 pt', async () => {
+    const line = (n: number) => {
+      const codes = Array.from({ length: n }, (_, i) => String(998311 + 13 * i)).join(' ');
+      return model(3, (inv) => ({ items: inv.items.map((it, i) => (i === 1 ? { ...it, hsnSac: codes } : it)) }));
+    };
+    const r = await renderInvoiceLaidOut({ model: line(150), prefs: prefs('crimson-grid') });
+    expect(r.issues.filter((i) => i.severity === 'error')).toEqual([]);
+    const cell = r.layout.flatMap((page) => all(page.nodes)).find((n) => n.lines?.some((l) => l.text.includes('998311')))!;
+    expect(cell.size).toBeLessThan(8.5);
+    expect(cell.size).toBeGreaterThanOrEqual(6);
+    await expect(renderInvoicePdf({ model: line(300), prefs: prefs('crimson-grid') })).rejects.toThrow("Line 2 is too tall to fit on one page under the table's header; shorten its HSN/SAC");
   });
 
   it('leaves the band empty without e-mail and phone', async () => {

@@ -4,9 +4,9 @@
 // lays them out with `codeCellLayout`.
 
 import { DIGIT_CLASS, isDigit, latinDigits } from '../../invoice/numberText';
-import { roleStyle, type RoleRef } from '../model/typography';
+import { roleMinSize, roleStyle, type RoleRef } from '../model/typography';
 import { keptLayouts, roleKey } from './keptLayouts';
-import { chunkRole, fitWholeSize, LEGIBLE_FLOOR, measureRole, overLine, SEPARATOR_CHARS, withoutTrailingSpaces, wrapRole } from './measure';
+import { chunkRole, fitTextSize, fitWholeSize, LEGIBLE_FLOOR, measureRole, overLine, SEPARATOR_CHARS, withoutTrailingSpaces, wrapRole, type TextOverrides } from './measure';
 
 /** A cell (or a line under a description) of codes, laid out by these rules. */
 export const codeCell = (text: string, role?: RoleRef): { text: string; role?: RoleRef; codes: true } =>
@@ -14,6 +14,9 @@ export const codeCell = (text: string, role?: RoleRef): { text: string; role?: R
 
 /** Characters after which a text of codes may break when no space follows them ("998314,998315", "Repair/maintenance"). */
 const BREAK_AFTER = ',;|/@_-';
+
+/** A letter or digit of any script (with its marks): a point between two of them is inside a dotted code or an abbreviation ("3004.90.99", "n.e.c."). */
+const WORD_CHAR = /[\p{L}\p{M}\p{N}]/u;
 
 /** A piece that is only a separator (with the spaces after it): it stays with the code before it ("2707 20 00 /"). */
 const ONLY_SEPARATOR = new RegExp(`^${SEPARATOR_CHARS}+ *$`, 'u');
@@ -42,8 +45,8 @@ function continuesCode(before: string, piece: string): boolean {
 /**
  * The pieces a text of codes breaks into lines at, each with the spaces after it: after a space,
  * and after a ",", ";", "|", "/", "@", "_", "-" or "." with no space after it, never inside a
- * dotted code ("3004.90.99") nor between a code's groups ("8544 11 10"); a separator standing
- * alone stays with the code before it ("2707 20 00 / ", "998314 - ").
+ * dotted code ("3004.90.99") or an abbreviation ("n.e.c.") nor between a code's groups ("8544 11
+ * 10"); a separator standing alone stays with the code before it ("2707 20 00 / ", "998314 - ").
  */
 function codePieces(text: string): string[] {
   const raw: string[] = [];
@@ -52,7 +55,7 @@ function codePieces(text: string): string[] {
     const ch = text[i];
     const next = text[i + 1];
     if (next === undefined || next === ' ') continue;
-    const breakAfter = ch === ' ' || BREAK_AFTER.includes(ch) || (ch === '.' && !(isDigit(text[i - 1]) && isDigit(next)));
+    const breakAfter = ch === ' ' || BREAK_AFTER.includes(ch) || (ch === '.' && !(WORD_CHAR.test(text[i - 1] ?? '') && WORD_CHAR.test(next)));
     if (breakAfter) {
       raw.push(text.slice(from, i + 1));
       from = i + 1;
@@ -71,9 +74,20 @@ function codePieces(text: string): string[] {
 /** A separator after a code, with the spaces around it ("2707 20 00 /", "3402 13 00,", "998314 -", "85441110-"). */
 const SEPARATOR_AFTER = new RegExp(` *${SEPARATOR_CHARS}+ *$`, 'u');
 
+/** Whether a piece of a text of codes holds a code (a digit), rather than being a word. */
+const holdsCode = (piece: string): boolean => [...piece].some(isDigit);
+
 /** A text's codes: its pieces with a digit, without the spaces and the separator after them. */
 const codesOf = (text: string): string[] =>
-  codePieces(text).map((piece) => withoutTrailingSpaces(piece).replace(SEPARATOR_AFTER, '')).filter((code) => [...code].some(isDigit));
+  codePieces(text).map((piece) => withoutTrailingSpaces(piece).replace(SEPARATOR_AFTER, '')).filter(holdsCode);
+
+/**
+ * A text's pieces as they are drawn unbroken, without the spaces after them: each code with the
+ * separator typed after it ("5007 20 90,", "5407.61.90 /", "9401 69 00 -"), each word with its
+ * punctuation. `codes` tells which are codes.
+ */
+const drawnPieces = (text: string): Array<{ text: string; code: boolean }> =>
+  codePieces(text).map(withoutTrailingSpaces).filter(Boolean).map((piece) => ({ text: piece, code: holdsCode(piece) }));
 
 /** The widest a text may be and still count as one code of a column of codes, in points: as a quantity's whole text. */
 export const CODE_LIMIT = 72;
@@ -82,11 +96,11 @@ export const CODE_LIMIT = 72;
 const codeWidth = (role: RoleRef, text: string): number => measureRole(role, latinDigits(text));
 
 /**
- * The texts a column of codes is at least as wide as, as the quantity column is by its widest
- * word: a text of one code whole while it counts as one (at most `limit` wide); any other text by
- * its widest code that counts as one, so that the column is as wide as beside that code alone.
- * Its other codes, its words and a longer code never make the column wider than that: they wrap
- * in it (see codeColumnWide), so one long cell never takes another column's room.
+ * The texts a column of codes is as wide as beside the other number columns, as the quantity
+ * column is by its widest word: a text of one code whole while it counts as one (at most `limit`
+ * wide); any other text by its widest code that counts as one, so that the other columns keep
+ * the widths they have beside a single code. Wider pieces (a code with the separator after it, a
+ * word) take their room from the description (codeColumnWidth).
  */
 export function codeColumnTexts(texts: readonly string[], role: RoleRef, limit = CODE_LIMIT): string[] {
   return texts.map((text) => {
@@ -104,32 +118,74 @@ export function codeColumnTexts(texts: readonly string[], role: RoleRef, limit =
   });
 }
 
-/** The width a column of codes grows to where the table has room for it: its longest text on one line. */
-export const codeColumnWide = (texts: readonly string[], role: RoleRef): number =>
-  texts.reduce((w, text) => Math.max(w, measureRole(role, text)), 0);
+/** The longest line a text of codes takes at a text width, as codeCellLayout lays it out. */
+function usedWidth(text: string, role: RoleRef, width: number): number {
+  const laid = codeCellLayout(text, role, width);
+  const o = laid.size === undefined ? {} : { size: laid.size };
+  return laid.lines.reduce((w, line) => Math.max(w, measureRole(role, line, o)), 0);
+}
+
+/** What a column of codes is sized by, beyond its width as beside a single code. */
+export interface CodeColumnInput {
+  texts: readonly string[];
+  role: RoleRef;
+  /** The column's width less its text width (padding and rules). */
+  pad: number;
+  /** Its width as beside a single code (the other columns are planned with it), and as its codes alone need it before any narrowing. */
+  base: number;
+  need: number;
+  /** The widest it may be: its bound, and what leaves the description its least width and its widest word. */
+  most: number;
+  /** The height the item rows take with the column this wide and the description the rest (a row as tall as its tallest cell). */
+  rowsHeight: (width: number) => number;
+}
+
+/** The most widths a column of codes tries between its least and its one-line width. */
+const WIDTHS_TRIED = 40;
 
 /**
- * How the texts of a column of codes take a text width (as codeCellLayout lays them out): the
- * width of their longest line, whether a code is drawn smaller there, and whether every text
- * takes more than one line there.
+ * The width of a column of codes, its room taken from the description (and the room the table
+ * leaves over), never from the other columns: at least as wide as its widest piece as drawn (a
+ * code with the separator after it, a word) and up to the width of its longest text on one line,
+ * where `most` allows; of the widths at which its longest line changes, the one whose rows take
+ * the least height, the narrowest of those (so the description keeps the room that shortens no
+ * row). A column whose texts all fit on one line as its codes need it keeps `base`.
  */
-export function codeColumnUse(texts: readonly string[], role: RoleRef, width: number): { used: number; shrunk: boolean; everyWraps: boolean } {
-  let used = 0;
-  let shrunk = false;
-  let everyWraps = texts.length > 0;
-  const seen = new Map<string, CodeLayout>();
+export function codeColumnWidth(c: CodeColumnInput): number {
+  const { texts, role, pad, base } = c;
+  const most = Math.max(base, c.most);
+  const oneLine = Math.ceil(texts.reduce((w, text) => Math.max(w, measureRole(role, text)), 0) + pad);
+  if (oneLine <= Math.max(base, c.need) || most <= base) return base;
+  // A code counts by its width with the separator after it; a run of digits too long to be one code (a token) does not widen the column.
+  let widestPiece = 0;
   for (const text of texts) {
-    let laid = seen.get(text);
-    if (!laid) {
-      laid = codeCellLayout(text, role, width);
-      seen.set(text, laid);
-      const o = laid.size === undefined ? {} : { size: laid.size };
-      for (const line of laid.lines) used = Math.max(used, measureRole(role, line, o));
-      shrunk ||= laid.size !== undefined;
+    for (const piece of drawnPieces(text)) {
+      if (!piece.code || codeWidth(role, piece.text.replace(SEPARATOR_AFTER, '')) <= CODE_LIMIT) widestPiece = Math.max(widestPiece, measureRole(role, piece.text));
     }
-    everyWraps &&= laid.lines.length > 1;
   }
-  return { used, shrunk, everyWraps };
+  const least = Math.min(most, Math.max(base, Math.ceil(widestPiece + pad)));
+  const top = Math.min(most, oneLine);
+  if (top <= least) return least;
+  // Each width tried is the narrowest at which the texts are laid out as at the one before it.
+  const widths: number[] = [];
+  let w = top;
+  while (widths.length < WIDTHS_TRIED) {
+    const used = Math.max(least, Math.min(w, Math.ceil(texts.reduce((u, text) => Math.max(u, usedWidth(text, role, w - pad)), 0) + pad - 0.000001)));
+    widths.push(used);
+    if (used <= least) break;
+    w = used - 1;
+  }
+  if (widths[widths.length - 1] > least) widths.push(least);
+  let best = widths[0];
+  let bestH = c.rowsHeight(best);
+  for (const width of widths.slice(1)) {
+    const h = c.rowsHeight(width);
+    if (h <= bestH + 0.000001) {
+      best = width;
+      bestH = h;
+    }
+  }
+  return best;
 }
 
 /** A text of codes as laid out in its column (codeCellLayout). */
@@ -140,39 +196,52 @@ export interface CodeLayout {
   cut: false;
 }
 
-/** Texts of codes laid out, by style, width and text: a plan lays out each row's codes, and a column's growth lays them out again. */
+/** Texts of codes laid out, by style, width, size and text: a plan lays out each row's codes, and a column's width lays them out again. */
 const keptCodes = keptLayouts<CodeLayout>();
 
 /**
- * How a text of codes is laid out in its column: on one line as any line is where it fits there;
- * else broken between its codes and words (codePieces) at the role's size. Only a code wider than
- * the column is the reason to draw the text smaller: at the size that keeps that code whole, not
- * under LEGIBLE_FLOOR; one that no size down to the floor keeps whole is broken between its
- * groups at the role's size.
+ * How a text of codes is laid out in its column, at most at `most` points where given (a line too
+ * tall for a page draws its codes smaller): on one line as any line is where it fits there; else
+ * broken between its codes and words (codePieces), each code kept with its groups and the
+ * separator after it. A code with its separator wider than the column draws the text at the size
+ * that keeps it whole, not under LEGIBLE_FLOOR (one that no size down to the floor keeps whole is
+ * broken between its groups); a word wider than the column, at the size that keeps it whole down
+ * to the role's least size (roleMinSize), else it is broken inside at the size the codes leave.
  */
-export function codeCellLayout(text: string, role: RoleRef, width: number): CodeLayout {
-  return keptCodes(`${roleKey(role)}\u0000${width}\u0000${text}`, () => layCodes(text, role, width));
+export function codeCellLayout(text: string, role: RoleRef, width: number, most?: number): CodeLayout {
+  return keptCodes(`${roleKey(role)}\u0000${width}\u0000${most ?? ''}\u0000${text}`, () => layCodes(text, role, width, most));
 }
 
-function layCodes(text: string, role: RoleRef, width: number): CodeLayout {
+function layCodes(text: string, role: RoleRef, width: number, most?: number): CodeLayout {
+  const full = roleStyle(role).size;
+  const top = most === undefined ? full : Math.min(full, most);
+  const at = (size: number): TextOverrides => (size === full ? {} : { size });
+  const sized = (size: number) => (size === full ? {} : { size });
   // On one line it is drawn as any other line is; one wider than the line is not given to the renderer to break.
-  if (!overLine(role, width, {})(text)) {
-    const one = wrapRole(text, role, width);
-    if (one.length <= 1) return { lines: one, chunked: false, cut: false };
+  if (!overLine(role, width, at(top))(text)) {
+    const one = wrapRole(text, role, width, at(top));
+    if (one.length <= 1) return { lines: one, ...sized(top), chunked: false, cut: false };
   }
   const pieces = codePieces(text);
   const room = Math.max(1, width);
-  let size: number | undefined;
-  const widest = codesOf(text).reduce<{ code: string; w: number }>((a, code) => {
-    const w = measureRole(role, code);
-    return w > a.w ? { code, w } : a;
-  }, { code: '', w: 0 });
-  if (widest.w > room + 0.000001) {
-    const full = roleStyle(role).size;
-    const fitted = fitWholeSize(widest.code, role, room);
-    if (fitted >= Math.min(full, LEGIBLE_FLOOR) && fitted !== full) size = fitted;
+  let size = top;
+  let widestCode = { text: '', w: 0 };
+  const wideWords: string[] = [];
+  for (const piece of drawnPieces(text)) {
+    const w = measureRole(role, piece.text, at(top));
+    if (piece.code && w > widestCode.w) widestCode = { text: piece.text, w };
+    if (!piece.code && w > room + 0.000001) wideWords.push(piece.text);
   }
-  const o = size === undefined ? {} : { size };
-  const lines = chunkRole(text, role, width, o, pieces);
-  return { lines, ...o, chunked: lines.length > 1, cut: false };
+  if (widestCode.w > room + 0.000001) {
+    const fitted = fitWholeSize(widestCode.text, role, room, undefined, at(top));
+    if (fitted >= Math.min(top, LEGIBLE_FLOOR)) size = fitted;
+  }
+  // Each word that its least size keeps whole is kept whole; a longer one is broken at the size the others leave.
+  const least = roleMinSize(role);
+  for (const word of wideWords) {
+    if (measureRole(role, word, { size: Math.min(top, least) }) > room + 0.000001) continue;
+    size = Math.min(size, fitTextSize(word, role, room, least, at(top)).size);
+  }
+  const lines = chunkRole(text, role, width, at(size), pieces);
+  return { lines, ...sized(size), chunked: lines.length > 1, cut: false };
 }

@@ -81,70 +81,10 @@ export interface NumberColumn {
   twoLine?: number;
   /** The least it may be narrowed to: its texts at their least size. */
   least: number;
-  /**
-   * As wide as its longest texts need on one line, when they may wrap in it (a column of codes):
-   * it grows towards this only into room that the description's share and the other columns leave.
-   */
-  wide?: number;
-  /**
-   * The width its texts take when it is given `width` (their longest line there), beyond which a
-   * `wide` column grows no further; whether a text is drawn smaller there, and whether every
-   * row's text takes more than one line there (so another column's two-line form costs no row a line).
-   */
-  wideAt?: (width: number) => { width: number; shrunk: boolean; everyWraps: boolean };
-  /** As wide as its texts need on one line at their size, when the template's least width is wider: it may give the rest to a `wide` column. */
-  snug?: number;
 }
 
 /** Share of an items table's width that its description keeps at least, unless the template names its own least width. */
 export const DESCRIPTION_SHARE = 1 / 3;
-
-/**
- * Widens a column whose texts wrap (`wide`) into the room the others leave: first the room left
- * over, then what the other columns are wider than their texts need (`snug`), each giving its
- * share; up to its one-line width, and only as far as its texts use (`wideAt`), so that no room
- * is taken that draws none of its lines shorter. While a text of it is drawn smaller, or while
- * every row's text takes more lines than the other columns' two-line forms would, those columns
- * take their two-line forms too, in the order given.
- */
-function growWide(room: number, numbers: readonly NumberColumn[], widths: number[], twoLine: boolean[]): void {
-  const total = (xs: readonly number[]) => xs.reduce((s, x) => s + x, 0);
-  numbers.forEach((c, i) => {
-    if (c.wide === undefined || c.wide <= widths[i]) return;
-    // A column in its two-line form is as narrow as its texts let it be.
-    const slackOf = () => numbers.map((o, j) => (j !== i && o.wide === undefined && o.snug !== undefined && !twoLine[j] ? Math.max(0, widths[j] - o.snug) : 0));
-    const reachOf = () => Math.min(c.wide!, widths[i] + Math.max(0, room - total(widths)) + total(slackOf()));
-    let reach = reachOf();
-    let use = c.wideAt?.(reach) ?? { width: reach, shrunk: false, everyWraps: false };
-    for (let j = 0; (use.shrunk || use.everyWraps) && reach < c.wide && j < numbers.length; j += 1) {
-      const two = numbers[j].twoLine;
-      if (j === i || twoLine[j] || two === undefined || two >= widths[j]) continue;
-      const was = widths[j];
-      widths[j] = two;
-      twoLine[j] = true;
-      const next = c.wideAt!(reachOf());
-      // A row whose codes come to one line would take a line more for the two-line form.
-      if (!use.shrunk && !next.everyWraps) {
-        widths[j] = was;
-        twoLine[j] = false;
-        break;
-      }
-      reach = reachOf();
-      use = next;
-    }
-    const target = Math.max(widths[i], Math.min(reach, use.width));
-    const spare = Math.max(0, room - total(widths));
-    const slack = slackOf();
-    const short = target - widths[i] - spare;
-    if (short > 0 && total(slack) > 0) {
-      const k = Math.min(1, short / total(slack));
-      slack.forEach((x, j) => {
-        if (x > 0) widths[j] = Math.ceil((widths[j] - k * x) * 100) / 100;
-      });
-    }
-    widths[i] = Math.min(target, widths[i] + Math.max(0, Math.floor((room - total(widths)) * 100) / 100));
-  });
-}
 
 /**
  * The widths of an items table's number columns beside its description, so
@@ -154,8 +94,7 @@ function growWide(room: number, numbers: readonly NumberColumn[], widths: number
  * order given, until the description has its width; then they are narrowed
  * together towards their least widths (their texts shrink). A column never
  * goes under its least width (an amount is never cut): the description then
- * has less. A column with a `wide` width grows towards it only into the room
- * left once every column has its width and the description its least (growWide).
+ * has less.
  * Returns the number columns' widths and which took their two-line form.
  */
 export function shareNumberColumns(total: number, gap: number, descriptionLeast: number, numbers: readonly NumberColumn[]): { widths: number[]; twoLine: boolean[] } {
@@ -163,10 +102,7 @@ export function shareNumberColumns(total: number, gap: number, descriptionLeast:
   const widths = numbers.map((c) => c.width);
   const twoLine = numbers.map(() => false);
   const sum = () => widths.reduce((s, w) => s + w, 0);
-  if (sum() <= room + 1e-9) {
-    growWide(room, numbers, widths, twoLine);
-    return { widths, twoLine };
-  }
+  if (sum() <= room + 1e-9) return { widths, twoLine };
   for (let i = 0; i < numbers.length && sum() > room + 1e-9; i += 1) {
     const two = numbers[i].twoLine;
     if (two !== undefined && two < widths[i]) {
@@ -175,10 +111,7 @@ export function shareNumberColumns(total: number, gap: number, descriptionLeast:
     }
   }
   const over = sum() - room;
-  if (over <= 1e-9) {
-    growWide(room, numbers, widths, twoLine);
-    return { widths, twoLine };
-  }
+  if (over <= 1e-9) return { widths, twoLine };
   // Narrowed together, each by its share of what the columns can give.
   const floors = numbers.map((c, i) => Math.min(widths[i], c.least));
   const give = widths.reduce((s, w, i) => s + (w - floors[i]), 0);

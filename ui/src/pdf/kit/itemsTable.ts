@@ -7,7 +7,7 @@ import { planColumns, type ColumnSpec } from './columns';
 import { PlanError } from './errors';
 import { codeCellLayout } from './codeColumn';
 import { keptLayouts, roleKey } from './keptLayouts';
-import { breakRoleLines, fittedLine, fitWholeSize, INDIC_SCRIPT, inkRoomAbove, measureRole, RENDERER_LINE_SLACK, roomForLines, textLeading, wrapRole } from './measure';
+import { breakRoleLines, fittedLine, fitWholeSize, INDIC_SCRIPT, inkRoomAbove, LEGIBLE_FLOOR, measureRole, RENDERER_LINE_SLACK, roomForLines, textLeading, wrapRole } from './measure';
 
 export interface CellLine {
   text: string;
@@ -16,6 +16,8 @@ export interface CellLine {
   fit?: boolean;
   /** Codes (an HSN/SAC cell or line, made by codeCell): laid out by the rules of a column of codes (codeColumn.ts). */
   codes?: boolean;
+  /** The most size codes are drawn at: a line too tall for a page draws its codes smaller (fitTallRows). */
+  most?: number;
 }
 export type Cell = string | CellLine | Array<string | CellLine>;
 
@@ -56,7 +58,7 @@ export function cellLineLayout(line: CellLine, role: RoleRef, width: number, hea
     const f = fittedLine(line.text, role, width);
     return { lines: [f.text], size: f.size === roleStyle(role).size ? undefined : f.size, chunked: false, cut: f.cut };
   }
-  if (line.codes) return codeCellLayout(line.text, role, width);
+  if (line.codes) return codeCellLayout(line.text, role, width, line.most);
   const broken = breakRoleLines(line.text, role, width);
   if (!broken.chunked) return { ...broken, cut: false };
   const words = line.text.split(/\s+/).filter(Boolean);
@@ -82,7 +84,7 @@ const keptCells = keptLayouts<CellMeasure>();
 /** A cell's height as drawn; its last line's marks may reach into `roomBelow` (the cell's padding under it). */
 export function cellHeight(cell: Cell, role: RoleRef, width: number, head = false, roomBelow = 0): CellMeasure {
   const all = cellLines(cell);
-  const lineKey = (l: CellLine) => `${l.role === undefined ? '' : roleKey(l.role)}\u0001${l.fit ? 1 : 0}${l.codes ? 1 : 0}\u0001${l.text}`;
+  const lineKey = (l: CellLine) => `${l.role === undefined ? '' : roleKey(l.role)}\u0001${l.fit ? 1 : 0}${l.codes ? 1 : 0}\u0001${l.most ?? ''}\u0001${l.text}`;
   const key = `${width}\u0000${head ? 1 : 0}\u0000${roomBelow}\u0000${roleKey(role)}\u0000${all.map(lineKey).join('\u0002')}`;
   return keptCells(key, () => measureCell(all, role, width, head, roomBelow));
 }
@@ -139,6 +141,12 @@ export interface TablePlanInput {
   contentHeight?: number;
   /** Describes a row in a message (for example by its first words). */
   rowLabel?: (index: number) => string;
+  /**
+   * The page a row must fit under the header, and the tail the last row must share it with, when
+   * they differ from `contentHeight` and `tailH` (a tail whose gap is settled later): a row too
+   * tall for them draws its codes smaller (fitTallRows).
+   */
+  fitRows?: { contentHeight: number; tailH?: number };
 }
 
 export interface TablePlan {
@@ -150,7 +158,17 @@ export interface TablePlan {
   rowLines: number[];
   /** What to shorten to make each row lower ("HSN/SAC", "description"). */
   rowShorten: string[];
+  /** The rows as planned and to be drawn: a row too tall for a page with its codes drawn smaller. */
+  rows: Cell[][];
 }
+
+/** A cell with its codes drawn at most `size` points. */
+const withCodesAt = (cell: Cell, size: number): Cell => {
+  const lines = cellLines(cell).map((l) => (l.codes ? { ...l, most: size } : l));
+  return Array.isArray(cell) ? lines : lines[0];
+};
+
+const hundredths = (x: number) => Math.round(x * 100) / 100;
 
 export function planItemsTable(t: TablePlanInput): TablePlan {
   const n = t.columns.length;
@@ -186,6 +204,13 @@ export function planItemsTable(t: TablePlanInput): TablePlan {
     rowShorten.push(m.shorten);
     return m.height + 2 * padY + border;
   });
+  const rows = fitTallRows(t.rows, t.fitRows ?? (t.contentHeight === undefined ? undefined : { contentHeight: t.contentHeight, tailH: t.tailH }), headH, (i, cells) => {
+    const m = rowMeasure(cells, t.roles.body);
+    rowHeights[i] = m.height + 2 * padY + border;
+    rowLines[i] = m.lines;
+    rowShorten[i] = m.shorten;
+    return rowHeights[i];
+  }, rowHeights, roleStyle(t.roles.body).size);
   const label = (i: number) => (t.rowLabel ? t.rowLabel(i) : `Line ${i + 1}`);
   if (t.contentHeight !== undefined) {
     // A row that cannot fit on a page under the repeated header can never be
@@ -199,7 +224,35 @@ export function planItemsTable(t: TablePlanInput): TablePlan {
     const last = rowHeights.length - 1;
     if (t.tailH > t.contentHeight - headH - rowHeights[last] + 0.000001) throw new PlanError(tallLineMessage(label(last), rowShorten[last], true), 'tail-too-tall');
   }
-  return { widths, textWidths, headH, rowHeights, firstRowH: rowHeights[0], rowLines, rowShorten };
+  return { widths, textWidths, headH, rowHeights, firstRowH: rowHeights[0], rowLines, rowShorten, rows };
+}
+
+/**
+ * The rows with the codes of each row too tall for a page under the header (the last row: to
+ * share it with the tail) drawn smaller, at the largest size in 0.25 pt steps down to
+ * LEGIBLE_FLOOR at which the row fits; a row that fits at no such size is left as it is (its
+ * sentence then names it). `measure` gives a row's height with the cells given, and records it.
+ */
+function fitTallRows(rows: readonly Cell[][], page: { contentHeight: number; tailH?: number } | undefined, headH: number,
+  measure: (i: number, cells: Cell[]) => number, heights: readonly number[], full: number): Cell[][] {
+  const out = rows.slice();
+  if (!page) return out;
+  const room = page.contentHeight - headH;
+  const last = rows.length - 1;
+  const fits = (i: number, h: number) => h <= room + 0.000001 && (i !== last || page.tailH === undefined || page.tailH <= room - h + 0.000001);
+  rows.forEach((cells, i) => {
+    if (fits(i, heights[i]) || !cells.some((c) => cellLines(c).some((l) => l.codes))) return;
+    const top = Math.max(full, ...cells.flatMap((c) => cellLines(c).filter((l) => l.codes && l.role !== undefined).map((l) => roleStyle(l.role!).size)));
+    for (let size = hundredths(top - 0.25); size >= LEGIBLE_FLOOR; size = hundredths(size - 0.25)) {
+      const smaller = cells.map((c) => withCodesAt(c, size));
+      if (fits(i, measure(i, smaller))) {
+        out[i] = smaller;
+        return;
+      }
+    }
+    measure(i, cells);
+  });
+  return out;
 }
 
 /**

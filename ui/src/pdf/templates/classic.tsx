@@ -16,7 +16,7 @@ import { codeCell } from '../kit/codeColumn';
 import { planItemsTable, tableGuardHeight, type Cell } from '../kit/itemsTable';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory, TaxRows } from '../gst/blocks';
 import { inTightest } from '../kit/tighterForm';
-import { flowLines, lead, linesHeight, type PlannedFlow } from './pagePlan';
+import { codeColumnBeside, flowLines, lead, linesHeight, type PlannedFlow } from './pagePlan';
 import { roomForDrawn, roomOver, stackRooms, type TextUnder } from '../kit/roomUnder';
 import type { LayoutLogo, LayoutProps, TemplateRecord } from './types';
 
@@ -111,29 +111,39 @@ export interface ClassicPlan {
   flow: PlannedFlow;
 }
 
+/** The HSN/SAC column's width beside single codes; the description's least width and its padding on the right. */
+const HSN_W = 62;
+const DESCRIPTION_LEAST = 160;
+const DESCRIPTION_PAD_RIGHT = 6;
+
 export function planClassic(model: InvoiceDocModel, frame: PageFrame, logo: LayoutLogo | null = null): ClassicPlan {
   const W = frame.contentWidth;
   const gaps = classicGaps(frame);
   const hsnCol = HsnSac(model);
   const hsn = hsnCol !== null;
-  const fixedSum = 28 + (hsn ? 62 : 0) + 92 + 88 + M.tableGap * (hsn ? 5 : 4);
+  const fixedSum = 28 + (hsn ? HSN_W : 0) + 92 + 88 + M.tableGap * (hsn ? 5 : 4);
   const upper = Math.min(84, Math.max(40, W - fixedSum - 160));
   const qtyTexts = widestWordTexts(model.items.map((it) => it.qtyText), 'tableBody', upper);
   const need = Math.ceil(Math.max(measureRole('tableHead', 'Qty'), ...qtyTexts.map((t) => measureRole('tableBody', t))));
   const qtyWidth = Math.min(upper, Math.max(40, need + 2));
 
-  const columns: ColumnSpec[] = [{ fixed: 28 }, { fill: true, min: 160 }];
+  // A column of codes takes its further room from the description, down to the width of its widest word.
+  const hsnW = hsn ? codeColumnBeside({
+    texts: hsnCol.values, descriptions: model.items.map((it) => it.descriptionLines), role: 'tableBody', heading: { text: 'Description', role: 'tableHead' },
+    need: { width: HSN_W, least: HSN_W }, base: HSN_W, pad: 1, descriptionW: W - fixedSum - qtyWidth, codeInset: 0, descriptionInset: DESCRIPTION_PAD_RIGHT,
+  }) : 0;
+  const columns: ColumnSpec[] = [{ fixed: 28 }, { fill: true, min: DESCRIPTION_LEAST }];
   const header: Cell[] = ['S.No', 'Description'];
   const align: Array<'left' | 'right'> = ['left', 'left'];
   if (hsn) {
-    columns.push({ fixed: 62 });
+    columns.push({ fixed: hsnW });
     header.push(hsnCol.header);
     align.push('left');
   }
   columns.push({ fixed: 92 }, { fixed: qtyWidth }, { fixed: 88 });
   header.push('Unit price', 'Qty', 'Amount');
   align.push('right', 'right', 'right');
-  const padRight = columns.map((_, i) => (i === 1 ? 6 : 0));
+  const padRight = columns.map((_, i) => (i === 1 ? DESCRIPTION_PAD_RIGHT : 0));
   const rows: Cell[][] = model.items.map((it, i) => {
     const cells: Cell[] = [String(it.sno), it.descriptionLines];
     if (hsn) cells.push(codeCell(hsnCol.values[i]));
@@ -173,7 +183,7 @@ export function planClassic(model: InvoiceDocModel, frame: PageFrame, logo: Layo
     lead: leadHeight(model, W, logo, gaps), guardH, headH: table.headH + M.headRule, rowHeights: table.rowHeights, tailH: totalsH,
     trail: !notesBeside && model.notesLines.length ? [gaps.notes + notesHeight(model, W)] : [], closingH,
   };
-  return { gaps, hsn, columns, qtyWidth, header, rows, align, padRight, totalsH, table, guardH, payWidth, payH, closingH, signatureH, notesBeside, flow };
+  return { gaps, hsn, columns, qtyWidth, header, rows: table.rows, align, padRight, totalsH, table, guardH, payWidth, payH, closingH, signatureH, notesBeside, flow };
 }
 
 /** The gap between notes drawn beside the totals and the totals. */

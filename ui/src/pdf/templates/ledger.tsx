@@ -16,7 +16,7 @@ import { type Cell } from '../kit/itemsTable';
 import { roomForDrawn } from '../kit/roomUnder';
 import { gstMeasures, HsnSac, Signatory } from '../gst/blocks';
 import {
-  amountCell, checkRows, checkTail, fitOnePage, leastGap, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, codeNeed, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
+  amountCell, checkRows, checkTail, fitOnePage, leastGap, tableStart, rateCell, flowLines, guardHeight, lead, layoutPlan, logoShowsName, codeColumnBeside, codeNeed, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt, widest, type PlannedFlow,
 } from './pagePlan';
 import { CancelledStamp, HeadedLines, headedLinesHeight, LogoImage, NotesList, notesListHeight, planTable, stampHeight, Table, type TableSpec, WordsAndCharge, wordsAndChargeHeight } from './parts';
 import { totalsAmounts, totalsRowCount, totalsRows, type TotalsLabels } from './totalsRows';
@@ -76,6 +76,8 @@ const BRAND_GAP = 8;
 const HEADER_RULE = { h: 1.5, padAbove: 4, rise: 2.5 };
 const SIGNATURE_W = 200;
 const HSN_MAX = 90;
+/** The description column's least width. */
+const DESCRIPTION_LEAST = 100;
 const TOTALS_LABELS: TotalsLabels = { subtotal: 'Sub-Total', discount: 'Discount', taxable: 'Taxable value', tax: taxAt };
 
 export const LEDGER_GAPS = {
@@ -191,13 +193,19 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   // Measured by its codes (a long cell wraps in its column), and never wider than 90 pt.
   const hsnNeed = hsn ? codeNeed(hsn.values, 'tableBody', hsn.header, 'tableHead', 56, pad, HSN_MAX) : null;
   // The description keeps its share of the table: the number columns give way first (see numberWidths).
-  const [rateW, qtyW, amountW, hsnW = 0] = numberWidths(W, 0, [
+  const [rateW, qtyW, amountW, hsnBase = 0] = numberWidths(W, 0, [
     numberNeed(model.items.map((it) => it.priceText ?? '—'), 'tableBody', 'Unit Price', 'tableHead', 72, pad),
     qtyNeed(model, 'tableBody', 'Qty', 'tableHead', 40, pad),
     numberNeed(model.items.map((it) => it.amountText), 'tableBody', 'Amount', 'tableHead', 80, pad),
     ...(hsnNeed ? [hsnNeed] : []),
   ]);
-  const columns: ColumnSpec[] = [{ fill: true, min: 100 }];
+  // Its further room comes from the description's, never from the other columns.
+  const hsnW = hsn && hsnNeed ? codeColumnBeside({
+    texts: hsn.values, descriptions: model.items.map((it) => it.descriptionLines), role: 'tableBody', heading: { text: 'Item & Description', role: 'tableHead' },
+    need: hsnNeed, base: hsnBase, bound: HSN_MAX, pad, descriptionW: W - rateW - qtyW - amountW - hsnBase, descriptionLeast: DESCRIPTION_LEAST,
+    codeInset: 2 * CELL_PAD_X + GRID, descriptionInset: 2 * CELL_PAD_X + 2 * GRID,
+  }) : 0;
+  const columns: ColumnSpec[] = [{ fill: true, min: DESCRIPTION_LEAST }];
   const header: Cell[] = ['Item & Description'];
   const align: Array<'left' | 'right'> = ['left'];
   if (hsn) {
@@ -216,12 +224,11 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
     cells.push(rate, it.qtyText, amountCell(it));
     return cells;
   });
-  const table: TableSpec = {
+  const spec: TableSpec = {
     columns, width: W, header, rows, roles: { head: 'tableHead', body: 'tableBody' }, align,
     padX: CELL_PAD_X, padY: inTightest() ? TIGHTEST_CELL_PAD_Y : CELL_PAD_Y, border: GRID, borderColor: v.ink, headColor: v.onAccent,
     headerStyle: { backgroundColor: v.accent }, grid: { width: GRID, color: v.ink, headerColor: v.ink, headerEdge: v.ink },
   };
-  const tp = planTable(table);
 
   // Totals box: values get their need first, the labels what is left of the box's limit.
   const t = model.totals;
@@ -239,6 +246,9 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   const notesBeside = model.notesLines.length > 0 && notesW >= 140 && notesH <= 110;
   const notesFullH = notesBeside ? 0 : notesListHeight(NOTES_HEADING, model.notesLines, 'small', W);
   const tailBody = Math.max(boxH, notesBeside ? notesH : 0) + wordsAndChargeHeight(model, W, WORDS_GAP) + 1;
+  // A row too tall for a page (the last, to share one with the totals at their widest gap) draws its codes smaller.
+  const tp = planTable(spec, { contentHeight: frame.contentHeight, tailH: LEDGER_GAPS.totals[0] + tailBody });
+  const table: TableSpec = { ...spec, rows: tp.rows };
 
   const sigW = Math.min(SIGNATURE_W, Math.floor(W * 0.4));
   const payW = W - sigW - 24;

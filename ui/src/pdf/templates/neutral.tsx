@@ -20,7 +20,7 @@ import { planItemsTable, tableGuardHeight, type Cell, type TablePlan } from '../
 import { LeadBlocks, TrailBlocks } from '../kit/segments';
 import { AmountInWords, Gstin, gstMeasures, HsnSac, PlaceOfSupply, ReverseCharge, Signatory } from '../gst/blocks';
 import {
-  CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, tableStartFactor, layoutPlan, smallerLogos, lead, linesHeight, codeNeed, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt,
+  CANCEL_RED, CANCELLED_LINE, flowLines, givingGaps, tableStartFactor, layoutPlan, smallerLogos, lead, linesHeight, codeColumnBeside, codeNeed, numberLabel, numberNeed, numberWidths, payToLines, qtyNeed, taxAt,
   type GapSpec, type PlannedFlow,
 } from './pagePlan';
 import { inTightest } from '../kit/tighterForm';
@@ -595,13 +595,19 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   const pad = 2 * v.padX + 1;
   const headers = { hsn: 'HSN/SAC', rate: v.rateHeader, qty: 'Qty', amount: 'Total' };
   // The description keeps its share of the table: the number columns give way first (see numberWidths).
-  const [rateW, qtyW, amountW, hsnW] = numberWidths(tableW, 0, [
+  const hsnNeed = hsn ? codeNeed(hsnCol.values, body, headers.hsn, head, v.cols.hsn, pad) : null;
+  const [rateW, qtyW, amountW, hsnBase] = numberWidths(tableW, 0, [
     numberNeed(model.items.map((it) => it.priceText ?? '—'), body, headers.rate, head, v.cols.rate, pad),
     qtyNeed(model, body, headers.qty, head, v.cols.qty, pad),
     numberNeed([...model.items.map((it) => it.amountText), 'Total'], body, headers.amount, head, v.cols.amount, pad),
     // Measured by its codes: a long cell (a list, a code with its words) wraps in its column.
-    ...(hsn ? [codeNeed(hsnCol.values, body, headers.hsn, head, v.cols.hsn, pad)] : []),
+    ...(hsnNeed ? [hsnNeed] : []),
   ]);
+  // Its further room comes from the description's, never from the other columns.
+  const hsnW = hsn && hsnNeed ? codeColumnBeside({
+    texts: hsnCol.values, descriptions: model.items.map((it) => [...it.descriptionLines]), role: body, heading: { text: 'Description', role: head },
+    need: hsnNeed, base: hsnBase, pad, descriptionW: tableW - rateW - qtyW - amountW - hsnBase, codeInset: 2 * v.padX, descriptionInset: 2 * v.padX,
+  }) : 0;
   const columns: ColumnSpec[] = [{ fill: true }];
   const header: Cell[] = ['Description'];
   const align: Array<'left' | 'center' | 'right'> = ['left'];
@@ -726,7 +732,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
 
   return {
     v, logo, T, tableW, inner, titleRole, titleW, headerH, titleTop, logoInTitleRow, titleRule, markTop, markW, initials, initialsSize, initialsRoom, supplierW, supplierH, supplierRooms,
-    metaRows, valueW, metaW, clientW, clientRooms, partiesH, hsn, columns, header, rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
+    metaRows, valueW, metaW, clientW, clientRooms, partiesH, hsn, columns, header, rows: table.rows, align, headerTailH, table, tailH, amountColW, totalsW, wordsBeside, wordsW,
     guardH, payLines, payW, payH, sigColumnH, closingH, notesH, notesInClosing, notesBeside, notesW, estimate, overflow, room, amount, gaps, flow,
   };
 }

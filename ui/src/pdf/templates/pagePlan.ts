@@ -12,8 +12,8 @@ import type { LayoutLogo } from './types';
 import { PlanError } from '../kit/errors';
 import { inTightest } from '../kit/tighterForm';
 import { chunkedFit, fitTextSize, INDIC_SCRIPT, lineCount, measureRole, textLeading, widestWordTexts } from '../kit/measure';
-import { codeCell, codeColumnTexts, codeColumnUse, codeColumnWide } from '../kit/codeColumn';
-import { tallLineMessage, type Cell, type TablePlan } from '../kit/itemsTable';
+import { codeCell, codeColumnTexts, codeColumnWidth } from '../kit/codeColumn';
+import { cellHeight, cellLines, tallLineMessage, type Cell, type TablePlan } from '../kit/itemsTable';
 import { gstMeasures, HsnSac } from '../gst/blocks';
 
 /**
@@ -312,8 +312,7 @@ export function numberNeed(texts: readonly string[], role: RoleRef, header: stri
   const width = Math.max(least, Math.ceil(w + pad));
   const two = twoLineTexts ? Math.min(width, Math.max(least, Math.ceil(widestNeed(twoLineTexts, role, header, headRole) + pad))) : undefined;
   const floor = Math.min(two ?? width, Math.ceil(NUMBER_SHRINK * w + pad));
-  const snug = Math.ceil(w + pad);
-  return { width, ...(two !== undefined && two < width ? { twoLine: two } : {}), least: floor, ...(snug < width ? { snug } : {}) };
+  return { width, ...(two !== undefined && two < width ? { twoLine: two } : {}), least: floor };
 }
 
 /** The quantity column's need: its texts whole up to 72 pt (else by their widest word), over its unit as its two-line form. */
@@ -323,21 +322,62 @@ export function qtyNeed(model: InvoiceDocModel, role: RoleRef, header: string, h
 }
 
 /**
- * A column of codes' need (HSN/SAC): at least as wide as its widest code (codeColumnTexts), as a
- * number column is by its texts, and as wide as its longest text on one line, up to `most`, where
- * the table has room for it (`wide`, as far as its texts use it: `wideAt`); a text wider than the
- * column wraps in it.
+ * A column of codes' need (HSN/SAC) beside the other number columns: as wide as its widest code
+ * (codeColumnTexts), as a number column is by its texts, never wider than `most`. Its further room
+ * comes from the description (codeColumnBeside).
  */
 export function codeNeed(texts: readonly string[], role: RoleRef, header: string, headRole: RoleRef, least: number, pad: number, most = Infinity): NumberColumn {
   const need = numberNeed(codeColumnTexts(texts, role), role, header, headRole, least, pad);
-  const width = Math.min(most, need.width);
-  const wide = Math.min(most, Math.max(width, Math.ceil(codeColumnWide(texts, role) + pad)));
-  if (wide <= width) return { width, least: Math.min(most, need.least) };
-  const wideAt = (w: number) => {
-    const use = codeColumnUse(texts, role, w - pad);
-    return { width: Math.max(width, Math.ceil(use.used + pad)), shrunk: use.shrunk, everyWraps: use.everyWraps };
-  };
-  return { width, least: Math.min(most, need.least), wide, wideAt };
+  return { width: Math.min(most, need.width), least: Math.min(most, need.least) };
+}
+
+/** What a column of codes beside the description is planned with (codeColumnBeside). */
+export interface CodesBeside {
+  /** The codes of each row, and the description cell of each row, in the table's body role. */
+  texts: readonly string[];
+  descriptions: readonly Cell[];
+  role: RoleRef;
+  /** The description's heading, whose words it keeps whole too. */
+  heading: { text: string; role: RoleRef };
+  /** The column's need (codeNeed), its width as planned beside the other number columns, and its bound. */
+  need: NumberColumn;
+  base: number;
+  bound?: number;
+  /** The width the column adds to its texts' widths when it is sized (its padding and a point). */
+  pad: number;
+  /** The description's width as planned, and the least the template lets it have. */
+  descriptionW: number;
+  descriptionLeast?: number;
+  /** What each column's width is more than its text width (padding, rules). */
+  codeInset: number;
+  descriptionInset: number;
+}
+
+/**
+ * The width of a column of codes beside the description, which takes what the column leaves
+ * (codeColumnWidth): its room comes from the description, never under the width of the
+ * description's widest word (nor its heading's, nor the template's least), so that no word of
+ * the description is broken for it; the other columns keep their widths.
+ */
+export function codeColumnBeside(c: CodesBeside): number {
+  let word = 0;
+  for (const cell of c.descriptions) {
+    for (const line of cellLines(cell)) {
+      if (line.codes) continue;
+      for (const w of line.text.split(' ')) if (w) word = Math.max(word, measureRole(line.role ?? c.role, w));
+    }
+  }
+  for (const w of c.heading.text.split(' ')) if (w) word = Math.max(word, measureRole(c.heading.role, w));
+  const keep = Math.max(c.descriptionLeast ?? 0, Math.ceil(word + c.descriptionInset));
+  const most = Math.min(c.bound ?? Infinity, c.base + Math.max(0, Math.floor((c.descriptionW - keep) * 100) / 100));
+  const codes = c.texts.map((text) => codeCell(text));
+  return codeColumnWidth({
+    texts: c.texts, role: c.role, pad: c.pad, base: c.base, need: c.need.width, most,
+    rowsHeight: (w) => codes.reduce((sum, code, i) => sum + Math.max(
+      cellHeight(c.descriptions[i], c.role, c.descriptionW + c.base - w - c.descriptionInset).height,
+      cellHeight(code, c.role, w - c.codeInset).height,
+    ), 0),
+  });
 }
 
 /**

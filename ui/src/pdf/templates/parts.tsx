@@ -9,7 +9,7 @@ import type { InvoiceDocModel } from '../model/docModel';
 import type { RoleRef } from '../model/typography';
 import { ChunkedText, FitText, FlowText, ItemsTable, Txt, type ItemsTableProps } from '../kit/components';
 import { breakRole, measureRole } from '../kit/measure';
-import { gridBorderWidths, innerRuleWidths, planItemsTable, type TablePlan } from '../kit/itemsTable';
+import { gridBorderWidths, innerRuleWidths, planItemsTable, type TablePlan, type TablePlanInput } from '../kit/itemsTable';
 import type { PageFrame } from '../kit/frame';
 import { AmountInWords, gstMeasures, ReverseCharge } from '../gst/blocks';
 import { CANCEL_RED, CANCELLED_LINE, lead, linesHeight } from './pagePlan';
@@ -135,7 +135,7 @@ export function wordsAndChargeHeight(model: InvoiceDocModel, width: number, gap:
 export type TableSpec = Omit<ItemsTableProps, 'tail' | 'tailH' | 'headerTail'> & { width: number };
 
 /** Plans the table; the cell borders of a grid or inner rules narrow the text as they do when drawn. */
-export function planTable(spec: TableSpec): TablePlan {
+export function planTable(spec: TableSpec, fitRows?: TablePlanInput['fitRows']): TablePlan {
   const n = spec.columns.length;
   const borders = spec.grid ? gridBorderWidths(n, spec.grid.width) : spec.innerRules ? innerRuleWidths(n, spec.innerRules.width) : null;
   const padRight = borders ? borders.map((b, i) => b + (spec.padRight?.[i] ?? 0)) : spec.padRight;
@@ -143,7 +143,7 @@ export function planTable(spec: TableSpec): TablePlan {
   return planItemsTable({
     columns: spec.columns, gap: spec.gap, width: spec.width - 2 * inset, header: spec.header, rows: spec.rows, roles: spec.roles,
     padX: spec.padX, padY: spec.padY, headPadY: spec.headPadY, padLeft: spec.padLeft, padRight, border: spec.border,
-    headBorder: spec.headBorder, headerTailH: spec.headerTailH,
+    headBorder: spec.headBorder, headerTailH: spec.headerTailH, fitRows,
   });
 }
 
