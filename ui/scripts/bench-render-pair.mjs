@@ -12,12 +12,13 @@
 //   - the note and the contacts again with new texts each run (as while typing), whose measures no run before kept;
 //   - a note of Kannada, Devanagari and Latin words, new each run (as while typing), 3 lines on A4, every drawn template;
 //   - 25 lines with long HSN/SAC cells (lists, a code with its words, a long token) on A4, every drawn template;
-//   - 8 lines with a SAC and its words in every line on LETTER, every drawn template.
+//   - 8 lines with a SAC and its words in every line on LETTER, every drawn template;
+//   - 9 lines with a SAC's whole wording in lines 1, 5 and 9 on A4, every drawn template.
 // Usage: node scripts/bench-render-pair.mjs --old <other ui dir> [--runs N] [--only short|long|classic|note|contacts|scripts|codes] [--templates a,b] [--cpu]
 import { performance } from 'node:perf_hooks';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { FOUR_NUMBER_CONTACTS, loadTree, LONG_CODES, LONG_CONTACTS, NOTES, SPACED_NOTE, UNBROKEN_NOTE, WORDED_CODE } from './benchTrees.mjs';
+import { FOUR_NUMBER_CONTACTS, loadTree, LONG_CODES, LONG_CONTACTS, LONG_SAC, NOTES, SPACED_NOTE, UNBROKEN_NOTE, WORDED_CODE } from './benchTrees.mjs';
 
 const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..');
 const arg = (name) => {
@@ -85,6 +86,7 @@ try {
   if (!only || only === 'codes') {
     for (const id of templates) add('codes', `25 lines, long HSN/SAC cells, A4: ${id}`, (t) => ({ model: t.model(25, { codes: LONG_CODES }), prefs: t.prefs(id, 'A4', false) }));
     for (const id of templates) add('codes', `8 lines, a SAC with its words in every line, LETTER: ${id}`, (t) => ({ model: t.model(8, { codes: [WORDED_CODE] }), prefs: t.prefs(id, 'LETTER', false) }));
+    for (const id of templates) add('codes', `9 lines, a SAC's whole wording in lines 1, 5 and 9, A4: ${id}`, (t) => ({ model: t.model(9, { codes: [LONG_SAC, '998719', '998719', '998719'] }), prefs: t.prefs(id, 'A4', false) }));
   }
   if (!only || only === 'contacts') {
     for (const contacts of LONG_CONTACTS) {

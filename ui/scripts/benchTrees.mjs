@@ -53,6 +53,10 @@ export const LONG_CODES = [
 /** A SAC written with its words, as a service business gives it to every line. */
 export const WORDED_CODE = '998719 - Maintenance and repair services of commercial and industrial machinery';
 
+/** A SAC with its whole wording, as some businesses copy it from the tariff. */
+export const LONG_SAC = '998719 - Maintenance and repair services of other machinery and equipment n.e.c., including repair and maintenance of commercial '
+  + 'and industrial machinery, electrical equipment, electromechanical turbochargers, pumps, compressors, boilers and other plant, on a fee or contract basis';
+
 /** The tree whose ui folder is `root`: `model(lines, { logo, signature, notes, contacts, codes })`, `prefs(templateId, pageSize, logo)`, its templates. */
 export async function loadTree(root, { render = false } = {}) {
   process.env.NODE_ENV = 'production';

@@ -4,7 +4,7 @@ import { ColumnsError, PlanError } from '../../src/pdf/kit/errors';
 import { buildPageFrame, frameFor, PAGE_SIZES } from '../../src/pdf/kit/frame';
 import { fitLogoBox, logoSlotFor, placeLogo } from '../../src/pdf/kit/logo';
 import { chunkByWidth, chunkedFit, chunkRole, chunkRoleUpTo, ellipsize, fitTextSize, fittedLine, keepsPiecesWhole, LEGIBLE_FLOOR, measureRole, textLeading, wrappedFit } from '../../src/pdf/kit/measure';
-import { codeCell, codeColumnTexts } from '../../src/pdf/kit/codeColumn';
+import { codeCell, codeColumnTexts, codeColumnWidth } from '../../src/pdf/kit/codeColumn';
 import { cleanText } from '../../src/pdf/model/text';
 import { cellLineLayout, planItemsTable, tableGuardHeight, type Cell } from '../../src/pdf/kit/itemsTable';
 import { SCRIPT_SAMPLES } from '../../src/pdf/fixtures/scriptSamples';
@@ -455,6 +455,32 @@ describe('a column of codes', () => {
   it('is at least as wide as its widest code: a single code whole (in any script\'s digits), a list or a text with words by its widest code', () => {
     const texts = ['8471 30 10', '३००४.९०.९९', '௮௫௪௪௧௧௧௦', '998314 (IT)', '2707 20 00 / 2707 30 00', '9983, 9984', '85441110 85441190', '85441110-85441190', '998314 - Information technology design', '99831499831499831499998314', 'Exempt', '—'];
     expect(codeColumnTexts(texts, 'tableBody')).toEqual(['8471 30 10', '३००४.९०.९९', '௮௫௪௪௧௧௧௦', '998314', '2707 20 00', '9983', '85441110', '85441110', '998314', '', 'Exempt', '—']);
+  });
+
+  describe('its width beside the description', () => {
+    const pad = 10;
+    const at = (text: string) => Math.ceil(measureRole('tableBody', text) + pad);
+    // The rows' height: each row as tall as its codes, beside a description of `descLines` lines.
+    const rowsOf = (texts: string[], descLines: number) => (w: number) =>
+      texts.reduce((h, t) => h + Math.max(descLines, cellLineLayout(codeCell(t), 'tableBody', w - pad).lines.length), 0);
+    it.each([
+      ['codes that fit on one line as they need it keep the planned width', ['998314', '8544 11 10'], 70, 400, 1, () => 70],
+      ['a code keeps the separator after it, and no more where the description is the taller cell', ['5007 20 90, 5407 92 00'], 60, 400, 3, () => at('5007 20 90,')],
+      ['a word of the codes is held whole', ['998717 Reconditioning of electromechanical turbochargers'], 60, 400, 9, () => at('electromechanical')],
+      ['where a row is as tall as its codes, they take the width that draws them on fewest lines', ['998346 - Technical testing and analysis services'], 60, 400, 1, () => at('998346 - Technical testing and analysis services')],
+      ['but never more than the description leaves, and there as narrow as draws them on as few lines', ['998346 - Technical testing and analysis services'], 60, 120, 1, (w: number) => w <= 120],
+      ['nor wider than the longest line it draws', ['998346 - Technical testing and analysis services'], 60, 400, 2, (w: number) => w <= at('998346 - Technical testing and analysis services')],
+    ] as const)('%s', (_label, texts, base, most, descLines, expected) => {
+      const w = codeColumnWidth({ texts, role: 'tableBody', pad, base, need: base, most, rowsHeight: rowsOf([...texts], descLines) });
+      const want = expected(w);
+      if (typeof want === 'boolean') {
+        expect(want).toBe(true);
+        // The rows as low as at its widest, as narrow as that allows.
+        const height = rowsOf([...texts], descLines);
+        expect(height(w)).toBe(height(Math.min(most, at(texts[0]))));
+        expect(height(w - 1)).toBeGreaterThan(height(w));
+      } else expect(w).toBe(want);
+    });
   });
 
   it.each([

@@ -129,7 +129,7 @@ function usedWidth(text: string, role: RoleRef, width: number): number {
 export interface CodeColumnInput {
   texts: readonly string[];
   role: RoleRef;
-  /** The column's width less its text width (padding and rules). */
+  /** What the column's width adds to its texts' widths when it is sized (its padding and rules, and a point). */
   pad: number;
   /** Its width as beside a single code (the other columns are planned with it), and as its codes alone need it before any narrowing. */
   base: number;
@@ -216,11 +216,10 @@ function layCodes(text: string, role: RoleRef, width: number, most?: number): Co
   const full = roleStyle(role).size;
   const top = most === undefined ? full : Math.min(full, most);
   const at = (size: number): TextOverrides => (size === full ? {} : { size });
-  const sized = (size: number) => (size === full ? {} : { size });
   // On one line it is drawn as any other line is; one wider than the line is not given to the renderer to break.
   if (!overLine(role, width, at(top))(text)) {
     const one = wrapRole(text, role, width, at(top));
-    if (one.length <= 1) return { lines: one, ...sized(top), chunked: false, cut: false };
+    if (one.length <= 1) return { lines: one, ...at(top), chunked: false, cut: false };
   }
   const pieces = codePieces(text);
   const room = Math.max(1, width);
@@ -243,5 +242,5 @@ function layCodes(text: string, role: RoleRef, width: number, most?: number): Co
     size = Math.min(size, fitTextSize(word, role, room, least, at(top)).size);
   }
   const lines = chunkRole(text, role, width, at(size), pieces);
-  return { lines, ...sized(size), chunked: lines.length > 1, cut: false };
+  return { lines, ...at(size), chunked: lines.length > 1, cut: false };
 }
