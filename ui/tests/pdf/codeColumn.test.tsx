@@ -50,6 +50,8 @@ describe('a column of codes', () => {
     ['dotted codes parted by a slash', '5407.61.90 / 5810.92.90', ['5407.61.90 /', '5810.92.90'], ['linea'], true],
     ['a code with its words after a hyphen', '9401 69 00 - Other seats with wooden frames', ['9401 69 00 -'], ['linea'], true],
     ['a SAC with its words', '998346 - Technical testing and analysis services', ['998346 -'], ['linea'], true],
+    // Wider in its own digits than in 0–9: the description gives what it needs more.
+    ['a code in Tamil digits', '௮௫௪௪ ௧௧ ௧௦', ['௮௫௪௪ ௧௧ ௧௦'], ['linea', 'monogram'], true],
     // crimson-grid's column keeps to its 90 pt: its longest word is drawn a little smaller there.
     ['a SAC with long words', '998717 Reconditioning of electromechanical turbochargers', ['998717'], ['linea', 'classic', 'crimson-grid'], false],
   ])('%s keeps every code whole with its separator and every word whole, and the headings and rates as beside a single code', async (_label, text, codes, templates, atSize) => {

@@ -490,6 +490,8 @@ describe('a column of codes', () => {
     ['a list parted by hyphens', '85441110-85441190-39172390', ['85441110-', '85441190-', '39172390']],
     ['codes written in their groups', '8544 11 10 / 8471 30 10', ['8544 11 10 /', '8471 30 10']],
     ['a code in Tamil digits beside another', '௮௫௪௪௧௧௧௦ ௮௫௪௪௧௧௯௦', ['௮௫௪௪௧௧௧௦', '௮௫௪௪௧௧௯௦']],
+    ['codes with their rates, a "@" kept with the rate after it', '3004.90.99 @ 12%, 3004.90.11 @ 5%', ['3004.90.99', '@ 12%,', '3004.90.11', '@ 5%']],
+    ['codes joined by "&", an abbreviation kept whole', '998316&998317 n.e.c.', ['998316&', '998317', 'n.e.c.']],
   ])('%s is drawn at the role\'s size, broken between its codes or words', (_label, text, lines) => {
     // A column as wide as the widest of its lines, as the column's bound would leave it for a longer text.
     const width = Math.max(...lines.map((l) => measureRole('tableBody', l))) + 0.5;

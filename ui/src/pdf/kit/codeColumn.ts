@@ -12,17 +12,23 @@ import { chunkRole, fitTextSize, fitWholeSize, LEGIBLE_FLOOR, measureRole, overL
 export const codeCell = (text: string, role?: RoleRef): { text: string; role?: RoleRef; codes: true } =>
   (role === undefined ? { text, codes: true } : { text, role, codes: true });
 
-/** Characters after which a text of codes may break when no space follows them ("998314,998315", "Repair/maintenance"). */
-const BREAK_AFTER = ',;|/@_-';
+/** Characters after which a text of codes may break when no space follows them ("998314,998315", "Repair/maintenance", "998316&998317"). */
+const BREAK_AFTER = ',;|/&_-';
 
 /** A letter or digit of any script (with its marks): a point between two of them is inside a dotted code or an abbreviation ("3004.90.99", "n.e.c."). */
 const WORD_CHAR = /[\p{L}\p{M}\p{N}]/u;
 
+/** Punctuation that ends what it follows ("2707 20 00 /", "3402 13 00,", "(IT)"): any but "@" and "#", which lead what follows them ("@ 18%"). */
+const SEPARATOR = `(?![@#])${SEPARATOR_CHARS}`;
+
 /** A piece that is only a separator (with the spaces after it): it stays with the code before it ("2707 20 00 /"). */
-const ONLY_SEPARATOR = new RegExp(`^${SEPARATOR_CHARS}+ *$`, 'u');
+const ONLY_SEPARATOR = new RegExp(`^${SEPARATOR}+ *$`, 'u');
+
+/** A piece that is only a "@" or "#" (with the spaces after it): it stays with what follows it ("@ 18%"). */
+const ONLY_LEADING = /^[@#]+ *$/u;
 
 /** A code's later group: two digits, with what parts it from the next code ("10", "10,", "10 /"). */
-const LATER_GROUP = new RegExp(`^${DIGIT_CLASS}{2}(?:[ -]*|${SEPARATOR_CHARS}+ *)$`, 'u');
+const LATER_GROUP = new RegExp(`^${DIGIT_CLASS}{2}(?:[ -]*|${SEPARATOR}+ *)$`, 'u');
 
 /** The code a piece ends in, written in groups ("8544 11", "8544-11"): its first group of four or more digits, then groups of two. */
 const CODE_END = new RegExp(`(?:^|[^${DIGIT_CLASS.slice(1, -1)}])(${DIGIT_CLASS}{4,}(?:[ -]${DIGIT_CLASS}{2})*)[ -]*$`, 'u');
@@ -44,9 +50,10 @@ function continuesCode(before: string, piece: string): boolean {
 
 /**
  * The pieces a text of codes breaks into lines at, each with the spaces after it: after a space,
- * and after a ",", ";", "|", "/", "@", "_", "-" or "." with no space after it, never inside a
+ * and after a ",", ";", "|", "/", "&", "_", "-" or "." with no space after it, never inside a
  * dotted code ("3004.90.99") or an abbreviation ("n.e.c.") nor between a code's groups ("8544 11
- * 10"); a separator standing alone stays with the code before it ("2707 20 00 / ", "998314 - ").
+ * 10"); a separator standing alone stays with the code before it ("2707 20 00 / ", "998314 - "),
+ * a "@" with what follows it ("@ 18%").
  */
 function codePieces(text: string): string[] {
   const raw: string[] = [];
@@ -65,14 +72,14 @@ function codePieces(text: string): string[] {
   const out: string[] = [];
   for (const piece of raw) {
     const last = out.length - 1;
-    if (last >= 0 && (ONLY_SEPARATOR.test(piece) || continuesCode(out[last], piece))) out[last] += piece;
+    if (last >= 0 && (ONLY_SEPARATOR.test(piece) || ONLY_LEADING.test(out[last]) || continuesCode(out[last], piece))) out[last] += piece;
     else out.push(piece);
   }
   return out;
 }
 
 /** A separator after a code, with the spaces around it ("2707 20 00 /", "3402 13 00,", "998314 -", "85441110-"). */
-const SEPARATOR_AFTER = new RegExp(` *${SEPARATOR_CHARS}+ *$`, 'u');
+const SEPARATOR_AFTER = new RegExp(` *${SEPARATOR}+ *$`, 'u');
 
 /** Whether a piece of a text of codes holds a code (a digit), rather than being a word. */
 const holdsCode = (piece: string): boolean => [...piece].some(isDigit);
@@ -94,6 +101,9 @@ export const CODE_LIMIT = 72;
 
 /** A text's width as one code: in 0–9, so that a code in the digits of a script of India counts as the same code in 0–9 does. */
 const codeWidth = (role: RoleRef, text: string): number => measureRole(role, latinDigits(text));
+
+/** Whether a piece with a digit counts as one code (no wider than CODE_LIMIT without the separator after it), not a longer run of digits. */
+const countsAsCode = (role: RoleRef, piece: string): boolean => codeWidth(role, piece.replace(SEPARATOR_AFTER, '')) <= CODE_LIMIT;
 
 /**
  * The texts a column of codes is as wide as beside the other number columns, as the quantity
@@ -159,9 +169,7 @@ export function codeColumnWidth(c: CodeColumnInput): number {
   // A code counts by its width with the separator after it; a run of digits too long to be one code (a token) does not widen the column.
   let widestPiece = 0;
   for (const text of texts) {
-    for (const piece of drawnPieces(text)) {
-      if (!piece.code || codeWidth(role, piece.text.replace(SEPARATOR_AFTER, '')) <= CODE_LIMIT) widestPiece = Math.max(widestPiece, measureRole(role, piece.text));
-    }
+    for (const piece of drawnPieces(text)) if (!piece.code || countsAsCode(role, piece.text)) widestPiece = Math.max(widestPiece, measureRole(role, piece.text));
   }
   const least = Math.min(most, Math.max(base, Math.ceil(widestPiece + pad)));
   const top = Math.min(most, oneLine);
@@ -204,9 +212,10 @@ const keptCodes = keptLayouts<CodeLayout>();
  * tall for a page draws its codes smaller): on one line as any line is where it fits there; else
  * broken between its codes and words (codePieces), each code kept with its groups and the
  * separator after it. A code with its separator wider than the column draws the text at the size
- * that keeps it whole, not under LEGIBLE_FLOOR (one that no size down to the floor keeps whole is
- * broken between its groups); a word wider than the column, at the size that keeps it whole down
- * to the role's least size (roleMinSize), else it is broken inside at the size the codes leave.
+ * that keeps it whole, not under LEGIBLE_FLOOR (one that no size down to the floor keeps whole,
+ * and a run of digits too long to be one code, is broken between its groups); a word wider than
+ * the column, at the size that keeps it whole down to the role's least size (roleMinSize), else
+ * it is broken inside at the size the codes leave.
  */
 export function codeCellLayout(text: string, role: RoleRef, width: number, most?: number): CodeLayout {
   return keptCodes(`${roleKey(role)}\u0000${width}\u0000${most ?? ''}\u0000${text}`, () => layCodes(text, role, width, most));
@@ -228,7 +237,7 @@ function layCodes(text: string, role: RoleRef, width: number, most?: number): Co
   const wideWords: string[] = [];
   for (const piece of drawnPieces(text)) {
     const w = measureRole(role, piece.text, at(top));
-    if (piece.code && w > widestCode.w) widestCode = { text: piece.text, w };
+    if (piece.code && w > widestCode.w && countsAsCode(role, piece.text)) widestCode = { text: piece.text, w };
     if (!piece.code && w > room + 0.000001) wideWords.push(piece.text);
   }
   if (widestCode.w > room + 0.000001) {

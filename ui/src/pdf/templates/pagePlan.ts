@@ -15,6 +15,7 @@ import { chunkedFit, fitTextSize, INDIC_SCRIPT, lineCount, measureRole, textLead
 import { codeCell, codeColumnTexts, codeColumnWidth } from '../kit/codeColumn';
 import { cellHeight, cellLines, tallLineMessage, type Cell, type TablePlan } from '../kit/itemsTable';
 import { gstMeasures, HsnSac } from '../gst/blocks';
+import { latinDigits } from '../../invoice/numberText';
 
 /**
  * A named gap: its nominal and its least value, in points. A firm gap (a
@@ -323,11 +324,12 @@ export function qtyNeed(model: InvoiceDocModel, role: RoleRef, header: string, h
 
 /**
  * A column of codes' need (HSN/SAC) beside the other number columns: as wide as its widest code
- * (codeColumnTexts), as a number column is by its texts, never wider than `most`. Its further room
- * comes from the description (codeColumnBeside).
+ * (codeColumnTexts) written in 0–9, as a number column is by its texts, never wider than `most`.
+ * Its further room comes from the description (codeColumnBeside).
  */
 export function codeNeed(texts: readonly string[], role: RoleRef, header: string, headRole: RoleRef, least: number, pad: number, most = Infinity): NumberColumn {
-  const need = numberNeed(codeColumnTexts(texts, role), role, header, headRole, least, pad);
+  // A code in the digits of a script of India as wide as in 0–9: what its own digits need more, the description gives.
+  const need = numberNeed(codeColumnTexts(texts, role).map(latinDigits), role, header, headRole, least, pad);
   return { width: Math.min(most, need.width), least: Math.min(most, need.least) };
 }
 
