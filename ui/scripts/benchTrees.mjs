@@ -57,18 +57,30 @@ export const WORDED_CODE = '998719 - Maintenance and repair services of commerci
 export const LONG_SAC = '998719 - Maintenance and repair services of other machinery and equipment n.e.c., including repair and maintenance of commercial '
   + 'and industrial machinery, electrical equipment, electromechanical turbochargers, pumps, compressors, boilers and other plant, on a fee or contract basis';
 
+/** A server that loads the modules of the tree whose ui folder is `root` into this Node process, built as for production. */
+export function treeServer(root) {
+  process.env.NODE_ENV = 'production';
+  return createServer({
+    root, mode: 'production', logLevel: 'error', server: { middlewareMode: true, hmr: false, ws: false }, appType: 'custom', optimizeDeps: { noDiscovery: true },
+  });
+}
+
+/** A tree's modules that build invoices and their document models, loaded by `load` (a tree server's). */
+export async function invoiceModules(load) {
+  const [fixtures, docModel, renderPrefs, money, words] = await Promise.all([
+    '/src/pdf/fixtures/selftestFixtures.ts', '/src/pdf/model/docModel.ts', '/src/pdf/model/renderPrefs.ts', '/src/invoice/money.ts', '/src/invoice/words.ts',
+  ].map(load));
+  return {
+    fixtureInvoice: fixtures.fixtureInvoice, sampleSupplier: fixtures.sampleSupplier, buildInvoiceDocModel: docModel.buildInvoiceDocModel,
+    defaultRenderPrefs: renderPrefs.defaultRenderPrefs, computeTotals: money.computeTotals, amountInWords: words.amountInWords,
+  };
+}
+
 /** The tree whose ui folder is `root`: `model(lines, { logo, signature, notes, contacts, codes })`, `prefs(templateId, pageSize, logo)`, its templates. */
 export async function loadTree(root, { render = false } = {}) {
-  process.env.NODE_ENV = 'production';
-  const server = await createServer({
-    root, mode: 'production', logLevel: 'error', server: { middlewareMode: true, hmr: false }, appType: 'custom', optimizeDeps: { noDiscovery: true },
-  });
+  const server = await treeServer(root);
   const load = (p) => server.ssrLoadModule(p);
-  const { fixtureInvoice, sampleSupplier } = await load('/src/pdf/fixtures/selftestFixtures.ts');
-  const { buildInvoiceDocModel } = await load('/src/pdf/model/docModel.ts');
-  const { defaultRenderPrefs } = await load('/src/pdf/model/renderPrefs.ts');
-  const { computeTotals } = await load('/src/invoice/money.ts');
-  const { amountInWords } = await load('/src/invoice/words.ts');
+  const { fixtureInvoice, sampleSupplier, buildInvoiceDocModel, defaultRenderPrefs, computeTotals, amountInWords } = await invoiceModules(load);
   const { DRAWN_TEMPLATE_IDS } = await load('/scripts/templateIds.ts');
   let renderInvoicePdf = null;
   if (render) {

@@ -53,6 +53,7 @@ import { cpus } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
+import { invoiceModules, treeServer } from './benchTrees.mjs';
 
 const SELF = fileURLToPath(import.meta.url);
 const UI_DIR = join(dirname(SELF), '..');
@@ -310,18 +311,10 @@ function readLayout(r) {
 async function worker() {
   // The share of renders comes as a message: a long list is more than an environment variable holds.
   const { root, jobs } = await new Promise((ok) => process.once('message', ok));
-  process.env.NODE_ENV = 'production';
-  const { createServer } = await import('vite');
-  const server = await createServer({
-    root, mode: 'production', logLevel: 'error', server: { middlewareMode: true, hmr: false, ws: false }, appType: 'custom', optimizeDeps: { noDiscovery: true },
-  });
+  const server = await treeServer(root);
   try {
     const load = (p) => server.ssrLoadModule(p);
-    const { fixtureInvoice, sampleSupplier } = await load('/src/pdf/fixtures/selftestFixtures.ts');
-    const { buildInvoiceDocModel } = await load('/src/pdf/model/docModel.ts');
-    const { defaultRenderPrefs } = await load('/src/pdf/model/renderPrefs.ts');
-    const { computeTotals } = await load('/src/invoice/money.ts');
-    const { amountInWords } = await load('/src/invoice/words.ts');
+    const { fixtureInvoice, sampleSupplier, buildInvoiceDocModel, defaultRenderPrefs, computeTotals, amountInWords } = await invoiceModules(load);
     const { initNodeRendering } = await load('/src/pdf/fonts/nodeFonts.ts');
     const { renderInvoiceLaidOut } = await load('/src/pdf/assembly/renderInvoicePdf.tsx');
     const { lookupTemplate } = await load('/src/pdf/templates/registry.ts');

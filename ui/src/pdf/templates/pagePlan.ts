@@ -324,12 +324,14 @@ export function qtyNeed(model: InvoiceDocModel, role: RoleRef, header: string, h
 
 /**
  * A column of codes' need (HSN/SAC) beside the other number columns: as wide as its widest code
- * (codeColumnTexts) written in 0–9, as a number column is by its texts, never wider than `most`.
+ * (codeColumnTexts), in 0–9 where its own digits are wider, as a number column is by its texts,
+ * never wider than `most`.
  * Its further room comes from the description (codeColumnBeside).
  */
 export function codeNeed(texts: readonly string[], role: RoleRef, header: string, headRole: RoleRef, least: number, pad: number, most = Infinity): NumberColumn {
-  // A code in the digits of a script of India as wide as in 0–9: what its own digits need more, the description gives.
-  const need = numberNeed(codeColumnTexts(texts, role).map(latinDigits), role, header, headRole, least, pad);
+  // A code in the digits of a script of India no wider than in 0–9: what its own digits need more, the description gives.
+  const asCodes = codeColumnTexts(texts, role).map((t) => [t, latinDigits(t)].reduce((a, b) => (measureRole(role, b) < measureRole(role, a) ? b : a)));
+  const need = numberNeed(asCodes, role, header, headRole, least, pad);
   return { width: Math.min(most, need.width), least: Math.min(most, need.least) };
 }
 
