@@ -461,7 +461,7 @@ describe('a column of codes', () => {
     const pad = 10;
     const at = (text: string) => Math.ceil(measureRole('tableBody', text) + pad);
     // The rows' height: each row as tall as its codes, beside a description of `descLines` lines.
-    const rowsOf = (texts: string[], descLines: number) => (w: number) =>
+    const rowsOf = (texts: string[], descLines: number) => (w: number, _above = Infinity) =>
       texts.reduce((h, t) => h + Math.max(descLines, cellLineLayout(codeCell(t), 'tableBody', w - pad).lines.length), 0);
     it.each([
       ['codes that fit on one line as they need it keep the planned width', ['998314', '8544 11 10'], 70, 400, 1, () => 70],
@@ -471,7 +471,7 @@ describe('a column of codes', () => {
       ['but never more than the description leaves, and there as narrow as draws them on as few lines', ['998346 - Technical testing and analysis services'], 60, 120, 1, (w: number) => w <= 120],
       ['nor wider than the longest line it draws', ['998346 - Technical testing and analysis services'], 60, 400, 2, (w: number) => w <= at('998346 - Technical testing and analysis services')],
     ] as const)('%s', (_label, texts, base, most, descLines, expected) => {
-      const w = codeColumnWidth({ texts, role: 'tableBody', pad, base, need: base, most, rowsHeight: rowsOf([...texts], descLines) });
+      const w = codeColumnWidth({ texts, role: 'tableBody', pad, inset: pad, base, need: base, most: () => most, rowsHeight: rowsOf([...texts], descLines) });
       const want = expected(w);
       if (typeof want === 'boolean') {
         expect(want).toBe(true);

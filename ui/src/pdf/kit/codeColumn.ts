@@ -128,9 +128,8 @@ export function codeColumnTexts(texts: readonly string[], role: RoleRef, limit =
   });
 }
 
-/** The longest line a text of codes takes at a text width, as codeCellLayout lays it out. */
-function usedWidth(text: string, role: RoleRef, width: number): number {
-  const laid = codeCellLayout(text, role, width);
+/** The longest line of a text of codes as laid out (codeCellLayout). */
+function usedWidth(laid: CodeLayout, role: RoleRef): number {
   const o = laid.size === undefined ? {} : { size: laid.size };
   return laid.lines.reduce((w, line) => Math.max(w, measureRole(role, line, o)), 0);
 }
@@ -139,15 +138,19 @@ function usedWidth(text: string, role: RoleRef, width: number): number {
 export interface CodeColumnInput {
   texts: readonly string[];
   role: RoleRef;
-  /** What the column's width adds to its texts' widths when it is sized (its padding and rules, and a point). */
+  /** What the column's width adds to its texts' widths when it is sized (its padding and rules, and a point), and what it is wider than its text width. */
   pad: number;
+  inset: number;
   /** Its width as beside a single code (the other columns are planned with it), and as its codes alone need it before any narrowing. */
   base: number;
   need: number;
-  /** The widest it may be: its bound, and what leaves the description its least width and its widest word. */
-  most: number;
-  /** The height the item rows take with the column this wide and the description the rest (a row as tall as its tallest cell). */
-  rowsHeight: (width: number) => number;
+  /** The widest it may be: its bound, and what leaves the description its least width and its widest word (asked only where its texts need more than `base`). */
+  most: () => number;
+  /**
+   * The height the item rows take with the column this wide and the description the rest (a row as
+   * tall as its tallest cell); once past `above`, it may stop adding and answer any height above it.
+   */
+  rowsHeight: (width: number, above: number) => number;
 }
 
 /** The most widths a column of codes tries between its least and its one-line width. */
@@ -162,10 +165,12 @@ const WIDTHS_TRIED = 40;
  * row). A column whose texts all fit on one line as its codes need it keeps `base`.
  */
 export function codeColumnWidth(c: CodeColumnInput): number {
-  const { texts, role, pad, base } = c;
-  const most = Math.max(base, c.most);
+  const { role, pad, inset, base } = c;
+  const texts = [...new Set(c.texts)];
   const oneLine = Math.ceil(texts.reduce((w, text) => Math.max(w, measureRole(role, text)), 0) + pad);
-  if (oneLine <= Math.max(base, c.need) || most <= base) return base;
+  if (oneLine <= Math.max(base, c.need)) return base;
+  const most = Math.max(base, c.most());
+  if (most <= base) return base;
   // A code counts by its width with the separator after it; a run of digits too long to be one code (a token) does not widen the column.
   let widestPiece = 0;
   for (const text of texts) {
@@ -174,20 +179,26 @@ export function codeColumnWidth(c: CodeColumnInput): number {
   const least = Math.min(most, Math.max(base, Math.ceil(widestPiece + pad)));
   const top = Math.min(most, oneLine);
   if (top <= least) return least;
-  // Each width tried is the narrowest at which the texts are laid out as at the one before it.
+  // The widths tried: from the one-line width down, each the narrowest at which the texts are laid
+  // out as at the one before it; of those that give every text as many lines at the same size,
+  // only the narrowest (the rows are no lower at a wider one).
   const widths: number[] = [];
-  let w = top;
-  while (widths.length < WIDTHS_TRIED) {
-    const used = Math.max(least, Math.min(w, Math.ceil(texts.reduce((u, text) => Math.max(u, usedWidth(text, role, w - pad)), 0) + pad - 0.000001)));
-    widths.push(used);
+  let kept = '';
+  for (let w = top; widths.length < WIDTHS_TRIED;) {
+    const laid = texts.map((text) => codeCellLayout(text, role, w - inset));
+    const used = Math.max(least, Math.min(w, Math.ceil(laid.reduce((u, l) => Math.max(u, usedWidth(l, role)), 0) + inset - 0.000001)));
+    const shape = laid.map((l) => `${l.lines.length}@${l.size ?? ''}`).join(' ');
+    if (shape === kept) widths[widths.length - 1] = used;
+    else widths.push(used);
+    kept = shape;
     if (used <= least) break;
     w = used - 1;
   }
   if (widths[widths.length - 1] > least) widths.push(least);
   let best = widths[0];
-  let bestH = c.rowsHeight(best);
+  let bestH = c.rowsHeight(best, Infinity);
   for (const width of widths.slice(1)) {
-    const h = c.rowsHeight(width);
+    const h = c.rowsHeight(width, bestH + 0.000001);
     if (h <= bestH + 0.000001) {
       best = width;
       bestH = h;

@@ -364,23 +364,28 @@ export interface CodesBeside {
  * the description is broken for it; the other columns keep their widths.
  */
 export function codeColumnBeside(c: CodesBeside): number {
-  let word = 0;
-  for (const cell of c.descriptions) {
-    for (const line of cellLines(cell)) {
-      if (line.codes) continue;
-      for (const w of line.text.split(' ')) if (w) word = Math.max(word, measureRole(line.role ?? c.role, w));
+  const most = () => {
+    let word = 0;
+    for (const cell of c.descriptions) {
+      for (const line of cellLines(cell)) {
+        if (line.codes) continue;
+        for (const w of line.text.split(' ')) if (w) word = Math.max(word, measureRole(line.role ?? c.role, w));
+      }
     }
-  }
-  for (const w of c.heading.text.split(' ')) if (w) word = Math.max(word, measureRole(c.heading.role, w));
-  const keep = Math.max(c.descriptionLeast ?? 0, Math.ceil(word + c.descriptionInset));
-  const most = Math.min(c.bound ?? Infinity, c.base + Math.max(0, Math.floor((c.descriptionW - keep) * 100) / 100));
+    for (const w of c.heading.text.split(' ')) if (w) word = Math.max(word, measureRole(c.heading.role, w));
+    const keep = Math.max(c.descriptionLeast ?? 0, Math.ceil(word + c.descriptionInset));
+    return Math.min(c.bound ?? Infinity, c.base + Math.max(0, Math.floor((c.descriptionW - keep) * 100) / 100));
+  };
   const codes = c.texts.map((text) => codeCell(text));
   return codeColumnWidth({
-    texts: c.texts, role: c.role, pad: c.pad, base: c.base, need: c.need.width, most,
-    rowsHeight: (w) => codes.reduce((sum, code, i) => sum + Math.max(
-      cellHeight(c.descriptions[i], c.role, c.descriptionW + c.base - w - c.descriptionInset).height,
-      cellHeight(code, c.role, w - c.codeInset).height,
-    ), 0),
+    texts: c.texts, role: c.role, pad: c.pad, inset: c.codeInset, base: c.base, need: c.need.width, most,
+    rowsHeight: (w, above) => {
+      let sum = 0;
+      for (let i = 0; i < codes.length && sum <= above; i += 1) {
+        sum += Math.max(cellHeight(codes[i], c.role, w - c.codeInset).height, cellHeight(c.descriptions[i], c.role, c.descriptionW + c.base - w - c.descriptionInset).height);
+      }
+      return sum;
+    },
   });
 }
 
