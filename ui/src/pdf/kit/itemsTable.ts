@@ -7,7 +7,7 @@ import { planColumns, type ColumnSpec } from './columns';
 import { PlanError } from './errors';
 import { codeCellLayout } from './codeColumn';
 import { keptLayouts, roleKey } from './keptLayouts';
-import { breakRoleLines, fittedLine, fitWholeSize, INDIC_SCRIPT, inkRoomAbove, LEGIBLE_FLOOR, measureRole, RENDERER_LINE_SLACK, roomForLines, textLeading, wrapRole } from './measure';
+import { breakRoleLines, fittedLine, fitWholeSize, hundredths, INDIC_SCRIPT, inkRoomAbove, LEGIBLE_FLOOR, measureRole, RENDERER_LINE_SLACK, roomForLines, textLeading, wrapRole } from './measure';
 
 export interface CellLine {
   text: string;
@@ -167,8 +167,6 @@ const withCodesAt = (cell: Cell, size: number): Cell => {
   const lines = cellLines(cell).map((l) => (l.codes ? { ...l, most: size } : l));
   return Array.isArray(cell) ? lines : lines[0];
 };
-
-const hundredths = (x: number) => Math.round(x * 100) / 100;
 
 export function planItemsTable(t: TablePlanInput): TablePlan {
   const n = t.columns.length;

@@ -76,7 +76,8 @@ export function widestWordTexts(texts: readonly string[], role: RoleRef, limit =
   });
 }
 
-const hundredths = (x: number) => Math.round(x * 100) / 100;
+/** A length rounded to hundredths of a point. */
+export const hundredths = (x: number) => Math.round(x * 100) / 100;
 
 export function fitTextSize(text: string, role: RoleRef, width: number, minSize?: number, o: TextOverrides = {}): { size: number; fits: boolean } {
   const r = roleStyle(role);

@@ -130,7 +130,7 @@ export function planClassic(model: InvoiceDocModel, frame: PageFrame, logo: Layo
   // A column of codes takes its further room from the description, down to the width of its widest word.
   const hsnW = hsn ? codeColumnBeside({
     texts: hsnCol.values, descriptions: model.items.map((it) => it.descriptionLines), role: 'tableBody', heading: { text: 'Description', role: 'tableHead' },
-    need: { width: HSN_W, least: HSN_W }, base: HSN_W, pad: 1, descriptionW: W - fixedSum - qtyWidth, codeInset: 0, descriptionInset: DESCRIPTION_PAD_RIGHT,
+    need: HSN_W, base: HSN_W, pad: 1, descriptionW: W - fixedSum - qtyWidth, codeInset: 0, descriptionInset: DESCRIPTION_PAD_RIGHT,
   }) : 0;
   const columns: ColumnSpec[] = [{ fixed: 28 }, { fill: true, min: DESCRIPTION_LEAST }];
   const header: Cell[] = ['S.No', 'Description'];

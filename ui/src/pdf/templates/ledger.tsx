@@ -202,7 +202,7 @@ export function planLedger(v: LedgerVariant, model: InvoiceDocModel, frame: Page
   // Its further room comes from the description's, never from the other columns.
   const hsnW = hsn && hsnNeed ? codeColumnBeside({
     texts: hsn.values, descriptions: model.items.map((it) => it.descriptionLines), role: 'tableBody', heading: { text: 'Item & Description', role: 'tableHead' },
-    need: hsnNeed, base: hsnBase, bound: HSN_MAX, pad, descriptionW: W - rateW - qtyW - amountW - hsnBase, descriptionLeast: DESCRIPTION_LEAST,
+    need: hsnNeed.width, base: hsnBase, bound: HSN_MAX, pad, descriptionW: W - rateW - qtyW - amountW - hsnBase, descriptionLeast: DESCRIPTION_LEAST,
     codeInset: 2 * CELL_PAD_X + GRID, descriptionInset: 2 * CELL_PAD_X + 2 * GRID,
   }) : 0;
   const columns: ColumnSpec[] = [{ fill: true, min: DESCRIPTION_LEAST }];

@@ -606,7 +606,7 @@ function planNeutralAs(v: NeutralVariant, model: InvoiceDocModel, frame: PageFra
   // Its further room comes from the description's, never from the other columns.
   const hsnW = hsn && hsnNeed ? codeColumnBeside({
     texts: hsnCol.values, descriptions: model.items.map((it) => [...it.descriptionLines]), role: body, heading: { text: 'Description', role: head },
-    need: hsnNeed, base: hsnBase, pad, descriptionW: tableW - rateW - qtyW - amountW - hsnBase, codeInset: 2 * v.padX, descriptionInset: 2 * v.padX,
+    need: hsnNeed.width, base: hsnBase, pad, descriptionW: tableW - rateW - qtyW - amountW - hsnBase, codeInset: 2 * v.padX, descriptionInset: 2 * v.padX,
   }) : 0;
   const columns: ColumnSpec[] = [{ fill: true }];
   const header: Cell[] = ['Description'];

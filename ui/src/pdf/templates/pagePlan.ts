@@ -343,8 +343,8 @@ export interface CodesBeside {
   role: RoleRef;
   /** The description's heading, whose words it keeps whole too. */
   heading: { text: string; role: RoleRef };
-  /** The column's need (codeNeed), its width as planned beside the other number columns, and its bound. */
-  need: NumberColumn;
+  /** The column's width as its codes need it (codeNeed), as planned beside the other number columns, and its bound. */
+  need: number;
   base: number;
   bound?: number;
   /** The width the column adds to its texts' widths when it is sized (its padding and a point). */
@@ -378,7 +378,7 @@ export function codeColumnBeside(c: CodesBeside): number {
   };
   const codes = c.texts.map((text) => codeCell(text));
   return codeColumnWidth({
-    texts: c.texts, role: c.role, pad: c.pad, inset: c.codeInset, base: c.base, need: c.need.width, most,
+    texts: c.texts, role: c.role, pad: c.pad, inset: c.codeInset, base: c.base, need: c.need, most,
     rowsHeight: (w, above) => {
       let sum = 0;
       for (let i = 0; i < codes.length && sum <= above; i += 1) {
